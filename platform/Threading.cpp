@@ -1,0 +1,158 @@
+#include "Threading.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace zh::platform {
+
+namespace {
+// One lock guards the state of every waitable object; waits on several
+// objects then need no lock ordering. Signals are rare enough in these
+// libraries that the shared lock costs nothing worth measuring.
+std::mutex& waitLock()
+{
+    static std::mutex m;
+    return m;
+}
+} // namespace
+
+Waitable::~Waitable() = default;
+
+void Waitable::notifyWaiters()
+{
+    for (auto* cv : m_waiters)
+        cv->notify_all();
+}
+
+int waitAny(const std::vector<Waitable*>& objects, int64_t timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(waitLock());
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max<int64_t>(timeoutMs, 0));
+    std::condition_variable cv;
+    bool registered = false;
+    int result = kWaitTimeout;
+    for (;;) {
+        for (size_t i = 0; i < objects.size(); ++i) {
+            if (objects[i] && objects[i]->tryAcquireLocked()) {
+                result = static_cast<int>(i);
+                break;
+            }
+        }
+        if (result != kWaitTimeout || timeoutMs == 0)
+            break;
+        if (!registered) {
+            for (auto* o : objects)
+                if (o)
+                    o->m_waiters.push_back(&cv);
+            registered = true;
+        }
+        if (timeoutMs < 0) {
+            cv.wait(lock);
+        } else if (cv.wait_until(lock, deadline) == std::cv_status::timeout) {
+            for (size_t i = 0; i < objects.size(); ++i) {
+                if (objects[i] && objects[i]->tryAcquireLocked()) {
+                    result = static_cast<int>(i);
+                    break;
+                }
+            }
+            break;
+        }
+    }
+    if (registered) {
+        for (auto* o : objects) {
+            if (!o)
+                continue;
+            auto& w = o->m_waiters;
+            auto it = std::find(w.begin(), w.end(), &cv);
+            if (it != w.end())
+                w.erase(it);
+        }
+    }
+    return result;
+}
+
+void AutoResetEvent::set()
+{
+    std::lock_guard<std::mutex> lock(waitLock());
+    m_set = true;
+    notifyWaiters();
+}
+
+void AutoResetEvent::reset()
+{
+    std::lock_guard<std::mutex> lock(waitLock());
+    m_set = false;
+}
+
+bool AutoResetEvent::wait(int64_t timeoutMs) { return waitAny({this}, timeoutMs) == 0; }
+
+bool AutoResetEvent::tryAcquireLocked()
+{
+    if (!m_set)
+        return false;
+    m_set = false;
+    return true;
+}
+
+void ManualResetEvent::set()
+{
+    std::lock_guard<std::mutex> lock(waitLock());
+    m_set = true;
+    notifyWaiters();
+}
+
+void ManualResetEvent::reset()
+{
+    std::lock_guard<std::mutex> lock(waitLock());
+    m_set = false;
+}
+
+bool ManualResetEvent::isSet() const
+{
+    std::lock_guard<std::mutex> lock(waitLock());
+    return m_set;
+}
+
+bool ManualResetEvent::wait(int64_t timeoutMs) { return waitAny({this}, timeoutMs) == 0; }
+
+bool ManualResetEvent::tryAcquireLocked() { return m_set; }
+
+bool Semaphore::release(long count)
+{
+    std::lock_guard<std::mutex> lock(waitLock());
+    if (count <= 0 || m_count + count > m_max)
+        return false;
+    m_count += count;
+    notifyWaiters();
+    return true;
+}
+
+bool Semaphore::wait(int64_t timeoutMs) { return waitAny({this}, timeoutMs) == 0; }
+
+long Semaphore::count() const
+{
+    std::lock_guard<std::mutex> lock(waitLock());
+    return m_count;
+}
+
+bool Semaphore::tryAcquireLocked()
+{
+    if (m_count <= 0)
+        return false;
+    --m_count;
+    return true;
+}
+
+void Thread::start(std::function<void()> body)
+{
+    join();
+    m_thread = std::thread(std::move(body));
+}
+
+void Thread::join()
+{
+    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
+        m_thread.join();
+}
+
+} // namespace zh::platform

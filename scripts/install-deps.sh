@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs everything the build and the tests need on a Debian 12 machine.
+# Safe to run again: apt skips what is present, the ONNX Runtime cache is reused.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+BUILD_PKGS=(build-essential cmake ninja-build ccache pkg-config ca-certificates
+  qtbase5-dev libqt5opengl5-dev libqt5serialport5-dev libqt5svg5-dev
+  libqt5sql5-sqlite libqt5sql5-mysql qttools5-dev-tools libgl-dev
+  libopencv-dev libexiv2-dev libdmtx-dev libinih-dev libnanoflann-dev
+  libhttp-parser-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libpython3-dev python3-onnx python3-numpy)
+TEST_PKGS=(xvfb xauth libgl1-mesa-dri fonts-dejavu-core imagemagick poppler-utils
+  socat curl locales mariadb-server mariadb-client)
+
+missing=()
+for p in "${BUILD_PKGS[@]}" "${TEST_PKGS[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -q
+  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+# Node and npm are preinstalled on our machines; Debian's npm conflicts with them.
+if ! command -v npm >/dev/null 2>&1; then
+  $SUDO apt-get install -y -q --no-install-recommends nodejs npm
+fi
+
+if [ -z "${ONNXRUNTIME_ROOT:-}" ]; then
+  "$here/fetch-onnxruntime.sh" >/dev/null
+fi

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Runs the whole test suite: installs what is missing, builds, runs CTest.
+# Extra arguments go to ctest (for example -R engine).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${ZH_BUILD_DIR:-$top/build}
+"$top/scripts/install-deps.sh"
+"$top/scripts/build.sh"
+cd "$build"
+ctest --output-on-failure --timeout 600 -j "${ZH_TEST_JOBS:-$(nproc)}" "$@"

@@ -1,0 +1,83 @@
+// Synthetic end-face images: a ferrule with fibres (cladding and core),
+// guide holes, particles and scratches, drawn at a given scale with the blur
+// of the optics and of a focus error, the brightness of an exposure and gain,
+// and noise from a fixed seed. Tests draw their fixtures with it, and the
+// simulated camera draws its frames with it.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace zh::sim {
+
+struct SceneFibre {
+    double x = 0, y = 0;        // centre, pixels
+    double claddingUm = 125.0;  // cladding diameter
+    double coreUm = 9.0;        // core diameter (0: no core drawn)
+    double claddingGrey = 170;  // grey values before brightness
+    double coreGrey = 185;
+};
+
+struct SceneHole {
+    double x = 0, y = 0;   // centre, pixels
+    double diameterUm = 700;
+    double grey = 25;
+};
+
+// A disc or an ellipse of uniform grey (dark dirt, bright chips).
+struct SceneParticle {
+    double x = 0, y = 0;   // centre, pixels
+    double diameterUm = 5;
+    double grey = 60;
+    double aspect = 1.0;   // long axis / short axis; diameterUm is the long axis
+    double angleDeg = 0;   // direction of the long axis
+};
+
+// A straight band from (x1, y1) to (x2, y2) with round ends.
+struct SceneScratch {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0; // pixels
+    double widthPx = 3;
+    double grey = 220;
+};
+
+struct Scene {
+    int width = 2048;
+    int height = 1536;
+    double nmPerPixel = 450;
+    double ferruleGrey = 95;
+    // A dark ring of epoxy around each cladding (0: none).
+    double epoxyRingUm = 0;
+    double epoxyGrey = 50;
+    std::vector<SceneFibre> fibres;
+    std::vector<SceneHole> holes;
+    std::vector<SceneParticle> particles;
+    std::vector<SceneScratch> scratches;
+
+    double opticsBlurPx = 0.8;  // Gaussian sigma at best focus
+    double defocusMm = 0;       // distance of the focus axis from best focus
+    double blurPxPerMm = 60;    // sigma added per mm of defocus
+    double brightness = 1.0;    // factor of exposure and gain on every grey value
+    double noiseSigma = 1.5;    // grey levels
+    uint32_t seed = 1;
+
+    double umToPx(double um) const { return um * 1000.0 / nmPerPixel; }
+    double pxToUm(double px) const { return px * nmPerPixel / 1000.0; }
+    // Total blur sigma (pixels) of the optics and the focus error.
+    double blurSigmaPx() const;
+};
+
+// Renders width x height grey bytes, row after row.
+std::vector<uint8_t> render(const Scene& scene);
+// Renders into the caller's buffer with the given row stride (bytes).
+void renderInto(const Scene& scene, uint8_t* dst, int stride);
+
+// Adds cols x rows fibres centred on (cx, cy) pixels, pitch in micrometres,
+// rows turned by angleRad; returns the index of the first fibre added.
+size_t addFibreArray(Scene& scene, int cols, int rows, double pitchUm, double cx, double cy, double angleRad = 0,
+                     const SceneFibre& prototype = SceneFibre());
+
+// The brightness factor of an exposure (us) and gain (dB) relative to a
+// reference exposure at 0 dB.
+double brightnessFor(double exposureUs, double gainDb, double referenceExposureUs);
+
+} // namespace zh::sim
