@@ -1,0 +1,131 @@
+#include "FitAnalyse.h"
+
+#include "FitCladdingSearch.h"
+#include "FitPlaneFilters.h"
+#include "FitThresholds.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Labels of the pass for the caller: values outside 0 ... 32767 become 0.
+// A label plane that the pass did not write (its head was cleared before
+// the pass) gives no labels rather than what the plane held before.
+void copyLabels(const FitPlane* plane, const FitPlane* image, int32_t* labels)
+{
+    const int count = image->pixelCount();
+    const bool written = plane->width == image->width && plane->height == image->height;
+    const int32_t* px = plane->pixels();
+    for (int i = 0; i < count; ++i)
+        labels[i] = written && px[i] >= 0 && px[i] <= 32767 ? px[i] : 0;
+}
+
+} // namespace
+
+int fitLocateCladding(FitContext* context, const FitParams* params, FitSummary* summary)
+{
+    if (!fitValid(context) || !params || !summary)
+        return 0;
+    const int threshold =
+        static_cast<int>(static_cast<float>(fitDefectThreshold(params->dirtSensitivity, params->curveType)) * 1.5f);
+    const int claddingNm = static_cast<int>(params->claddingDiameterUm * 1000.0f);
+    FitCircle circles[kFitMaxCladdings] = {};
+    const int maxCount = params->fibreType == 2 ? kFitMaxCladdings : 1;
+    const FitPlane* image = context->planes[0];
+    if (fitFindCladdings(context, threshold, params->fibreType, claddingNm, maxCount, circles) != 0) {
+        summary->centerX = static_cast<float>(image->width >> 1);
+        summary->centerY = static_cast<float>(image->height >> 1);
+        return 0;
+    }
+    summary->centerX = circles[0].x;
+    summary->centerY = circles[0].y;
+    summary->diameterPix = circles[0].diameter;
+    return 1;
+}
+
+int fitAnalyseFerrule(FitContext* context, int claddingNm, int coreNm, int outerNm, float ferruleSensitivity,
+                      float dirtSensitivity, float chipSensitivity, float centerX, float centerY, float zoneLimitUm,
+                      int fibreType, int curveType)
+{
+    (void)claddingNm;
+    (void)coreNm;
+    (void)outerNm;
+    (void)dirtSensitivity;
+    (void)chipSensitivity;
+    if (!fitValid(context))
+        return kFitFailed;
+    FitPlane** p = context->planes;
+    if (!std::isnan(zoneLimitUm)) {
+        // Distance from the centre of the image actually loaded.
+        const int dx = static_cast<int>(centerX) - p[0]->width / 2;
+        const int dy = static_cast<int>(centerY) - p[0]->height / 2;
+        if (std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy) * p[0]->nmPerPixel / 1000.0 >
+            zoneLimitUm)
+            return kFitTooFarFromCentre;
+    }
+    if (!(fibreType & 2)) {
+        const int threshold =
+            static_cast<int>(static_cast<float>(fitFerruleThreshold(ferruleSensitivity, curveType)) * 1.5f);
+        if (fitGradient(p[0], context, curveType == 64 ? 2 : 1, true) != 0 ||
+            fitSuppressNonMaxima(p[5], p[4], p[6], threshold) != 0)
+            return kFitFailed;
+    }
+    // The particle pass over the ferrule is not part of the engine yet.
+    return kFitFailed;
+}
+
+int fitAnalyse(FitContext* context, FitParams* params, FitSummary* summary, int32_t* labels)
+{
+    if (!fitValid(context) || !params || !summary || !labels)
+        return 0;
+    FitPlane** p = context->planes;
+    int claddingNm = static_cast<int>(params->claddingDiameterUm * 1000.0f);
+    const int coreNm = static_cast<int>(params->coreDiameterUm * 1000.0f);
+    const int outerNm = static_cast<int>(params->outerZoneDiameterUm * 1000.0f);
+
+    if (params->ferrulePass != 0) {
+        if (params->locateCladdingFirst != 0) {
+            FitParams copy = *params;
+            if (!fitLocateCladding(context, &copy, summary))
+                return 0;
+            params->centerX = summary->centerX;
+            params->centerY = summary->centerY;
+            claddingNm = static_cast<int>(summary->diameterPix * p[0]->nmPerPixel);
+        }
+        p[7]->clearHead();
+        const int rc = fitAnalyseFerrule(context, claddingNm, coreNm, outerNm, params->ferruleSensitivity,
+                                         params->dirtSensitivity, params->chipSensitivity, params->centerX,
+                                         params->centerY, params->zoneLimitUm, params->fibreType, params->curveType);
+        copyLabels(p[7], p[0], labels);
+        summary->defectCount = context->defects->count;
+        return rc;
+    }
+
+    summary->centerX = params->centerX;
+    summary->centerY = params->centerY;
+    summary->diameterPix = params->claddingDiameterUm * 1000.0f / p[0]->nmPerPixel;
+    if (context->defects->count < 2)
+        context->defects->reset();
+
+    p[9]->clearHead();
+    int rc = kFitOk;
+    int gradient;
+    int threshold;
+    if (params->curveType == 64) {
+        gradient = fitGradient(p[0], context, 2, true);
+        threshold = fitFerruleThreshold(params->ferruleSensitivity, 64);
+    } else {
+        gradient = fitGradient(p[0], context, 3, true);
+        threshold = fitDefectThreshold(std::max(params->dirtSensitivity, params->chipSensitivity), params->curveType);
+    }
+    if (gradient != 0 || fitSuppressNonMaxima(p[5], p[4], p[6], threshold) != 0)
+        rc = kFitFailed;
+    // The particle and scratch passes are not part of the engine yet: the
+    // pass cannot succeed.
+    if (rc == kFitOk)
+        rc = kFitFailed;
+    copyLabels(p[9], p[0], labels);
+    summary->defectCount = context->defects->count;
+    return rc;
+}

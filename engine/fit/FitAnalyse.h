@@ -1,0 +1,15 @@
+// The fit engine's analysis entry: one ferrule pass (the whole end face
+// around the cladding) or one cladding pass (core, cladding and its edge),
+// and the cladding location that may precede the ferrule pass.
+#pragma once
+#include "FitContext.h"
+
+// The pass result (0, -1 failure, -5 cladding too far from the image
+// centre), or 0 when the arguments are refused. labels: room for N int32,
+// receives the label plane of the pass.
+int fitAnalyse(FitContext* context, FitParams* params, FitSummary* summary, int32_t* labels);
+// 1 found (the summary takes the first circle), 0 not found.
+int fitLocateCladding(FitContext* context, const FitParams* params, FitSummary* summary);
+int fitAnalyseFerrule(FitContext* context, int claddingNm, int coreNm, int outerNm, float ferruleSensitivity,
+                      float dirtSensitivity, float chipSensitivity, float centerX, float centerY, float zoneLimitUm,
+                      int fibreType, int curveType);

@@ -1,0 +1,95 @@
+#include "FitContext.h"
+
+#include "ZHFiberAnalysis.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+FitContext* fitCreateContext(int capacity)
+{
+    if (capacity <= 0)
+        return nullptr;
+    // The plane block is sized in 32 bits: a capacity whose block does not
+    // fit is an allocation failure.
+    const long long planeBytes = 4LL * capacity + 16;
+    const long long blockBytes = kFitPlaneCount * planeBytes;
+    if (blockBytes > INT_MAX)
+        return nullptr;
+
+    auto* context = static_cast<FitContext*>(std::calloc(1, sizeof(FitContext)));
+    if (!context)
+        return nullptr;
+    context->planeBlock = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(blockBytes)));
+    context->scratch = static_cast<uint8_t*>(std::malloc(kFitScratchSize));
+    context->defects = static_cast<FitDefectTable*>(std::malloc(sizeof(FitDefectTable)));
+    if (!context->planeBlock || !context->scratch || !context->defects) {
+        std::free(context->defects);
+        std::free(context->scratch);
+        std::free(context->planeBlock);
+        std::free(context);
+        return nullptr;
+    }
+    for (int k = 0; k < kFitPlaneCount; ++k) {
+        context->planes[k] = reinterpret_cast<FitPlane*>(context->planeBlock + k * planeBytes);
+        context->planes[k]->clearHead();
+    }
+    // The work planes (N / 4 pixels each) lie in the memory of planes 10 to 12.
+    uint8_t* work = reinterpret_cast<uint8_t*>(context->planes[10]);
+    for (int k = 0; k < kFitWorkPlaneCount; ++k)
+        context->workPlanes[k] = reinterpret_cast<FitPlane*>(work + k * (static_cast<long long>(capacity) + 16));
+    context->defects->count = 0;
+    context->defects->particleCount = 0;
+    context->defects->scratchCount = 0;
+    context->scratchSize = kFitScratchSize;
+    context->capacity = capacity;
+    context->workCapacity = capacity / 4;
+    context->owner = nullptr;
+    context->tag = kFitContextTag;
+    return context;
+}
+
+void fitFreeContext(FitContext* context)
+{
+    if (!context)
+        return;
+    if (context->tag == kFitContextTag) {
+        context->tag = 0;
+        std::free(context->defects);
+        std::free(context->scratch);
+        std::free(context->planeBlock);
+    }
+    std::free(context);
+}
+
+int fitLoadImage(FitContext* context, const FitPlane* head, const uint8_t* pixels)
+{
+    if (!fitValid(context) || !head || !pixels || head->width < 0 || head->height < 0)
+        return 0;
+    const long long count = static_cast<long long>(head->width) * head->height;
+    if (count > context->capacity)
+        return 0;
+    FitPlane* image = context->planes[0];
+    int32_t* out = image->pixels();
+    for (long long i = 0; i < count; ++i)
+        out[i] = pixels[i];
+    image->takeHead(*head);
+    for (int k = 1; k < kFitPlaneCount; ++k)
+        context->planes[k]->clearHead();
+    return 1;
+}
+
+bool fitReport(FitContext* context, ZH_FeatureHead* record, const ZH_Cladding* parent)
+{
+    ResultList* list = context && context->owner ? context->owner->fitCurrentList() : nullptr;
+    if (!list) {
+        zh::engine::freeRecord(record);
+        return false;
+    }
+    return context->owner->fitAnalysis().report(record, *list, parent);
+}
+
+float fitOwnerNmPerPixel(const FitContext* context)
+{
+    return context && context->owner ? context->owner->fitNmPerPixel() : 450.0f;
+}

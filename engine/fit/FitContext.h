@@ -1,0 +1,120 @@
+// The classical fit engine's context: one image and every plane derived from
+// it, a scratch block and a defect table, all allocated once. The engine is a
+// set of plain functions over the context; each checks the tag first and
+// computes on int32 planes with divisions that cut towards zero.
+#pragma once
+#include "FeatureRecords.h"
+#include "FitDefectTable.h"
+
+#include <cstdint>
+
+class ZHFiberAnalysis;
+
+// Head of a plane; the pixels (int32, row by row) follow it in memory.
+struct FitPlane {
+    int32_t width;
+    int32_t height;
+    float nmPerPixel;
+    int32_t marker; // copied into derived planes; -1 for a loaded image
+
+    int32_t* pixels() { return reinterpret_cast<int32_t*>(this + 1); }
+    const int32_t* pixels() const { return reinterpret_cast<const int32_t*>(this + 1); }
+    int32_t pixelCount() const { return width * height; }
+    // Copies width, height, scale and marker of another plane.
+    void takeHead(const FitPlane& from)
+    {
+        width = from.width;
+        height = from.height;
+        nmPerPixel = from.nmPerPixel;
+        marker = from.marker;
+    }
+    void clearHead()
+    {
+        width = 0;
+        height = 0;
+        nmPerPixel = 0.0f;
+        marker = -1;
+    }
+};
+static_assert(sizeof(FitPlane) == 16, "a plane head is four 4-byte fields");
+
+// What the fit engine needs of the analyser that owns its context: the result
+// list that records go to, the scale of the loaded image and the analyser
+// whose report path (batching, cancel) they take.
+class FitOwner {
+public:
+    virtual ~FitOwner() = default;
+    virtual ZHFiberAnalysis& fitAnalysis() = 0;
+    // The list given to the running find or analyse operation; null before.
+    virtual ResultList* fitCurrentList() = 0;
+    virtual float fitNmPerPixel() const = 0;
+};
+
+constexpr uint32_t kFitContextTag = 0xF5AA55AFu;
+constexpr int kFitPlaneCount = 13;
+constexpr int kFitWorkPlaneCount = 10;
+constexpr int32_t kFitScratchSize = 5242880;
+
+struct FitContext {
+    uint32_t tag;               // kFitContextTag while valid, 0 once freed
+    uint8_t* scratch;           // work block of the cladding search and the defect passes
+    int32_t scratchSize;
+    int32_t capacity;           // N, pixels per plane
+    int32_t workCapacity;       // N / 4, pixels per work plane
+    FitPlane* planes[kFitPlaneCount];
+    FitPlane* workPlanes[kFitWorkPlaneCount]; // share the memory of planes 10 to 12
+    FitDefectTable* defects;
+    FitOwner* owner;
+    uint8_t* planeBlock;        // the memory of all planes
+};
+
+// Parameters of one analysis pass.
+struct FitParams {
+    float dirtSensitivity;
+    float chipSensitivity;
+    float ferruleSensitivity;
+    float scratchSensitivity;
+    float coreDiameterUm;
+    float claddingDiameterUm;
+    float outerZoneDiameterUm;
+    float zoneLimitUm;          // NaN: no distance test in the ferrule pass
+    int32_t reserved;
+    int32_t scratchDetection;
+    int32_t darkScratchDetection;
+    int32_t fixed;              // 999
+    int32_t fibreType;          // 1 single fibre, 2 fibre array
+    int32_t ferrulePass;
+    int32_t locateCladdingFirst;
+    float centerX;              // cladding centre, pixels
+    float centerY;
+    int32_t curveType;
+};
+static_assert(sizeof(FitParams) == 72, "eighteen 4-byte fields");
+
+struct FitSummary {
+    float centerX;
+    float centerY;
+    float diameterPix;
+    float coreSaturationPercent;
+    int32_t defectCount;
+};
+
+// Results of the passes.
+constexpr int kFitOk = 0;
+constexpr int kFitFailed = -1;
+constexpr int kFitTooFarFromCentre = -5;
+
+FitContext* fitCreateContext(int capacity);
+void fitFreeContext(FitContext* context);
+inline bool fitValid(const FitContext* context) { return context && context->tag == kFitContextTag; }
+
+// 1 loaded, 0 refused (no context, no head or pixels, more pixels than the
+// capacity). head: width, height, nmPerPixel, marker; pixels: width x height bytes.
+int fitLoadImage(FitContext* context, const FitPlane* head, const uint8_t* pixels);
+
+// Reports a record through the owner into its current list. Without an owner
+// or a list the record is freed and false returned; otherwise the answer of
+// ZHFiberAnalysis::report (false once the analysis is cancelled).
+bool fitReport(FitContext* context, ZH_FeatureHead* record, const ZH_Cladding* parent);
+// The owner's scale (450 nm per pixel without an owner).
+float fitOwnerNmPerPixel(const FitContext* context);

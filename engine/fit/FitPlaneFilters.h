@@ -1,0 +1,38 @@
+// Plane operations shared by the fit engine's passes: border clearing,
+// cropping, downscaling, smoothing, the Sobel gradient with its direction
+// codes, non-maximum suppression and the edge plane. Every operation writes
+// the destination's head first; the caller guarantees its capacity.
+//
+// Direction codes (towards the brighter side, x right, y down):
+//   1 (-1,0)  2 (-1,-1)  3 (0,-1)  4 (1,-1)  5 (1,0)  6 (1,1)  7 (0,1)  8 (-1,1)
+// Code 0 means no direction.
+#pragma once
+#include "FitContext.h"
+
+// Neighbour steps of the direction codes (index 0 unused).
+extern const int kFitCodeDx[9];
+extern const int kFitCodeDy[9];
+inline int fitCodeOffset(int code, int width) { return kFitCodeDx[code] + kFitCodeDy[code] * width; }
+// The code pointing the other way (1 <-> 5, 2 <-> 6, ...).
+inline int fitOppositeCode(int code) { return code > 4 ? code - 4 : code + 4; }
+
+void fitClearBorder(FitPlane* plane, int k);
+int fitCropPlane(const FitPlane* source, FitPlane* destination, int x0, int x1, int y0, int y1);
+int fitHalvePlane(const FitPlane* source, FitPlane* destination);
+int fitQuarterPlane(const FitPlane* source, FitPlane* destination);
+// The one kernel the engine uses (sum 159).
+extern const int32_t kFitGaussian5x5[25];
+int fitGaussian5x5(const FitPlane* source, FitPlane* destination, const int32_t* weights);
+int fitSmooth3x3(const FitPlane* source, FitPlane* destination);
+int fitSmooth3x3Narrow(const FitPlane* source, FitPlane* destination);
+// vertical and horizontal (gy, gx) are written only when both are given.
+int fitSobel(const FitPlane* source, FitPlane* magnitude, FitPlane* direction, FitPlane* vertical,
+             FitPlane* horizontal);
+int fitSuppressNonMaxima(const FitPlane* magnitude, const FitPlane* direction, FitPlane* destination,
+                         int threshold);
+// Smoothing (mode 0 none, 2 narrow 3x3, 3 Gaussian 5x5, other 3x3) into
+// plane 1, then Sobel into planes 5 (magnitude), 4 (direction) and, unless
+// directionOnly is set after a smoothing step, 2 (gy) and 3 (gx).
+int fitGradient(const FitPlane* source, FitContext* context, int mode, bool directionOnly);
+// fitGradient, then the edge plane (plane 6) of strict local maxima.
+int fitEdgePlane(const FitPlane* source, FitContext* context, int threshold, int mode);

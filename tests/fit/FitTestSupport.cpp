@@ -1,0 +1,44 @@
+#include "FitTestSupport.h"
+
+TestOwner::~TestOwner()
+{
+    for (ZH_FeatureHead* r : list)
+        zh::engine::freeRecord(r);
+}
+
+zh::sim::Scene endFace(int width, int height, double nmPerPixel)
+{
+    zh::sim::Scene s;
+    s.width = width;
+    s.height = height;
+    s.nmPerPixel = nmPerPixel;
+    s.ferruleGrey = 150;
+    s.opticsBlurPx = 1.2;
+    s.noiseSigma = 2.0;
+    s.seed = 7;
+    return s;
+}
+
+void addFibre(zh::sim::Scene& scene, double x, double y)
+{
+    zh::sim::SceneFibre f;
+    f.x = x;
+    f.y = y;
+    f.claddingGrey = 90;
+    f.coreGrey = 100;
+    scene.fibres.push_back(f);
+}
+
+ContextPtr loadScene(const zh::sim::Scene& scene, TestOwner& owner, int capacity)
+{
+    ContextPtr context(fitCreateContext(capacity > 0 ? capacity : scene.width * scene.height));
+    if (!context)
+        return context;
+    context->owner = &owner;
+    owner.nmPerPixel = static_cast<float>(scene.nmPerPixel);
+    const std::vector<uint8_t> pixels = zh::sim::render(scene);
+    FitPlane head{scene.width, scene.height, static_cast<float>(scene.nmPerPixel), -1};
+    if (fitLoadImage(context.get(), &head, pixels.data()) != 1)
+        context.reset();
+    return context;
+}
