@@ -22,11 +22,11 @@ Module& Module::operator=(Module&& other) noexcept
     return *this;
 }
 
-bool Module::open(const std::string& path)
+bool Module::open(const std::string& path, bool globalSymbols)
 {
     close();
     m_error.clear();
-    m_handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    m_handle = dlopen(path.c_str(), RTLD_NOW | (globalSymbols ? RTLD_GLOBAL : RTLD_LOCAL));
     if (!m_handle) {
         const char* e = dlerror();
         m_error = e ? e : "cannot load module";

@@ -15,7 +15,9 @@ public:
     Module& operator=(Module&& other) noexcept;
 
     // Loads the module at path; false (and lastError() says why) when it fails.
-    bool open(const std::string& path);
+    // With globalSymbols the module's symbols also serve the modules it loads
+    // in turn (a language runtime whose extension modules bind to it).
+    bool open(const std::string& path, bool globalSymbols = false);
     void close();
     bool isOpen() const { return m_handle != nullptr; }
     // Address of an exported symbol, null when the module lacks it.
