@@ -12,13 +12,6 @@ namespace {
 // Width at which the code is searched, whatever the size of the image.
 constexpr double kSearchWidth = 160.0;
 
-// The decoded text of the last call; shared by all calls.
-std::string& resultText()
-{
-    static std::string text;
-    return text;
-}
-
 // Searches the prepared image for the first code region and decodes that
 // region only; true with its text and rotation when it decodes.
 bool decodeFirstRegion(cv::Mat& gray, std::string& text, double& degrees)
@@ -52,7 +45,7 @@ bool decodeFirstRegion(cv::Mat& gray, std::string& text, double& degrees)
 
 ZH_EXPORT const char* decodeFacePlateDMx2(const uint8_t* image, uint16_t width, uint16_t height, float* angle)
 {
-    std::string& text = resultText();
+    static std::string text; // shared by all calls, valid until the next one
     text.clear();
     if (!image || width == 0 || height == 0)
         return text.c_str();
@@ -66,13 +59,9 @@ ZH_EXPORT const char* decodeFacePlateDMx2(const uint8_t* image, uint16_t width, 
         cv::resize(src, small, size, 0, 0, cv::INTER_AREA);
         cv::dilate(small, dilated, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)), cv::Point(-1, -1), 1,
                    cv::BORDER_CONSTANT, cv::morphologyDefaultBorderValue());
-        std::string decoded;
         double degrees = 0.0;
-        if (decodeFirstRegion(dilated, decoded, degrees)) {
-            text = decoded;
-            if (angle)
-                *angle = static_cast<float>(degrees);
-        }
+        if (decodeFirstRegion(dilated, text, degrees) && angle)
+            *angle = static_cast<float>(degrees);
     } catch (const std::exception&) {
         // An image too large for the working copies decodes to nothing.
         text.clear();

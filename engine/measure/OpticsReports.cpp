@@ -9,25 +9,13 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 using zh::platform::cformat;
 
 namespace {
 
 const char kIncorrectArguments[] = "incorrect arguments";
-
-// Each report keeps one text, valid until the next call of its export.
-std::string& glareText()
-{
-    static std::string text;
-    return text;
-}
-
-std::string& illuminationText()
-{
-    static std::string text;
-    return text;
-}
 
 cv::Mat wrap(const uint8_t* image, uint16_t width, uint16_t height)
 {
@@ -153,10 +141,12 @@ const char* runReport(std::string& text, const uint8_t* image, uint16_t width, u
 
 ZH_EXPORT const char* computeGlare(const uint8_t* image, uint16_t width, uint16_t height)
 {
-    return runReport(glareText(), image, width, height, glareReport);
+    static std::string text; // valid until the next call
+    return runReport(text, image, width, height, glareReport);
 }
 
 ZH_EXPORT const char* computeIllumination(const uint8_t* image, uint16_t width, uint16_t height)
 {
-    return runReport(illuminationText(), image, width, height, illuminationReport);
+    static std::string text; // valid until the next call
+    return runReport(text, image, width, height, illuminationReport);
 }
