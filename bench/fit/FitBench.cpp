@@ -1,9 +1,12 @@
 // Speed of the fit engine's passes on full-size frames.
+#include "FitAnalyse.h"
 #include "FitCladdingSearch.h"
 #include "FitTestSupport.h"
 #include "FitThresholds.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cmath>
 
 namespace {
 
@@ -34,6 +37,52 @@ void claddingSearch(benchmark::State& state)
     state.counters["centreY"] = out[0].y;
 }
 BENCHMARK(claddingSearch)->Unit(benchmark::kMillisecond);
+
+// One cladding pass (edge preparation and particle pass) on the same frame
+// with a few particles in and around the cladding.
+void claddingPassParticles(benchmark::State& state)
+{
+    zh::sim::Scene scene = endFace(kSensorWidth, kSensorHeight, 450.0);
+    const double cx = kSensorWidth * 0.5 + 41.3, cy = kSensorHeight * 0.5 - 27.8;
+    addFibre(scene, cx, cy);
+    for (int k = 0; k < 6; ++k) {
+        const double a = k * 1.05, r = scene.umToPx(15.0 + 7.0 * k);
+        scene.particles.push_back({cx + r * std::cos(a), cy + r * std::sin(a), 3.0 + k, k % 2 ? 200.0 : 30.0});
+    }
+    TestOwner owner;
+    ContextPtr context = loadScene(scene, owner);
+    FitCircle out[kFitMaxCladdings];
+    if (!context || fitFindCladdings(context.get(), kThreshold, 1, 125000, 1, out) != 0) {
+        state.SkipWithError("no cladding found");
+        return;
+    }
+    FitParams params{};
+    params.dirtSensitivity = params.chipSensitivity = params.ferruleSensitivity = params.scratchSensitivity = 0.5f;
+    params.coreDiameterUm = 9.0f;
+    params.claddingDiameterUm = 125.0f;
+    params.outerZoneDiameterUm = 250.0f;
+    params.zoneLimitUm = 999.0f;
+    params.fibreType = 1;
+    params.curveType = 128;
+    params.centerX = out[0].x;
+    params.centerY = out[0].y;
+    std::vector<int32_t> labels(static_cast<size_t>(kSensorWidth) * kSensorHeight);
+    FitSummary summary{};
+    size_t found = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        context->defects->reset();
+        while (owner.list.size() > 1) {
+            zh::engine::freeRecord(owner.list.back());
+            owner.list.pop_back();
+        }
+        state.ResumeTiming();
+        fitAnalyse(context.get(), &params, &summary, labels.data());
+        found = owner.list.size() - 1;
+    }
+    state.counters["particles"] = static_cast<double>(found);
+}
+BENCHMARK(claddingPassParticles)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "FitAnalyse.h"
 
 #include "FitCladdingSearch.h"
+#include "FitParticlePass.h"
 #include "FitPlaneFilters.h"
 #include "FitThresholds.h"
 
@@ -48,11 +49,6 @@ int fitAnalyseFerrule(FitContext* context, int claddingNm, int coreNm, int outer
                       float dirtSensitivity, float chipSensitivity, float centerX, float centerY, float zoneLimitUm,
                       int fibreType, int curveType)
 {
-    (void)claddingNm;
-    (void)coreNm;
-    (void)outerNm;
-    (void)dirtSensitivity;
-    (void)chipSensitivity;
     if (!fitValid(context))
         return kFitFailed;
     FitPlane** p = context->planes;
@@ -71,8 +67,11 @@ int fitAnalyseFerrule(FitContext* context, int claddingNm, int coreNm, int outer
             fitSuppressNonMaxima(p[5], p[4], p[6], threshold) != 0)
             return kFitFailed;
     }
-    // The particle pass over the ferrule is not part of the engine yet.
-    return kFitFailed;
+    const bool single = !(fibreType & 2);
+    return fitFindParticles(context, fibreType, dirtSensitivity, chipSensitivity, ferruleSensitivity, coreNm,
+                            claddingNm, outerNm, curveType, centerX, centerY, false, single, true) != 0
+               ? kFitFailed
+               : kFitOk;
 }
 
 int fitAnalyse(FitContext* context, FitParams* params, FitSummary* summary, int32_t* labels)
@@ -121,11 +120,17 @@ int fitAnalyse(FitContext* context, FitParams* params, FitSummary* summary, int3
     }
     if (gradient != 0 || fitSuppressNonMaxima(p[5], p[4], p[6], threshold) != 0)
         rc = kFitFailed;
-    // The particle and scratch passes are not part of the engine yet: the
-    // pass cannot succeed.
-    if (rc == kFitOk)
+    if (rc == kFitOk &&
+        fitFindParticles(context, params->fibreType, params->dirtSensitivity, params->chipSensitivity,
+                         params->ferruleSensitivity, coreNm, claddingNm, outerNm, params->curveType, params->centerX,
+                         params->centerY, true, false, false) != 0)
         rc = kFitFailed;
     copyLabels(p[9], p[0], labels);
+    summary->coreSaturationPercent = fitCoreSaturation(p[0], coreNm, params->centerX, params->centerY);
+    // The scratch pass is not part of the engine yet: asked for, the pass
+    // cannot succeed.
+    if (rc == kFitOk && params->scratchDetection != 0)
+        rc = kFitFailed;
     summary->defectCount = context->defects->count;
     return rc;
 }

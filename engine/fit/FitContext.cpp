@@ -1,5 +1,8 @@
 #include "FitContext.h"
 
+#include "DebugOutput.h"
+#include "EngineLastError.h"
+#include "NumText.h"
 #include "ZHFiberAnalysis.h"
 
 #include <climits>
@@ -45,6 +48,7 @@ FitContext* fitCreateContext(int capacity)
     context->capacity = capacity;
     context->workCapacity = capacity / 4;
     context->owner = nullptr;
+    context->lossesLogged = 0;
     context->tag = kFitContextTag;
     return context;
 }
@@ -87,6 +91,30 @@ bool fitReport(FitContext* context, ZH_FeatureHead* record, const ZH_Cladding* p
         return false;
     }
     return context->owner->fitAnalysis().report(record, *list, parent);
+}
+
+bool fitWithdraw(FitContext* context, ZH_FeatureHead* record)
+{
+    ResultList* list = context && context->owner ? context->owner->fitCurrentList() : nullptr;
+    if (!list || !record)
+        return false;
+    if (context->owner->fitAnalysis().withdraw(record, *list)) {
+        zh::engine::freeRecord(record);
+        return true;
+    }
+    list->push_back(record); // the client has it already: it stays a result
+    return false;
+}
+
+void fitNoteLoss(FitContext* context, FitLoss reason, float cx, float cy)
+{
+    zh::engine::noteError(reason == kFitLossTableFull ? ZH_ANALYSER_BAD_ARGUMENT : ZH_ANALYSER_NOTHING_FOUND);
+    if (!context || (context->lossesLogged & reason))
+        return;
+    context->lossesLogged |= reason;
+    const char* what = reason == kFitLossTableFull ? "defect table full (25000 entries), defects not reported"
+                                                   : "no cladding listed at the analysis centre, defects not reported";
+    zh::platform::debugOutput(zh::platform::cformat("Fit engine: %s (centre %.1f, %.1f)", what, cx, cy));
 }
 
 float fitOwnerNmPerPixel(const FitContext* context)

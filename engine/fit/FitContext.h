@@ -66,6 +66,7 @@ struct FitContext {
     FitDefectTable* defects;
     FitOwner* owner;
     uint8_t* planeBlock;        // the memory of all planes
+    uint32_t lossesLogged;      // kinds of lost records already logged in this pass
 };
 
 // Parameters of one analysis pass.
@@ -116,5 +117,13 @@ int fitLoadImage(FitContext* context, const FitPlane* head, const uint8_t* pixel
 // or a list the record is freed and false returned; otherwise the answer of
 // ZHFiberAnalysis::report (false once the analysis is cancelled).
 bool fitReport(FitContext* context, ZH_FeatureHead* record, const ZH_Cladding* parent);
+// Withdraws a record reported earlier in the pass before it is delivered and
+// frees it; a record already delivered stays listed. False when it stays.
+bool fitWithdraw(FitContext* context, ZH_FeatureHead* record);
+// Records that a defect could not be reported (reason: a FitLoss bit): the
+// analyser's last error gets the code, the debugger output one line per
+// reason and pass.
+enum FitLoss : uint32_t { kFitLossTableFull = 1, kFitLossNoParent = 2 };
+void fitNoteLoss(FitContext* context, FitLoss reason, float cx, float cy);
 // The owner's scale (450 nm per pixel without an owner).
 float fitOwnerNmPerPixel(const FitContext* context);

@@ -1,0 +1,411 @@
+// The particle classifier: measures a closed outline on sub-pixel points,
+// keeps the fibre's own structures (cladding edge, dark or lit core, large
+// bright areas) out, fills the inside, takes over the particles the new
+// region swallows, and reports and stores the particle.
+#include "FitDefectRecords.h"
+#include "FitParticlePass.h"
+#include "FitPlaneFilters.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+void pushUndo(FitParticleScan& s, int pixel, int32_t old)
+{
+    s.context->planes[11]->pixels()[s.undoCount] = pixel;
+    s.context->planes[12]->pixels()[s.undoCount] = old;
+    ++s.undoCount;
+}
+
+// Angle of a refined point about the centre, y up, in [0, 2 pi).
+double angleUp(const FitParticleScan& s, int i)
+{
+    double a = std::atan2(s.cy - s.ry[i], s.rx[i] - s.cx);
+    return a < 0 ? a + 2 * kPi : a;
+}
+
+// The shape check: true rejects (dark core, large or central bright areas).
+bool rejectShape(FitParticleScan& s, const FitDefect& d, float g)
+{
+    const double size = d.sizeUm, area = d.extent;
+    const double roundness = std::fabs(area / (kPi * (size / 2) * (size / 2)));
+    const double dist2 = static_cast<double>(d.x1Um) * d.x1Um + static_cast<double>(d.y1Um) * d.y1Um;
+    const double coreUm = s.coreUm, claddingUm = s.claddingUm;
+    const double coreArea = kPi * (coreUm / 2) * (coreUm / 2);
+    const double claddingArea = kPi * (claddingUm / 2) * (claddingUm / 2);
+    if (d.polarity == 0)
+        return roundness >= 0.5 && 0.5 * coreArea <= area && area <= 1.5 * coreArea && coreUm * coreUm > 10 * dist2 &&
+               size > 0.7 * coreUm && coreUm > 0.7 * size;
+    if (size > 20 || area > 500) {
+        if (size <= 0.7 * claddingUm)
+            return true;
+        if (roundness > 0.5 && area > 0.45 * claddingArea)
+            return true;
+        const float before = s.accumulatedArea;
+        s.accumulatedArea = before + static_cast<float>(area);
+        if (before > 0 && before + area > 0.45 * claddingArea) {
+            s.accumulate = true;
+        } else {
+            // The first large bright area: its outline walls later fills.
+            int32_t* marks = s.context->planes[10]->pixels();
+            for (int i = 0; i < s.points; ++i)
+                marks[s.contour[i]] = -1;
+            return true;
+        }
+    }
+    const double v = (g > 0.65f && coreUm / 2 < 25) ? 0.5 : 0.9;
+    if (roundness < v && size > 1.2 * coreUm)
+        return false;
+    return dist2 <= 36;
+}
+
+// The contour points in the order of their magnitude, strongest first.
+void sortSeeds(FitParticleScan& s)
+{
+    const int32_t* mag = s.context->planes[5]->pixels();
+    std::copy(s.contour, s.contour + s.points, s.seedOrder);
+    std::stable_sort(s.seedOrder, s.seedOrder + s.points, [mag](int a, int b) { return mag[a] > mag[b]; });
+}
+
+// Fills from the contour towards its inside (turn: the seeds' direction
+// codes are turned by 4) until one fill is enclosed.
+bool fillFromContour(FitParticleScan& s, bool turn, int minX, int maxX, int minY, int maxY, bool walled)
+{
+    const int32_t* dir = s.context->planes[4]->pixels();
+    const int32_t* labels = s.labels->pixels();
+    for (int i = 0; i < s.points; ++i) {
+        const int p = s.seedOrder[i];
+        int d = dir[p];
+        if (d < 1 || d > 8)
+            continue;
+        if (turn)
+            d = fitOppositeCode(d);
+        const int q = p + fitCodeOffset(d, s.width);
+        if (q < 0 || q >= s.width * s.height || labels[q] != kLabelFree)
+            continue;
+        if (fitFillRegion(s, q, s.label, minX, maxX, minY, maxY, walled))
+            return true;
+        fitUndoFill(s);
+    }
+    return false;
+}
+
+// Takes a particle that the new region swallowed out of the table, the
+// labels and the results.
+void removeSwallowed(FitParticleScan& s, int32_t l, int visited)
+{
+    FitDefectTable* table = s.context->defects;
+    if (l < 2 || l >= table->count)
+        return;
+    if (s.records[l])
+        fitWithdraw(s.context, s.records[l]);
+    for (int k = l; k + 1 < table->count; ++k) {
+        table->entries[k] = table->entries[k + 1];
+        s.records[k] = s.records[k + 1];
+    }
+    s.records[table->count - 1] = nullptr;
+    --table->particleCount;
+    --table->count;
+    int32_t* labels = s.labels->pixels();
+    const int n = s.width * s.height;
+    for (int i = 0; i < n; ++i)
+        if (labels[i] > l && labels[i] <= 24999)
+            --labels[i];
+    int32_t* old = s.context->planes[12]->pixels();
+    for (int u = visited - 1; u >= 0; --u) {
+        if (old[u] == l)
+            old[u] = kLabelFree;
+        else if (old[u] > l && old[u] < kFitDefectCapacity)
+            --old[u];
+    }
+    --s.label;
+}
+
+} // namespace
+
+void fitUndoFill(FitParticleScan& s)
+{
+    int32_t* labels = s.labels->pixels();
+    const int32_t* pixel = s.context->planes[11]->pixels();
+    const int32_t* old = s.context->planes[12]->pixels();
+    for (int u = s.undoCount - 1; u >= 0; --u)
+        labels[pixel[u]] = old[u];
+    s.undoCount = 0;
+}
+
+bool fitFillRegion(FitParticleScan& s, int seed, int32_t value, int minX, int maxX, int minY, int maxY, bool walled)
+{
+    const int w = s.width, h = s.height;
+    int32_t* labels = s.labels->pixels();
+    const int32_t* marks = s.context->planes[10]->pixels();
+    s.undoCount = 0;
+    if (seed < 0 || seed >= w * h || labels[seed] != kLabelFree)
+        return false;
+    auto wall = [&](int q) { return labels[q] == kLabelWall || labels[q] == value; };
+    auto stops = [&](int q) { return wall(q) || (walled && marks[q] == -1); };
+    auto set = [&](int q) {
+        pushUndo(s, q, labels[q]);
+        labels[q] = value;
+    };
+    int top = 0;
+    s.stack[top++] = seed;
+    while (top > 0) {
+        const int p = s.stack[--top];
+        if (labels[p] == value)
+            continue;
+        set(p);
+        const int row = p / w;
+        // The image border counts as a leak, like the box.
+        if (row <= minY || row >= maxY || row <= 0 || row >= h - 1)
+            return false;
+        int right = p, left = p;
+        while (!stops(right + 1)) {
+            ++right;
+            if (right % w >= maxX || right % w >= w - 1)
+                return false;
+            set(right);
+        }
+        while (!stops(left - 1)) {
+            --left;
+            if (left % w <= minX || left % w <= 0)
+                return false;
+            set(left);
+        }
+        for (int dy : {-1, 1}) {
+            const int base = dy * w;
+            for (int q = left + base; q <= right + base; ++q) {
+                if (wall(q))
+                    continue;
+                if (q == right + base || wall(q + 1)) {
+                    if (top >= kMaxFillStack)
+                        return false;
+                    s.stack[top++] = q;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+int fitClassifyParticle(FitParticleScan& s, bool attached, int ringSteps)
+{
+    FitContext* context = s.context;
+    FitPlane** p = context->planes;
+    const int n = s.points, w = s.width;
+    const int32_t* zones = p[8]->pixels();
+    const int32_t* smooth = p[1]->pixels();
+    const int32_t* mag = p[5]->pixels();
+    const int32_t* dir = p[4]->pixels();
+    const int32_t* edge = p[6]->pixels();
+    const float g = s.labels->nmPerPixel / 1000.0f;
+    const float rc = s.claddingUm / 2;
+
+    // Means along the outline and the integer box.
+    long long zoneSum = 0, greySum = 0, sx = 0, sy = 0;
+    int minX = w, maxX = -1, minY = s.height, maxY = -1;
+    for (int i = 0; i < n; ++i) {
+        const int q = s.contour[i];
+        zoneSum += zones[q];
+        greySum += smooth[q];
+        s.ix[i] = q % w;
+        s.iy[i] = q / w;
+        sx += s.ix[i];
+        sy += s.iy[i];
+        minX = std::min(minX, s.ix[i]);
+        maxX = std::max(maxX, s.ix[i]);
+        minY = std::min(minY, s.iy[i]);
+        maxY = std::max(maxY, s.iy[i]);
+    }
+    const int meanZone = static_cast<int>(std::lround(static_cast<double>(zoneSum) / n));
+    const int meanGrey = static_cast<int>(greySum / n);
+
+    // Sub-pixel points across the edge, biased by the edge strength.
+    float far2 = 0, near2 = 0;
+    for (int i = 0; i < n; ++i) {
+        const int q = s.contour[i];
+        const int d = dir[q];
+        float v = 0;
+        if (d >= 1 && d <= 8) {
+            const int P = mag[q], Q = mag[q + fitCodeOffset(d, w)], R = mag[q + fitCodeOffset(fitOppositeCode(d), w)];
+            if (P > Q && P > R) {
+                const int W = 2 * (2 * P - Q - R);
+                v = W == 0 ? 0.0f : static_cast<float>(Q - R) / static_cast<float>(W);
+                if (meanZone >= 4)
+                    v += P <= 50 ? -1.0f : P >= 300 ? 0.0f : (P - 50) * 0.004f - 1.0f;
+                else
+                    v += P <= 20 ? -0.5f : P >= 70 ? 0.0f : (P - 20) * 0.01f - 0.5f;
+            }
+        }
+        s.rx[i] = s.ix[i] + (d >= 1 && d <= 8 ? kFitCodeDx[d] : 0) * v;
+        s.ry[i] = s.iy[i] + (d >= 1 && d <= 8 ? kFitCodeDy[d] : 0) * v;
+        const float d2 = (s.rx[i] - s.cx) * (s.rx[i] - s.cx) + (s.ry[i] - s.cy) * (s.ry[i] - s.cy);
+        far2 = i == 0 ? d2 : std::max(far2, d2);
+        near2 = i == 0 ? d2 : std::min(near2, d2);
+    }
+
+    // Measures.
+    double twiceArea = 0;
+    for (int i = 0; i < n; ++i) {
+        const int j = i == 0 ? n - 1 : i - 1;
+        twiceArea += static_cast<double>(s.rx[j]) * s.ry[i] - static_cast<double>(s.ry[j]) * s.rx[i];
+    }
+    const double signedArea = 0.5 * twiceArea * g * g;
+    double chord2 = 0;
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j) {
+            const double dx = s.rx[i] - s.rx[j], dy = s.ry[i] - s.ry[j];
+            chord2 = std::max(chord2, dx * dx + dy * dy);
+        }
+    FitDefect d{};
+    d.passes = -1;
+    d.minRadiusUm = std::sqrt(near2) * g;
+    d.maxRadiusUm = std::sqrt(far2) * g;
+    d.kind = kFitDefectKindParticle;
+    d.polarity = signedArea > 0 ? 0 : 1; // clockwise on screen around a darker region
+    d.x1Um = (static_cast<float>(sx) / n - s.cx) * g;
+    d.y1Um = (static_cast<float>(sy) / n - s.cy) * g;
+    d.x2Um = d.minRadiusUm;
+    d.y2Um = d.maxRadiusUm;
+    d.sizeUm = static_cast<float>(std::sqrt(chord2) * g);
+    d.extent = static_cast<float>(std::fabs(signedArea));
+    d.quality = static_cast<float>(s.magnitudeSum) / n;
+    const float meanEdge = d.quality, area = d.extent;
+
+    // Fibre arrays: outlines that follow the cladding edge, or reach past it.
+    if (s.fibreType == 2) {
+        if (d.minRadiusUm > rc - 20 && attached) {
+            double lo = angleUp(s, 0), hi = angleUp(s, n - 1);
+            if (lo > hi)
+                std::swap(lo, hi);
+            const bool wrap = hi - lo > kPi;
+            if (wrap)
+                std::swap(lo, hi);
+            double deviation = 0;
+            for (int j = 1; j <= n - 2 && deviation <= 20; ++j) {
+                const double a = angleUp(s, j);
+                const bool inArc = wrap ? (a < hi || a > lo) : (lo < a && a < hi);
+                double dev;
+                if (inArc) {
+                    const double dx = s.rx[j] - s.cx, dy = s.ry[j] - s.cy;
+                    dev = std::fabs(std::sqrt(dx * dx + dy * dy) * g - rc);
+                } else {
+                    const double d0 = std::hypot(s.rx[j] - s.rx[0], s.ry[j] - s.ry[0]);
+                    const double d1 = std::hypot(s.rx[j] - s.rx[n - 1], s.ry[j] - s.ry[n - 1]);
+                    dev = std::min(d0, d1) * g;
+                }
+                deviation = std::max(deviation, dev);
+            }
+            if (deviation < 20)
+                return -1;
+        }
+        if (d.maxRadiusUm > rc)
+            return -1;
+    }
+    if (rejectShape(s, d, g))
+        return -1;
+    if (d.polarity == 1 && ringSteps > 0)
+        return -1;
+    const bool brightCore = s.meanCore > 250 || (s.meanCladding != 0 && s.meanCore * 100 > s.meanCladding * 115);
+    const bool largeCore = s.coreUm >= 24.99f;
+    if (largeCore && brightCore && d.maxRadiusUm < (s.coreUm + 10) / 2 && (d.polarity == 1 || n < 8))
+        return -1;
+    const int allowance = area < 2 ? 40 : area < 40 ? 25 : area < 100 ? 20 : 15;
+    const float edgeNeeded = (d.polarity == 0 ? s.dirtThreshold : s.chipThreshold) * 1.25f + allowance;
+    if (largeCore && brightCore && static_cast<double>(s.coreUm) + 10 > 2.0 * d.maxRadiusUm &&
+        (area < 2 || meanEdge < edgeNeeded))
+        return 0;
+
+    // The box of the fill; an attached outline reaches along the cladding.
+    if (attached) {
+        const double first = std::atan2(s.ry[0] - s.cy, s.rx[0] - s.cx);
+        const double last = std::atan2(s.ry[n - 1] - s.cy, s.rx[n - 1] - s.cx);
+        double a0 = std::min(first, last), a1 = std::max(first, last);
+        if (std::fabs(last - first) > kPi) {
+            const double small = a0;
+            a0 = a1;
+            a1 = small + 2 * kPi;
+        }
+        const double rho = rc / g;
+        for (double a : {-kPi, -kPi / 2, 0.0, kPi / 2, kPi, 3 * kPi / 2}) {
+            if (!(a0 < a && a < a1))
+                continue;
+            const int x = static_cast<int>(s.cx + std::cos(a) * rho), y = static_cast<int>(s.cy + std::sin(a) * rho);
+            if (x < minX)
+                minX = x;
+            else if (x > maxX)
+                maxX = x;
+            if (y < minY)
+                minY = y;
+            else if (y > maxY)
+                maxY = y;
+        }
+    }
+
+    // Fill the inside.
+    sortSeeds(s);
+    if (s.accumulate) {
+        const double rho = s.claddingUm * 0.5 / g;
+        if (!fillFromContour(s, d.polarity == 1, static_cast<int>(s.cx - rho) + 2, static_cast<int>(rho + s.cx) - 2,
+                             static_cast<int>(s.cy - rho) + 2, static_cast<int>(rho + s.cy) - 2, true))
+            return 0;
+        const int r = static_cast<int>(rc / g);
+        if (2 * s.undoCount > static_cast<int>(kPi * r * r))
+            return 0;
+    } else if (!fillFromContour(s, d.polarity == 0, minX - 2, maxX + 2, minY - 2, maxY + 2, false)) {
+        return 0;
+    }
+
+    // What the fill covers.
+    std::fill(s.histogram, s.histogram + 256, 0);
+    const int32_t* filledPixel = p[11]->pixels();
+    for (int u = 0; u < s.undoCount; ++u)
+        ++s.histogram[smooth[filledPixel[u]] & 0xFF];
+    const int filled = s.undoCount;
+    if (d.polarity == 1) {
+        int dark = 0;
+        for (int v = 0; v < std::min(meanGrey - 10, 256); ++v)
+            dark += s.histogram[v];
+        if (!s.accumulate && dark > filled * 0.05)
+            return 0;
+    }
+    if (attached && meanEdge < edgeNeeded) {
+        if (s.claddingUm * 0.425f > d.minRadiusUm)
+            return 0;
+        const int lo = std::max(s.claddingMode - 15, 0), hi = std::min(s.claddingMode + 15, 255);
+        int near = 0;
+        for (int v = lo; v <= hi; ++v)
+            near += s.histogram[v];
+        if (filled > 0 && static_cast<double>(near) / filled > 0.25)
+            return 0;
+    }
+    int ridge = 0;
+    for (int i = 0; i < n; ++i)
+        ridge += edge[s.contour[i]] != 0;
+    const int other = n - ridge;
+    if (ridge < 12 && meanEdge < 70)
+        return 0;
+    if (s.fibreType == 2 && d.minRadiusUm > rc - 20 && other > ridge)
+        return 0;
+
+    // Particles inside the new region are taken over by it.
+    const int32_t* old = p[12]->pixels();
+    for (int u = s.undoCount - 1; u >= 0; --u) {
+        const int32_t l = old[u];
+        if (l != kLabelFree && l != kLabelOutline)
+            removeSwallowed(s, l, u);
+    }
+
+    s.accumulate = false;
+    ZH_FeatureHead* record = nullptr;
+    const int label = context->defects->count;
+    const int reported = fitReportDefect(context, &d, s.labels, s.cx, s.cy, &record);
+    if (reported == kFitReportRefused)
+        s.stopped = true;
+    const int stored = fitStoreDefect(context, &d);
+    if (stored > 0)
+        s.records[label] = record;
+    return stored;
+}

@@ -1,0 +1,464 @@
+#include "FitParticlePass.h"
+
+#include "FitPlaneFilters.h"
+#include "FitThresholds.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+inline long long rnd(double v) { return std::llround(v); }
+
+// Step codes of the tracer.
+enum TraceStep { kEdgeStep = 0, kClosed = 1, kWallReached = 2, kWeakStep = 4, kDeadEnd = 5, kRingStep = 6 };
+
+// Carves the work arrays out of the scratch block.
+void layoutScratch(FitParticleScan& s)
+{
+    uint8_t* at = s.context->scratch;
+    auto take = [&at](size_t bytes) {
+        uint8_t* p = at;
+        at += (bytes + 15) & ~size_t(15);
+        return p;
+    };
+    s.contour = reinterpret_cast<int32_t*>(take(kMaxContour * sizeof(int32_t)));
+    s.ix = reinterpret_cast<int32_t*>(take(kMaxContour * sizeof(int32_t)));
+    s.iy = reinterpret_cast<int32_t*>(take(kMaxContour * sizeof(int32_t)));
+    s.rx = reinterpret_cast<float*>(take(kMaxContour * sizeof(float)));
+    s.ry = reinterpret_cast<float*>(take(kMaxContour * sizeof(float)));
+    s.seedOrder = reinterpret_cast<int32_t*>(take(kMaxContour * sizeof(int32_t)));
+    s.stack = reinterpret_cast<int32_t*>(take((kMaxFillStack + 1) * sizeof(int32_t)));
+    s.histogram = reinterpret_cast<int32_t*>(take(256 * sizeof(int32_t)));
+    s.records = reinterpret_cast<ZH_FeatureHead**>(take(kFitDefectCapacity * sizeof(ZH_FeatureHead*)));
+    std::memset(s.records, 0, kFitDefectCapacity * sizeof(ZH_FeatureHead*));
+}
+
+// Zones, walls, the cladding's grey mode and the edge thresholds.
+void buildZones(FitParticleScan& s, int coreNm, int claddingNm, int outerNm, float dirtS, float chipS, float ferruleS)
+{
+    FitPlane** p = s.context->planes;
+    const double m = 2.0 * rnd(p[0]->nmPerPixel);
+    const long long coreR = m > 0 ? rnd(coreNm / m) : 0;
+    const long long innerR = m > 0 ? rnd((claddingNm - 4000) / m) : 0;
+    const long long outerEdgeR = m > 0 ? rnd((claddingNm + 4000) / m) : 0;
+    const long long zoneR = m > 0 ? rnd(outerNm / m) : 0;
+    const long long cxr = rnd(s.cx), cyr = rnd(s.cy);
+    int32_t* zones = p[8]->pixels();
+    int32_t* labels = s.labels->pixels();
+    const int32_t* smooth = p[1]->pixels();
+    int histogram[256] = {};
+    for (int y = 0; y < s.height; ++y) {
+        for (int x = 0; x < s.width; ++x) {
+            const int i = y * s.width + x;
+            const long long d2 = (x - cxr) * (x - cxr) + (y - cyr) * (y - cyr);
+            int z;
+            if (d2 > zoneR * zoneR)
+                z = kZoneOutside;
+            else if (d2 > outerEdgeR * outerEdgeR)
+                z = kZoneOuter;
+            else if (d2 > innerR * innerR)
+                z = kZoneBoundary;
+            else if (d2 > coreR * coreR)
+                z = kZoneCladding;
+            else
+                z = kZoneCore;
+            zones[i] = z;
+            labels[i] = z == kZoneBoundary ? kLabelWall : kLabelFree;
+            if (z == kZoneCladding)
+                ++histogram[smooth[i] & 0xFF];
+        }
+    }
+    int best = -1;
+    s.claddingMode = 0;
+    for (int c = 2; c <= 252; ++c) {
+        const int sum = histogram[c - 2] + histogram[c - 1] + histogram[c] + histogram[c + 1] + histogram[c + 2];
+        if (sum > best) {
+            best = sum;
+            s.claddingMode = c;
+        }
+    }
+    if (best <= 0)
+        s.claddingMode = 0;
+    s.dirtThreshold = fitDefectThreshold(dirtS, s.curveType);
+    s.chipThreshold = fitDefectThreshold(chipS, s.curveType);
+    const int ferrule = fitFerruleThreshold(ferruleS, s.curveType);
+    s.zoneThreshold[0] = ferrule;
+    s.zoneThreshold[kZoneCore] = s.zoneThreshold[kZoneCladding] = std::min(s.dirtThreshold, s.chipThreshold);
+    s.zoneThreshold[kZoneBoundary] = s.zoneThreshold[kZoneOuter] = s.zoneThreshold[kZoneOutside] = ferrule;
+}
+
+int zoneThreshold(const FitParticleScan& s, int pixel)
+{
+    const int z = s.context->planes[8]->pixels()[pixel];
+    return s.zoneThreshold[z >= 0 && z <= 5 ? z : 0];
+}
+
+class Tracer {
+public:
+    explicit Tracer(FitParticleScan& s)
+        : s(s), w(s.width), total(s.width * s.height), labels(s.labels->pixels()),
+          mag(s.context->planes[5]->pixels()), dir(s.context->planes[4]->pixels()),
+          edge(s.context->planes[6]->pixels()), radiusNm(s.claddingNm / 2),
+          nm5(s.context->planes[5]->nmPerPixel)
+    {
+    }
+
+    int labelAt(int q) const { return q >= 0 && q < total ? labels[q] : kLabelFree; }
+
+    // Appends a point: false when the contour is full.
+    bool append(int q, bool keepWall)
+    {
+        if (s.points >= kMaxContour)
+            return false;
+        s.contour[s.points++] = q;
+        if (!(keepWall && labels[q] == kLabelWall))
+            labels[q] = s.label;
+        s.magnitudeSum += mag[q];
+        return true;
+    }
+
+    void release(int q)
+    {
+        if (labels[q] != kLabelWall)
+            labels[q] = kLabelFree;
+    }
+
+    // One step from c in direction s (-1 or +1) after n steps of this direction.
+    int step(int dirSign, int n, int& c, int& e)
+    {
+        const int prev = s.points >= 2 ? s.contour[s.points - 2] : -1;
+        if (!(dirSign == 1 && n == 0)) {
+            for (int k = 1; k <= 8; ++k) {
+                const int q = c + fitCodeOffset(k, w);
+                if (q == prev || q < 0 || q >= total)
+                    continue;
+                const int l = labels[q];
+                if (l == kLabelWall) {
+                    c = q;
+                    return kWallReached;
+                }
+                if (l == s.label) {
+                    if (s.points > 5) {
+                        const int32_t* end = s.contour + (s.points - 5);
+                        const int32_t* at = std::find(static_cast<const int32_t*>(s.contour), end, q);
+                        if (at != end) {
+                            const int j = static_cast<int>(at - s.contour);
+                            if (j > 0) {
+                                for (int i = 0; i < j; ++i) {
+                                    s.magnitudeSum -= mag[s.contour[i]];
+                                    release(s.contour[i]);
+                                }
+                                edge[s.contour[j - 1]] = 0;
+                                mag[s.contour[j - 1]] = 0;
+                                std::memmove(s.contour, s.contour + j, sizeof(int32_t) * (s.points - j));
+                                s.points -= j;
+                            }
+                            return kClosed;
+                        }
+                    }
+                    continue;
+                }
+                if (l != kLabelFree)
+                    return kDeadEnd;
+            }
+        }
+        int best = -1;
+        for (int m = 0; m <= 4; ++m) {
+            const int code = ((e - dirSign * m - 1) % 8 + 8) % 8 + 1;
+            const int q = c + fitCodeOffset(code, w);
+            if (q == prev || q < 0 || q >= total || labels[q] != kLabelFree)
+                continue;
+            if (edge[q] != 0) {
+                e = edge[q];
+                c = q;
+                return kEdgeStep;
+            }
+            if (best < 0 || mag[q] > mag[best])
+                best = q;
+        }
+        if (s.points > 5 && best >= 0) {
+            const int t = zoneThreshold(s, best);
+            if (mag[best] > t) {
+                e = dir[best];
+                c = best;
+                return mag[best] > 3 * t ? kEdgeStep : kWeakStep;
+            }
+        }
+        // Bridge towards the boundary ring when it is near.
+        const double x = (c % w) - s.cx, y = s.cy - (c / w);
+        const double r = std::sqrt(x * x + y * y);
+        const int b = static_cast<int>(radiusNm - r * nm5);
+        if (std::abs(b) >= 8000)
+            return kDeadEnd;
+        double angle = std::atan2(y, x);
+        if (angle < 0)
+            angle += 2 * kPi;
+        static const int kOutside[9] = {1, 8, 7, 6, 5, 4, 3, 2, 1};
+        static const int kInside[9] = {5, 4, 3, 2, 1, 8, 7, 6, 5};
+        int sector = 0;
+        for (int k = 1; k <= 15; k += 2)
+            if (angle >= k * kPi / 8)
+                ++sector;
+        const int code = b > 0 ? kInside[sector] : kOutside[sector];
+        const int u = fitCodeOffset(code, w);
+        if (labelAt(c + 2 * u) == kLabelWall || labelAt(c + 3 * u) == kLabelWall ||
+            labelAt(c + 4 * u) == kLabelWall) {
+            c += u;
+            return kRingStep;
+        }
+        return kDeadEnd;
+    }
+
+    FitParticleScan& s;
+    const int w, total;
+    int32_t* labels;
+    int32_t* mag;
+    const int32_t* dir;
+    int32_t* edge;
+    const int radiusNm;
+    const float nm5;
+};
+
+} // namespace
+
+int fitDiscMean(const FitPlane* plane, int diameterNm, float cx, float cy)
+{
+    const float r = diameterNm / plane->nmPerPixel * 0.5f;
+    const int x0 = static_cast<int>(cx - r), x1 = static_cast<int>(r + cx);
+    const int y0 = static_cast<int>(cy - r), y1 = static_cast<int>(r + cy);
+    if (x0 < 0 || y0 < 0 || x1 > plane->width || y1 > plane->height || y0 >= y1)
+        return 0;
+    const int32_t* px = plane->pixels();
+    long long sum = 0, count = 0;
+    for (int y = y0; y < y1; y += 2) {
+        for (int x = x0; x < x1; x += 2) {
+            const float dx = x - cx, dy = y - cy;
+            if (dx * dx + dy * dy < r * r) {
+                sum += px[y * plane->width + x];
+                ++count;
+            }
+        }
+    }
+    return count ? static_cast<int>(sum / count) : 0;
+}
+
+float fitCoreSaturation(const FitPlane* plane, int coreNm, float cx, float cy)
+{
+    if (!plane || !(plane->nmPerPixel > 0.0f))
+        return 0.0f;
+    const float r = coreNm / plane->nmPerPixel * 0.5f;
+    const int x0 = static_cast<int>(cx - r), x1 = static_cast<int>(r + cx);
+    const int y0 = static_cast<int>(cy - r), y1 = static_cast<int>(r + cy);
+    if (x0 < 0 || y0 < 0 || x1 > plane->width || y1 > plane->height)
+        return 0.0f;
+    const int32_t* px = plane->pixels();
+    int saturated = 0, count = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const float dx = x - cx, dy = y - cy;
+            if (dx * dx + dy * dy < r * r) {
+                ++count;
+                saturated += px[y * plane->width + x] > 254;
+            }
+        }
+    }
+    return count ? 100.0f * saturated / count : 0.0f;
+}
+
+int fitFindParticles(FitContext* context, int fibreType, float dirtSensitivity, float chipSensitivity,
+                     float ferruleSensitivity, int coreNm, int claddingNm, int outerNm, int curveType, float cx,
+                     float cy, bool claddingZones, bool outerRing, bool ferruleLabels)
+{
+    if (!fitValid(context))
+        return kFitFailed;
+    FitPlane** p = context->planes;
+    // The edge plane must belong to the current image (and have its size).
+    if ((claddingZones || outerRing) &&
+        (p[6]->marker != p[0]->marker || p[6]->width != p[0]->width || p[6]->height != p[0]->height))
+        return kFitFailed;
+    if (!(p[0]->nmPerPixel > 0.0f))
+        return kFitFailed;
+
+    FitParticleScan s{};
+    s.context = context;
+    s.width = p[0]->width;
+    s.height = p[0]->height;
+    s.cx = cx;
+    s.cy = cy;
+    s.fibreType = fibreType;
+    s.curveType = curveType;
+    s.coreUm = coreNm / 1000.0f;
+    s.claddingUm = claddingNm / 1000.0f;
+    s.claddingNm = claddingNm;
+    s.outerNm = outerNm;
+    FitDefectTable* table = context->defects;
+    int counter;
+    if (ferruleLabels) {
+        s.labels = p[7];
+        table->reset();
+        counter = 1;
+    } else {
+        s.labels = p[9];
+        counter = table->count - 1;
+        if (counter < 1) {
+            table->count = 2;
+            counter = 1;
+        }
+    }
+    s.labels->takeHead(*p[0]);
+    p[8]->width = p[0]->width;
+    p[8]->height = p[0]->height;
+    context->lossesLogged = 0;
+    layoutScratch(s);
+    buildZones(s, coreNm, claddingNm, outerNm, dirtSensitivity, chipSensitivity, ferruleSensitivity);
+    if (!claddingZones && !outerRing)
+        return kFitOk;
+    if (coreNm > 24999) {
+        s.meanCore = fitDiscMean(p[0], std::max(0, (coreNm - 5000) / 2), cx, cy);
+        s.meanCladding = fitDiscMean(p[0], std::max(0, claddingNm - 20000), cx, cy);
+    }
+    const double nm0 = p[0]->nmPerPixel;
+    const int minLength = std::max(static_cast<int>(std::ceil(30.7 - 0.025532 * nm0)), 12) - 6;
+
+    Tracer tracer(s);
+    const int w = s.width;
+    const int32_t* zones = p[8]->pixels();
+    int32_t* labels = s.labels->pixels();
+    int32_t* mag = p[5]->pixels();
+    int32_t* edge = p[6]->pixels();
+    const int32_t* dir = p[4]->pixels();
+    for (int y = 1; y < s.height - 1 && !s.stopped; ++y) {
+        for (int x = 1; x < w - 1 && !s.stopped; ++x) {
+            const int seed = y * w + x;
+            const int z = zones[seed];
+            if (z > kZoneOuter || (z == kZoneOuter && !outerRing) || (z <= kZoneBoundary && !claddingZones))
+                continue;
+            if (labels[seed] != kLabelFree || edge[seed] < 1 || edge[seed] > 8 || mag[seed] <= s.zoneThreshold[z])
+                continue;
+
+            // Trace from the seed, first against, then along its direction.
+            s.label = counter + 1;
+            s.points = 0;
+            s.magnitudeSum = 0;
+            tracer.append(seed, false);
+            int ringTotal = 0, reached = 0;
+            bool closed = false, secondRan = false;
+            for (int pass = 0; pass < 2 && !closed; ++pass) {
+                const int sign = pass == 0 ? -1 : 1;
+                int c = seed;
+                int e = pass == 0 ? edge[seed] : dir[seed];
+                if (pass == 1) {
+                    std::reverse(s.contour, s.contour + s.points);
+                    secondRan = true;
+                }
+                int n = 0, weak = 0, ring = 0;
+                for (bool going = true; going;) {
+                    switch (tracer.step(sign, n, c, e)) {
+                    case kEdgeStep:
+                        if (!tracer.append(c, false))
+                            return kFitFailed;
+                        ++n;
+                        weak = 0;
+                        break;
+                    case kWeakStep:
+                        if (weak < 5) {
+                            if (!tracer.append(c, false))
+                                return kFitFailed;
+                            ++n;
+                            ++weak;
+                        } else {
+                            mag[c] = 0;
+                            if (n > 0) {
+                                c = s.contour[s.points - 1];
+                                e = dir[c];
+                            }
+                        }
+                        break;
+                    case kRingStep:
+                        if (ring >= 3) {
+                            going = false;
+                            break;
+                        }
+                        if (!tracer.append(c, true))
+                            return kFitFailed;
+                        ++n;
+                        ++ring;
+                        ++ringTotal;
+                        break;
+                    case kDeadEnd:
+                        if (n == 0) {
+                            going = false;
+                            break;
+                        }
+                        {
+                            const int last = s.contour[--s.points];
+                            s.magnitudeSum -= mag[last];
+                            tracer.release(last);
+                            edge[last] = 0;
+                            mag[last] = 0;
+                        }
+                        --n;
+                        weak = std::max(weak - 1, 0);
+                        c = s.contour[s.points - 1];
+                        e = dir[c];
+                        break;
+                    case kClosed:
+                        closed = true;
+                        going = false;
+                        break;
+                    case kWallReached:
+                        if (reached != 0) {
+                            closed = true;
+                            reached = 2;
+                        } else {
+                            reached = 1;
+                        }
+                        going = false;
+                        break;
+                    }
+                }
+            }
+
+            if (!closed) {
+                for (int i = 0; i < s.points; ++i) {
+                    tracer.release(s.contour[i]);
+                    edge[s.contour[i]] = 0;
+                }
+                continue;
+            }
+            if (s.points < 6 || (ringTotal > 0 && s.points - ringTotal < minLength)) {
+                for (int i = 0; i < s.points; ++i) {
+                    if (labels[s.contour[i]] > kLabelWall)
+                        labels[s.contour[i]] = kLabelFree;
+                    edge[s.contour[i]] = 0;
+                }
+                continue;
+            }
+            if (secondRan)
+                std::reverse(s.contour, s.contour + s.points);
+            const bool attached = reached == 2 || ringTotal > 0;
+            s.undoCount = 0;
+            const int rc = fitClassifyParticle(s, attached, ringTotal);
+            if (rc <= 0) {
+                fitUndoFill(s);
+                for (int i = 0; i < s.points; ++i) {
+                    const int q = s.contour[i];
+                    tracer.release(q);
+                    if (rc == -1 && edge[q] == 0)
+                        mag[q] = 0;
+                    edge[q] = 0;
+                }
+                continue;
+            }
+            counter = rc;
+            if (s.undoCount > 0)
+                for (int i = 0; i < s.points; ++i)
+                    labels[s.contour[i]] = kLabelOutline;
+        }
+    }
+    return kFitOk;
+}

@@ -1,0 +1,72 @@
+// The particle pass: seeds at strong edge pixels, traces each edge in both
+// directions until it closes on itself or runs into the cladding boundary
+// ring, and hands every closed outline to the particle classifier, which
+// measures, fills, decides and stores it.
+//
+// Planes: 0 image, 1 smoothed image, 4 direction codes, 5 magnitudes,
+// 6 edge plane (prepared by the caller), 8 zones (written), 9 labels (7 for
+// the ferrule), 10 wall marks, 11 and 12 the undo list of the last fill.
+#pragma once
+#include "FitContext.h"
+
+// Zone codes by the distance from the centre.
+enum FitZone { kZoneCore = 1, kZoneCladding = 2, kZoneBoundary = 3, kZoneOuter = 4, kZoneOutside = 5 };
+// Labels: 0 free, 1 wall (the boundary ring), 2 ... 24,999 particles, and
+// the outline of a stored particle.
+constexpr int32_t kLabelFree = 0;
+constexpr int32_t kLabelWall = 1;
+constexpr int32_t kLabelOutline = 1073741824;
+constexpr int kMaxContour = 16384;
+constexpr int kMaxFillStack = 65535;
+
+// State of one run of the particle pass, shared with the classifier.
+struct FitParticleScan {
+    FitContext* context;
+    FitPlane* labels;
+    int width, height;
+    float cx, cy;
+    int fibreType;
+    int curveType;
+    float coreUm, claddingUm;
+    int claddingNm, outerNm;
+    int zoneThreshold[6];       // edge threshold by zone code
+    int dirtThreshold, chipThreshold;
+    int claddingMode;           // mode of the cladding's grey histogram
+    int meanCore, meanCladding; // disc means of large cores
+    // The trace.
+    int32_t* contour;
+    int points;
+    int magnitudeSum;
+    int32_t label;
+    // Classifier state of the run.
+    float accumulatedArea;
+    bool accumulate;
+    int undoCount;              // entries of the undo list (planes 11, 12)
+    // Work arrays in the scratch block.
+    int32_t *ix, *iy;
+    float *rx, *ry;
+    int32_t* seedOrder;
+    int32_t* stack;
+    int32_t* histogram;
+    ZH_FeatureHead** records;   // record reported for each label in this run
+    bool stopped;               // a report was refused: the run ends
+};
+
+int fitFindParticles(FitContext* context, int fibreType, float dirtSensitivity, float chipSensitivity,
+                     float ferruleSensitivity, int coreNm, int claddingNm, int outerNm, int curveType, float cx,
+                     float cy, bool claddingZones, bool outerRing, bool ferruleLabels);
+// Percentage of saturated pixels (above 254) in the core disc; 0 when the
+// disc reaches past the image.
+float fitCoreSaturation(const FitPlane* plane, int coreNm, float cx, float cy);
+// Mean of a disc sampled on every second row and column.
+int fitDiscMean(const FitPlane* plane, int diameterNm, float cx, float cy);
+
+// The classifier (its own file): a label >= 2 when stored, 0 rejected, -1
+// rejected with the outline's weak magnitudes cleared by the pass.
+int fitClassifyParticle(FitParticleScan& scan, bool attached, int ringSteps);
+// Scan-line flood fill of value from seed inside the box, walls being label
+// 1 and value (and, walled, plane-10 marks of -1). True when enclosed.
+bool fitFillRegion(FitParticleScan& scan, int seed, int32_t value, int minX, int maxX, int minY, int maxY,
+                   bool walled = false);
+// Restores the labels of the undo list, last entry first, and empties it.
+void fitUndoFill(FitParticleScan& scan);

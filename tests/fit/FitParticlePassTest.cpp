@@ -1,0 +1,260 @@
+#include "EngineLastError.h"
+#include "FitAnalyse.h"
+#include "FitCladdingSearch.h"
+#include "FitParticlePass.h"
+#include "FitPlaneFilters.h"
+#include "FitTestSupport.h"
+#include "FitThresholds.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kNm = 450.0;
+constexpr double kCx = 400.3, kCy = 300.6;
+
+// A scene with one fibre at (kCx, kCy) and dark or bright spots given in
+// micrometres from its centre.
+struct Spot {
+    double dxUm, dyUm, diameterUm, grey;
+};
+
+zh::sim::Scene faceWith(std::initializer_list<Spot> spots, int width = 800, int height = 600)
+{
+    zh::sim::Scene scene = endFace(width, height, kNm);
+    addFibre(scene, kCx, kCy);
+    for (const Spot& s : spots)
+        scene.particles.push_back({kCx + scene.umToPx(s.dxUm), kCy + scene.umToPx(s.dyUm), s.diameterUm, s.grey});
+    return scene;
+}
+
+FitParams claddingParams(const ZH_Cladding* c)
+{
+    FitParams p{};
+    p.dirtSensitivity = p.chipSensitivity = p.ferruleSensitivity = p.scratchSensitivity = 0.5f;
+    p.coreDiameterUm = 9.0f;
+    p.claddingDiameterUm = 125.0f;
+    p.outerZoneDiameterUm = 250.0f;
+    p.zoneLimitUm = 999.0f;
+    p.fixed = 999;
+    p.fibreType = 1;
+    p.curveType = 128;
+    p.centerX = c->centerX;
+    p.centerY = c->centerY;
+    return p;
+}
+
+// Locates the cladding (listed as the particles' parent), then runs one
+// cladding or ferrule pass.
+struct Analysis {
+    TestOwner owner;
+    ContextPtr context;
+    ZH_Cladding* cladding = nullptr;
+    std::vector<int32_t> labels;
+    FitSummary summary{};
+    int result = 99;
+
+    explicit Analysis(const zh::sim::Scene& scene, bool ferrule = false, bool cancel = false,
+                      ZH_ResultCallback callback = nullptr)
+    {
+        owner.setCallback(callback);
+        context = loadScene(scene, owner, std::max(scene.width * scene.height, 4 * 76800));
+        FitCircle out[kFitMaxCladdings];
+        const int t = static_cast<int>(static_cast<float>(fitDefectThreshold(0.5f, 128)) * 1.5f);
+        if (!context || fitFindCladdings(context.get(), t, 1, 125000, 1, out) != 0)
+            return;
+        cladding = owner.records<ZH_Cladding>(ZH_FEATURE_CLADDING).at(0);
+        labels.assign(static_cast<size_t>(scene.width) * scene.height, -7);
+        FitParams params = claddingParams(cladding);
+        params.ferrulePass = ferrule ? 1 : 0;
+        if (ferrule)
+            context->defects->reset();
+        owner.setCancelled(cancel);
+        zh::engine::beginCallErrors();
+        result = fitAnalyse(context.get(), &params, &summary, labels.data());
+    }
+    std::vector<ZH_Particle*> particles() const { return owner.records<ZH_Particle>(ZH_FEATURE_PARTICLE); }
+};
+
+TEST(FitParticlePass, DarkSpotInTheCladdingGivesOneParticle)
+{
+    const double dx = 20.0 * std::cos(0.5), dy = 20.0 * std::sin(0.5);
+    zh::sim::Scene scene = faceWith({{dx, dy, 8.0, 30}});
+    Analysis a(scene);
+    ASSERT_NE(a.cladding, nullptr);
+    EXPECT_EQ(a.result, 0);
+    auto particles = a.particles();
+    ASSERT_EQ(particles.size(), 1u);
+    const ZH_Particle* p = particles[0];
+    EXPECT_EQ(p->Type, 0);
+    EXPECT_EQ(p->Passes, -1);
+    EXPECT_NEAR(p->DiameterUM, 8.0, 1.0);
+    // Centroid relative to the true fibre centre.
+    const double ox = (a.cladding->centerX - kCx) * kNm / 1000.0, oy = (a.cladding->centerY - kCy) * kNm / 1000.0;
+    EXPECT_NEAR(p->XCentroidUM + ox, dx, 0.5);
+    EXPECT_NEAR(p->YCentroidUM + oy, dy, 0.5);
+    EXPECT_NEAR(p->MinRadiusUM, 16.0, 1.0);
+    EXPECT_NEAR(p->MaxRadiusUM, 24.0, 1.0);
+    EXPECT_NEAR(p->AspectRatio, 1.0, 0.2);
+    EXPECT_NEAR(p->AreaUM2, M_PI * 16.0, 8.0);
+    EXPECT_NEAR(p->circleX, kCx + scene.umToPx(dx), 1.5);
+    EXPECT_EQ(std::string(p->head.parentId, 12), std::string(a.cladding->head.featureId, 12));
+    const double discPixels = M_PI * std::pow(scene.umToPx(4.0), 2);
+    EXPECT_NEAR(p->pointCount, discPixels, 0.25 * discPixels);
+    EXPECT_GT(p->MaxContrast, 30.0f);
+    EXPECT_EQ(a.context->defects->count, 3);
+    EXPECT_EQ(a.context->defects->particleCount, 1);
+    EXPECT_EQ(a.summary.defectCount, 3);
+    EXPECT_EQ(zh::engine::lastCallError(), 0);
+
+    // The spot's inside carries its label; the outline's mark arrives as 0.
+    int inside = 0;
+    for (int i = 0; i < p->pointCount; ++i)
+        inside += a.labels[p->points[i].y * scene.width + p->points[i].x] == 2;
+    EXPECT_GT(inside, p->pointCount / 2);
+    for (int32_t v : a.labels)
+        ASSERT_TRUE(v == 0 || v == 1 || v == 2) << v; // free, wall ring, the particle
+}
+
+TEST(FitParticlePass, CasesOnTheEndFace)
+{
+    struct Case {
+        const char* what;
+        zh::sim::Scene scene;
+        bool ferrule;
+        size_t particles;
+        int type;
+    } cases[] = {
+        {"dark disc of core size on the core", faceWith({{0, 0, 9.0, 30}}), false, 0, 0},
+        {"the same disc off the core", faceWith({{15, -6, 9.0, 30}}), false, 1, 0},
+        {"small bright spot on the centre", faceWith({{2, 1, 4.0, 200}}), false, 0, 0},
+        {"small bright spot in the cladding", faceWith({{-30, 18, 4.0, 200}}), false, 1, 1},
+        {"faint spot below the edge threshold", faceWith({{25, 25, 8, 80}}), false, 0, 0},
+        {"dirt on the ferrule", faceWith({{-90 * 0.6, 90 * 0.8, 10.0, 40}}, 900, 700), true, 1, 0},
+        {"cladding dirt is not the ferrule's", faceWith({{20, 20, 8.0, 30}}, 900, 700), true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Analysis a(c.scene, c.ferrule);
+        ASSERT_NE(a.cladding, nullptr) << c.what;
+        auto particles = a.particles();
+        EXPECT_EQ(particles.size(), c.particles) << c.what;
+        if (particles.size() == 1)
+            EXPECT_EQ(particles[0]->Type, c.type) << c.what;
+    }
+}
+
+TEST(FitParticlePass, OutlineTooShortIsDroppedAndNotTracedAgain)
+{
+    // A tiny cladding (8 um at 1 um per pixel): the wall ring starts two
+    // pixels from the centre. A strong three-pixel edge beside the centre
+    // runs into the ring at once in both directions.
+    ContextPtr c(fitCreateContext(40 * 40));
+    std::vector<uint8_t> flat(40 * 40, 90);
+    FitPlane head{40, 40, 1000.0f, -1};
+    ASSERT_EQ(fitLoadImage(c.get(), &head, flat.data()), 1);
+    FitPlane** p = c->planes;
+    ASSERT_EQ(fitGradient(p[0], c.get(), 3, true), 0);
+    p[6]->takeHead(*p[5]);
+    std::fill(p[6]->pixels(), p[6]->pixels() + 1600, 0);
+    const int segment[3] = {19 * 40 + 21, 20 * 40 + 21, 21 * 40 + 21};
+    for (int q : segment) {
+        p[4]->pixels()[q] = 5;
+        p[5]->pixels()[q] = 200;
+        p[6]->pixels()[q] = 5;
+    }
+    c->defects->reset();
+    ASSERT_EQ(fitFindParticles(c.get(), 1, 0.5f, 0.5f, 0.5f, 0, 8000, 20000, 128, 20.0f, 20.0f, true, false, false),
+              0);
+    EXPECT_EQ(c->defects->count, 2);
+    for (int q : segment) {
+        EXPECT_EQ(p[9]->pixels()[q], 0) << q;
+        EXPECT_EQ(p[6]->pixels()[q], 0) << q;
+    }
+}
+
+std::vector<ZH_FeatureHead*> g_delivered;
+void collect(ZH_FeatureHead** records, uint32_t count) { g_delivered.insert(g_delivered.end(), records, records + count); }
+
+TEST(FitParticlePass, SwallowedParticleIsReportedOnce)
+{
+    // A dark bay from the top of the cladding edge holds a darker dot that
+    // is traced first; the bay's fill takes it over.
+    zh::sim::Scene scene = faceWith({{0, -62.5, 50.0, 40}, {0, -55.5, 4.0, 0}});
+    g_delivered.clear();
+    Analysis a(scene, false, false, collect);
+    ASSERT_NE(a.cladding, nullptr);
+    a.owner.flushBatch();
+    auto particles = a.particles();
+    ASSERT_EQ(particles.size(), 1u);
+    ASSERT_EQ(g_delivered.size(), 2u); // the cladding, then one batch of one particle
+    EXPECT_EQ(g_delivered[1], &particles[0]->head);
+    EXPECT_GT(particles[0]->DiameterUM, 20.0f);
+    EXPECT_EQ(a.context->defects->count, 3);
+    EXPECT_EQ(a.context->defects->particleCount, 1);
+}
+
+TEST(FitParticlePass, RefusedReportStopsThePass)
+{
+    zh::sim::Scene scene = faceWith({{20, 0, 8.0, 30}, {-20, 25, 8.0, 30}});
+    Analysis all(scene);
+    ASSERT_EQ(all.particles().size(), 2u);
+    Analysis cancelled(scene, false, true);
+    ASSERT_NE(cancelled.cladding, nullptr);
+    EXPECT_EQ(cancelled.particles().size(), 1u);
+}
+
+TEST(FitParticlePass, LostRecordsAreNotedNotDroppedSilently)
+{
+    zh::sim::Scene scene = faceWith({{20, 0, 8.0, 30}});
+    // No cladding listed at the analysis centre: stored, not reported.
+    {
+        Analysis a(scene);
+        ASSERT_NE(a.cladding, nullptr);
+        FitParams params = claddingParams(a.cladding);
+        params.centerX += 3.0f;
+        a.context->defects->reset();
+        for (ZH_FeatureHead* r : a.owner.list)
+            if (r->featureType == ZH_FEATURE_PARTICLE)
+                zh::engine::freeRecord(r);
+        a.owner.list.resize(1);
+        zh::engine::beginCallErrors();
+        fitAnalyse(a.context.get(), &params, &a.summary, a.labels.data());
+        EXPECT_EQ(a.particles().size(), 0u);
+        EXPECT_EQ(a.context->defects->count, 3);
+        EXPECT_EQ(zh::engine::lastCallError(), ZH_ANALYSER_NOTHING_FOUND);
+    }
+    // A full table: neither reported nor stored.
+    {
+        Analysis a(scene);
+        FitParams params = claddingParams(a.cladding);
+        for (ZH_FeatureHead* r : a.owner.list)
+            if (r->featureType == ZH_FEATURE_PARTICLE)
+                zh::engine::freeRecord(r);
+        a.owner.list.resize(1);
+        a.context->defects->count = kFitDefectCapacity;
+        zh::engine::beginCallErrors();
+        fitAnalyse(a.context.get(), &params, &a.summary, a.labels.data());
+        EXPECT_EQ(a.particles().size(), 0u);
+        EXPECT_EQ(a.context->defects->count, kFitDefectCapacity);
+        EXPECT_EQ(zh::engine::lastCallError(), ZH_ANALYSER_BAD_ARGUMENT);
+    }
+}
+
+TEST(FitParticlePass, CoreSaturationAndDiscMeans)
+{
+    std::vector<int32_t> memory(4 + 100 * 80, 100);
+    FitPlane* plane = reinterpret_cast<FitPlane*>(memory.data());
+    *plane = {100, 80, 1000.0f, -1};
+    for (int y = 0; y < 80; ++y)
+        for (int x = 50; x < 100; ++x)
+            plane->pixels()[y * 100 + x] = 255;
+    // A 20 um core disc centred on the boundary: half of it saturated.
+    EXPECT_NEAR(fitCoreSaturation(plane, 20000, 50.0f, 40.0f), 50.0f, 5.0f);
+    EXPECT_FLOAT_EQ(fitCoreSaturation(plane, 20000, 5.0f, 40.0f), 0.0f); // past the edge
+    EXPECT_EQ(fitDiscMean(plane, 20000, 20.0f, 40.0f), 100);
+    EXPECT_EQ(fitDiscMean(plane, 20000, 95.0f, 40.0f), 0);
+}
+
+} // namespace
