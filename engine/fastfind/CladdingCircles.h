@@ -1,0 +1,30 @@
+// Circle operations on grey images: the crop around a detector's box, the
+// Hough search for one cladding circle, and the refinement of a found
+// cladding with the inspector's ".FITROI" fit analyser. fastCladdingFind and
+// getImageSaturationOffset (exported, ZHImageEngine.h) are built on them.
+#pragma once
+#include <opencv2/core.hpp>
+
+struct ZHFiberInspector;
+
+namespace zh::engine {
+
+// The box grown by margin about its centre, clamped to the image (without
+// its last column and row); a copy of the pixels, and its top-left corner.
+cv::Mat cropAroundBox(const cv::Mat& image, const cv::Rect& box, float margin, cv::Point& offset);
+
+// Hough circle search for a circle of about expectedDiameterPix in the box
+// (grown by a margin that depends on the scale); the outputs are written
+// only when a circle is found. medianSize > 0 median-filters the crop first.
+bool findCircleHough(const cv::Mat& image, const cv::Rect& box, float expectedDiameterPix, float nmPerPixel,
+                     float* centerX, float* centerY, float* diameterPix, int medianSize);
+
+// Refines one cladding with the inspector's ".FITROI" analyser on a crop
+// around the box (reduced to the analyser's 640 x 640 when larger). Runs on
+// the thread of the inspector's find call; the outputs are written only when
+// it returns true.
+bool refineCladdingFit(ZHFiberInspector& inspector, int fiberType, const cv::Mat& image, const cv::Rect& box,
+                       float expectedDiameterPix, float nmPerPixel, float* centerX, float* centerY,
+                       float* diameterPix);
+
+} // namespace zh::engine
