@@ -1,0 +1,3 @@
+#include "CPangolixMotor.h"
+
+int CPangolixMotor::init_board() { return 0; }

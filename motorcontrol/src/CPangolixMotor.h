@@ -1,0 +1,74 @@
+// The motor library handle: one per board address and port, shared by
+// reference count through the registry. It owns the TCP connection, the
+// values the board reported (geometry, travel limits, speeds, smallest
+// moves), the last positions read, the light levels and mirror state last
+// set, and the reply of the latest exchange. Every member is used under the
+// handle's lock (MotorRegistry), except the travel limits that the range
+// getters read.
+#pragma once
+#include "CSocket.h"
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+// A failed command or refused argument inside an export; the export frame
+// turns it into the export's failure value.
+class MotorFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct CPangolixMotor {
+public:
+    CPangolixMotor();
+    virtual ~CPangolixMotor();
+    CPangolixMotor(const CPangolixMotor&) = delete;
+    CPangolixMotor& operator=(const CPangolixMotor&) = delete;
+
+    // The five-attempt exchange: 0 once an attempt was answered (the reply is
+    // in `reply`); raises after the fifth failed attempt.
+    int sendQuery(const std::string& command);
+    // One attempt with the given wait: the reply's length; raises on failure.
+    int sendTimedQuery(const std::string& command, int seconds);
+    // Writes the command without awaiting a reply: the count sent; raises on
+    // failure.
+    int send_command(const std::string& command);
+    // Sets lastError to code; for a negative code with a message writes
+    // "Error: <code> <message>\r\n" and a NUL to standard output and throws.
+    void raise_error(int code, const char* message);
+
+    // Brings board and handle to the known state (lights off, motor
+    // parameters, speed tables, smallest moves, focus table 0, mirror in):
+    // run at the first open and at the last close.
+    int init_board();
+
+    double travelMin[3] = {0.5, 0.1577, 0.5};
+    double travelMax[3] = {3.5, 3.18554, 57.5};
+    int32_t lastError = 0;
+    std::string fpgaVersionText, idnText, configText, infoText, systemErrorText, traceDataText, calibrationText;
+    std::unique_ptr<CSocket> socket;
+    double microstepFactor = 262144.0;
+    double focusSpeedMax = 1909, focusBandUpper = 636.6, focusBandLower = 95.5, focusSpeedMin = 20;
+    double scanSpeedMax = 1862, scanSpeedMin = 19;
+    double panSpeedMax = 1520, panSpeedMin = 16;
+    double speed[5] = {1000, 300, 30, 300, 600};
+    double scale[3] = {1.0, 0.3154, 1.0};
+    double stepsPerRev[3] = {200, 48, 200};
+    double pitch[3] = {1.0, 0.38453568, 2.0};
+    double stepsPerMm[3] = {};
+    double minSteps[3] = {};
+    double maxSteps[3] = {};
+    int32_t focusTable = 0;
+    double minMove[5] = {};
+    int32_t stepPosition[3] = {};
+    double position[3] = {};
+    int32_t magnification = -1;
+    int32_t axialLevels[3] = {};
+    int32_t ringLevels[9] = {};
+    char reply[CSocket::kReplySize + 1] = {};
+};
+
+// Four characters of the query-tag alphabet, from the library's own
+// generator reseeded with the monotonic clock.
+std::string make_query_tag();

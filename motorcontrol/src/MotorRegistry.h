@@ -1,0 +1,88 @@
+// The process-wide registry of open motor handles, keyed by board address
+// and port, with a reference count and one lock per handle; and the frame
+// that every export with a handle runs in.
+//
+// Locks, in the order they may be taken: the registry lock (held only for a
+// look-up, for an open from its search to its append, and for the change of
+// the list at a close), a handle's lock (for the whole of an export), the
+// socket lock (one command and its reply). A close never holds the registry
+// lock while it waits for a handle's lock.
+#pragma once
+#include "CPangolixMotor.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+struct RegistryEntry {
+    // Alive as long as the entry: a call that found the entry keeps both.
+    std::unique_ptr<CPangolixMotor> handle;
+    // IPv4 address (as passed) shifted left by 32, or-ed with the port.
+    uint64_t key = 0;
+    // Opens not yet closed; changed under the registry lock.
+    int32_t refCount = 1;
+    // The handle's own lock, held for every export on the handle.
+    std::mutex lock;
+    // Set under the handle's lock by the last close: the handle is gone for
+    // every call that found the entry before.
+    std::atomic<bool> closed{false};
+};
+
+class MotorRegistry {
+public:
+    static MotorRegistry& instance();
+
+    static uint64_t makeKey(uint32_t address, int32_t port);
+    // Dotted text of the address's four bytes in memory order.
+    static std::string dottedAddress(uint32_t address);
+
+    // The entry of a registered handle, or null.
+    std::shared_ptr<RegistryEntry> find(const CPangolixMotor* handle);
+    // Opens or shares the handle of an address and port: null when the
+    // connection or the board set-up failed.
+    CPangolixMotor* open(uint32_t address, int32_t port);
+    // One reference less; the last close runs the board set-up, closes the
+    // connection and unregisters the handle. 0, or 4 for an unknown handle.
+    int close(CPangolixMotor* handle);
+
+private:
+    MotorRegistry() = default;
+    std::mutex m_lock;
+    std::vector<std::shared_ptr<RegistryEntry>> m_entries;
+};
+
+enum class OnSuccess { ClearError, KeepError };
+enum class OnFailure { SetFailed, KeepError };
+
+// Runs op on a registered handle under its lock. An unregistered handle
+// gives `unregistered`; a failure inside op (MotorFailure or any other
+// error) gives `failure` and, by default, lastError 6; success clears
+// lastError unless the export keeps it.
+template <typename R, typename Op>
+R motorExport(CPangolixMotor* handle, R unregistered, R failure, Op&& op, OnSuccess onSuccess = OnSuccess::ClearError,
+              OnFailure onFailure = OnFailure::SetFailed)
+{
+    std::shared_ptr<RegistryEntry> entry = MotorRegistry::instance().find(handle);
+    if (!entry)
+        return unregistered;
+    std::lock_guard<std::mutex> lock(entry->lock);
+    if (entry->closed)
+        return unregistered;
+    CPangolixMotor& motor = *entry->handle;
+    try {
+        R result = op(motor);
+        if (onSuccess == OnSuccess::ClearError)
+            motor.lastError = 0;
+        return result;
+    } catch (...) {
+        if (onFailure == OnFailure::SetFailed)
+            motor.lastError = 6;
+        return failure;
+    }
+}
+
+// The handle of a registered entry without taking its lock (the range
+// getters and getCameraID): null for an unregistered handle.
+std::shared_ptr<RegistryEntry> findUnlocked(CPangolixMotor* handle);
