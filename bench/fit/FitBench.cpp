@@ -1,6 +1,8 @@
 // Speed of the fit engine's passes on full-size frames.
 #include "FitAnalyse.h"
 #include "FitCladdingSearch.h"
+#include "FitPlaneFilters.h"
+#include "FitScratchPass.h"
 #include "FitTestSupport.h"
 #include "FitThresholds.h"
 
@@ -83,6 +85,45 @@ void claddingPassParticles(benchmark::State& state)
     state.counters["particles"] = static_cast<double>(found);
 }
 BENCHMARK(claddingPassParticles)->Unit(benchmark::kMillisecond);
+
+// The scratch pass of one cladding with a few light and dark lines, its
+// gradient prepared once.
+void scratchPass(benchmark::State& state)
+{
+    zh::sim::Scene scene = endFace(kSensorWidth, kSensorHeight, 450.0);
+    const double cx = kSensorWidth * 0.5 + 41.3, cy = kSensorHeight * 0.5 - 27.8;
+    addFibre(scene, cx, cy);
+    for (int k = 0; k < 5; ++k) {
+        const double a = k * 0.6, r = scene.umToPx(18.0 + 6.0 * k), half = scene.umToPx(15.0);
+        const double x = cx + r * std::cos(a + 1.0), y = cy + r * std::sin(a + 1.0);
+        scene.scratches.push_back({x - half * std::cos(a), y - half * std::sin(a), x + half * std::cos(a),
+                                   y + half * std::sin(a), 3.0, k % 2 ? 40.0 : 150.0});
+    }
+    TestOwner owner;
+    ContextPtr context = loadScene(scene, owner);
+    FitCircle out[kFitMaxCladdings];
+    if (!context || fitFindCladdings(context.get(), kThreshold, 1, 125000, 1, out) != 0) {
+        state.SkipWithError("no cladding found");
+        return;
+    }
+    FitPlane** p = context->planes;
+    fitGaussian5x5(p[0], p[1], kFitGaussian5x5);
+    fitSobel(p[1], p[5], p[4], p[2], p[3]);
+    size_t found = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        context->defects->reset();
+        while (owner.list.size() > 1) {
+            zh::engine::freeRecord(owner.list.back());
+            owner.list.pop_back();
+        }
+        state.ResumeTiming();
+        fitFindScratches(context.get(), out[0].x, out[0].y, 9000, 125000, 0.5f, true, 128);
+        found = owner.list.size() - 1;
+    }
+    state.counters["scratches"] = static_cast<double>(found);
+}
+BENCHMARK(scratchPass)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "FitCladdingSearch.h"
 #include "FitParticlePass.h"
 #include "FitPlaneFilters.h"
+#include "FitScratchPass.h"
 #include "FitThresholds.h"
 
 #include <algorithm>
@@ -127,10 +128,12 @@ int fitAnalyse(FitContext* context, FitParams* params, FitSummary* summary, int3
         rc = kFitFailed;
     copyLabels(p[9], p[0], labels);
     summary->coreSaturationPercent = fitCoreSaturation(p[0], coreNm, params->centerX, params->centerY);
-    // The scratch pass is not part of the engine yet: asked for, the pass
-    // cannot succeed.
-    if (rc == kFitOk && params->scratchDetection != 0)
-        rc = kFitFailed;
+    if (rc == kFitOk && params->scratchDetection != 0) {
+        if (fitSobel(p[1], p[5], p[4], p[2], p[3]) == 0)
+            fitSuppressNonMaxima(p[5], p[4], p[6], fitScratchThreshold(params->scratchSensitivity, params->curveType));
+        fitFindScratches(context, params->centerX, params->centerY, coreNm, claddingNm, params->scratchSensitivity,
+                         (params->darkScratchDetection & 0xFF) != 0, params->curveType);
+    }
     summary->defectCount = context->defects->count;
     return rc;
 }

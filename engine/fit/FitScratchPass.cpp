@@ -1,0 +1,340 @@
+#include "FitScratchPass.h"
+
+#include "FitThresholds.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+inline int rnd(double v) { return static_cast<int>(std::lround(v)); }
+
+// Walk steps across a line by direction code (towards +y, or +x).
+const int kWalkDx[9] = {0, 1, 1, 0, -1, 1, 1, 0, -1};
+const int kWalkDy[9] = {0, 0, 1, 1, 1, 0, 1, 1, 1};
+const float kStepLength[9] = {0, 1.0f, 1.4142f, 1.0f, 1.4142f, 1.0f, 1.4142f, 1.0f, 1.4142f};
+
+// Neighbour offset used to look across a line while following it.
+int acrossOffset(int code, int width)
+{
+    switch (code) {
+    case 1:
+    case 5:
+        return -1;
+    case 2:
+    case 6:
+        return 1 + width;
+    case 3:
+    case 7:
+        return width;
+    default:
+        return width - 1;
+    }
+}
+
+// Angle between two direction codes in 45-degree steps, 0 ... 4.
+int codeDistance(int a, int b)
+{
+    const int d = std::abs(a - b);
+    return d > 4 ? 8 - d : d;
+}
+
+// An angle brought into [-pi/2, pi/2] by steps of pi.
+double halfTurn(double a)
+{
+    while (a > kPi / 2)
+        a -= kPi;
+    while (a < -kPi / 2)
+        a += kPi;
+    return a;
+}
+
+struct Disc {
+    int cxr, cyr;
+    float limit; // 0.9 x trunc(R^2)
+    bool inside(int x, int y) const
+    {
+        const float dx = static_cast<float>(x - cxr), dy = static_cast<float>(y - cyr);
+        return dx * dx + dy * dy <= limit;
+    }
+};
+
+struct Box {
+    int x0, x1, y0, y1;
+};
+
+Box scratchBox(int cxr, int cyr, int rr, int width, int height)
+{
+    Box b;
+    b.x0 = cxr - rr < 2 ? 1 : cxr - rr;
+    b.x1 = std::min(cxr + rr, width - 1);
+    b.y0 = cyr - rr < 2 ? 1 : cyr - rr;
+    b.y1 = std::min(cyr + rr, height - 1);
+    return b;
+}
+
+} // namespace
+
+int fitScratchProfiles(FitContext* context, float radius, float cx, float cy, bool darkScratches, int z)
+{
+    FitPlane** p = context->planes;
+    const int w = p[5]->width, h = p[5]->height;
+    const int32_t* mag = p[5]->pixels();
+    const int32_t* dir = p[4]->pixels();
+    const int32_t* gyPlane = p[2]->pixels();
+    const int32_t* gxPlane = p[3]->pixels();
+    int32_t* strengthPlane = p[8]->pixels();
+    int32_t* codePlane = p[9]->pixels();
+    int32_t* widthPlane = p[10]->pixels();
+    int32_t* anglePlane = p[11]->pixels();
+    const Disc disc{rnd(cx), rnd(cy), 0.9f * static_cast<float>(static_cast<long long>(radius * radius))};
+    const Box box = scratchBox(disc.cxr, disc.cyr, rnd(radius), w, h);
+
+    for (int x = box.x0; x < box.x1; ++x) {
+        for (int y = box.y0; y < box.y1; ++y) {
+            const int start = y * w + x;
+            const int c = dir[start];
+            if (!disc.inside(x, y) || mag[start] < z || c < 1 || c > 8 || !(c > 4 || darkScratches) ||
+                strengthPlane[start] != 0)
+                continue;
+            const int n = static_cast<int>(radius / 218.5f * (c % 2 ? 14 : 10));
+            const int sx = kWalkDx[c], sy = kWalkDy[c];
+            if (n <= 1 || !disc.inside(x + n * sx, y + n * sy))
+                continue;
+            const int step = sx + sy * w;
+            auto at = [&](int k) { return start + k * step; };
+
+            int firstAt = 0, firstMag = mag[start], firstCode = c;
+            int oppositeAt = 0, oppositeMag = 0;
+            bool found = false;
+            int lastCode = c;
+            for (int i = 1; i < n; ++i) {
+                const int q = at(i);
+                const int e = dir[q], l = mag[q];
+                lastCode = e;
+                if (e == 0) {
+                    if (found)
+                        break;
+                    continue;
+                }
+                const int d = codeDistance(c, e);
+                if (d <= 1) {
+                    if (l > firstMag && !found) {
+                        firstAt = i;
+                        firstMag = l;
+                        firstCode = e;
+                    }
+                } else if (d >= 3) {
+                    if (l > oppositeMag) {
+                        oppositeMag = l;
+                        oppositeAt = i;
+                        if (l >= 0.5 * firstMag)
+                            found = true;
+                    } else if (found) {
+                        break;
+                    }
+                } else if (l >= 0.3 * firstMag) {
+                    break;
+                }
+            }
+            if (firstCode != c || !found || firstMag < 0.3 * oppositeMag || firstMag <= z || oppositeMag <= z)
+                continue;
+
+            long long gx = 0, gy = 0;
+            for (int k : {firstAt - 1, firstAt, firstAt + 1, oppositeAt - 1, oppositeAt, oppositeAt + 1}) {
+                strengthPlane[at(k)] = -1;
+                gx += std::abs(gxPlane[at(k)]);
+                gy += std::abs(gyPlane[at(k)]);
+            }
+            auto subPixel = [&](int k) {
+                const int m0 = mag[at(k - 1)], m1 = mag[at(k)], m2 = mag[at(k + 1)];
+                const int divisor = 2 * (2 * m1 - m0 - m2);
+                return divisor == 0 ? 0.0f : static_cast<float>(m2 - m0) / static_cast<float>(divisor);
+            };
+            float g1 = subPixel(firstAt), f1 = subPixel(oppositeAt);
+            if (lastCode % 2 == 0) {
+                g1 *= 1.41421356f;
+                f1 *= 1.41421356f;
+            }
+            const int a1 = static_cast<int>((firstAt + g1) * 1000.0f);
+            const int a2 = static_cast<int>((oppositeAt + f1) * 1000.0f);
+            const int width = static_cast<int>(static_cast<float>(a2 - a1) * kStepLength[c]);
+            const double gxs = (c == 4 || c == 8) ? -static_cast<double>(gx) : static_cast<double>(gx);
+            double theta = std::atan2(gxs, static_cast<double>(gy));
+            if (theta < 0)
+                theta += kPi;
+            const int strength = rnd(std::sqrt(static_cast<double>(gx) * gx + static_cast<double>(gy) * gy));
+            const int m = static_cast<int>(std::floor(width / kStepLength[c] / 2000.0f)) + a1 / 1000;
+            const int centre = at(m);
+            if (centre < 0 || centre >= w * h)
+                continue;
+            strengthPlane[centre] = strength;
+            codePlane[centre] = c;
+            widthPlane[centre] = c <= 4 ? -width : width;
+            anglePlane[centre] = rnd(theta * 1000.0);
+        }
+    }
+    return 0;
+}
+
+int fitFindScratches(FitContext* context, float cx, float cy, int coreNm, int claddingNm, float scratchSensitivity,
+                     bool darkScratches, int curveType)
+{
+    if (!fitValid(context))
+        return kFitFailed;
+    FitPlane** p = context->planes;
+    const int w = p[5]->width, h = p[5]->height;
+    if (!(cx >= 0 && cx <= w && cy >= 0 && cy <= h))
+        return kFitFailed;
+    const float s = std::clamp(std::isnan(scratchSensitivity) ? 0.0f : scratchSensitivity, 0.0f, 1.0f);
+    const int z = fitScratchThreshold(s, curveType);
+    const float qualityThreshold = 13.0f - 10.0f * s;
+    const int nmRounded = rnd(p[5]->nmPerPixel);
+    if (nmRounded <= 0)
+        return kFitFailed;
+    const float radius = static_cast<float>(claddingNm / nmRounded) * 0.5f;
+    const int cxr = rnd(cx), cyr = rnd(cy);
+    const float nm = p[5]->nmPerPixel;
+
+    ScratchChains chains{};
+    if (!fitScratchChainsInit(context, chains))
+        return kFitFailed;
+    chains.nmPerPixel = nm;
+    for (int k = 8; k <= 12; ++k) {
+        p[k]->takeHead(*p[5]);
+        std::memset(p[k]->pixels(), 0, sizeof(int32_t) * static_cast<size_t>(w) * h);
+    }
+    context->lossesLogged = 0;
+    fitScratchProfiles(context, radius, cx, cy, darkScratches, z);
+
+    const int32_t* strengthPlane = p[8]->pixels();
+    const int32_t* codePlane = p[9]->pixels();
+    const int32_t* widthPlane = p[10]->pixels();
+    const int32_t* anglePlane = p[11]->pixels();
+    int32_t* chainPlane = p[12]->pixels();
+    const Box box = scratchBox(cxr, cyr, rnd(radius), w, h);
+    const double farLimit = 0.81 * radius * radius;
+    const double qualityLimit = qualityThreshold / 286.0;
+    int j = 1;
+    bool full = false;
+    for (int y0 = box.y0; y0 < box.y1 && !full; ++y0) {
+        for (int x0 = box.x0; x0 < box.x1 && !full; ++x0) {
+            const int p0 = y0 * w + x0;
+            const int c0 = codePlane[p0];
+            if (chainPlane[p0] != 0 || c0 < 1 || !(c0 > 4 || darkScratches))
+                continue;
+            if (j > kMaxScratchChains) {
+                full = true;
+                break;
+            }
+            ScratchChain& chain = chains.records[j - 1];
+            chain = ScratchChain{};
+            chain.first = -1;
+            const int across = acrossOffset(c0, w);
+            const int refWidth = widthPlane[p0];
+            double lineAngle = anglePlane[p0] / 1000.0, angleSum = 0;
+            int x = x0, y = y0, dir = 1, t = -1, hits = 0, allowance = 5, last = -1;
+            bool crossed = false;
+            while (true) {
+                ++t;
+                const int P = t * dir;
+                const double theta = c0 > 4 ? lineAngle : -lineAngle;
+                int px, py;
+                if (std::fabs(halfTurn(lineAngle)) < kPi / 4) {
+                    px = x + P;
+                    py = y - rnd(std::sin(theta) * P);
+                } else {
+                    py = y - P;
+                    px = x + rnd(std::cos(theta) * P);
+                }
+                int best = -1;
+                for (int k = -2; k <= 2; ++k) {
+                    const long long q = static_cast<long long>(py) * w + px + static_cast<long long>(k) * across;
+                    if (q < 0 || q >= static_cast<long long>(w) * h)
+                        continue;
+                    const int qi = static_cast<int>(q);
+                    const int u = codePlane[qi];
+                    if (u == 0 || codeDistance(u, c0) > 1 || chainPlane[qi] != 0 ||
+                        std::abs(refWidth - widthPlane[qi]) >= std::abs(refWidth) / 4 ||
+                        std::fabs(halfTurn(lineAngle - anglePlane[qi] / 1000.0)) >=
+                            0.314159 * std::max(allowance, 1))
+                        continue;
+                    if (best < 0 || strengthPlane[qi] > strengthPlane[best])
+                        best = qi;
+                }
+                if (best >= 0) {
+                    ++hits;
+                    --allowance;
+                    chainPlane[best] = j;
+                    angleSum += anglePlane[best];
+                    lineAngle = angleSum / hits / 1000.0;
+                    const ScratchPoint point{best % w, best / w, best, anglePlane[best], widthPlane[best],
+                                             strengthPlane[best], -1};
+                    const int added = chains.addPoint(point, last);
+                    if (added >= 0) {
+                        if (last < 0)
+                            chain.first = added;
+                        last = added;
+                        ++chain.pointCount;
+                    }
+                    x = best % w;
+                    y = best / w;
+                    t = 0;
+                }
+                const double dx = x - cxr, dy = y - cyr;
+                crossed = crossed || dy * dy + dx * dx > farLimit;
+                if (crossed)
+                    break;
+                if (t > 6 || t > hits + 3) {
+                    if (dir == -1)
+                        break;
+                    if (chain.first >= 0) {
+                        x = chains.store[chain.first].x;
+                        y = chains.store[chain.first].y;
+                        int previous = -1, at = chain.first;
+                        last = chain.first;
+                        while (at >= 0) {
+                            const int next = chains.store[at].next;
+                            chains.store[at].next = previous;
+                            previous = at;
+                            at = next;
+                        }
+                        chain.first = previous;
+                    }
+                    dir = -1;
+                    t = 0;
+                }
+            }
+
+            auto dropChain = [&]() {
+                for (int at = chain.first; at >= 0; at = chains.store[at].next)
+                    if (chainPlane[chains.store[at].index] == j)
+                        chainPlane[chains.store[at].index] = 0;
+            };
+            if (chain.pointCount < 6) {
+                dropChain();
+                continue;
+            }
+            chain.light = c0 > 4;
+            fitChainStats(chains, chain);
+            if (chain.quality / nm >= qualityLimit) {
+                chains.list[chains.count++] = &chain;
+                fitChainLine(chains, chain);
+                if (qualityLimit > chain.quality / nm && chain.pointCount > 4) {
+                    dropChain();
+                    --chains.count;
+                } else {
+                    ++j;
+                }
+            } else {
+                dropChain();
+            }
+        }
+    }
+    fitMergeChains(chains, qualityThreshold);
+    fitReportScratches(context, chains, coreNm, nmRounded, w, h, cx, cy);
+    return kFitOk;
+}
