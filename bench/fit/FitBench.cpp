@@ -18,6 +18,25 @@ constexpr int kSensorHeight = 2200;
 
 const int kThreshold = static_cast<int>(static_cast<float>(fitDefectThreshold(0.5f, 128)) * 1.5f);
 
+// Finds the cladding (listed as the defects' parent); false skips the benchmark.
+bool locate(FitContext* context, FitCircle* out, benchmark::State& state)
+{
+    if (context && fitFindCladdings(context, kThreshold, 1, 125000, 1, out) == 0)
+        return true;
+    state.SkipWithError("no cladding found");
+    return false;
+}
+
+// Empties the defect table and the results but for the cladding.
+void keepOnlyTheCladding(FitContext* context, TestOwner& owner)
+{
+    context->defects->reset();
+    while (owner.list.size() > 1) {
+        zh::engine::freeRecord(owner.list.back());
+        owner.list.pop_back();
+    }
+}
+
 void claddingSearch(benchmark::State& state)
 {
     zh::sim::Scene scene = endFace(kSensorWidth, kSensorHeight, 450.0);
@@ -54,30 +73,15 @@ void claddingPassParticles(benchmark::State& state)
     TestOwner owner;
     ContextPtr context = loadScene(scene, owner);
     FitCircle out[kFitMaxCladdings];
-    if (!context || fitFindCladdings(context.get(), kThreshold, 1, 125000, 1, out) != 0) {
-        state.SkipWithError("no cladding found");
+    if (!locate(context.get(), out, state))
         return;
-    }
-    FitParams params{};
-    params.dirtSensitivity = params.chipSensitivity = params.ferruleSensitivity = params.scratchSensitivity = 0.5f;
-    params.coreDiameterUm = 9.0f;
-    params.claddingDiameterUm = 125.0f;
-    params.outerZoneDiameterUm = 250.0f;
-    params.zoneLimitUm = 999.0f;
-    params.fibreType = 1;
-    params.curveType = 128;
-    params.centerX = out[0].x;
-    params.centerY = out[0].y;
+    FitParams params = defaultFitParams(out[0].x, out[0].y);
     std::vector<int32_t> labels(static_cast<size_t>(kSensorWidth) * kSensorHeight);
     FitSummary summary{};
     size_t found = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        context->defects->reset();
-        while (owner.list.size() > 1) {
-            zh::engine::freeRecord(owner.list.back());
-            owner.list.pop_back();
-        }
+        keepOnlyTheCladding(context.get(), owner);
         state.ResumeTiming();
         fitAnalyse(context.get(), &params, &summary, labels.data());
         found = owner.list.size() - 1;
@@ -102,21 +106,15 @@ void scratchPass(benchmark::State& state)
     TestOwner owner;
     ContextPtr context = loadScene(scene, owner);
     FitCircle out[kFitMaxCladdings];
-    if (!context || fitFindCladdings(context.get(), kThreshold, 1, 125000, 1, out) != 0) {
-        state.SkipWithError("no cladding found");
+    if (!locate(context.get(), out, state))
         return;
-    }
     FitPlane** p = context->planes;
     fitGaussian5x5(p[0], p[1], kFitGaussian5x5);
     fitSobel(p[1], p[5], p[4], p[2], p[3]);
     size_t found = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        context->defects->reset();
-        while (owner.list.size() > 1) {
-            zh::engine::freeRecord(owner.list.back());
-            owner.list.pop_back();
-        }
+        keepOnlyTheCladding(context.get(), owner);
         state.ResumeTiming();
         fitFindScratches(context.get(), out[0].x, out[0].y, 9000, 125000, 0.5f, true, 128);
         found = owner.list.size() - 1;

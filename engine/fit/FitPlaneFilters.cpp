@@ -186,7 +186,12 @@ int fitSobel(const FitPlane* source, FitPlane* magnitude, FitPlane* direction, F
     return 0;
 }
 
-int fitSuppressNonMaxima(const FitPlane* magnitude, const FitPlane* direction, FitPlane* destination, int threshold)
+namespace {
+
+// Keeps the direction code of pixels whose magnitude reaches the threshold
+// and is a maximum along their direction; with strict set, an equal
+// neighbour suppresses too.
+int suppress(const FitPlane* magnitude, const FitPlane* direction, FitPlane* destination, int threshold, bool strict)
 {
     if (magnitude->width != direction->width || magnitude->height != direction->height)
         return -1;
@@ -202,10 +207,18 @@ int fitSuppressNonMaxima(const FitPlane* magnitude, const FitPlane* direction, F
             const int m = mag[i];
             const int code = dir[i];
             const int o = code >= 1 && code <= 8 ? fitCodeOffset(code, w) : 0;
-            out[i] = (m < threshold || o == 0 || m < mag[i + o] || m < mag[i - o]) ? 0 : code;
+            const bool beaten = strict ? (mag[i + o] >= m || mag[i - o] >= m) : (m < mag[i + o] || m < mag[i - o]);
+            out[i] = (m < threshold || o == 0 || beaten) ? 0 : code;
         }
     }
     return 0;
+}
+
+} // namespace
+
+int fitSuppressNonMaxima(const FitPlane* magnitude, const FitPlane* direction, FitPlane* destination, int threshold)
+{
+    return suppress(magnitude, direction, destination, threshold, false);
 }
 
 int fitGradient(const FitPlane* source, FitContext* context, int mode, bool directionOnly)
@@ -233,25 +246,5 @@ int fitEdgePlane(const FitPlane* source, FitContext* context, int threshold, int
     const int rc = fitGradient(source, context, mode, false);
     if (rc != 0)
         return rc;
-    const FitPlane* magnitude = context->planes[5];
-    const FitPlane* direction = context->planes[4];
-    if (magnitude->width != direction->width || magnitude->height != direction->height)
-        return -1;
-    FitPlane* edge = context->planes[6];
-    const int w = magnitude->width, h = magnitude->height;
-    edge->takeHead(*magnitude);
-    fitClearBorder(edge, 3);
-    const int32_t* mag = magnitude->pixels();
-    const int32_t* dir = direction->pixels();
-    int32_t* out = edge->pixels();
-    for (int y = 3; y < h - 3; ++y) {
-        for (int x = 3; x < w - 3; ++x) {
-            const int i = y * w + x;
-            const int m = mag[i];
-            const int code = dir[i];
-            const int o = code >= 1 && code <= 8 ? fitCodeOffset(code, w) : 0;
-            out[i] = (m < threshold || o == 0 || mag[i + o] >= m || mag[i - o] >= m) ? 0 : code;
-        }
-    }
-    return 0;
+    return suppress(context->planes[5], context->planes[4], context->planes[6], threshold, true);
 }

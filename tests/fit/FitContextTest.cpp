@@ -85,20 +85,6 @@ TEST(FitContext, FreedContextIsRefusedByEveryEntry)
     fitFreeContext(nullptr);
 }
 
-FitParams defaultParams()
-{
-    FitParams p{};
-    p.dirtSensitivity = p.chipSensitivity = p.ferruleSensitivity = p.scratchSensitivity = 0.5f;
-    p.coreDiameterUm = 9.0f;
-    p.claddingDiameterUm = 125.0f;
-    p.outerZoneDiameterUm = 250.0f;
-    p.zoneLimitUm = 999.0f;
-    p.fixed = 999;
-    p.fibreType = 1;
-    p.curveType = 128;
-    return p;
-}
-
 // A plain image of the given size in a context of that capacity.
 ContextPtr plainImage(int w, int h, float nm)
 {
@@ -136,7 +122,7 @@ TEST(FitContext, ZoneLimitIsMeasuredFromTheCentreOfTheLoadedImage)
 TEST(FitContext, AnalyseRefusesMissingArgumentsWithoutWork)
 {
     ContextPtr c = plainImage(64, 48, 450.0f);
-    FitParams params = defaultParams();
+    FitParams params = defaultFitParams();
     FitSummary summary{};
     std::vector<int32_t> labels(64 * 48, 5);
     EXPECT_EQ(fitAnalyse(c.get(), &params, nullptr, labels.data()), 0);
@@ -149,7 +135,7 @@ TEST(FitContext, AnalyseRefusesMissingArgumentsWithoutWork)
 TEST(FitContext, CladdingPassOnAFreshContextResetsTheDefectTable)
 {
     ContextPtr c = plainImage(64, 48, 450.0f);
-    FitParams params = defaultParams();
+    FitParams params = defaultFitParams();
     params.centerX = 32;
     params.centerY = 24;
     FitSummary summary{};

@@ -30,21 +30,7 @@ zh::sim::Scene faceWith(std::initializer_list<Spot> spots, int width = 800, int 
     return scene;
 }
 
-FitParams claddingParams(const ZH_Cladding* c)
-{
-    FitParams p{};
-    p.dirtSensitivity = p.chipSensitivity = p.ferruleSensitivity = p.scratchSensitivity = 0.5f;
-    p.coreDiameterUm = 9.0f;
-    p.claddingDiameterUm = 125.0f;
-    p.outerZoneDiameterUm = 250.0f;
-    p.zoneLimitUm = 999.0f;
-    p.fixed = 999;
-    p.fibreType = 1;
-    p.curveType = 128;
-    p.centerX = c->centerX;
-    p.centerY = c->centerY;
-    return p;
-}
+FitParams claddingParams(const ZH_Cladding* c) { return defaultFitParams(c->centerX, c->centerY); }
 
 // Locates the cladding (listed as the particles' parent), then runs one
 // cladding or ferrule pass.
@@ -140,8 +126,9 @@ TEST(FitParticlePass, CasesOnTheEndFace)
         ASSERT_NE(a.cladding, nullptr) << c.what;
         auto particles = a.particles();
         EXPECT_EQ(particles.size(), c.particles) << c.what;
-        if (particles.size() == 1)
+        if (particles.size() == 1) {
             EXPECT_EQ(particles[0]->Type, c.type) << c.what;
+        }
     }
 }
 

@@ -33,8 +33,9 @@ struct ScratchAnalysis {
     std::vector<int32_t> labels;
     bool located = false;
 
-    ScratchAnalysis(std::initializer_list<Line> lines, int scratchDetection, int darkScratches)
+    ScratchAnalysis(std::initializer_list<Line> lines, int scratchDetection, int darkScratches, bool cancel = false)
     {
+        owner.setCancelled(cancel);
         zh::sim::Scene scene = endFace(800, 600, kNm);
         addFibre(scene, kCx, kCy);
         for (const Line& l : lines)
@@ -45,18 +46,9 @@ struct ScratchAnalysis {
         if (!context || fitFindCladdings(context.get(), t, 1, 125000, 1, out) != 0)
             return;
         located = true;
-        FitParams p{};
-        p.dirtSensitivity = p.chipSensitivity = p.ferruleSensitivity = p.scratchSensitivity = 0.5f;
-        p.coreDiameterUm = 9.0f;
-        p.claddingDiameterUm = 125.0f;
-        p.outerZoneDiameterUm = 250.0f;
-        p.zoneLimitUm = 999.0f;
-        p.fibreType = 1;
-        p.curveType = 128;
+        FitParams p = defaultFitParams(out[0].x, out[0].y);
         p.scratchDetection = scratchDetection;
         p.darkScratchDetection = darkScratches;
-        p.centerX = out[0].x;
-        p.centerY = out[0].y;
         labels.resize(800 * 600);
         FitSummary summary{};
         fitAnalyse(context.get(), &p, &summary, labels.data());
@@ -136,6 +128,16 @@ TEST(FitScratchPass, CollinearPiecesJoinAndShortOnesAreDropped)
     ScratchAnalysis shortLine({{-20, 20, 6, 60, 150}}, 1, 0);
     ASSERT_TRUE(shortLine.located);
     EXPECT_EQ(shortLine.scratches().size(), 0u);
+}
+
+TEST(FitScratchPass, RefusedReportStopsTheReporting)
+{
+    const std::initializer_list<Line> lines = {{-8, 12, 40, 30, 150}, {10, -25, 30, 120, 150}};
+    ScratchAnalysis all(lines, 1, 0);
+    ASSERT_EQ(all.scratches().size(), 2u);
+    ScratchAnalysis cancelled(lines, 1, 0, true);
+    ASSERT_TRUE(cancelled.located);
+    EXPECT_EQ(cancelled.scratches().size(), 1u);
 }
 
 TEST(FitScratchPass, CentreOutsideTheImageIsRefused)

@@ -29,6 +29,22 @@ void addFibre(zh::sim::Scene& scene, double x, double y)
     scene.fibres.push_back(f);
 }
 
+FitParams defaultFitParams(float cx, float cy)
+{
+    FitParams p{};
+    p.dirtSensitivity = p.chipSensitivity = p.ferruleSensitivity = p.scratchSensitivity = 0.5f;
+    p.coreDiameterUm = 9.0f;
+    p.claddingDiameterUm = 125.0f;
+    p.outerZoneDiameterUm = 250.0f;
+    p.zoneLimitUm = 999.0f;
+    p.fixed = 999;
+    p.fibreType = 1;
+    p.curveType = 128;
+    p.centerX = cx;
+    p.centerY = cy;
+    return p;
+}
+
 ContextPtr loadScene(const zh::sim::Scene& scene, TestOwner& owner, int capacity)
 {
     ContextPtr context(fitCreateContext(capacity > 0 ? capacity : scene.width * scene.height));

@@ -2,7 +2,7 @@
 // reports, a context holding a rendered end face, and the look of an end
 // face under the microscope's axial light.
 #pragma once
-#include "FitContext.h"
+#include "FitAnalyse.h"
 #include "SceneRenderer.h"
 #include "ZHFiberAnalysis.h"
 
@@ -51,6 +51,11 @@ using ContextPtr = std::unique_ptr<FitContext, ContextDeleter>;
 zh::sim::Scene endFace(int width, int height, double nmPerPixel);
 // Adds one 125 um fibre at (x, y).
 void addFibre(zh::sim::Scene& scene, double x, double y);
+
+// The parameters the analysers give a pass: sensitivities 0.5, core 9,
+// cladding 125 and outer zone 250 um, zone limit 999 um, single fibre,
+// curve type 128, the centre (cx, cy), no scratch detection.
+FitParams defaultFitParams(float cx = 0, float cy = 0);
 
 // A context of the given capacity (the scene's size when 0) holding the
 // rendered scene, owned by owner; null when it cannot be made or loaded.
