@@ -17,16 +17,18 @@ void PerfLog::addLine(const std::string& line)
     m_lines.push_back(line);
 }
 
-std::string PerfLog::fileNameFor(long long time100ns)
+std::string timeStampedFileName(const char* prefix, long long time100ns)
 {
     std::time_t seconds = static_cast<std::time_t>(time100ns / 10000000);
     int millis = static_cast<int>((time100ns / 10000) % 1000);
     std::tm local{};
     localtime_r(&seconds, &local);
-    char prefix[32];
-    std::strftime(prefix, sizeof prefix, "perflog_%y%m%d-%H%M%S-", &local);
-    return std::string(prefix) + std::to_string(millis) + ".txt";
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%y%m%d-%H%M%S-", &local);
+    return std::string(prefix) + stamp + std::to_string(millis) + ".txt";
 }
+
+std::string PerfLog::fileNameFor(long long time100ns) { return timeStampedFileName("perflog_", time100ns); }
 
 void PerfLog::writeFile()
 {

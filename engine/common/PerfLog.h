@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+// "<prefix>%y%m%d-%H%M%S-<ms>.txt" for a clock reading (100 ns units since
+// 1970), local time, the milliseconds without leading zeros. The camera
+// library names its own logs the same way.
+std::string timeStampedFileName(const char* prefix, long long time100ns);
+
 class PerfLog {
 public:
     // The library's own log, made on first use.

@@ -216,6 +216,38 @@ size_t addFibreArray(Scene& scene, int cols, int rows, double pitchUm, double cx
     return first;
 }
 
+bool operator==(const SceneFibre& a, const SceneFibre& b)
+{
+    return a.x == b.x && a.y == b.y && a.claddingUm == b.claddingUm && a.coreUm == b.coreUm &&
+           a.claddingGrey == b.claddingGrey && a.coreGrey == b.coreGrey;
+}
+
+bool operator==(const SceneHole& a, const SceneHole& b)
+{
+    return a.x == b.x && a.y == b.y && a.diameterUm == b.diameterUm && a.grey == b.grey;
+}
+
+bool operator==(const SceneParticle& a, const SceneParticle& b)
+{
+    return a.x == b.x && a.y == b.y && a.diameterUm == b.diameterUm && a.grey == b.grey && a.aspect == b.aspect &&
+           a.angleDeg == b.angleDeg;
+}
+
+bool operator==(const SceneScratch& a, const SceneScratch& b)
+{
+    return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2 && a.widthPx == b.widthPx &&
+           a.grey == b.grey;
+}
+
+bool operator==(const Scene& a, const Scene& b)
+{
+    return a.width == b.width && a.height == b.height && a.nmPerPixel == b.nmPerPixel &&
+           a.ferruleGrey == b.ferruleGrey && a.epoxyRingUm == b.epoxyRingUm && a.epoxyGrey == b.epoxyGrey &&
+           a.fibres == b.fibres && a.holes == b.holes && a.particles == b.particles && a.scratches == b.scratches &&
+           a.opticsBlurPx == b.opticsBlurPx && a.defocusMm == b.defocusMm && a.blurPxPerMm == b.blurPxPerMm &&
+           a.brightness == b.brightness && a.noiseSigma == b.noiseSigma && a.seed == b.seed;
+}
+
 double brightnessFor(double exposureUs, double gainDb, double referenceExposureUs)
 {
     if (referenceExposureUs <= 0)

@@ -66,6 +66,15 @@ struct Scene {
     double blurSigmaPx() const;
 };
 
+// Equal scenes render equal pictures (every field is compared; a new field
+// belongs here too).
+bool operator==(const SceneFibre& a, const SceneFibre& b);
+bool operator==(const SceneHole& a, const SceneHole& b);
+bool operator==(const SceneParticle& a, const SceneParticle& b);
+bool operator==(const SceneScratch& a, const SceneScratch& b);
+bool operator==(const Scene& a, const Scene& b);
+inline bool operator!=(const Scene& a, const Scene& b) { return !(a == b); }
+
 // Renders width x height grey bytes, row after row.
 std::vector<uint8_t> render(const Scene& scene);
 // Renders into the caller's buffer with the given row stride (bytes).
