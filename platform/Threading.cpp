@@ -71,6 +71,59 @@ int waitAny(const std::vector<Waitable*>& objects, int64_t timeoutMs)
     return result;
 }
 
+namespace {
+
+// The objects to wait for, each once.
+std::vector<Waitable*> distinct(const std::vector<Waitable*>& objects)
+{
+    std::vector<Waitable*> out;
+    for (auto* o : objects)
+        if (o && std::find(out.begin(), out.end(), o) == out.end())
+            out.push_back(o);
+    return out;
+}
+
+} // namespace
+
+bool waitAll(const std::vector<Waitable*>& objects, int64_t timeoutMs)
+{
+    const std::vector<Waitable*> set = distinct(objects);
+    std::unique_lock<std::mutex> lock(waitLock());
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max<int64_t>(timeoutMs, 0));
+    auto allSignalled = [&] {
+        return std::all_of(set.begin(), set.end(), [](Waitable* o) { return o->signalledLocked(); });
+    };
+    std::condition_variable cv;
+    bool registered = false;
+    bool done = allSignalled();
+    while (!done && timeoutMs != 0) {
+        if (!registered) {
+            for (auto* o : set)
+                o->m_waiters.push_back(&cv);
+            registered = true;
+        }
+        if (timeoutMs < 0) {
+            cv.wait(lock);
+        } else if (cv.wait_until(lock, deadline) == std::cv_status::timeout) {
+            done = allSignalled();
+            break;
+        }
+        done = allSignalled();
+    }
+    if (registered) {
+        for (auto* o : set) {
+            auto& w = o->m_waiters;
+            auto it = std::find(w.begin(), w.end(), &cv);
+            if (it != w.end())
+                w.erase(it);
+        }
+    }
+    if (done)
+        for (auto* o : set)
+            o->tryAcquireLocked();
+    return done;
+}
+
 void AutoResetEvent::set()
 {
     std::lock_guard<std::mutex> lock(waitLock());
@@ -115,7 +168,11 @@ bool ManualResetEvent::isSet() const
 
 bool ManualResetEvent::wait(int64_t timeoutMs) { return waitAny({this}, timeoutMs) == 0; }
 
+bool AutoResetEvent::signalledLocked() const { return m_set; }
+
 bool ManualResetEvent::tryAcquireLocked() { return m_set; }
+
+bool ManualResetEvent::signalledLocked() const { return m_set; }
 
 bool Semaphore::release(long count)
 {
@@ -134,6 +191,8 @@ long Semaphore::count() const
     std::lock_guard<std::mutex> lock(waitLock());
     return m_count;
 }
+
+bool Semaphore::signalledLocked() const { return m_count > 0; }
 
 bool Semaphore::tryAcquireLocked()
 {

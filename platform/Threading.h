@@ -28,9 +28,17 @@ protected:
     // Called with the wait lock held: true when signalled; consumes the
     // signal (auto-reset, semaphore count) when it is.
     virtual bool tryAcquireLocked() = 0;
+    // Called with the wait lock held: true when signalled; consumes nothing.
+    virtual bool signalledLocked() const = 0;
 
 private:
     friend int waitAny(const std::vector<Waitable*>& objects, int64_t timeoutMs);
+// Waits until all the objects are signalled at the same moment and then
+// takes all their signals at once (auto-reset events reset, semaphores
+// counted down by one); false on time-out, with no signal taken. An empty
+// set counts as signalled.
+bool waitAll(const std::vector<Waitable*>& objects, int64_t timeoutMs);
+    friend bool waitAll(const std::vector<Waitable*>& objects, int64_t timeoutMs);
     std::vector<std::condition_variable*> m_waiters;
 };
 
@@ -45,6 +53,7 @@ public:
 
 protected:
     bool tryAcquireLocked() override;
+    bool signalledLocked() const override;
 
 private:
     bool m_set;
@@ -61,6 +70,7 @@ public:
 
 protected:
     bool tryAcquireLocked() override;
+    bool signalledLocked() const override;
 
 private:
     bool m_set;
@@ -76,6 +86,7 @@ public:
 
 protected:
     bool tryAcquireLocked() override;
+    bool signalledLocked() const override;
 
 private:
     long m_count;
@@ -85,6 +96,11 @@ private:
 // Waits until one of the objects is signalled and returns its index (the
 // lowest signalled one), or kWaitTimeout. timeoutMs kInfinite waits forever.
 int waitAny(const std::vector<Waitable*>& objects, int64_t timeoutMs);
+// Waits until all the objects are signalled at the same moment and then
+// takes all their signals at once (auto-reset events reset, semaphores
+// counted down by one); false on time-out, with no signal taken. An empty
+// set counts as signalled.
+bool waitAll(const std::vector<Waitable*>& objects, int64_t timeoutMs);
 
 // A joinable thread; the destructor joins.
 class Thread {

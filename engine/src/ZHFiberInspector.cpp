@@ -3,9 +3,13 @@
 #include "EngineLastError.h"
 #include "PerfLog.h"
 #include "ZHConfiguration.h"
+#include "ZHFitAnalysis.h"
+#include "ZHFitAsyncAnalysis.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
+#include <new>
 
 using zh::engine::noteError;
 
@@ -43,6 +47,38 @@ int ZHFiberInspector::initializeAnalyser()
     locMode = 4;
     claddingMode = 3;
     ferruleMode = 1;
+    int rc = buildFitAnalyser(1, kFitPixels);
+    if (rc == 0)
+        rc = buildFitAnalyser(2, kFitRoiPixels);
+    if (rc != 0)
+        return rc;
+    if (claddingMode == 3) {
+        // An earlier build's workers end before the new ones start.
+        m_analysers[3].reset();
+        try {
+            m_analysers[3] = std::make_unique<ZHFitAsyncAnalysis>();
+        } catch (const std::bad_alloc&) {
+            return ZH_ANALYSER_BAD_ARGUMENT;
+        }
+    }
+    return ZH_ANALYSER_OK;
+}
+
+int ZHFiberInspector::buildFitAnalyser(int slot, int pixels)
+{
+    // An earlier build's analyser gives its memory back before the new one
+    // takes its own.
+    m_analysers[static_cast<size_t>(slot)].reset();
+    std::unique_ptr<ZHFitAnalysis> fit;
+    try {
+        fit = std::make_unique<ZHFitAnalysis>(pixels);
+    } catch (const std::bad_alloc& e) {
+        std::cout << "Memory Allocation" << " is failed: " << e.what() << std::endl;
+        return ZH_ANALYSER_BAD_ARGUMENT;
+    }
+    if (!fit->valid())
+        return ZH_ANALYSER_BAD_ARGUMENT;
+    m_analysers[static_cast<size_t>(slot)] = std::move(fit);
     return ZH_ANALYSER_OK;
 }
 
@@ -202,8 +238,10 @@ int ZHFiberInspector::analyseCladdings(int fiberType, const ZH_AnalysisSettings*
     if (!settings)
         return ZH_ANALYSER_BAD_ARGUMENT;
     beginCall();
-    if (count >= 1)
-        dropEarlierResults(settings);
+    // Every cladding analysed again has its earlier defects replaced, not
+    // only the first of the array.
+    for (int i = 0; i < count; ++i)
+        dropEarlierResults(&settings[i]);
     note(analyzeCladdings(fiberType, settings, count, cb));
     flush();
     return ZH_ANALYSER_OK;

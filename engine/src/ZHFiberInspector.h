@@ -16,7 +16,7 @@ struct ZHFiberInspector {
 public:
     static constexpr int kSlots = 6;
     static constexpr int kFitPixels = 4104 * 2208;   // ".FIT" working image
-    static constexpr int kFitRoiPixels = 640 * 640;  // ".FITROI" and each worker
+    static constexpr int kFitRoiPixels = 640 * 640;  // ".FITROI"
 
     // The process's engine object; made on the first call when create is set.
     static ZHFiberInspector* instance(bool create);
@@ -67,6 +67,9 @@ private:
     // Starts a find or analyse call: clears the analysers' cancel flags and
     // the call's error.
     void beginCall();
+    // Makes a fit analyser of the given capacity into the slot; 5 when its
+    // memory is not available.
+    int buildFitAnalyser(int slot, int pixels);
     void note(int code);
     // The ferrule and cladding steps of analyseFiber, with the drop before
     // and the flush after them.

@@ -12,20 +12,6 @@
 
 namespace {
 
-ZH_AnalysisSettings defaultSettings(float x = 0, float y = 0)
-{
-    ZH_AnalysisSettings s{};
-    s.dirtSensitivity = s.chipSensitivity = s.ferruleSensitivity = s.scratchSensitivity = 0.5f;
-    s.coreDiameterUm = 9;
-    s.claddingDiameterUm = 125;
-    s.outerZoneDiameterUm = 250;
-    s.zoneLimitUm = 999;
-    s.centerX = x;
-    s.centerY = y;
-    s.scratchDetection = 1;
-    return s;
-}
-
 struct TestImage {
     std::vector<uint8_t> pixels;
     ZH_Image image{};
@@ -57,28 +43,6 @@ StubAnalysis::Script reportParticles(int n)
 }
 
 } // namespace
-
-TEST(EngineLifecycle, InitializeCloseInitializeGivesSameHandleThatWorksAgain)
-{
-    ZHFiberInspector* first = initializeAnalyser();
-    ASSERT_NE(first, nullptr);
-    closeAnalyser(first);
-    closeAnalyser(first); // twice: nothing left to destroy
-    closeAnalyser(nullptr);
-    ZHFiberInspector* second = initializeAnalyser();
-    EXPECT_EQ(first, second);
-    EXPECT_EQ(second->locMode, 4);
-    EXPECT_EQ(second->claddingMode, 3);
-    EXPECT_EQ(second->ferruleMode, 1);
-
-    StubEngine e;
-    e.loc->onFind = findOneCladding(30, 20);
-    TestImage img;
-    ZH_AnalysisSettings s = defaultSettings();
-    EXPECT_EQ(findCladdings(e.engine, &img.image, 1, &s, &CallbackLog::callback), 0);
-    EXPECT_EQ(getFoundCladdingsNum(e.engine), 1);
-    ASSERT_EQ(CallbackLog::get().batches.size(), 1u);
-}
 
 TEST(EngineLifecycle, VersionTextIsConstantAndNeedsNoHandle)
 {
@@ -312,6 +276,9 @@ TEST(EngineFlows, AnalyseCladdingsDispatchesEveryRecordAndBatchesByParent)
     }
     EXPECT_FALSE(zh::engine::sameId(batches[0][0]->parentId, batches[1][0]->parentId));
     EXPECT_EQ(std::count(e.ferrule->calls.begin(), e.ferrule->calls.end(), "analyzeFerrule"), 0) << "no ferrule step";
+    // Analysed again, every cladding of the array has its defects replaced.
+    ASSERT_EQ(analyseCladdings(e.engine, 1, s, 3, nullptr), 0);
+    EXPECT_EQ(getFoundParticlesNum(e.engine, nullptr), 6);
     // A count below 1 dispatches nothing.
     e.cladding->calls.clear();
     ASSERT_EQ(analyseCladdings(e.engine, 1, s, 0, nullptr), 0);

@@ -2,6 +2,7 @@
 #include "PerfLog.h"
 
 #include "Clock.h"
+#include "ZHFiberInspector.h"
 #include "ZHImageEngine.h"
 
 #include <gtest/gtest.h>
@@ -59,8 +60,7 @@ TEST(PerfLog, FileNamePattern)
 TEST(PerfLog, CloseOfTheEngineWritesNoFileWhenTheLogIsEmpty)
 {
     removeLogs();
-    ZHFiberInspector* h = initializeAnalyser();
-    closeAnalyser(h);
+    closeAnalyser(ZHFiberInspector::instance(true));
     EXPECT_TRUE(perfLogs().empty());
 }
 

@@ -35,6 +35,20 @@ int StubAnalysis::analyzeCladding(int, const ZH_AnalysisSettings* s, ResultList&
     return onCladding ? onCladding(*this, s, list) : 0;
 }
 
+ZH_AnalysisSettings defaultSettings(float x, float y)
+{
+    ZH_AnalysisSettings s{};
+    s.dirtSensitivity = s.chipSensitivity = s.ferruleSensitivity = s.scratchSensitivity = 0.5f;
+    s.coreDiameterUm = 9;
+    s.claddingDiameterUm = 125;
+    s.outerZoneDiameterUm = 250;
+    s.zoneLimitUm = 999;
+    s.centerX = x;
+    s.centerY = y;
+    s.scratchDetection = 1;
+    return s;
+}
+
 ZH_Cladding* makeCladding(float x, float y, float diameterUm, float nmPerPixel)
 {
     ZH_Cladding* c = newCladding();
@@ -76,7 +90,10 @@ void CallbackLog::callback(ZH_FeatureHead** records, uint32_t count)
 
 StubEngine::StubEngine()
 {
-    engine = initializeAnalyser();
+    // The analysers are the stubs only: the engine's own are not built.
+    engine = ZHFiberInspector::instance(true);
+    engine->locMode = 4;
+    engine->ferruleMode = 1;
     auto l = std::make_unique<StubAnalysis>();
     auto f = std::make_unique<StubAnalysis>();
     auto c = std::make_unique<StubAnalysis>();

@@ -26,6 +26,9 @@ public:
     std::vector<std::string> calls;
 };
 
+// The engine's default settings record, centred at (x, y).
+ZH_AnalysisSettings defaultSettings(float x = 0, float y = 0);
+
 // Records as the fit analysers would make them.
 ZH_Cladding* makeCladding(float x, float y, float diameterUm = 125.0f, float nmPerPixel = 450.0f);
 ZH_Particle* makeParticle(float x, float y);

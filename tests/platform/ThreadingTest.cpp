@@ -71,3 +71,22 @@ TEST(Threading, WaiterWakesOnSignalFromAnotherThread)
     EXPECT_TRUE(ev.wait(kInfinite));
     EXPECT_LT(monotonicMs() - t0, 2000);
 }
+
+TEST(Threading, WaitAllTakesEverySignalOnlyWhenAllAreSet)
+{
+    AutoResetEvent e0(true), e1;
+    Semaphore sem(1, 3);
+    EXPECT_FALSE(waitAll({&e0, &e1, &sem}, 30));
+    // Nothing was taken by the failed wait.
+    EXPECT_EQ(sem.count(), 1);
+    Thread late([&] {
+        sleepMs(40);
+        e1.set();
+    });
+    EXPECT_TRUE(waitAll({&e0, &e1, &sem}, 2000));
+    late.join();
+    EXPECT_FALSE(e0.wait(0));
+    EXPECT_FALSE(e1.wait(0));
+    EXPECT_EQ(sem.count(), 0);
+    EXPECT_TRUE(waitAll({}, 0)) << "an empty set is signalled";
+}

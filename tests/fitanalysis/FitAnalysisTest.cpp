@@ -1,0 +1,289 @@
+// The fit analyser on its own: image loading, the cladding search by fibre
+// type, the passes' preconditions, the blend of a second exposure, the
+// working image handed out, and the refinement of a box with ".FITROI".
+#include "CladdingCircles.h"
+#include "FitTestSupport.h"
+#include "StubAnalysis.h"
+#include "ZHFiberInspector.h"
+#include "ZHFitAnalysis.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+struct Pixels {
+    int width, height;
+    std::vector<uint8_t> data;
+    Pixels(int w, int h) : width(w), height(h), data(static_cast<size_t>(w) * h) {}
+    uint8_t& at(int row, int col) { return data[static_cast<size_t>(row) * width + col]; }
+    ZH_Image image(float nm = 450.0f) { return {nm, width, height, 8, data.data()}; }
+};
+
+// The working image as getInputImage gives it.
+Pixels working(ZHFitAnalysis& a, int w, int h)
+{
+    Pixels out(w, h);
+    ZH_Image dst = out.image();
+    EXPECT_EQ(a.getInputImage(dst), 0);
+    return out;
+}
+
+void freeAll(ResultList& list)
+{
+    for (ZH_FeatureHead* r : list)
+        zh::engine::freeRecord(r);
+    list.clear();
+}
+
+} // namespace
+
+TEST(FitAnalysis, LoadsImagesUpToItsCapacity)
+{
+    ZHFitAnalysis a(100);
+    ASSERT_TRUE(a.valid());
+    EXPECT_EQ(a.context()->owner, &a);
+    Pixels fits(10, 10), tooBig(11, 10);
+    EXPECT_EQ(a.setImageData(fits.image(900.0f)), 0);
+    EXPECT_EQ(a.fitNmPerPixel(), 900.0f);
+    // Refused, but the scale is taken all the same.
+    EXPECT_EQ(a.setImageData(tooBig.image(700.0f)), 5);
+    EXPECT_EQ(a.fitNmPerPixel(), 700.0f);
+    ZH_Image none{450.0f, 10, 10, 8, nullptr};
+    EXPECT_EQ(a.setImageData(none), 5);
+
+    // A context that cannot be made leaves the analyser unusable.
+    ZHFitAnalysis huge(1 << 30);
+    EXPECT_FALSE(huge.valid());
+}
+
+TEST(FitAnalysis, MergeHdrBlendsTheDiscAndItsRing)
+{
+    // Working image: the row number; second exposure: 100 + 2 x column.
+    Pixels first(32, 32), second(32, 32);
+    for (int i = 0; i < 32; ++i)
+        for (int j = 0; j < 32; ++j) {
+            first.at(i, j) = static_cast<uint8_t>(i);
+            second.at(i, j) = static_cast<uint8_t>(100 + 2 * j);
+        }
+    ZHFitAnalysis a(32 * 32);
+    ASSERT_EQ(a.setImageData(first.image()), 0);
+    // Diameter 9: r 5, the ring between d2 16 and 64.
+    ASSERT_EQ(a.mergeHdr(second.image(), 16.4f, 16.7f, 9.0f), 0);
+    Pixels out = working(a, 32, 32);
+    EXPECT_EQ(out.at(16, 16), 132);  // inside: the second exposure
+    EXPECT_EQ(out.at(16, 17), 134);
+    EXPECT_EQ(out.at(16, 25), 16);   // d2 81: beyond the ring, unchanged
+    // Ring, w = 39 / 48: outward sample of the working image at (26, 18),
+    // inward sample of the second exposure at (16, 14).
+    EXPECT_EQ(out.at(21, 16), 108);
+    // Outward (18, 26), inward (14, 16).
+    EXPECT_EQ(out.at(16, 21), 110);
+    // d2 64, w = 0: the outward sample alone, two rows further down.
+    EXPECT_EQ(out.at(16, 24), 18);
+    for (int i = 0; i < 32; ++i) {
+        for (int j = 0; j < 32; ++j) {
+            if ((i - 16) * (i - 16) + (j - 16) * (j - 16) > 64) {
+                ASSERT_EQ(out.at(i, j), i) << i << "," << j;
+            }
+        }
+    }
+}
+
+TEST(FitAnalysis, MergeHdrAtTheBorderClampsItsSamples)
+{
+    Pixels first(32, 32), second(32, 32);
+    for (int i = 0; i < 32; ++i)
+        for (int j = 0; j < 32; ++j) {
+            first.at(i, j) = static_cast<uint8_t>(i);
+            second.at(i, j) = static_cast<uint8_t>(100 + 2 * j);
+        }
+    ZHFitAnalysis a(32 * 32);
+    ASSERT_EQ(a.setImageData(first.image()), 0);
+    ASSERT_EQ(a.mergeHdr(second.image(), 0.0f, 0.0f, 9.0f), 0);
+    Pixels out = working(a, 32, 32);
+    EXPECT_EQ(out.at(0, 0), 100);
+    // The inward sample (-2, 0) lies before the first pixel: clamped to it.
+    EXPECT_EQ(out.at(0, 5), 81);
+    EXPECT_EQ(out.at(9, 0), 9);
+
+    // A disc below one pixel changes nothing outside radius 3.
+    ASSERT_EQ(a.setImageData(first.image()), 0);
+    ASSERT_EQ(a.mergeHdr(second.image(), 10.0f, 10.0f, 0.0f), 0);
+    out = working(a, 32, 32);
+    EXPECT_EQ(out.at(10, 10), 120);
+    for (int i = 0; i < 32; ++i) {
+        for (int j = 0; j < 32; ++j) {
+            if ((i - 10) * (i - 10) + (j - 10) * (j - 10) > 9) {
+                ASSERT_EQ(out.at(i, j), i) << i << "," << j;
+            }
+        }
+    }
+}
+
+TEST(FitAnalysis, MergeHdrRefusesAndLeavesTheWorkingImage)
+{
+    Pixels first(32, 32), second(32, 32), other(32, 31);
+    std::fill(first.data.begin(), first.data.end(), 40);
+    std::fill(second.data.begin(), second.data.end(), 200);
+    ZHFitAnalysis a(32 * 32);
+    EXPECT_EQ(a.mergeHdr(second.image(), 16, 16, 9), 5) << "no working image yet";
+    ASSERT_EQ(a.setImageData(first.image()), 0);
+    const float cases[][3] = {{-0.5f, 16, 9}, {32.5f, 16, 9}, {16, -1, 9}, {16, 33, 9}, {16, 16, -1}, {16, 16, 33}};
+    for (const auto& c : cases)
+        EXPECT_EQ(a.mergeHdr(second.image(), c[0], c[1], c[2]), 5) << c[0] << " " << c[1] << " " << c[2];
+    EXPECT_EQ(a.mergeHdr(other.image(), 16, 16, 9), 5);
+    ZH_Image noPixels = second.image();
+    noPixels.data = nullptr;
+    EXPECT_EQ(a.mergeHdr(noPixels, 16, 16, 9), 5);
+    Pixels out = working(a, 32, 32);
+    EXPECT_EQ(out.data, first.data);
+
+    // The destination of getInputImage must have the working image's size.
+    Pixels wrong(31, 32);
+    ZH_Image dst = wrong.image();
+    EXPECT_EQ(a.getInputImage(dst), 5);
+    dst = out.image();
+    dst.data = nullptr;
+    EXPECT_EQ(a.getInputImage(dst), 5);
+}
+
+TEST(FitAnalysis, FindHolesByFibreType)
+{
+    zh::sim::Scene scene = endFace(800, 600, 450.0);
+    addFibre(scene, 437.3, 278.6);
+    const std::vector<uint8_t> px = zh::sim::render(scene);
+    ZH_Image image{450.0f, 800, 600, 8, const_cast<uint8_t*>(px.data())};
+    ZHFitAnalysis a(800 * 600);
+    ASSERT_EQ(a.setImageData(image), 0);
+    const ZH_AnalysisSettings s = defaultSettings();
+    ResultList list;
+
+    // Single fibre: the fit engine's search.
+    ASSERT_EQ(a.findHoles(1, &s, list, -1), 0);
+    ASSERT_EQ(list.size(), 1u);
+    auto* c = reinterpret_cast<ZH_Cladding*>(list[0]);
+    EXPECT_NEAR(c->centerX, 437.3, 1.0);
+    EXPECT_NEAR(c->centerY, 278.6, 1.0);
+    EXPECT_NEAR(c->diameterUm, 125.0, 1.0);
+    freeAll(list);
+
+    // 64: the image centre with the expected diameter, whatever is there.
+    ASSERT_EQ(a.findHoles(64, &s, list, 1), 0);
+    ASSERT_EQ(list.size(), 1u);
+    c = reinterpret_cast<ZH_Cladding*>(list[0]);
+    EXPECT_EQ(c->centerX, 400.0f);
+    EXPECT_EQ(c->centerY, 300.0f);
+    EXPECT_FLOAT_EQ(c->diameterPix, 125.0f * 1000.0f / 450.0f);
+    EXPECT_FLOAT_EQ(c->diameterUm, 125.0f);
+    freeAll(list);
+
+    // Arrays: more than 24 (or a negative count) is not searched.
+    EXPECT_EQ(a.findHoles(2, &s, list, 25), 6);
+    EXPECT_EQ(a.findHoles(2, &s, list, -1), 6);
+    EXPECT_TRUE(list.empty());
+    // 0 or 1 searches for one cladding.
+    EXPECT_EQ(a.findHoles(2, &s, list, 1), 0);
+    EXPECT_EQ(list.size(), 1u);
+    freeAll(list);
+
+    // The low-magnification entry is the same search.
+    ZH_ArraySettings as{};
+    as.settings = s;
+    EXPECT_EQ(a.findHolesLM(1, &as, list, -1), 0);
+    EXPECT_EQ(list.size(), 1u);
+    freeAll(list);
+    EXPECT_EQ(a.findHoles(1, nullptr, list, -1), 5);
+
+    // A blank face has no cladding.
+    Pixels blank(800, 600);
+    std::fill(blank.data.begin(), blank.data.end(), 150);
+    ASSERT_EQ(a.setImageData(blank.image()), 0);
+    EXPECT_EQ(a.findHoles(1, &s, list, -1), 6);
+    EXPECT_TRUE(list.empty());
+}
+
+TEST(FitAnalysis, BrightestSpotGivesTheCladdingOfType8)
+{
+    Pixels frame(320, 240);
+    std::fill(frame.data.begin(), frame.data.end(), 20);
+    for (int i = 150; i < 170; ++i)
+        for (int j = 200; j < 220; ++j)
+            frame.at(i, j) = 250;
+    ZHFitAnalysis a(320 * 240);
+    ASSERT_EQ(a.setImageData(frame.image(2250.0f)), 0);
+    const ZH_AnalysisSettings s = defaultSettings();
+    ResultList list;
+    ASSERT_EQ(a.findHoles(8, &s, list, 1), 0);
+    ASSERT_EQ(list.size(), 1u);
+    auto* c = reinterpret_cast<ZH_Cladding*>(list[0]);
+    // The spot search works on a sixteenth of the image.
+    EXPECT_NEAR(c->centerX, 210.0, 16.0);
+    EXPECT_NEAR(c->centerY, 160.0, 16.0);
+    EXPECT_FLOAT_EQ(c->diameterPix, 125.0f * 1000.0f / 2250.0f);
+    freeAll(list);
+}
+
+TEST(FitAnalysis, PassesNeedAListedCladding)
+{
+    Pixels frame(64, 64);
+    ZHFitAnalysis a(64 * 64);
+    ASSERT_EQ(a.setImageData(frame.image()), 0);
+    const ZH_AnalysisSettings s = defaultSettings();
+    ResultList empty;
+    // The ferrule analysis resets the defect table and the labels first.
+    a.context()->defects->count = 40;
+    std::fill_n(const_cast<int32_t*>(a.labels()), 64 * 64, 9);
+    EXPECT_EQ(a.analyzeFerrule(1, &s, empty), 6);
+    EXPECT_EQ(a.context()->defects->count, 2);
+    EXPECT_TRUE(std::all_of(a.labels(), a.labels() + 64 * 64, [](int32_t v) { return v == 0; }));
+    EXPECT_EQ(a.analyzeCladding(1, &s, empty), 6);
+    EXPECT_EQ(a.analyzeFerrule(1, nullptr, empty), 5);
+    EXPECT_EQ(a.analyzeCladding(1, nullptr, empty), 5);
+    // Not offered by the fit analyser.
+    EXPECT_EQ(a.setScale(frame.image(), 0.5f), 3);
+    EXPECT_EQ(a.finishAnalysis(), 3);
+}
+
+TEST(RefineCladdingFit, BoxOffTheCentreComesBackOnTheCladding)
+{
+    ZHFiberInspector* inspector = ZHFiberInspector::instance(true);
+    inspector->setAnalyser(2, std::make_unique<ZHFitAnalysis>(ZHFiberInspector::kFitRoiPixels));
+    zh::sim::Scene scene = endFace(1280, 960, 450.0);
+    const double cx = 652.4, cy = 471.7;
+    addFibre(scene, cx, cy);
+    std::vector<uint8_t> px = zh::sim::render(scene);
+    const cv::Mat image(960, 1280, CV_8UC1, px.data());
+    const float d = static_cast<float>(scene.umToPx(125.0));
+
+    struct Case {
+        int dx, dy;
+        int side; // box side, pixels
+    } cases[] = {
+        {20, 0, 300},   // 20 px to the right
+        {-14, 14, 300}, // 20 px along the diagonal
+        {0, -20, 700},  // a crop above the ".FITROI" capacity is reduced
+    };
+    for (const Case& k : cases) {
+        const cv::Rect box(int(cx) + k.dx - k.side / 2, int(cy) + k.dy - k.side / 2, k.side, k.side);
+        float x = -1, y = -1, dPix = -1;
+        ASSERT_TRUE(zh::engine::refineCladdingFit(*inspector, 1, image, box, d, 450.0f, &x, &y, &dPix))
+            << k.dx << "," << k.dy;
+        EXPECT_NEAR(x, cx, 1.5);
+        EXPECT_NEAR(y, cy, 1.5);
+        EXPECT_NEAR(dPix, d, d * 0.02);
+        EXPECT_TRUE(inspector->results().empty()) << "the refined record leaves the list";
+    }
+
+    // A box on bare ferrule finds nothing and leaves the outputs alone.
+    float x = -1, y = -1, dPix = -1;
+    EXPECT_FALSE(
+        zh::engine::refineCladdingFit(*inspector, 1, image, cv::Rect(0, 0, 200, 200), d, 450.0f, &x, &y, &dPix));
+    EXPECT_EQ(x, -1.0f);
+    // Without the ".FITROI" analyser there is no refinement.
+    inspector->setAnalyser(2, nullptr);
+    EXPECT_FALSE(zh::engine::refineCladdingFit(*inspector, 1, image, cv::Rect(int(cx) - 150, int(cy) - 150, 300, 300),
+                                               d, 450.0f, &x, &y, &dPix));
+}
