@@ -17,7 +17,9 @@ constexpr int64_t kWaitSliceMs = 50;
 
 ZHFitAsyncAnalysis::ZHFitAsyncAnalysis(int workers)
 {
+    // Room for every worker up front: registering never allocates.
     m_threads.reserve(static_cast<size_t>(std::max(workers, 0)));
+    m_workers.reserve(static_cast<size_t>(std::max(workers, 0)));
     int launched = 0;
     for (int i = 0; i < workers; ++i) {
         try {

@@ -1,6 +1,7 @@
 #include "AnalysisFixtures.h"
 
 #include <filesystem>
+#include <thread>
 
 SpotFace::SpotFace(int width, int height, std::initializer_list<SpotFibre> list) : fibres(list)
 {
@@ -43,6 +44,13 @@ std::vector<ZH_FeatureHead*> delivered(int type)
 
 int threadCount()
 {
+    // A sanitizer runtime starts a helper thread with the process's first
+    // thread: one thread made and joined first keeps it out of the counts.
+    static const bool settled = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)settled;
     int n = 0;
     for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator("/proc/self/task"))
         ++n;

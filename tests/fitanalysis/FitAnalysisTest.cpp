@@ -59,23 +59,42 @@ TEST(FitAnalysis, LoadsImagesUpToItsCapacity)
     EXPECT_FALSE(huge.valid());
 }
 
-TEST(FitAnalysis, MergeHdrBlendsTheDiscAndItsRing)
+// Working image: the row number; second exposure: 100 + 2 x column.
+struct Exposures : ::testing::Test {
+    Pixels first{32, 32}, second{32, 32};
+    ZHFitAnalysis a{32 * 32};
+    void SetUp() override
+    {
+        for (int i = 0; i < 32; ++i)
+            for (int j = 0; j < 32; ++j) {
+                first.at(i, j) = static_cast<uint8_t>(i);
+                second.at(i, j) = static_cast<uint8_t>(100 + 2 * j);
+            }
+    }
+    // Blends and checks that nothing beyond radius2 (squared) of the
+    // centre changed.
+    Pixels merge(float x, float y, float diameter, int radius2)
+    {
+        EXPECT_EQ(a.setImageData(first.image()), 0);
+        EXPECT_EQ(a.mergeHdr(second.image(), x, y, diameter), 0);
+        Pixels out = working(a, 32, 32);
+        const int cx = int(x), cy = int(y);
+        for (int i = 0; i < 32; ++i)
+            for (int j = 0; j < 32; ++j) {
+                if ((i - cy) * (i - cy) + (j - cx) * (j - cx) > radius2) {
+                    EXPECT_EQ(out.at(i, j), i) << i << "," << j;
+                }
+            }
+        return out;
+    }
+};
+
+TEST_F(Exposures, MergeHdrBlendsTheDiscAndItsRing)
 {
-    // Working image: the row number; second exposure: 100 + 2 x column.
-    Pixels first(32, 32), second(32, 32);
-    for (int i = 0; i < 32; ++i)
-        for (int j = 0; j < 32; ++j) {
-            first.at(i, j) = static_cast<uint8_t>(i);
-            second.at(i, j) = static_cast<uint8_t>(100 + 2 * j);
-        }
-    ZHFitAnalysis a(32 * 32);
-    ASSERT_EQ(a.setImageData(first.image()), 0);
     // Diameter 9: r 5, the ring between d2 16 and 64.
-    ASSERT_EQ(a.mergeHdr(second.image(), 16.4f, 16.7f, 9.0f), 0);
-    Pixels out = working(a, 32, 32);
+    Pixels out = merge(16.4f, 16.7f, 9.0f, 64);
     EXPECT_EQ(out.at(16, 16), 132);  // inside: the second exposure
     EXPECT_EQ(out.at(16, 17), 134);
-    EXPECT_EQ(out.at(16, 25), 16);   // d2 81: beyond the ring, unchanged
     // Ring, w = 39 / 48: outward sample of the working image at (26, 18),
     // inward sample of the second exposure at (16, 14).
     EXPECT_EQ(out.at(21, 16), 108);
@@ -83,44 +102,18 @@ TEST(FitAnalysis, MergeHdrBlendsTheDiscAndItsRing)
     EXPECT_EQ(out.at(16, 21), 110);
     // d2 64, w = 0: the outward sample alone, two rows further down.
     EXPECT_EQ(out.at(16, 24), 18);
-    for (int i = 0; i < 32; ++i) {
-        for (int j = 0; j < 32; ++j) {
-            if ((i - 16) * (i - 16) + (j - 16) * (j - 16) > 64) {
-                ASSERT_EQ(out.at(i, j), i) << i << "," << j;
-            }
-        }
-    }
 }
 
-TEST(FitAnalysis, MergeHdrAtTheBorderClampsItsSamples)
+TEST_F(Exposures, MergeHdrAtTheBorderClampsItsSamples)
 {
-    Pixels first(32, 32), second(32, 32);
-    for (int i = 0; i < 32; ++i)
-        for (int j = 0; j < 32; ++j) {
-            first.at(i, j) = static_cast<uint8_t>(i);
-            second.at(i, j) = static_cast<uint8_t>(100 + 2 * j);
-        }
-    ZHFitAnalysis a(32 * 32);
-    ASSERT_EQ(a.setImageData(first.image()), 0);
-    ASSERT_EQ(a.mergeHdr(second.image(), 0.0f, 0.0f, 9.0f), 0);
-    Pixels out = working(a, 32, 32);
+    Pixels out = merge(0.0f, 0.0f, 9.0f, 64);
     EXPECT_EQ(out.at(0, 0), 100);
     // The inward sample (-2, 0) lies before the first pixel: clamped to it.
     EXPECT_EQ(out.at(0, 5), 81);
-    EXPECT_EQ(out.at(9, 0), 9);
 
     // A disc below one pixel changes nothing outside radius 3.
-    ASSERT_EQ(a.setImageData(first.image()), 0);
-    ASSERT_EQ(a.mergeHdr(second.image(), 10.0f, 10.0f, 0.0f), 0);
-    out = working(a, 32, 32);
+    out = merge(10.0f, 10.0f, 0.0f, 9);
     EXPECT_EQ(out.at(10, 10), 120);
-    for (int i = 0; i < 32; ++i) {
-        for (int j = 0; j < 32; ++j) {
-            if ((i - 10) * (i - 10) + (j - 10) * (j - 10) > 9) {
-                ASSERT_EQ(out.at(i, j), i) << i << "," << j;
-            }
-        }
-    }
 }
 
 TEST(FitAnalysis, MergeHdrRefusesAndLeavesTheWorkingImage)
