@@ -9,7 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -279,4 +285,41 @@ TEST(RefineCladdingFit, BoxOffTheCentreComesBackOnTheCladding)
     inspector->setAnalyser(2, nullptr);
     EXPECT_FALSE(zh::engine::refineCladdingFit(*inspector, 1, image, cv::Rect(int(cx) - 150, int(cy) - 150, 300, 300),
                                                d, 450.0f, &x, &y, &dPix));
+}
+
+namespace {
+
+long vmSizeBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    long kb = 0;
+    while (status >> key)
+        if (key == "VmSize:" && status >> kb)
+            return kb * 1024;
+    return 0;
+}
+
+} // namespace
+
+// Builds the engine with room for only so many more bytes of address space
+// and exits with 0 when the build failed. The build's message goes to the
+// standard output, here stderr.
+[[noreturn]] void buildWithRoomFor(long bytes)
+{
+    dup2(2, 1);
+    const auto room = static_cast<rlim_t>(vmSizeBytes() + bytes);
+    const rlimit limit{room, room};
+    setrlimit(RLIMIT_AS, &limit);
+    std::exit(initializeAnalyser() == nullptr ? 0 : 1);
+}
+
+TEST(FitAnalysisDeathTest, MemoryThatIsNotThereFailsTheBuild)
+{
+    const long context = 13L * (4L * ZHFiberInspector::kFitPixels + 16) + 5242880L + 1300012L;
+    // Room for the ".FIT" context but not for its labels: announced.
+    EXPECT_EXIT(buildWithRoomFor(context + 8 * 1024 * 1024), ::testing::ExitedWithCode(0),
+                "Memory Allocation is failed: ");
+    // No room for the context itself.
+    EXPECT_EXIT(buildWithRoomFor(100 * 1024 * 1024), ::testing::ExitedWithCode(0), "");
 }
