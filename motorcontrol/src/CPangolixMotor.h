@@ -9,6 +9,7 @@
 #include "CSocket.h"
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -43,6 +44,48 @@ public:
     // run at the first open and at the last close.
     int init_board();
 
+    // Axes and moves (axis 0 focus, 1 scan, 2 pan).
+    // Reads the position (a tagged query, repeated on a foreign tag).
+    void read_motor(int axis);
+    // True while the axis moves; nothing when the reply carried another tag.
+    std::optional<bool> move_busy(int axis);
+    // Polls until the axis stands still; fails after boundMs.
+    void wait_for_move(int axis, int64_t boundMs);
+    // How long a move of the distance may take at the axis' speed, with a margin.
+    int64_t move_bound_ms(int axis, double distanceMm) const;
+    // A relative rotation: 0, or -200 / -201 for the near / far end sensor.
+    int move_axis(double radians, int axis);
+    int move_relative(double mm, int axis);
+    void set_phase_angle(int axis);
+    void clear_sensor_flags(int axis);
+    // Moves to a position: 0 there (or already within the smallest move),
+    // -200 / -201 after an end-sensor recovery, -1 not where it should be.
+    int set_position(double targetMm, int axis);
+    void go_home(int axis);
+
+    // Speed tables and motor parameters.
+    void clamp_focus_speeds(double high, double medium, double low);
+    void set_motor_table(int axis);
+    int select_motor_table(unsigned table);
+    void get_min_move(int axis);
+    bool get_motor_params(int axis);
+
+    // Camera trigger.
+    int set_camera_trigger(unsigned rate);
+    double get_trigger_position(int index);
+
+    // Lights, mirror and magnification motors.
+    void set_ring_light(uint32_t group, uint32_t level);
+    void set_axial_pwm(uint32_t channel, uint32_t level);
+    void set_mirror_flip(int factor);
+    void set_magnification(int factor, bool relative);
+
+    // Sends a tagged query (the five-attempt exchange, repeated while the
+    // reply carries another tag, at most `queries` times): the number of
+    // queries made when the tag came back (its value in *value), 0 when it
+    // never did.
+    int taggedQuery(const std::string& commandWithoutTag, int queries, std::string* value);
+
     double travelMin[3] = {0.5, 0.1577, 0.5};
     double travelMax[3] = {3.5, 3.18554, 57.5};
     int32_t lastError = 0;
@@ -68,6 +111,14 @@ public:
     int32_t ringLevels[9] = {};
     char reply[CSocket::kReplySize + 1] = {};
 };
+
+// The smallest move of an axis in mm: the focus table in use, the scan or the pan table.
+double axis_min_move(const CPangolixMotor& m, int axis);
+
+// The value number n (0 to 2) after a key of a motor parameter list (items
+// "key:value,value,"): nothing when the key is missing or holds fewer
+// values; any other n gives 0. Text that is not a number fails.
+std::optional<float> motor_param_value(const std::string& list, const std::string& key, int n);
 
 // Four characters of the query-tag alphabet, from the library's own
 // generator reseeded with the monotonic clock.

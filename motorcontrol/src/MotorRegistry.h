@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 struct RegistryEntry {
@@ -53,13 +54,20 @@ private:
     std::vector<std::shared_ptr<RegistryEntry>> m_entries;
 };
 
+// An argument or reply that an export refuses: lastError becomes code; an
+// export with an int result returns code, any other its failure value.
+struct ExportRefusal {
+    int code;
+};
+
 enum class OnSuccess { ClearError, KeepError };
 enum class OnFailure { SetFailed, KeepError };
 
 // Runs op on a registered handle under its lock. An unregistered handle
-// gives `unregistered`; a failure inside op (MotorFailure or any other
-// error) gives `failure` and, by default, lastError 6; success clears
-// lastError unless the export keeps it.
+// gives `unregistered`; a refusal gives its code (ExportRefusal); any other
+// failure inside op (MotorFailure or any other error) gives `failure` and,
+// by default, lastError 6; success clears lastError unless the export keeps
+// it.
 template <typename R, typename Op>
 R motorExport(CPangolixMotor* handle, R unregistered, R failure, Op&& op, OnSuccess onSuccess = OnSuccess::ClearError,
               OnFailure onFailure = OnFailure::SetFailed)
@@ -76,6 +84,12 @@ R motorExport(CPangolixMotor* handle, R unregistered, R failure, Op&& op, OnSucc
         if (onSuccess == OnSuccess::ClearError)
             motor.lastError = 0;
         return result;
+    } catch (const ExportRefusal& refusal) {
+        motor.lastError = refusal.code;
+        if constexpr (std::is_same_v<R, int>)
+            return refusal.code;
+        else
+            return failure;
     } catch (...) {
         if (onFailure == OnFailure::SetFailed)
             motor.lastError = 6;

@@ -91,3 +91,29 @@ int BoardTest::unusedPort()
     l.listen("127.0.0.1", 0);
     return l.port(); // closed again when l goes
 }
+
+std::vector<std::string> BoardTest::lines(bool withPolls) const
+{
+    static const char* const kTagged[] = {"READ:MOTOR?", "MOVE:COMPLETE?", "GET:MIN:MOVE?", "GET:MOTOR:PARAMS?",
+                                          "GET:TRIGGER:POSITION?"};
+    std::vector<std::string> out;
+    for (std::string line : board->commandLog()) {
+        if (!withPolls && line.rfind("MOVE:COMPLETE?", 0) == 0)
+            continue;
+        for (const char* word : kTagged) {
+            // "<word> <n> <tag>\r\n": the tag is the four characters before the line end.
+            if (line.rfind(word, 0) == 0 && line.size() >= 7 && line.compare(line.size() - 2, 2, "\r\n") == 0 &&
+                line[line.size() - 7] == ' ')
+                line = line.substr(0, line.size() - 6) + "<tag>\r\n";
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+CPangolixMotor* BoardTest::openQuiet()
+{
+    CPangolixMotor* h = open();
+    board->clearCommandLog();
+    return h;
+}

@@ -50,6 +50,11 @@ protected:
     static int unusedPort();
     // The command lines the board received since the log was last cleared.
     std::vector<std::string> commands() const { return board->commandLog(); }
+    // The same with every query tag written as "<tag>" and, unless asked
+    // for, without the polls of the move wait.
+    std::vector<std::string> lines(bool withPolls = false) const;
+    // A handle on the board with its set-up done and the log cleared.
+    CPangolixMotor* openQuiet();
 
     std::unique_ptr<zh::sim::BoardSimulator> board;
     std::vector<CPangolixMotor*> opened;

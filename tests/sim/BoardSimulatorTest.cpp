@@ -134,7 +134,9 @@ TEST(BoardSimulator, TriggerPulsesCarryTheFocusTravelSinceTheSwitchOn)
         }
         EXPECT_NEAR(pulses[i].focusMm, 2.0 - pulses[i].travelledMm, 1e-6);
     }
-    EXPECT_NEAR(pulses.back().travelledMm, 0.1, 1e-6);
+    // The last pulse falls within one pulse period (0.002 mm of travel) of the move's end.
+    EXPECT_LE(pulses.back().travelledMm, 0.1 + 1e-9);
+    EXPECT_GE(pulses.back().travelledMm, 0.1 - 0.0021);
     // The board answers the travel in radians of the focus motor.
     std::string reply = c.ask("GET:TRIGGER:POSITION? 20 tg");
     double radians = zh::platform::parseDoublePrefix(reply, nullptr);
