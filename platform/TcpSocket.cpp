@@ -44,6 +44,16 @@ bool parseAddress(const std::string& host, int port, sockaddr_in* out)
     return inet_pton(AF_INET, host.c_str(), &out->sin_addr) == 1;
 }
 
+// A new non-blocking IPv4 stream socket and the address it is for: 0, or
+// errno (EINVAL for an unusable address or port).
+int newSocket(const std::string& host, int port, sockaddr_in* addr, int* fd)
+{
+    if (!parseAddress(host, port, addr))
+        return EINVAL;
+    *fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_TCP);
+    return *fd < 0 ? errno : 0;
+}
+
 // Waits for one poll event on fd; 1 ready, 0 time-out, -1 error.
 int pollOne(int fd, short events, int64_t timeoutMs, int* error)
 {
@@ -92,11 +102,8 @@ int TcpSocket::connect(const std::string& host, int port, int64_t timeoutMs)
 {
     close();
     sockaddr_in addr;
-    if (!parseAddress(host, port, &addr))
-        return EINVAL;
-    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_TCP);
-    if (m_fd < 0)
-        return errno;
+    if (int e = newSocket(host, port, &addr, &m_fd))
+        return e;
     int err = 0;
     if (::connect(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
         err = errno;
@@ -185,11 +192,8 @@ int TcpListener::listen(const std::string& host, int port)
 {
     close();
     sockaddr_in addr;
-    if (!parseAddress(host, port, &addr))
-        return EINVAL;
-    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_TCP);
-    if (m_fd < 0)
-        return errno;
+    if (int e = newSocket(host, port, &addr, &m_fd))
+        return e;
     int one = 1;
     ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     if (::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(m_fd, 16) != 0) {

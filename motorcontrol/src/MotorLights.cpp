@@ -50,41 +50,53 @@ void CPangolixMotor::set_magnification(int factor, bool relative)
     sendTimedQuery(command, kMagnificationMotorSeconds);
 }
 
-ZH_EXPORT int setRingLight(CPangolixMotor* handle, uint32_t group, uint32_t level)
+namespace {
+
+// Sets a ring group's or axial channel's level (capped at 100) unless the
+// handle already stores it; an index outside the valid ones is refused
+// before the stored levels are compared.
+template <size_t N>
+int setLevel(CPangolixMotor* handle, uint32_t index, uint32_t level, bool (*valid)(uint32_t),
+             int32_t (CPangolixMotor::*levels)[N], void (CPangolixMotor::*send)(uint32_t, uint32_t))
 {
     return motorExport(handle, 4, 6, [=](CPangolixMotor& m) {
         uint32_t capped = std::min(level, kMaxLevel);
-        // A group outside 1 to 8 is refused before the stored levels are compared.
-        if (validGroup(group) && m.ringLevels[group] == static_cast<int32_t>(capped))
-            return 0;
-        m.set_ring_light(group, capped);
+        if (!valid(index) || (m.*levels)[index] != static_cast<int32_t>(capped))
+            (m.*send)(index, capped);
         return 0;
     });
+}
+
+// The level last set, without the board; -1 for an index outside the valid ones.
+template <size_t N>
+int storedLevel(CPangolixMotor* handle, uint32_t index, bool (*valid)(uint32_t), int32_t (CPangolixMotor::*levels)[N])
+{
+    return motorExport(
+        handle, -1, -1, [=](CPangolixMotor& m) { return valid(index) ? (m.*levels)[index] : -1; },
+        OnSuccess::KeepError);
+}
+
+} // namespace
+
+ZH_EXPORT int setRingLight(CPangolixMotor* handle, uint32_t group, uint32_t level)
+{
+    return setLevel(handle, group, level, validGroup, &CPangolixMotor::ringLevels, &CPangolixMotor::set_ring_light);
 }
 
 ZH_EXPORT int getRingLight(CPangolixMotor* handle, uint32_t group)
 {
-    return motorExport(
-        handle, -1, -1, [group](CPangolixMotor& m) { return validGroup(group) ? m.ringLevels[group] : -1; },
-        OnSuccess::KeepError);
+    return storedLevel(handle, group, validGroup, &CPangolixMotor::ringLevels);
 }
 
 ZH_EXPORT int setAxialPWM(CPangolixMotor* handle, uint32_t channel, uint32_t level)
 {
-    return motorExport(handle, 4, 6, [=](CPangolixMotor& m) {
-        uint32_t capped = std::min(level, kMaxLevel);
-        if (validChannel(channel) && m.axialLevels[channel] == static_cast<int32_t>(capped))
-            return 0;
-        m.set_axial_pwm(channel, capped);
-        return 0;
-    });
+    return setLevel(handle, channel, level, validChannel, &CPangolixMotor::axialLevels,
+                    &CPangolixMotor::set_axial_pwm);
 }
 
 ZH_EXPORT int getAxialPWM(CPangolixMotor* handle, uint32_t channel)
 {
-    return motorExport(
-        handle, -1, -1, [channel](CPangolixMotor& m) { return validChannel(channel) ? m.axialLevels[channel] : -1; },
-        OnSuccess::KeepError);
+    return storedLevel(handle, channel, validChannel, &CPangolixMotor::axialLevels);
 }
 
 namespace {
