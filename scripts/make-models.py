@@ -1,0 +1,273 @@
+#!/usr/bin/python3
+"""Writes the engine's ONNX model files from explicit operators.
+
+    make-models.py --out DIR                 the cladding localisation models
+    make-models.py --known FILE.json --out DIR   models whose outputs are fixed
+
+Localisation models ("zhCfHmV4.onnx" for high, "zhCfLmV2.onnx" for low
+magnification) take one float input (1, N1, N2, 3): the prepared image, grey
+0..1 in three equal channels, element [0, x, y, c] with x along N1 and y along
+N2. They give two float outputs (1, K, G1, G2, 6): for each of K window sizes
+and each cell of a grid over the input (stride 4 in the first output, 8 in the
+second), (c1, c2, s1, s2, objectness, class score), where c1 and s1 run along
+input dimension 2 (y) and c2 and s2 along input dimension 1 (x), in input
+pixels.
+
+How they detect: full rows and columns of pure white are the padding of the
+prepared input and count as background; the background level is the mean of
+the rest. A pixel belongs to a blob when it differs from the background by more
+than 25 % of the strongest (3 x 3 smoothed) difference in the image, at least
+0.04. For every cell and window size the window centred on the cell gives the
+blob's area, centroid and second moments (from integral images, in double
+precision). A cell owns the blob when the centroid lies inside the cell; the
+objectness falls with the share of the window's border that the blob covers
+(a blob cut by its window), the class score with the blob's departure from a
+disc (2 pi times the polar moment over the squared area is 1 for a disc and
+larger for anything else). The box is centred on the centroid with sides of
+four standard deviations (the diameter of a disc).
+
+Known-output models (for the decoding tests) ignore their input and give the
+cells listed in a JSON file:
+  {"models": [{"name": "x", "input": [1, 64, 64, 3],
+               "outputs": [{"shape": [1, 1, 2, 2, 6],
+                            "cells": [{"index": 0, "cell": [c1, c2, s1, s2, o, p]},
+                                      {"index": 3, "box": [x1, y1, x2, y2], "o": 1, "p": 0.5}]},
+                           ...]}]}
+A text dimension (for example "batch") is a free dimension; the output itself
+is made with that dimension 1. "box" is given in input pixels, x along input
+dimension 1; "index" counts cells in output order (last axis fastest), and
+cells without an entry are all 0. A model with "fails_on_bright" set fails to
+run on an input holding a value above 0.001 (an index out of range).
+"""
+import argparse
+import json
+import math
+import os
+import sys
+
+import numpy as np
+import onnx
+from onnx import TensorProto, helper, numpy_helper
+
+OPSET = 17
+
+# Localisation models: input side, and per output the cell stride and window sides.
+LOCALISATION_MODELS = {
+    "zhCfHmV4.onnx": {"size": 640},
+    "zhCfLmV2.onnx": {"size": 1024},
+}
+OUTPUTS = [
+    {"name": "cells_fine", "stride": 4, "windows": [12, 18, 28, 40]},
+    {"name": "cells_coarse", "stride": 8, "windows": [60, 90, 136, 200, 300, 450]},
+]
+MIN_AREA = 12.0           # pixels of a blob
+CONTRAST_SHARE = 0.25     # of the strongest difference
+MIN_CONTRAST = 0.04
+WHITE = 0.999
+BORDER_WEIGHT = 8.0
+SHAPE_WEIGHT = 4.0
+
+
+class Graph:
+    """A small builder: unique names, initializers and nodes."""
+
+    def __init__(self):
+        self.nodes = []
+        self.inits = []
+        self.count = 0
+
+    def name(self, hint):
+        self.count += 1
+        return "%s_%d" % (hint, self.count)
+
+    def const(self, value, dtype=np.float32, hint="c"):
+        n = self.name(hint)
+        self.inits.append(numpy_helper.from_array(np.asarray(value, dtype=dtype), n))
+        return n
+
+    def ints(self, values):
+        return self.const(np.asarray(values, dtype=np.int64), np.int64, "i")
+
+    def op(self, op_type, inputs, hint=None, outputs=1, **attrs):
+        names = [self.name(hint or op_type.lower()) for _ in range(outputs)]
+        self.nodes.append(helper.make_node(op_type, inputs, names, **attrs))
+        return names[0] if outputs == 1 else names
+
+
+def box_sums(g, integral, start, size, stride, grid1, grid2):
+    """Window sums for every cell: integral is (1, C, ...) padded so that row
+    and column `start` are the window's first row and column of cell 0."""
+    def corner(r, c):
+        return g.op("Slice", [integral, g.ints([r, c]),
+                              g.ints([r + grid1 * stride, c + grid2 * stride]),
+                              g.ints([2, 3]), g.ints([stride, stride])])
+    r0, r1 = start, start + size
+    a = g.op("Sub", [corner(r1, r1), corner(r0, r1)])
+    b = g.op("Sub", [corner(r1, r0), corner(r0, r0)])
+    return g.op("Sub", [a, b])
+
+
+def localisation_model(size):
+    n1 = n2 = size
+    g = Graph()
+    images = "images"
+
+    # Grey plane (1, 1, N1, N2), spatial axes x then y.
+    grey = g.op("ReduceMean", [images], axes=[3], keepdims=1)
+    grey = g.op("Transpose", [grey], perm=[0, 3, 1, 2])
+
+    # Padding: whole lines of pure white.
+    min_over_y = g.op("ReduceMin", [grey], axes=[3], keepdims=1)
+    min_over_x = g.op("ReduceMin", [grey], axes=[2], keepdims=1)
+    white = g.const(WHITE)
+    pad = g.op("Or", [g.op("Greater", [min_over_y, white]), g.op("Greater", [min_over_x, white])])
+    valid = g.op("Cast", [g.op("Not", [pad])], to=TensorProto.FLOAT)
+
+    # Background level and the blob mask.
+    all_axes = g.ints([0, 1, 2, 3])
+    valid_sum = g.op("Max", [g.op("ReduceSum", [valid, all_axes], keepdims=0), g.const(1.0)])
+    background = g.op("Div", [g.op("ReduceSum", [g.op("Mul", [grey, valid]), all_axes], keepdims=0), valid_sum])
+    diff = g.op("Mul", [g.op("Abs", [g.op("Sub", [grey, background])]), valid])
+    smooth = g.op("AveragePool", [diff], kernel_shape=[3, 3], pads=[1, 1, 1, 1], count_include_pad=1)
+    strongest = g.op("ReduceMax", [smooth], keepdims=0)
+    threshold = g.op("Max", [g.op("Mul", [strongest, g.const(CONTRAST_SHARE)]), g.const(MIN_CONTRAST)])
+    mask = g.op("Cast", [g.op("Greater", [diff, threshold])], to=TensorProto.DOUBLE)
+
+    # Moment planes: m, m x, m y, m x^2, m y^2 (pixel centres at i + 0.5).
+    xs = g.const((np.arange(n1, dtype=np.float64) + 0.5).reshape(1, 1, n1, 1), np.float64, "x")
+    ys = g.const((np.arange(n2, dtype=np.float64) + 0.5).reshape(1, 1, 1, n2), np.float64, "y")
+    mx = g.op("Mul", [mask, xs])
+    my = g.op("Mul", [mask, ys])
+    planes = g.op("Concat", [mask, mx, my, g.op("Mul", [mx, xs]), g.op("Mul", [my, ys])], axis=1)
+
+    # Integral images with a zero first row and column, then extended at both
+    # ends by the largest half window (edge values: 0 before, the totals after).
+    integral = g.op("CumSum", [g.op("CumSum", [planes, g.const(2, np.int64)]), g.const(3, np.int64)])
+    integral = g.op("Pad", [integral, g.ints([0, 0, 1, 1, 0, 0, 0, 0])], mode="constant")
+    margin = max(max(o["windows"]) // 2 for o in OUTPUTS)
+    integral = g.op("Pad", [integral, g.ints([0, 0, margin, margin, 0, 0, margin, margin])], mode="edge")
+
+    outputs = []
+    for out in OUTPUTS:
+        stride = out["stride"]
+        grid1, grid2 = n1 // stride, n2 // stride
+        lo1 = g.const((np.arange(grid1) * stride).reshape(1, 1, grid1, 1).astype(np.float64), np.float64, "lo")
+        lo2 = g.const((np.arange(grid2) * stride).reshape(1, 1, 1, grid2).astype(np.float64), np.float64, "lo")
+        hi1 = g.const((np.arange(1, grid1 + 1) * stride).reshape(1, 1, grid1, 1).astype(np.float64), np.float64, "hi")
+        hi2 = g.const((np.arange(1, grid2 + 1) * stride).reshape(1, 1, 1, grid2).astype(np.float64), np.float64, "hi")
+        per_window = []
+        for w in out["windows"]:
+            start = stride // 2 - w // 2 + margin
+            sums = box_sums(g, integral, start, w, stride, grid1, grid2)
+            inner = box_sums(g, integral, start + 1, w - 2, stride, grid1, grid2)
+            area, sx, sy, sxx, syy = g.op("Split", [sums], axis=1, outputs=5)
+            inner_area = g.op("Slice", [inner, g.ints([0]), g.ints([1]), g.ints([1])])
+
+            a = g.op("Max", [area, g.const(1.0, np.float64)])
+            cx = g.op("Div", [sx, a])
+            cy = g.op("Div", [sy, a])
+            zero = g.const(0.0, np.float64)
+            vx = g.op("Max", [g.op("Sub", [g.op("Div", [sxx, a]), g.op("Mul", [cx, cx])]), zero])
+            vy = g.op("Max", [g.op("Sub", [g.op("Div", [syy, a]), g.op("Mul", [cy, cy])]), zero])
+
+            # Departure from a disc, and the share of the border covered.
+            rho = g.op("Div", [g.op("Mul", [g.op("Add", [vx, vy]), g.const(2.0 * math.pi, np.float64)]), a])
+            shape = g.op("Exp", [g.op("Mul", [g.op("Abs", [g.op("Sub", [rho, g.const(1.0, np.float64)])]),
+                                              g.const(-SHAPE_WEIGHT, np.float64)])])
+            border = g.op("Div", [g.op("Sub", [area, inner_area]), g.const(4.0 * w - 4.0, np.float64)])
+            clear = g.op("Exp", [g.op("Mul", [border, g.const(-BORDER_WEIGHT, np.float64)])])
+
+            def cast(b):
+                return g.op("Cast", [b], to=TensorProto.DOUBLE)
+            owned = g.op("Mul", [
+                g.op("Mul", [cast(g.op("GreaterOrEqual", [cx, lo1])), cast(g.op("Less", [cx, hi1]))]),
+                g.op("Mul", [cast(g.op("GreaterOrEqual", [cy, lo2])), cast(g.op("Less", [cy, hi2]))])])
+            big = cast(g.op("GreaterOrEqual", [area, g.const(MIN_AREA, np.float64)]))
+            objectness = g.op("Mul", [owned, clear])
+            score = g.op("Mul", [big, shape])
+            four = g.const(4.0, np.float64)
+            s1 = g.op("Mul", [g.op("Sqrt", [vy]), four])
+            s2 = g.op("Mul", [g.op("Sqrt", [vx]), four])
+            cell = g.op("Concat", [cy, cx, s1, s2, objectness, score], axis=1)   # (1, 6, G1, G2)
+            per_window.append(g.op("Unsqueeze", [cell, g.ints([1])]))
+        stacked = g.op("Concat", per_window, axis=1)                             # (1, K, 6, G1, G2)
+        cells = g.op("Transpose", [stacked], perm=[0, 1, 3, 4, 2])
+        g.nodes.append(helper.make_node("Cast", [cells], [out["name"]], to=TensorProto.FLOAT))
+        outputs.append(helper.make_tensor_value_info(
+            out["name"], TensorProto.FLOAT, [1, len(out["windows"]), grid1, grid2, 6]))
+
+    graph = helper.make_graph(
+        g.nodes, "cladding_localisation",
+        [helper.make_tensor_value_info(images, TensorProto.FLOAT, [1, n1, n2, 3])],
+        outputs, initializer=g.inits)
+    graph.doc_string = "Round blob detector: cells of (c1 y, c2 x, s1 y, s2 x, objectness, class)."
+    return finish(graph)
+
+
+def known_output_model(spec):
+    g = Graph()
+    input_shape = spec["input"]
+    # The outputs are fixed; adding 0 times the input's mean keeps the input in
+    # the graph.
+    nothing = g.op("Mul", [g.op("ReduceMean", ["images"], keepdims=0), g.const(0.0)])
+    if spec.get("fails_on_bright"):
+        index = g.op("Cast", [g.op("Mul", [g.op("ReduceMax", ["images"], keepdims=0), g.const(1000.0)])],
+                     to=TensorProto.INT64)
+        picked = g.op("Gather", [g.const([0.0]), index], axis=0)
+        nothing = g.op("Add", [nothing, g.op("Mul", [picked, g.const(0.0)])])
+    outputs = []
+    for k, out in enumerate(spec["outputs"]):
+        shape = out["shape"]
+        made = [1 if isinstance(d, str) else int(d) for d in shape]
+        values = np.zeros(made, dtype=np.float32)
+        flat = values.reshape(-1, made[-1])
+        for entry in out.get("cells", []):
+            if "cell" in entry:
+                cell = entry["cell"]
+            else:
+                x1, y1, x2, y2 = entry["box"]
+                cell = [(y1 + y2) / 2.0, (x1 + x2) / 2.0, y2 - y1, x2 - x1, entry["o"], entry["p"]]
+            flat[entry["index"], :len(cell)] = np.asarray(cell, dtype=np.float32)
+        name = "out%d" % k
+        g.nodes.append(helper.make_node("Add", [g.const(values), nothing], [name]))
+        outputs.append(helper.make_tensor_value_info(name, TensorProto.FLOAT, shape))
+    graph = helper.make_graph(
+        g.nodes, spec["name"],
+        [helper.make_tensor_value_info("images", TensorProto.FLOAT, input_shape)],
+        outputs, initializer=g.inits)
+    return finish(graph)
+
+
+def finish(graph):
+    model = helper.make_model(graph, producer_name="zanderhook-models",
+                              opset_imports=[helper.make_opsetid("", OPSET)])
+    model.ir_version = 8
+    onnx.checker.check_model(model)
+    return model
+
+
+def save(model, path):
+    tmp = path + ".tmp"
+    onnx.save(model, tmp)
+    os.replace(tmp, path)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--out", required=True, help="folder the models are written to")
+    parser.add_argument("--known", help="JSON file of known-output models")
+    args = parser.parse_args()
+    os.makedirs(args.out, exist_ok=True)
+    if args.known:
+        with open(args.known) as f:
+            specs = json.load(f)["models"]
+        for spec in specs:
+            save(known_output_model(spec), os.path.join(args.out, spec["name"] + ".onnx"))
+    else:
+        for name, spec in LOCALISATION_MODELS.items():
+            save(localisation_model(spec["size"]), os.path.join(args.out, name))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
