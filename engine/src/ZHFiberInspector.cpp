@@ -5,6 +5,7 @@
 #include "ZHConfiguration.h"
 #include "ZHFitAnalysis.h"
 #include "ZHFitAsyncAnalysis.h"
+#include "ZHMlLocNetwork.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,6 +59,16 @@ int ZHFiberInspector::initializeAnalyser()
         try {
             m_analysers[3] = std::make_unique<ZHFitAsyncAnalysis>();
         } catch (const std::bad_alloc&) {
+            return ZH_ANALYSER_BAD_ARGUMENT;
+        }
+    }
+    if (locMode == 4) {
+        // Loads both localisation models; a missing model is announced on
+        // standard output and leaves the analyser without it.
+        m_analysers[4].reset();
+        try {
+            m_analysers[4] = std::make_unique<ZHMlLocNetwork>(makeInspectorRefiner(*this));
+        } catch (const std::exception&) {
             return ZH_ANALYSER_BAD_ARGUMENT;
         }
     }

@@ -47,6 +47,9 @@ struct BuiltEngine {
 
 TEST(EngineBuild, BuildsTheFitAnalysersAndTheirWorkersAndCloseEndsThem)
 {
+    // The localisation analyser's runtime keeps one thread of its own from
+    // its first environment on; a first build starts it before the count.
+    closeAnalyser(initializeAnalyser());
     const int before = threadCount();
     ZHFiberInspector* h = initializeAnalyser();
     ASSERT_NE(h, nullptr);
