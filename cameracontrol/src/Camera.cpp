@@ -53,3 +53,24 @@ void Camera::stopStreaming()
         h_AqThread.reset();
     }
 }
+
+int32_t Camera::setBrightness(double exposure, double gain)
+{
+    // Both values are written: a gain that makes up for exposure lost to a
+    // cap must reach the camera together with the capped exposure.
+    SV_FEATURE_HANDLE hExposure = nullptr;
+    SV_FEATURE_HANDLE hGain = nullptr;
+    const bool hasExposure = sdk().SVFeatureGetByName(hRemoteDev, "ExposureTime", &hExposure) == 0;
+    const bool hasGain = sdk().SVFeatureGetByName(hRemoteDev, "Gain", &hGain) == 0;
+    if (!hasExposure && !hasGain)
+        return SV_ERROR_INVALID_HANDLE;
+    int32_t result = 0;
+    if (hasExposure)
+        result = sdk().SVFeatureSetValueFloat(hRemoteDev, hExposure, exposure, false);
+    if (hasGain) {
+        const int32_t r = sdk().SVFeatureSetValueFloat(hRemoteDev, hGain, gain, false);
+        if (result == 0)
+            result = r;
+    }
+    return result;
+}

@@ -1,7 +1,6 @@
 // One open camera in the container: the camera, the text it was opened
 // with, its reference count and the lock that serialises its operations.
 #pragma once
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
@@ -9,40 +8,53 @@
 
 class Camera;
 
-// A plain (non-recursive) lock that knows its owner, so that a call made
-// from inside a callback that runs under it can be refused instead of
-// deadlocking, and that can be waited for with a time limit.
+// A plain (non-recursive) lock. It counts the camera locks each thread
+// holds, so that a call made under one (from a frame or exposure callback)
+// can be refused instead of deadlocking: taking containerLock or a camera
+// lock there would break the lock order.
 class CameraLock {
 public:
     void lock()
     {
         m_mutex.lock();
-        m_owner.store(std::this_thread::get_id());
+        ++heldCount();
     }
     bool try_lock()
     {
         if (!m_mutex.try_lock())
             return false;
-        m_owner.store(std::this_thread::get_id());
-        return true;
-    }
-    bool try_lock_until(std::chrono::steady_clock::time_point deadline)
-    {
-        if (!m_mutex.try_lock_until(deadline))
-            return false;
-        m_owner.store(std::this_thread::get_id());
+        ++heldCount();
         return true;
     }
     void unlock()
     {
-        m_owner.store(std::thread::id());
+        --heldCount();
         m_mutex.unlock();
     }
-    bool heldByThisThread() const { return m_owner.load() == std::this_thread::get_id(); }
+    // Waits (polling) until the lock is free or the deadline has passed;
+    // true when it was free, in which case it is not taken.
+    bool waitUntilFree(std::chrono::steady_clock::time_point deadline)
+    {
+        for (;;) {
+            if (m_mutex.try_lock()) {
+                m_mutex.unlock();
+                return true;
+            }
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    // Whether the calling thread holds any camera's lock.
+    static bool anyHeldByThisThread() { return heldCount() > 0; }
 
 private:
-    std::timed_mutex m_mutex;
-    std::atomic<std::thread::id> m_owner{};
+    static int& heldCount()
+    {
+        thread_local int count = 0;
+        return count;
+    }
+    std::mutex m_mutex;
 };
 
 struct CameraEntry {

@@ -163,11 +163,18 @@ void SVCamAcquisition::undoStart(bool streamStarted)
     joinThread();
     if (streamStarted)
         sdk().SVStreamAcquisitionStop(hStream, 0);
+    releaseBuffers(kStart);
+}
+
+// Empties the stream's queues and revokes the buffers (the pending frame's
+// with the others), then unlocks the transport parameters.
+void SVCamAcquisition::releaseBuffers(const char* operation)
+{
     sdk().SVStreamFlushQueue(hStream, SV_ACQ_QUEUE_INPUT_TO_OUTPUT);
     sdk().SVStreamFlushQueue(hStream, SV_ACQ_QUEUE_OUTPUT_DISCARD);
     discardPendingFrame(false);
     revokeBuffers(bufferCount);
-    setParamsLocked(0, kStart);
+    setParamsLocked(0, operation);
 }
 
 void SVCamAcquisition::AcquisitionStop()
@@ -179,12 +186,7 @@ void SVCamAcquisition::AcquisitionStop()
     executeCommand(hAcquisitionStop, "AcquisitionStop", "SVFeatureGetByName-AcquisitionStop Failed!: ", kStop);
     if (SV_RETURN r = sdk().SVStreamAcquisitionStop(hStream, 0))
         txtLog(kStop, "SVStreamAcquisitionStop Failed!: ", r);
-    sdk().SVStreamFlushQueue(hStream, SV_ACQ_QUEUE_INPUT_TO_OUTPUT);
-    sdk().SVStreamFlushQueue(hStream, SV_ACQ_QUEUE_OUTPUT_DISCARD);
-    // The pending frame's buffer is revoked with the others.
-    discardPendingFrame(false);
-    revokeBuffers(bufferCount);
-    setParamsLocked(0, kStop);
+    releaseBuffers(kStop);
 }
 
 void SVCamAcquisition::AcquisitionThread()

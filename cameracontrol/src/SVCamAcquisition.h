@@ -86,6 +86,7 @@ private:
                            const char* operation);
     void setParamsLocked(int64_t value, const char* operation);
     void undoStart(bool streamStarted);
+    void releaseBuffers(const char* operation);
     void joinThread();
     void revokeBuffers(uint32_t count);
     void freeMemory(void* memory);

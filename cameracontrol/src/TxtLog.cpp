@@ -105,7 +105,6 @@ void txtLog(const char* operation, const char* detail, long long value, int leve
     txtLog(std::string(operation) + detail + std::to_string(value), level);
 }
 
-void txtLog(const char* operation, const char* detail, int level) { txtLog(std::string(operation) + detail, level); }
 
 unsigned lastOsError() { return static_cast<unsigned>(errno); }
 

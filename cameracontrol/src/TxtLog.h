@@ -55,7 +55,6 @@ private:
 // and value ("ZHCameraContainer::findCamera" " No Device Found: " "2").
 void txtLog(const std::string& message, int level);
 void txtLog(const char* operation, const char* detail, long long value, int level = 1);
-void txtLog(const char* operation, const char* detail, int level = 1);
 
 // The thread's last operating-system error number (what the log reports
 // beside a failure that has no SDK code).

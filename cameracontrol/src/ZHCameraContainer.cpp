@@ -68,7 +68,7 @@ size_t ZHCameraContainer::openCameras()
 
 Camera* ZHCameraContainer::findCamera(const char* text)
 {
-    if (!text)
+    if (!text || CameraLock::anyHeldByThisThread())
         return nullptr;
     std::lock_guard<std::mutex> guard(containerLock);
     for (auto& e : cameras) {
@@ -170,15 +170,15 @@ int32_t ZHCameraContainer::closeCamera(Camera* camera)
 {
     if (!camera)
         return ZH_CAMERA_INVALID_HANDLE;
+    // A callback that runs under a camera's lock cannot wait for it.
+    if (CameraLock::anyHeldByThisThread())
+        return ZH_CAMERA_BUSY;
     const auto deadline = std::chrono::steady_clock::now() + kCloseWait;
     for (;;) {
         std::unique_lock<std::mutex> containerGuard(containerLock);
         std::shared_ptr<CameraEntry> entry = entryOf(camera);
         if (!entry)
             return ZH_CAMERA_INVALID_HANDLE;
-        // A callback that runs under this camera's lock cannot wait for it.
-        if (entry->lock.heldByThisThread())
-            return ZH_CAMERA_BUSY;
         if (entry->lock.try_lock()) {
             std::unique_lock<CameraLock> cameraGuard(entry->lock, std::adopt_lock);
             if (entry->refCount > 1) {
@@ -199,8 +199,7 @@ int32_t ZHCameraContainer::closeCamera(Camera* camera)
         // Another call works on the camera: wait for it outside containerLock
         // (lock order), then look again.
         containerGuard.unlock();
-        if (!entry->lock.try_lock_until(deadline))
+        if (!entry->lock.waitUntilFree(deadline))
             return ZH_CAMERA_BUSY;
-        entry->lock.unlock();
     }
 }

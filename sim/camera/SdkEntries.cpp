@@ -64,14 +64,23 @@ SV_RETURN SVLibSystemGetCount(uint32_t* count)
     return SV_ERROR_SUCCESS;
 }
 
+namespace {
+// The system of an index while the library is initialised (lock held).
+SV_RETURN systemAt(uint32_t index, SimSystem*& system)
+{
+    if (!world().initialised())
+        return SV_ERROR_NOT_INITIALIZED;
+    system = world().systemAt(index);
+    return system ? SV_ERROR_SUCCESS : SV_ERROR_INVALID_INDEX;
+}
+} // namespace
+
 SV_RETURN SVLibSystemGetInfo(uint32_t index, SV_TL_INFO* info)
 {
     Guard guard(world().lock());
-    if (!world().initialised())
-        return SV_ERROR_NOT_INITIALIZED;
-    SimSystem* s = world().systemAt(index);
-    if (!s)
-        return SV_ERROR_INVALID_INDEX;
+    SimSystem* s = nullptr;
+    if (SV_RETURN r = systemAt(index, s))
+        return r;
     if (!info)
         return SV_ERROR_INVALID_PARAMETER;
     *info = s->info;
@@ -81,11 +90,9 @@ SV_RETURN SVLibSystemGetInfo(uint32_t index, SV_TL_INFO* info)
 SV_RETURN SVLibSystemOpen(uint32_t index, SV_SYSTEM_HANDLE* system)
 {
     Guard guard(world().lock());
-    if (!world().initialised())
-        return SV_ERROR_NOT_INITIALIZED;
-    SimSystem* s = world().systemAt(index);
-    if (!s)
-        return SV_ERROR_INVALID_INDEX;
+    SimSystem* s = nullptr;
+    if (SV_RETURN r = systemAt(index, s))
+        return r;
     if (!system)
         return SV_ERROR_INVALID_PARAMETER;
     s->open = true; // an open system is handed out again

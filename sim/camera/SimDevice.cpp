@@ -536,7 +536,7 @@ std::string SimDevice::text(const FeatureNode& f) const
     case SV_intfIInteger:
         return std::to_string(f.intValue);
     case SV_intfIFloat:
-        return zh::platform::formatDouble(f.floatValue);
+        return zh::platform::cformat("%.10g", f.floatValue);
     case SV_intfIBoolean:
         return f.boolValue ? "True" : "False";
     case SV_intfIString:
