@@ -45,7 +45,7 @@ FeatureNode floating(const char* name, double value, double min, double max)
     return f;
 }
 
-FeatureNode string(const char* name, const std::string& value, bool readOnly = true)
+FeatureNode textFeature(const char* name, const std::string& value, bool readOnly = true)
 {
     FeatureNode f;
     f.name = name;
@@ -132,13 +132,13 @@ void SimDevice::build()
     const int64_t sw = m_config.sensorWidth, sh = m_config.sensorHeight;
     add(category("Root"));
     add(category("DeviceControl"));
-    add(string("DeviceVendorName", m_config.vendor));
-    add(string("DeviceModelName", m_config.model));
-    add(string("DeviceManufacturerInfo", m_config.manufacturerInfo));
-    add(string("DeviceVersion", m_config.version));
-    add(string("DeviceFirmwareVersion", m_config.firmwareVersion));
-    add(string("DeviceSerialNumber", m_config.serialNumber));
-    add(string("DeviceUserID", "", false));
+    add(textFeature("DeviceVendorName", m_config.vendor));
+    add(textFeature("DeviceModelName", m_config.model));
+    add(textFeature("DeviceManufacturerInfo", m_config.manufacturerInfo));
+    add(textFeature("DeviceVersion", m_config.version));
+    add(textFeature("DeviceFirmwareVersion", m_config.firmwareVersion));
+    add(textFeature("DeviceSerialNumber", m_config.serialNumber));
+    add(textFeature("DeviceUserID", "", false));
     add(enumeration("DeviceTemperatureSelector", {{"Sensor", 0}, {"Mainboard", 1}}, 0));
     add(readOnly(floating("DeviceTemperature", m_config.temperatureC, -40, 150)));
     {
@@ -495,6 +495,8 @@ SV_RETURN SimDevice::setIntEnum(FeatureNode& f, int64_t value)
 // sensor as nearly as the increments allow.
 void SimDevice::rescale(int oldFx, int oldFy)
 {
+    if (!find("Width") || !find("Height") || !find("OffsetX") || !find("OffsetY"))
+        return;
     const int fx = factorX(), fy = factorY();
     FeatureNode& w = req("Width");
     FeatureNode& ox = req("OffsetX");

@@ -5,6 +5,7 @@
 #include "FrameRenderer.h"
 #include "SimCamera.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -89,7 +90,7 @@ private:
     std::mutex m_lock;
     std::condition_variable m_outputReady;
     std::condition_variable m_jobsChanged;
-    bool m_open = false;
+    std::atomic<bool> m_open{false}; // read by the handle checks without this lock
     bool m_acquiring = false;
     bool m_stopProducer = false;
     std::vector<std::unique_ptr<SimBuffer>> m_buffers; // announce order
@@ -172,7 +173,7 @@ private:
     std::map<std::string, std::string> m_lineSources;
     std::map<std::string, std::map<std::string, std::string>> m_userSets;
     std::vector<std::string> m_writes;
-    bool m_open = false;
+    std::atomic<bool> m_open{false}; // read by the handle checks without the lock
     bool m_acquiring = false; // AcquisitionStart executed, AcquisitionStop not yet
     RemoteDevice m_remote{this};
     SimStream m_stream;
