@@ -94,16 +94,19 @@ class Graph:
         return names[0] if outputs == 1 else names
 
 
-def box_sums(g, integral, start, size, stride, grid1, grid2):
-    """Window sums for every cell: integral is (1, C, ...) padded so that row
-    and column `start` are the window's first row and column of cell 0."""
-    def corner(r, c):
-        return g.op("Slice", [integral, g.ints([r, c]),
-                              g.ints([r + grid1 * stride, c + grid2 * stride]),
-                              g.ints([2, 3]), g.ints([stride, stride])])
-    r0, r1 = start, start + size
-    a = g.op("Sub", [corner(r1, r1), corner(r0, r1)])
-    b = g.op("Sub", [corner(r1, r0), corner(r0, r0)])
+def box_sums(g, integral, start, size, stride, n1, n2):
+    """Window sums for every cell of a grid of the given stride: integral is
+    (1, C, n1 + 1, n2 + 1) with a zero first row and column, and cell (i, j)'s
+    window spans rows and columns start + i * stride ... + size, clipped to
+    the image (the integral's first and last lines stand in beyond it)."""
+    def lines(first, n):
+        idx = first + np.arange(n // stride) * stride
+        return g.ints(np.clip(idx, 0, n))
+    r0 = g.op("Gather", [integral, lines(start, n1)], axis=2)
+    r1 = g.op("Gather", [integral, lines(start + size, n1)], axis=2)
+    c0, c1 = lines(start, n2), lines(start + size, n2)
+    a = g.op("Sub", [g.op("Gather", [r1, c1], axis=3), g.op("Gather", [r0, c1], axis=3)])
+    b = g.op("Sub", [g.op("Gather", [r1, c0], axis=3), g.op("Gather", [r0, c0], axis=3)])
     return g.op("Sub", [a, b])
 
 
@@ -140,12 +143,12 @@ def localisation_model(size):
     my = g.op("Mul", [mask, ys])
     planes = g.op("Concat", [mask, mx, my, g.op("Mul", [mx, xs]), g.op("Mul", [my, ys])], axis=1)
 
-    # Integral images with a zero first row and column, then extended at both
-    # ends by the largest half window (edge values: 0 before, the totals after).
+    # Integral images with a zero first row and column.
     integral = g.op("CumSum", [g.op("CumSum", [planes, g.const(2, np.int64)]), g.const(3, np.int64)])
     integral = g.op("Pad", [integral, g.ints([0, 0, 1, 1, 0, 0, 0, 0])], mode="constant")
-    margin = max(max(o["windows"]) // 2 for o in OUTPUTS)
-    integral = g.op("Pad", [integral, g.ints([0, 0, margin, margin, 0, 0, margin, margin])], mode="edge")
+
+    # The border test needs the area only.
+    area_integral = g.op("Slice", [integral, g.ints([0]), g.ints([1]), g.ints([1])])
 
     outputs = []
     for out in OUTPUTS:
@@ -157,11 +160,10 @@ def localisation_model(size):
         hi2 = g.const((np.arange(1, grid2 + 1) * stride).reshape(1, 1, 1, grid2).astype(np.float64), np.float64, "hi")
         per_window = []
         for w in out["windows"]:
-            start = stride // 2 - w // 2 + margin
-            sums = box_sums(g, integral, start, w, stride, grid1, grid2)
-            inner = box_sums(g, integral, start + 1, w - 2, stride, grid1, grid2)
+            start = stride // 2 - w // 2
+            sums = box_sums(g, integral, start, w, stride, n1, n2)
+            inner_area = box_sums(g, area_integral, start + 1, w - 2, stride, n1, n2)
             area, sx, sy, sxx, syy = g.op("Split", [sums], axis=1, outputs=5)
-            inner_area = g.op("Slice", [inner, g.ints([0]), g.ints([1]), g.ints([1])])
 
             a = g.op("Max", [area, g.const(1.0, np.float64)])
             cx = g.op("Div", [sx, a])
@@ -204,19 +206,19 @@ def localisation_model(size):
     return finish(graph)
 
 
-def known_output_model(spec):
+def known_output_model(definition):
     g = Graph()
-    input_shape = spec["input"]
+    input_shape = definition["input"]
     # The outputs are fixed; adding 0 times the input's mean keeps the input in
     # the graph.
     nothing = g.op("Mul", [g.op("ReduceMean", ["images"], keepdims=0), g.const(0.0)])
-    if spec.get("fails_on_bright"):
+    if definition.get("fails_on_bright"):
         index = g.op("Cast", [g.op("Mul", [g.op("ReduceMax", ["images"], keepdims=0), g.const(1000.0)])],
                      to=TensorProto.INT64)
         picked = g.op("Gather", [g.const([0.0]), index], axis=0)
         nothing = g.op("Add", [nothing, g.op("Mul", [picked, g.const(0.0)])])
     outputs = []
-    for k, out in enumerate(spec["outputs"]):
+    for k, out in enumerate(definition["outputs"]):
         shape = out["shape"]
         made = [1 if isinstance(d, str) else int(d) for d in shape]
         values = np.zeros(made, dtype=np.float32)
@@ -232,7 +234,7 @@ def known_output_model(spec):
         g.nodes.append(helper.make_node("Add", [g.const(values), nothing], [name]))
         outputs.append(helper.make_tensor_value_info(name, TensorProto.FLOAT, shape))
     graph = helper.make_graph(
-        g.nodes, spec["name"],
+        g.nodes, definition["name"],
         [helper.make_tensor_value_info("images", TensorProto.FLOAT, input_shape)],
         outputs, initializer=g.inits)
     return finish(graph)
@@ -260,12 +262,12 @@ def main():
     os.makedirs(args.out, exist_ok=True)
     if args.known:
         with open(args.known) as f:
-            specs = json.load(f)["models"]
-        for spec in specs:
-            save(known_output_model(spec), os.path.join(args.out, spec["name"] + ".onnx"))
+            definitions = json.load(f)["models"]
+        for definition in definitions:
+            save(known_output_model(definition), os.path.join(args.out, definition["name"] + ".onnx"))
     else:
-        for name, spec in LOCALISATION_MODELS.items():
-            save(localisation_model(spec["size"]), os.path.join(args.out, name))
+        for name, definition in LOCALISATION_MODELS.items():
+            save(localisation_model(definition["size"]), os.path.join(args.out, name))
     return 0
 
 

@@ -116,25 +116,23 @@ void OnnxModel::load(const std::filesystem::path& path)
 
         OrtAllocator* allocator = nullptr;
         check(a.GetAllocatorWithDefaultOptions(&allocator));
-        size_t inputs = 0, outputs = 0;
-        check(a.SessionGetInputCount(m_session, &inputs));
-        for (size_t i = 0; i < inputs; ++i) {
-            char* name = nullptr;
-            check(a.SessionGetInputName(m_session, i, allocator, &name));
-            m_inputNames.push_back(takeName(name, allocator));
-            TypeInfo info;
-            check(a.SessionGetInputTypeInfo(m_session, i, &info.info));
-            m_inputShapes.push_back(tensorShape(info.info));
-        }
-        check(a.SessionGetOutputCount(m_session, &outputs));
-        for (size_t k = 0; k < outputs; ++k) {
-            char* name = nullptr;
-            check(a.SessionGetOutputName(m_session, k, allocator, &name));
-            m_outputNames.push_back(takeName(name, allocator));
-            TypeInfo info;
-            check(a.SessionGetOutputTypeInfo(m_session, k, &info.info));
-            m_outputShapes.push_back(tensorShape(info.info));
-        }
+        // Names and shapes of the inputs, then of the outputs, in model order.
+        auto read = [&](auto getCount, auto getName, auto getTypeInfo, std::vector<std::string>& names,
+                        std::vector<Shape>& shapes) {
+            size_t count = 0;
+            check(getCount(m_session, &count));
+            for (size_t i = 0; i < count; ++i) {
+                char* name = nullptr;
+                check(getName(m_session, i, allocator, &name));
+                names.push_back(takeName(name, allocator));
+                TypeInfo info;
+                check(getTypeInfo(m_session, i, &info.info));
+                shapes.push_back(tensorShape(info.info));
+            }
+        };
+        read(a.SessionGetInputCount, a.SessionGetInputName, a.SessionGetInputTypeInfo, m_inputNames, m_inputShapes);
+        read(a.SessionGetOutputCount, a.SessionGetOutputName, a.SessionGetOutputTypeInfo, m_outputNames,
+             m_outputShapes);
     } catch (...) {
         unload();
         throw;

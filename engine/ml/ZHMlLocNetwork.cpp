@@ -31,10 +31,21 @@ cv::Rect roundedRect(float x, float y, float w, float h)
     return {roundEven(x), roundEven(y), roundEven(w), roundEven(h)};
 }
 
-// Passes boxes whose sides fit a circle of expected diameter e.
-bool sizeFits(float w, float h, float e)
+// A detection's box in pixels of the image its input was made from.
+struct ImageBox {
+    float x, y, w, h;
+};
+
+ImageBox onCanvas(const Detection& d, ZHMlLocNetwork::Canvas canvas, ZHMlLocNetwork::InputSize n)
 {
-    return !(std::max(w, h) / e < 0.8f || std::min(w, h) / e > 2.0f);
+    const float cw = static_cast<float>(canvas.width), ch = static_cast<float>(canvas.height);
+    return {d.x1 * cw / n.n1, d.y1 * ch / n.n2, (d.x2 - d.x1) * cw / n.n1, (d.y2 - d.y1) * ch / n.n2};
+}
+
+// Passes boxes whose sides fit a circle of expected diameter e.
+bool sizeFits(const ImageBox& b, float e)
+{
+    return !(std::max(b.w, b.h) / e < 0.8f || std::min(b.w, b.h) / e > 2.0f);
 }
 
 } // namespace
@@ -272,16 +283,13 @@ int ZHMlLocNetwork::findHoles(int fiberType, const ZH_AnalysisSettings* settings
     const int rc = runPrepared(session);
     if (rc != 0)
         return rc;
-    const InputSize n = session->inputSize();
-    const float cw = static_cast<float>(m_canvas.width), ch = static_cast<float>(m_canvas.height);
     bool found = false;
     for (const Detection& det : session->getDetections()) {
-        const float w = (det.x2 - det.x1) * cw / n.n1;
-        const float h = (det.y2 - det.y1) * ch / n.n2;
-        if (!sizeFits(w, h, e))
+        const ImageBox b = onCanvas(det, m_canvas, session->inputSize());
+        if (!sizeFits(b, e))
             continue;
         float cx, cy, d;
-        settle(fiberType, roundedRect(det.x1 * cw / n.n1, det.y1 * ch / n.n2, w, h), e, nmPerPixel, -1, cx, cy, d);
+        settle(fiberType, roundedRect(b.x, b.y, b.w, b.h), e, nmPerPixel, -1, cx, cy, d);
         if (d > 0.0f) {
             found = true;
             if (!reportCladding(cx, cy, d, list) || fiberType == ZH_FIBER_SINGLE)
@@ -334,28 +342,24 @@ ZHMlLocNetwork::FrameRect ZHMlLocNetwork::findGuideHoles(const ZH_ArraySettings*
     const double mean = cv::mean(m_scaled)[0];
     const float low = static_cast<float>(mean * 3 * 0.25);
     const float high = static_cast<float>(mean * 5 * 0.25);
-    const InputSize n = m_hm.inputSize();
-    const float sw = static_cast<float>(m_scaledCanvas.width), sh = static_cast<float>(m_scaledCanvas.height);
     const int k = m_working.rows / 6;
     const cv::Rect whole(0, 0, m_working.cols, m_working.rows);
 
     std::vector<ZH_GuideHole*> holes;
     float xMin = 1000000.0f, yMin = 1000000.0f, xMax = 0.0f, yMax = 0.0f;
     for (const Detection& det : detections) {
-        const float w = (det.x2 - det.x1) * sw / n.n1;
-        const float h = (det.y2 - det.y1) * sh / n.n2;
-        if (!sizeFits(w, h, e) || det.score < 0.3f)
+        const ImageBox b = onCanvas(det, m_scaledCanvas, m_hm.inputSize());
+        if (!sizeFits(b, e) || det.score < 0.3f)
             continue;
         float cx, cy, d;
-        settle(ZH_FIBER_SINGLE, roundedRect(det.x1 * sw / n.n1 * r, det.y1 * sh / n.n2 * r, w * r, h * r), r * e,
-               nmPerPixel / r, 0, cx, cy, d);
+        settle(ZH_FIBER_SINGLE, roundedRect(b.x * r, b.y * r, b.w * r, b.h * r), r * e, nmPerPixel / r, 0, cx, cy, d);
         if (!(d > 0.0f) || !(cy > k && cy < 5 * k))
             continue;
         // The hole's middle must differ from the mean level by a quarter.
         const float l = std::max(d * 0.125f, 1.0f);
-        const cv::Point a(static_cast<int>(cx - l), static_cast<int>(cy - l));
-        const cv::Point b(static_cast<int>(cx + l), static_cast<int>(cy + l));
-        const cv::Rect square = cv::Rect(a, b) & whole;
+        const cv::Point topLeft(static_cast<int>(cx - l), static_cast<int>(cy - l));
+        const cv::Point bottomRight(static_cast<int>(cx + l), static_cast<int>(cy + l));
+        const cv::Rect square = cv::Rect(topLeft, bottomRight) & whole;
         if (square.empty())
             continue;
         const float s = static_cast<float>(cv::mean(m_working(square))[0]);
@@ -450,13 +454,11 @@ int ZHMlLocNetwork::findHolesLM(int fiberType, const ZH_ArraySettings* settings,
     }
 
     for (const Detection& det : detections) {
-        const float w = (det.x2 - det.x1) * cw / n.n1;
-        const float h = (det.y2 - det.y1) * ch / n.n2;
-        if (!sizeFits(w, h, e) || det.score < 0.2f)
+        const ImageBox b = onCanvas(det, m_canvas, n);
+        if (!sizeFits(b, e) || det.score < 0.2f)
             continue;
         float cx, cy, d;
-        settle(fiberType, roundedRect(det.x1 * cw / n.n1 + ox, det.y1 * ch / n.n2 + oy, w, h), e, nmPerPixel, 3, cx,
-               cy, d);
+        settle(fiberType, roundedRect(b.x + ox, b.y + oy, b.w, b.h), e, nmPerPixel, 3, cx, cy, d);
         if (d > 0.0f && (!reportCladding(cx, cy, d, list) || fiberType == ZH_FIBER_SINGLE))
             break;
     }

@@ -37,51 +37,13 @@ struct Engine {
     ~Engine() { closeAnalyser(h); }
 };
 
-zh::sim::Scene endFace(int width, int height, double nmPerPixel)
-{
-    zh::sim::Scene s;
-    s.width = width;
-    s.height = height;
-    s.nmPerPixel = nmPerPixel;
-    s.ferruleGrey = 150;
-    s.opticsBlurPx = 1.2;
-    s.noiseSigma = 2.0;
-    s.seed = 7;
-    return s;
-}
-
-zh::sim::SceneFibre darkFibre()
-{
-    zh::sim::SceneFibre f;
-    f.claddingGrey = 90;
-    f.coreGrey = 100;
-    return f;
-}
-
-// A 12-fibre row at 250 um between two 700 um guide holes 4.6 mm apart, at
-// low magnification on a full sensor frame, turned by angle about the centre.
-zh::sim::Scene mtFerrule(double angle)
-{
-    zh::sim::Scene s = endFace(3208, 2192, 2250);
-    const double cx = 1604, cy = 1096, half = s.umToPx(2300);
-    zh::sim::addFibreArray(s, 12, 1, 250, cx, cy, angle, darkFibre());
-    s.holes.push_back({cx - half * std::cos(angle), cy - half * std::sin(angle), 700, 25});
-    s.holes.push_back({cx + half * std::cos(angle), cy + half * std::sin(angle), 700, 25});
-    return s;
-}
-
 } // namespace
 
 TEST(LocEngine, FindCladdingsReportsTheOneCladding)
 {
     Engine e;
     ASSERT_NE(e.h, nullptr);
-    zh::sim::Scene s = endFace(2048, 1536, 450);
-    zh::sim::SceneFibre f = darkFibre();
-    f.x = 1300;
-    f.y = 500;
-    s.fibres.push_back(f);
-    GreyImage img(s);
+    GreyImage img(oneFibre(2048, 1536, 450, 1300, 500));
     const ZH_AnalysisSettings settings = defaultSettings();
     ASSERT_EQ(findCladdings(e.h, &img.image, ZH_FIBER_SINGLE, &settings, &collect), 0);
     EXPECT_EQ(getAnalyserLastError(), 0);
@@ -103,12 +65,7 @@ TEST(LocEngine, WithoutModelsOneExceptionLineAndNothingFound)
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
     EXPECT_EQ(out.rfind("Exception ", 0), 0u) << out;
 
-    zh::sim::Scene s = endFace(2048, 1536, 450);
-    zh::sim::SceneFibre f = darkFibre();
-    f.x = 1024;
-    f.y = 768;
-    s.fibres.push_back(f);
-    GreyImage img(s);
+    GreyImage img(oneFibre(2048, 1536, 450, 1024, 768));
     const ZH_AnalysisSettings settings = defaultSettings();
     EXPECT_EQ(findCladdings(e.h, &img.image, ZH_FIBER_SINGLE, &settings, &collect), 0);
     EXPECT_TRUE(g_delivered.empty());

@@ -48,40 +48,6 @@ bool oneNear(const std::vector<Proposal>& ps, double x, double y, double tol)
     return n == 1;
 }
 
-zh::sim::SceneFibre fibre(double x, double y, double claddingGrey, double coreGrey)
-{
-    zh::sim::SceneFibre f;
-    f.x = x;
-    f.y = y;
-    f.claddingGrey = claddingGrey;
-    f.coreGrey = coreGrey;
-    return f;
-}
-
-zh::sim::Scene endFace(int width, int height, double nmPerPixel, double ferruleGrey = 150)
-{
-    zh::sim::Scene s;
-    s.width = width;
-    s.height = height;
-    s.nmPerPixel = nmPerPixel;
-    s.ferruleGrey = ferruleGrey;
-    s.opticsBlurPx = 1.2;
-    s.noiseSigma = 2.0;
-    s.seed = 7;
-    return s;
-}
-
-// A 12-fibre row at 250 um between two 700 um guide holes, at low
-// magnification on a full sensor frame.
-zh::sim::Scene mtFerrule()
-{
-    zh::sim::Scene s = endFace(3208, 2192, 2250);
-    zh::sim::addFibreArray(s, 12, 1, 250, 1604, 1096, 0, fibre(0, 0, 90, 100));
-    s.holes.push_back({1604 - 1022, 1096, 700, 25});
-    s.holes.push_back({1604 + 1022, 1096, 700, 25});
-    return s;
-}
-
 class LocModels : public ::testing::Test {
 protected:
     void SetUp() override
@@ -103,8 +69,10 @@ TEST_F(LocModels, HighMagnificationProposesTheOneCladdingDarkOrBright)
     } cases[] = {{2048, 1536, 150, 90, 100}, {2048, 1536, 95, 170, 185}, {3208, 2192, 150, 90, 100}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " cladding grey " << c.cladding);
-        zh::sim::Scene s = endFace(c.width, c.height, 450, c.ferrule);
-        s.fibres.push_back(fibre(1300, 500, c.cladding, c.core));
+        zh::sim::Scene s = oneFibre(c.width, c.height, 450, 1300, 500);
+        s.ferruleGrey = c.ferrule;
+        s.fibres[0].claddingGrey = c.cladding;
+        s.fibres[0].coreGrey = c.core;
         GreyImage img(s);
         const auto all = propose(*net, net->hmSession(), img.mat());
         ASSERT_FALSE(all.empty());

@@ -1,5 +1,6 @@
 #include "MlTestSupport.h"
 
+#include <cmath>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -65,18 +66,6 @@ GreyImage::GreyImage(const zh::sim::Scene& scene) : pixels(zh::sim::render(scene
     image = {static_cast<float>(scene.nmPerPixel), scene.width, scene.height, 8, pixels.data()};
 }
 
-ZH_AnalysisSettings defaultSettings()
-{
-    ZH_AnalysisSettings s{};
-    s.dirtSensitivity = s.chipSensitivity = s.ferruleSensitivity = s.scratchSensitivity = 0.5f;
-    s.coreDiameterUm = 9;
-    s.claddingDiameterUm = 125;
-    s.outerZoneDiameterUm = 250;
-    s.zoneLimitUm = 999;
-    s.scratchDetection = 1;
-    return s;
-}
-
 ZH_ArraySettings arraySettings(int cols, int rows, float pitchUm, float pinUm)
 {
     ZH_ArraySettings a{};
@@ -87,6 +76,26 @@ ZH_ArraySettings arraySettings(int cols, int rows, float pitchUm, float pinUm)
     a.vSpacing = pitchUm;
     a.pinSize = pinUm;
     return a;
+}
+
+zh::sim::Scene oneFibre(int width, int height, double nmPerPixel, double x, double y)
+{
+    zh::sim::Scene s = endFace(width, height, nmPerPixel);
+    addFibre(s, x, y);
+    return s;
+}
+
+zh::sim::Scene mtFerrule(double angle)
+{
+    zh::sim::Scene s = endFace(3208, 2192, 2250);
+    const double cx = 1604, cy = 1096, half = s.umToPx(2300);
+    addFibre(s, 0, 0); // the look of every fibre of the row
+    const zh::sim::SceneFibre look = s.fibres.back();
+    s.fibres.clear();
+    zh::sim::addFibreArray(s, 12, 1, 250, cx, cy, angle, look);
+    s.holes.push_back({cx - half * std::cos(angle), cy - half * std::sin(angle), 700, 25});
+    s.holes.push_back({cx + half * std::cos(angle), cy + half * std::sin(angle), 700, 25});
+    return s;
 }
 
 OwnedList::~OwnedList()

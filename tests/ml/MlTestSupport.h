@@ -1,7 +1,8 @@
 // Fixtures of the network analyser tests: model files placed in the test's
 // working directory, a circle fit that a test scripts, and images.
 #pragma once
-#include "SceneRenderer.h"
+#include "FitTestSupport.h"
+#include "StubAnalysis.h"
 #include "ZHMlLocNetwork.h"
 
 #include <functional>
@@ -56,8 +57,14 @@ struct GreyImage {
     cv::Mat mat() { return cv::Mat(image.height, image.width, CV_8UC1, pixels.data()); }
 };
 
-ZH_AnalysisSettings defaultSettings();
 ZH_ArraySettings arraySettings(int cols, int rows, float pitchUm, float pinUm);
+
+// One 125 um fibre at (x, y) on an end face of the fit tests' look.
+zh::sim::Scene oneFibre(int width, int height, double nmPerPixel, double x, double y);
+// A row of 12 fibres at 250 um between two 700 um guide holes 4.6 mm apart,
+// at low magnification on a full sensor frame, turned by angle about the
+// frame's centre.
+zh::sim::Scene mtFerrule(double angle = 0.0);
 
 // The records of one type in a result list, in order.
 template <typename T>
