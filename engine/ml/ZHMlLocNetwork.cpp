@@ -89,7 +89,7 @@ void ZHMlLocNetwork::NetSession::loadModel(const std::filesystem::path& fileName
     m_model.load(zh::ml::findModelFile(fileName));
     const auto& in = m_model.inputShapes();
     const auto& out = m_model.outputShapes();
-    bool fits = !in.empty() && in[0].size() == 4 && in[0][1] > 0 && in[0][2] > 0 && in[0][3] == 3 &&
+    bool fits = in.size() == 1 && in[0].size() == 4 && in[0][1] > 0 && in[0][2] > 0 && in[0][3] == 3 &&
                 out.size() >= 2;
     for (size_t k = 0; fits && k < 2; ++k)
         fits = out[k].size() == 5 && out[k][4] >= 6 && zh::ml::elementCount(out[k]) > 0;
@@ -198,6 +198,15 @@ std::vector<float> ZHMlLocNetwork::prepareInput(const cv::Mat& image, InputSize 
 {
     if (size.n1 <= 0 || size.n2 <= 0)
         return {};
+    try {
+        return makeInput(image, size, canvas);
+    } catch (const std::exception&) {
+        return {}; // no memory for the scaled copies: the run then fails
+    }
+}
+
+std::vector<float> ZHMlLocNetwork::makeInput(const cv::Mat& image, InputSize size, Canvas& canvas)
+{
     const int nmin = std::min(size.n1, size.n2);
     const int nmax = std::max(size.n1, size.n2);
     const cv::Scalar white(255);
@@ -212,7 +221,6 @@ std::vector<float> ZHMlLocNetwork::prepareInput(const cv::Mat& image, InputSize 
                            std::max(kMinSide - image.cols, 0), cv::BORDER_CONSTANT, white);
     }
     const int side = std::max(extended.rows, extended.cols);
-    canvas = {side, side};
 
     const float f = static_cast<float>(nmin) / static_cast<float>(side);
     cv::Mat scaled;
@@ -228,17 +236,27 @@ std::vector<float> ZHMlLocNetwork::prepareInput(const cv::Mat& image, InputSize 
     m_permute.setInput(blob, "", 1.0, cv::Scalar());
     const cv::Mat permuted = m_permute.forward("perm");
     const float* p = permuted.ptr<float>();
-    return std::vector<float>(p, p + permuted.total());
+    std::vector<float> input(p, p + permuted.total());
+    canvas = {side, side};
+    return input;
 }
 
 int ZHMlLocNetwork::setImageData(const ZH_Image& image)
 {
-    if (!image.data || image.width <= 0 || image.height <= 0)
+    // Without pixels or a scale there is nothing to search.
+    if (!image.data || image.width <= 0 || image.height <= 0 || !(image.nmPerPixel > 0.0f) ||
+        !std::isfinite(image.nmPerPixel))
         return ZH_ANALYSER_BAD_ARGUMENT;
     nmPerPixel = image.nmPerPixel;
-    m_working = cv::Mat(image.height, image.width, CV_8UC1, image.data).clone();
     m_scaled.release();
     m_scaledInput.clear();
+    m_prepared.clear();
+    try {
+        m_working = cv::Mat(image.height, image.width, CV_8UC1, image.data).clone();
+    } catch (const std::exception&) {
+        m_working.release();
+        return ZH_ANALYSER_BAD_ARGUMENT;
+    }
     m_preparedFor = &sessionForScale(nmPerPixel);
     m_prepared = prepareInput(m_working, m_preparedFor->inputSize(), m_canvas);
     return ZH_ANALYSER_OK;
@@ -264,6 +282,12 @@ void ZHMlLocNetwork::settle(int fiberType, const cv::Rect& box, float expected, 
         m_refiner->hough(m_working, box, expected, scale, &cx, &cy, &d, houghMedian);
 }
 
+float ZHMlLocNetwork::expectedDiameter(float claddingUm) const
+{
+    const float e = claddingUm * 1000.0f / nmPerPixel;
+    return e > 0.0f && std::isfinite(e) ? e : 0.0f;
+}
+
 bool ZHMlLocNetwork::reportCladding(float cx, float cy, float d, ResultList& list)
 {
     ZH_Cladding* c = zh::engine::newCladding();
@@ -276,9 +300,9 @@ bool ZHMlLocNetwork::reportCladding(float cx, float cy, float d, ResultList& lis
 
 int ZHMlLocNetwork::findHoles(int fiberType, const ZH_AnalysisSettings* settings, ResultList& list, int)
 {
-    if (!settings)
+    if (!settings || expectedDiameter(settings->claddingDiameterUm) == 0.0f)
         return ZH_ANALYSER_BAD_ARGUMENT;
-    const float e = settings->claddingDiameterUm * 1000.0f / nmPerPixel;
+    const float e = expectedDiameter(settings->claddingDiameterUm);
     NetSession* session = nullptr;
     const int rc = runPrepared(session);
     if (rc != 0)
@@ -316,7 +340,12 @@ int ZHMlLocNetwork::setScale(const ZH_Image& image, float factor)
     if (std::lround(m_working.cols * static_cast<double>(factor)) < 1 ||
         std::lround(m_working.rows * static_cast<double>(factor)) < 1)
         return ZH_ANALYSER_NOT_OFFERED;
-    cv::resize(m_working, m_scaled, cv::Size(), factor, factor, cv::INTER_AREA);
+    try {
+        cv::resize(m_working, m_scaled, cv::Size(), factor, factor, cv::INTER_AREA);
+    } catch (const std::exception&) {
+        m_scaled.release();
+        return ZH_ANALYSER_NOT_OFFERED;
+    }
     m_scaledInput = prepareInput(m_scaled, m_hm.inputSize(), m_scaledCanvas);
     return ZH_ANALYSER_OK;
 }
@@ -338,7 +367,7 @@ ZHMlLocNetwork::FrameRect ZHMlLocNetwork::findGuideHoles(const ZH_ArraySettings*
     if (detections.size() < 2)
         return {};
 
-    const float e = cladding * 1000.0f / nmPerPixel;
+    const float e = expectedDiameter(cladding);
     const double mean = cv::mean(m_scaled)[0];
     const float low = static_cast<float>(mean * 3 * 0.25);
     const float high = static_cast<float>(mean * 5 * 0.25);
@@ -388,9 +417,14 @@ ZHMlLocNetwork::FrameRect ZHMlLocNetwork::findGuideHoles(const ZH_ArraySettings*
     const ZH_GuideHole* right = left == holes[0] ? holes[1] : holes[0];
     const float xa = left->centerX, xb = right->centerX;
     const float angle = xa == xb ? 0.0f : std::atan((right->centerY - left->centerY) / (xb - xa));
-    for (ZH_GuideHole* hole : holes)
-        if (!report(&hole->head, list, nullptr))
+    for (size_t i = 0; i < holes.size(); ++i) {
+        if (!report(&holes[i]->head, list, nullptr)) {
+            // Stopped: the holes not reported yet are dropped.
+            for (size_t k = i + 1; k < holes.size(); ++k)
+                zh::engine::freeRecord(&holes[k]->head);
             return frame;
+        }
+    }
     ZH_ArrayFrame* rec = zh::engine::newArrayFrame();
     rec->centerX = (xMin + xMax) * 0.5f;
     rec->centerY = (yMin + yMax) * 0.5f;
@@ -403,7 +437,7 @@ ZHMlLocNetwork::FrameRect ZHMlLocNetwork::findGuideHoles(const ZH_ArraySettings*
 
 int ZHMlLocNetwork::findHolesLM(int fiberType, const ZH_ArraySettings* settings, ResultList& list, int)
 {
-    if (!settings)
+    if (!settings || expectedDiameter(settings->settings.claddingDiameterUm) == 0.0f)
         return ZH_ANALYSER_BAD_ARGUMENT;
     float ox = 0.0f, oy = 0.0f;
     std::vector<const ZH_GuideHole*> holes;
@@ -433,7 +467,7 @@ int ZHMlLocNetwork::findHolesLM(int fiberType, const ZH_ArraySettings* settings,
     std::vector<Detection> detections = session->getDetections();
     const InputSize n = session->inputSize();
     const float cw = static_cast<float>(m_canvas.width), ch = static_cast<float>(m_canvas.height);
-    const float e = settings->settings.claddingDiameterUm * 1000.0f / nmPerPixel;
+    const float e = expectedDiameter(settings->settings.claddingDiameterUm);
 
     if (holes.size() == 2) {
         const int ax = static_cast<int>(holes[0]->centerX), ay = static_cast<int>(holes[0]->centerY);

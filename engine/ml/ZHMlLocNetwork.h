@@ -154,6 +154,10 @@ private:
     // Hough search when the fit found nothing. d stays 0 when neither finds.
     void settle(int fiberType, const cv::Rect& box, float expected, float scale, int houghMedian, float& cx,
                 float& cy, float& d);
+    std::vector<float> makeInput(const cv::Mat& image, InputSize size, Canvas& canvas);
+    // The cladding's diameter in pixels of the working image; 0 when the
+    // diameter given makes none (not above 0, not a number).
+    float expectedDiameter(float claddingUm) const;
     // Reports a cladding record; false when the search is to stop.
     bool reportCladding(float cx, float cy, float d, ResultList& list);
 

@@ -158,6 +158,28 @@ TEST(LocFindHoles, EachImageRunsTheModelMadeForItsScale)
     }
 }
 
+TEST(LocFindHoles, ImagesAndSettingsWithoutAScaleAreRefused)
+{
+    installKnownModels("box-sizes", "lm-one-box");
+    ScriptedNetwork s;
+    GreyImage img(640, 640, 450);
+    ZH_Image noPixels = img.image, noScale = img.image, empty = img.image;
+    noPixels.data = nullptr;
+    noScale.nmPerPixel = 0.0f;
+    empty.width = 0;
+    for (const ZH_Image* bad : {&noPixels, &noScale, &empty})
+        EXPECT_EQ(s.net->setImageData(*bad), ZH_ANALYSER_BAD_ARGUMENT);
+
+    ASSERT_EQ(s.net->setImageData(img.image), 0);
+    ZH_ArraySettings settings = arraySettings(1, 1, 0, 0);
+    settings.settings.claddingDiameterUm = 0.0f;
+    OwnedList out;
+    EXPECT_EQ(s.net->findHoles(ZH_FIBER_SINGLE, &settings.settings, out.list, -1), ZH_ANALYSER_BAD_ARGUMENT);
+    settings.settings.claddingDiameterUm = std::nanf("");
+    EXPECT_EQ(s.net->findHolesLM(ZH_FIBER_SINGLE, &settings, out.list, -1), ZH_ANALYSER_BAD_ARGUMENT);
+    EXPECT_TRUE(s.refiner->calls.empty());
+}
+
 TEST(LocFindHoles, CancelledSearchStopsAtTheFirstReport)
 {
     installKnownModels("box-sizes", "lm-one-box");
@@ -316,6 +338,18 @@ TEST(LocGuideHoles, AnythingButTwoHolesGivesNoFrameAndTheWholeImageIsSearched)
         EXPECT_EQ(s.net->canvas().width, 1600); // the input of the whole image
         EXPECT_TRUE(s.net->scaledInput().empty());
     }
+}
+
+TEST(LocGuideHoles, CancelledSearchStopsAtTheFirstHole)
+{
+    installKnownModels("holes-029", "frame-claddings");
+    ScriptedNetwork s;
+    HoleScene scene;
+    s.net->setCancelled(true);
+    OwnedList out;
+    EXPECT_EQ(searchLM(s, scene, arraySettings(12, 1, 250, 700), out.list), 0);
+    EXPECT_EQ(typesOf(out.list), (std::vector<int>{ZH_FEATURE_GUIDE_HOLE}));
+    EXPECT_TRUE(boxesOf(*s.refiner, "fit", ZH_FIBER_ARRAY).empty());
 }
 
 TEST(LocGuideHoles, ScaleFactorImageAndStateDecideSetScale)
