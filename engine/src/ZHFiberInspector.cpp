@@ -159,18 +159,27 @@ int ZHFiberInspector::setImageData(const ZH_Image* image)
     return ZH_ANALYSER_OK;
 }
 
+ZHFiberAnalysis* ZHFiberInspector::beginFind(const ZH_Image* image, bool haveSettings, int* rc)
+{
+    *rc = ZH_ANALYSER_BAD_ARGUMENT;
+    if (!image || !haveSettings)
+        return nullptr;
+    beginCall();
+    *rc = setImageData(image);
+    if (*rc != 0)
+        return nullptr;
+    ZHFiberAnalysis* loc = analyser(locMode);
+    *rc = loc ? ZH_ANALYSER_OK : ZH_ANALYSER_BAD_ARGUMENT;
+    return loc;
+}
+
 int ZHFiberInspector::findCladdings(int fiberType, const ZH_Image* image, const ZH_AnalysisSettings* settings,
                                     ZH_ResultCallback cb)
 {
-    if (!image || !settings)
-        return ZH_ANALYSER_BAD_ARGUMENT;
-    beginCall();
-    int rc = setImageData(image);
-    if (rc != 0)
-        return rc;
-    ZHFiberAnalysis* loc = analyser(locMode);
+    int rc = 0;
+    ZHFiberAnalysis* loc = beginFind(image, settings != nullptr, &rc);
     if (!loc)
-        return ZH_ANALYSER_BAD_ARGUMENT;
+        return rc;
     clearResults();
     loc->setCallback(cb);
     note(loc->findHoles(fiberType, settings, m_results, -1));
@@ -180,15 +189,10 @@ int ZHFiberInspector::findCladdings(int fiberType, const ZH_Image* image, const 
 int ZHFiberInspector::findCladdingsLM(int fiberType, const ZH_Image* image, const ZH_ArraySettings* settings,
                                       ZH_ResultCallback cb)
 {
-    if (!image || !settings)
-        return ZH_ANALYSER_BAD_ARGUMENT;
-    beginCall();
-    int rc = setImageData(image);
-    if (rc != 0)
-        return rc;
-    ZHFiberAnalysis* loc = analyser(locMode);
+    int rc = 0;
+    ZHFiberAnalysis* loc = beginFind(image, settings != nullptr, &rc);
     if (!loc)
-        return ZH_ANALYSER_BAD_ARGUMENT;
+        return rc;
     if (fiberType == ZH_FIBER_ARRAY && locMode == 4 && settings->pinSize > 0.0f)
         note(loc->setScale(*image, settings->settings.claddingDiameterUm / settings->pinSize));
     clearResults();

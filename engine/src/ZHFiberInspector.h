@@ -71,6 +71,10 @@ private:
     // memory is not available.
     int buildFitAnalyser(int slot, int pixels);
     void note(int code);
+    // The first steps of both find calls: checks, the image to the analysers,
+    // the locating analyser. Null (and the call's code in *rc) when the call
+    // ends there.
+    ZHFiberAnalysis* beginFind(const ZH_Image* image, bool haveSettings, int* rc);
     // The ferrule and cladding steps of analyseFiber, with the drop before
     // and the flush after them.
     void runFiberSteps(int fiberType, const ZH_AnalysisSettings* settings, ZH_ResultCallback cb);
