@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes the engine's ONNX model files from explicit operators.
 
-    make-models.py --out DIR                 the cladding localisation models
+    make-models.py --out DIR                 the engine's models
     make-models.py --known FILE.json --out DIR   models whose outputs are fixed
 
 Localisation models ("zhCfHmV4.onnx" for high, "zhCfLmV2.onnx" for low
@@ -26,6 +26,24 @@ disc (2 pi times the polar moment over the squared area is 1 for a disc and
 larger for anything else). The box is centred on the centroid with sides of
 four standard deviations (the diameter of a disc).
 
+The segmentation model ("zhCaHmV1.onnx") takes one float input (1, 1, S, S):
+a window of the image around a cladding centre (the centre at pixel (S / 2,
+S / 2)), grey 0..1, the cladding inside a disc, white (1.0) around it, its
+mean level brought to 175 / 255. It gives the reconstruction of that window
+without defects, (1, 1, S, S) in 0..1. A clean end face is rotationally
+symmetric about the cladding centre (cladding, core, the rim), so the model
+rebuilds every ring of pixels one pixel wide from the ring's median: a defect
+that covers less than half of a ring does not move it. Pure white pixels (the
+surround, saturated spots) are left out. The median is held within RING_REACH
+of the window's mean level, so that a defect covering whole rings (on the
+core) is still rebuilt near the level of the cladding, while a core of that
+much contrast is rebuilt as it is; a mean of the ring's values clipped to
+RING_CLIP around the median then takes out the noise. The pixels are sorted
+by ring and grey value at once (TopK of ring index plus grey), so each ring's
+median is at a known place; ring sums come from a cumulative sum over the
+pixels in ring order (a constant permutation) differenced at the ring
+boundaries.
+
 Known-output models (for the decoding tests) ignore their input and give the
 cells listed in a JSON file:
   {"models": [{"name": "x", "input": [1, 64, 64, 3],
@@ -34,7 +52,9 @@ cells listed in a JSON file:
                                       {"index": 3, "box": [x1, y1, x2, y2], "o": 1, "p": 0.5}]},
                            ...]}]}
 A text dimension (for example "batch") is a free dimension; the output itself
-is made with that dimension 1. "box" is given in input pixels, x along input
+is made with that dimension 1. An output's "fill" gives every value of it
+(before the cells), for example a constant reconstruction of a segmentation
+window. "box" is given in input pixels, x along input
 dimension 1; "index" counts cells in output order (last axis fastest), and
 cells without an entry are all 0. A model with "fails_on_bright" set fails to
 run on an input holding a value above 0.001 (an index out of range).
@@ -60,6 +80,14 @@ OUTPUTS = [
     {"name": "cells_fine", "stride": 4, "windows": [12, 18, 28, 40]},
     {"name": "cells_coarse", "stride": 8, "windows": [60, 90, 136, 200, 300, 450]},
 ]
+# Segmentation model: window side, and the robust ring mean (grey 0..1).
+SEGMENTATION_MODELS = {
+    "zhCaHmV1.onnx": {"size": 320},
+}
+RING_WHITE = 0.999        # above: surround or saturated, left out
+RING_REACH = 20.0 / 255   # largest distance of a ring's level from the window's
+RING_CLIP = 8.0 / 255     # values clipped around the median for the mean
+
 MIN_AREA = 12.0           # pixels of a blob
 CONTRAST_SHARE = 0.25     # of the strongest difference
 MIN_CONTRAST = 0.04
@@ -206,6 +234,81 @@ def localisation_model(size):
     return finish(graph)
 
 
+def segmentation_model(size):
+    """Robust ring reconstruction of a (1, 1, size, size) window."""
+    n = size * size
+    g = Graph()
+    window = "window"
+
+    # Ring of every pixel: its distance from the window centre, rounded.
+    rows, cols = np.mgrid[0:size, 0:size]
+    half = size // 2
+    ring = np.floor(np.hypot(rows - half, cols - half) + 0.5).astype(np.int64).reshape(-1)
+    rings = int(ring.max()) + 1
+    order = np.argsort(ring, kind="stable")
+    counts = np.bincount(ring, minlength=rings)
+    ends = np.cumsum(counts)
+    starts = ends - counts
+
+    ring_of_pixel = g.const(ring.astype(np.int32), np.int32, "ring")
+    by_ring = g.const(order.astype(np.int32), np.int32, "order")
+    first = g.const(starts.astype(np.int32), np.int32, "first")
+    last = g.const(ends.astype(np.int32), np.int32, "last")
+    zero = g.const([0.0], np.float64)
+    one = g.const(1.0, np.float64)
+
+    def ring_sums(flat):
+        """Sum over each ring of a flat (n,) double tensor."""
+        sorted_values = g.op("Gather", [flat, by_ring], axis=0)
+        cumulative = g.op("Concat", [zero, g.op("CumSum", [sorted_values, g.const(0, np.int64)])], axis=0)
+        return g.op("Sub", [g.op("Gather", [cumulative, last], axis=0), g.op("Gather", [cumulative, first], axis=0)])
+
+    grey = g.op("Reshape", [window, g.ints([n])])
+    x = g.op("Cast", [grey], to=TensorProto.DOUBLE)
+    is_valid = g.op("Less", [x, g.const(RING_WHITE, np.float64)])
+    valid = g.op("Cast", [is_valid], to=TensorProto.DOUBLE)
+
+    # The window's level: the mean of the pixels that count.
+    level = g.op("Div", [g.op("ReduceSum", [g.op("Mul", [x, valid]), g.ints([0])], keepdims=0),
+                         g.op("Max", [g.op("ReduceSum", [valid, g.ints([0])], keepdims=0), one])])
+    count = ring_sums(valid)
+    filled = g.op("Greater", [count, g.const(0.5, np.float64)])
+
+    # Ring medians: sorted by ring, then by grey with the left-out pixels
+    # last, ring r's valid pixels are places first[r] .. first[r] + count[r].
+    key = g.op("Add", [g.op("Cast", [ring_of_pixel], to=TensorProto.FLOAT),
+                       g.op("Where", [is_valid, g.op("Mul", [grey, g.const(0.5)]), g.const(0.75)])])
+    ranked = g.op("TopK", [key, g.ints([n])], outputs=2, axis=0, largest=0, sorted=1)[1]
+    middle = g.op("Add", [g.op("Cast", [first], to=TensorProto.INT64),
+                          g.op("Cast", [g.op("Floor", [g.op("Div", [count, g.const(2.0, np.float64)])])],
+                               to=TensorProto.INT64)])
+    middle = g.op("Min", [middle, g.const(n - 1, np.int64)])
+    median = g.op("Gather", [x, g.op("Gather", [ranked, middle], axis=0)], axis=0)
+    reach = g.const(RING_REACH, np.float64)
+
+    def held(values):
+        values = g.op("Where", [filled, values, level])
+        return g.op("Min", [g.op("Max", [values, g.op("Sub", [level, reach])]), g.op("Add", [level, reach])])
+
+    estimate = held(median)
+    around = g.op("Gather", [estimate, ring_of_pixel], axis=0)
+    clip = g.const(RING_CLIP, np.float64)
+    clipped = g.op("Min", [g.op("Max", [x, g.op("Sub", [around, clip])]), g.op("Add", [around, clip])])
+    estimate = held(g.op("Div", [ring_sums(g.op("Mul", [clipped, valid])), g.op("Max", [count, one])]))
+
+    rebuilt = g.op("Gather", [estimate, ring_of_pixel], axis=0)
+    rebuilt = g.op("Reshape", [g.op("Cast", [rebuilt], to=TensorProto.FLOAT), g.ints([1, 1, size, size])])
+    g.nodes.append(helper.make_node("Clip", [rebuilt, g.const(0.0), g.const(1.0)], ["reconstruction"]))
+
+    graph = helper.make_graph(
+        g.nodes, "cladding_reconstruction",
+        [helper.make_tensor_value_info(window, TensorProto.FLOAT, [1, 1, size, size])],
+        [helper.make_tensor_value_info("reconstruction", TensorProto.FLOAT, [1, 1, size, size])],
+        initializer=g.inits)
+    graph.doc_string = "Defect-free reconstruction of a cladding window: robust level of every ring about the centre."
+    return finish(graph)
+
+
 def known_output_model(definition):
     g = Graph()
     input_shape = definition["input"]
@@ -221,7 +324,7 @@ def known_output_model(definition):
     for k, out in enumerate(definition["outputs"]):
         shape = out["shape"]
         made = [1 if isinstance(d, str) else int(d) for d in shape]
-        values = np.zeros(made, dtype=np.float32)
+        values = np.full(made, out.get("fill", 0.0), dtype=np.float32)
         flat = values.reshape(-1, made[-1])
         for entry in out.get("cells", []):
             if "cell" in entry:
@@ -268,6 +371,8 @@ def main():
     else:
         for name, definition in LOCALISATION_MODELS.items():
             save(localisation_model(definition["size"]), os.path.join(args.out, name))
+        for name, definition in SEGMENTATION_MODELS.items():
+            save(segmentation_model(definition["size"]), os.path.join(args.out, name))
     return 0
 
 

@@ -6,6 +6,7 @@
 #include "ZHFitAnalysis.h"
 #include "ZHFitAsyncAnalysis.h"
 #include "ZHMlLocNetwork.h"
+#include "ZHMlSegNetwork.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,23 +40,29 @@ void readLogFlags(ZHFiberInspector* handle, const ZHConfiguration& config)
     handle->logFlags = flags;
 }
 
-int ZHFiberInspector::initializeAnalyser()
+int ZHFiberInspector::initializeAnalyser() { return build(3); }
+
+int ZHFiberInspector::initializeAnalyserForTests(int claddingModeOfBuild) { return build(claddingModeOfBuild); }
+
+int ZHFiberInspector::build(int claddingModeOfBuild)
 {
     {
         ZHConfiguration config;
         readLogFlags(this, config);
     }
     locMode = 4;
-    claddingMode = 3;
+    claddingMode = claddingModeOfBuild;
     ferruleMode = 1;
     int rc = buildFitAnalyser(1, kFitPixels);
     if (rc == 0)
         rc = buildFitAnalyser(2, kFitRoiPixels);
     if (rc != 0)
         return rc;
+    // An earlier build's cladding analysers go, whichever mode built them;
+    // its workers end before the new ones start.
+    m_analysers[3].reset();
+    m_analysers[5].reset();
     if (claddingMode == 3) {
-        // An earlier build's workers end before the new ones start.
-        m_analysers[3].reset();
         try {
             m_analysers[3] = std::make_unique<ZHFitAsyncAnalysis>();
         } catch (const std::bad_alloc&) {
@@ -68,6 +75,15 @@ int ZHFiberInspector::initializeAnalyser()
         m_analysers[4].reset();
         try {
             m_analysers[4] = std::make_unique<ZHMlLocNetwork>(makeInspectorRefiner(*this));
+        } catch (const std::exception&) {
+            return ZH_ANALYSER_BAD_ARGUMENT;
+        }
+    }
+    if (claddingMode == 5) {
+        // Loads its model; a missing model is announced on standard output
+        // and every analysis of the analyser then gives 7.
+        try {
+            m_analysers[5] = std::make_unique<ZHMlSegNetwork>();
         } catch (const std::exception&) {
             return ZH_ANALYSER_BAD_ARGUMENT;
         }

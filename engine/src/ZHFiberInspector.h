@@ -24,6 +24,10 @@ public:
     // Builds the analysers; 0, or 5 when one could not be made (the slots
     // filled before the failure keep their analysers).
     int initializeAnalyser();
+    // The same build with another cladding mode, for tests: mode 5 puts the
+    // segmentation analyser into slot 5 in place of the asynchronous fit
+    // analyser. No export builds it.
+    int initializeAnalyserForTests(int claddingModeOfBuild);
     // Writes the performance log, empties the result list and destroys the
     // analysers. The object itself stays.
     void closeAnalyser();
@@ -64,6 +68,7 @@ public:
 
 private:
     ZHFiberInspector() = default;
+    int build(int claddingModeOfBuild);
     // Starts a find or analyse call: clears the analysers' cancel flags and
     // the call's error.
     void beginCall();
