@@ -84,7 +84,17 @@ int32_t ZHCameraContainer::getSoftwareTriggerredImage(Camera* camera, void* dest
         if (acq.isStopped())
             return ZH_CAMERA_NO_FRAME;
         // A frame left from an earlier trigger (one that came after its
-        // getImage gave up) is not this trigger's frame.
+        // getImage gave up) is not this trigger's frame. Such frames may
+        // also still be on their way: wait for them a while and drop them.
+        while (acq.lateShots > 0) {
+            if (acq.pendingFrame()) {
+                acq.releasePendingFrame();
+                --acq.lateShots;
+            } else if (!acq.hNewFrame.wait(kSingleShotWaitMs)) {
+                break;
+            }
+        }
+        acq.lateShots = 0;
         acq.discardPendingFrame(true);
         acq.hNewFrame.reset();
 
@@ -132,6 +142,7 @@ int32_t ZHCameraContainer::performImageAcquisition(SVCamAcquisition* acq)
         }
         if (acq->singleShot.load()) {
             if (!acq->hNewFrame.wait(kSingleShotWaitMs)) {
+                ++acq->lateShots;
                 txtLog(kDeliver, " single shot timeout: ", kSingleShotWaitMs);
                 return ZH_CAMERA_NO_FRAME;
             }

@@ -117,6 +117,7 @@ int32_t SVCamAcquisition::AcquisitionStart()
     bufferCount = kBuffers;
     setParamsLocked(1, kStart);
     discardPendingFrame(false);
+    lateShots = 0;
     payloadSize = getPayloadsize();
 
     for (uint32_t i = 0; i < kBuffers; ++i) {

@@ -63,6 +63,9 @@ public:
     std::atomic<ZH_FrameCallback> frameCallback{nullptr};
     std::atomic<void*> destination{nullptr};
     std::atomic<bool> singleShot{false};
+    // Software triggers whose getImage gave up before their frame came: the
+    // frames may still be on their way (used under the camera's lock only).
+    int32_t lateShots = 0;
     int32_t lastWidth = 0;
     int32_t lastHeight = 0;
 

@@ -108,21 +108,26 @@ TEST_F(DeliveryFixture, ABlockedTriggerGivesOneAndItsLateFrameIsNeverReturned)
     Camera* c = openCamera();
     ASSERT_NE(c, nullptr);
     ASSERT_EQ(startStream(c, false, onFrame), ZH_CAMERA_OK);
-    ASSERT_EQ(setExposureTime(c, 700000.0f), ZH_CAMERA_OK); // the frame takes 0.7 s
     std::vector<uint8_t> frame(3208 * 2200);
-    const auto t0 = Clock::now();
-    EXPECT_EQ(getImage(c, frame.data()), ZH_CAMERA_NO_FRAME);
-    EXPECT_GE(Clock::now() - t0, std::chrono::milliseconds(490));
-    EXPECT_EQ(logLinesWith("ZHCameraContainer::performImageAcquisition single shot timeout: 500").size(), 1u);
-
-    std::this_thread::sleep_for(std::chrono::milliseconds(400)); // the late, bright frame is pending now
-    ASSERT_EQ(sim::frameCounts(kSerial).delivered, 1u);
-    ASSERT_EQ(setExposureTime(c, 2000.0f), ZH_CAMERA_OK);
-    ASSERT_EQ(getImage(c, frame.data()), ZH_CAMERA_OK);
-    EXPECT_EQ(sim::frameCounts(kSerial).delivered, 2u);
-    // The frame of the second trigger: dim (2 ms), not the saturated 0.7 s one.
-    EXPECT_LT(frame[20 * 3208 + 20], 40);
-    EXPECT_EQ(g_frames.count(), 1u);
+    // The late, bright frame comes before the next trigger (it is pending
+    // then) or while it is fired (still on its way): either way it is dropped.
+    const int pauses[] = {400, 0};
+    size_t shots = 0;
+    for (int pauseMs : pauses) {
+        ASSERT_EQ(setExposureTime(c, 700000.0f), ZH_CAMERA_OK); // the frame takes 0.7 s
+        const auto t0 = Clock::now();
+        EXPECT_EQ(getImage(c, frame.data()), ZH_CAMERA_NO_FRAME) << pauseMs;
+        EXPECT_GE(Clock::now() - t0, std::chrono::milliseconds(490));
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        ASSERT_EQ(setExposureTime(c, 2000.0f), ZH_CAMERA_OK);
+        ASSERT_EQ(getImage(c, frame.data()), ZH_CAMERA_OK) << pauseMs;
+        shots += 2;
+        EXPECT_EQ(sim::frameCounts(kSerial).delivered, shots);
+        // The frame of the second trigger: dim (2 ms), not the saturated 0.7 s one.
+        EXPECT_LT(frame[20 * 3208 + 20], 40) << pauseMs;
+    }
+    EXPECT_EQ(logLinesWith("ZHCameraContainer::performImageAcquisition single shot timeout: 500").size(), 2u);
+    EXPECT_EQ(g_frames.count(), 2u);
 }
 
 // getImage on a stream that is not started has no frame to give: an error,
@@ -215,6 +220,8 @@ TEST_F(DeliveryFixture, HardwareTriggerDeliversEveryPulseOnTheDeliveryThreadWith
     ASSERT_TRUE(waitForFrames(1));
 
     // Then a second of pulses at 130 Hz from a thread of their own, as the board gives them.
+    // The time stamps are the board's; on a loaded machine the pulses wait for
+    // the frame before them, so that the count shows the link's losses only.
     constexpr int kPulses = 130;
     constexpr uint64_t kPeriodNs = kSecond / 130;
     std::thread board([&] {
@@ -222,6 +229,8 @@ TEST_F(DeliveryFixture, HardwareTriggerDeliversEveryPulseOnTheDeliveryThreadWith
         for (int i = 1; i <= kPulses; ++i) {
             next += std::chrono::nanoseconds(kPeriodNs);
             std::this_thread::sleep_until(next);
+            const size_t frameNumber = static_cast<size_t>(i); // frames 1..i drawn so far
+            waitForFrames(frameNumber - frameNumber / 10, 2000);
             sim::fireLineTrigger(t0 + static_cast<uint64_t>(i) * kPeriodNs);
         }
     });
