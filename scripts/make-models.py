@@ -52,11 +52,11 @@ cells listed in a JSON file:
                                       {"index": 3, "box": [x1, y1, x2, y2], "o": 1, "p": 0.5}]},
                            ...]}]}
 A text dimension (for example "batch") is a free dimension; the output itself
-is made with that dimension 1. An output's "fill" gives every value of it
-(before the cells), for example a constant reconstruction of a segmentation
-window. "box" is given in input pixels, x along input
-dimension 1; "index" counts cells in output order (last axis fastest), and
-cells without an entry are all 0. A model with "fails_on_bright" set fails to
+is made with that dimension 1. An output's "fill" gives all its values before
+the cells are set (for example a constant reconstruction of a segmentation
+window). "box" is given in input pixels, x along input dimension 1; "index"
+counts cells in output order (last axis fastest), and cells without an entry
+hold the fill (0 when none is given). A model with "fails_on_bright" set fails to
 run on an input holding a value above 0.001 (an index out of range).
 """
 import argparse
@@ -80,7 +80,7 @@ OUTPUTS = [
     {"name": "cells_fine", "stride": 4, "windows": [12, 18, 28, 40]},
     {"name": "cells_coarse", "stride": 8, "windows": [60, 90, 136, 200, 300, 450]},
 ]
-# Segmentation model: window side, and the robust ring mean (grey 0..1).
+# Segmentation model: window side, and the robust level of a ring (grey 0..1).
 SEGMENTATION_MODELS = {
     "zhCaHmV1.onnx": {"size": 320},
 }

@@ -49,6 +49,13 @@ struct SmallFace {
     ZH_AnalysisSettings settings = defaultSettings();
 
     SmallFace() { settings.claddingDiameterUm = 25; }
+    // A cladding at (100, 80) with dark spots (grey 20) on it.
+    explicit SmallFace(std::initializer_list<cv::Rect> spots) : SmallFace()
+    {
+        listCladding(100, 80);
+        for (const cv::Rect& r : spots)
+            paint(r, 20);
+    }
     void paint(const cv::Rect& r, uint8_t grey) { img.mat()(r).setTo(grey); }
     ZH_Cladding* listCladding(float x, float y)
     {
@@ -282,9 +289,7 @@ TEST(SegNetwork, RefusalsAndFailures)
 {
     installModel(knownModel("seg-constant"), ZHMlSegNetwork::kModel);
     ZHMlSegNetwork net;
-    SmallFace face;
-    face.listCladding(100, 80);
-    face.paint({96, 76, 5, 5}, 20);
+    SmallFace face{{96, 76, 5, 5}};
 
     EXPECT_EQ(net.analyzeCladding(ZH_FIBER_SINGLE, nullptr, face.out.list), ZH_ANALYSER_BAD_ARGUMENT);
     // 2.5 px from the only cladding: no parent, nothing made.
@@ -328,9 +333,7 @@ TEST(SegNetwork, ModelsThatCannotRunGiveSeven)
         std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(out.rfind("Exception ", 0) == 0, c.exceptionAtLoad) << out;
 
-        SmallFace face;
-        face.listCladding(100, 80);
-        face.paint({96, 76, 5, 5}, 20);
+        SmallFace face{{96, 76, 5, 5}};
         testing::internal::CaptureStdout();
         EXPECT_EQ(face.analyse(net, 100, 80), ZH_ANALYSER_NO_PARTICLE);
         out = testing::internal::GetCapturedStdout();
@@ -344,17 +347,11 @@ TEST(SegNetwork, CancelStopsReportingAfterTheRecordInHand)
 {
     installModel(knownModel("seg-constant"), ZHMlSegNetwork::kModel);
     ZHMlSegNetwork net;
-    SmallFace face;
-    face.listCladding(100, 80);
-    face.paint({92, 72, 4, 4}, 20);
-    face.paint({104, 84, 4, 4}, 20);
+    SmallFace face{{92, 72, 4, 4}, {104, 84, 4, 4}};
     ASSERT_EQ(face.analyse(net, 100, 80), 0);
     EXPECT_EQ(face.particles().size(), 2u);
 
-    SmallFace again;
-    again.listCladding(100, 80);
-    again.paint({92, 72, 4, 4}, 20);
-    again.paint({104, 84, 4, 4}, 20);
+    SmallFace again{{92, 72, 4, 4}, {104, 84, 4, 4}};
     net.setCancelled(true);
     ASSERT_EQ(again.analyse(net, 100, 80), 0);
     EXPECT_EQ(again.particles().size(), 1u);
