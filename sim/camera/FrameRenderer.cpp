@@ -52,10 +52,13 @@ const std::vector<uint8_t>& FrameRenderer::frame(const Scene& sensorScene, const
     if (m_valid && st == m_state && sensorScene == m_scene)
         return m_frame;
     m_frame.assign(st.frameBytes(), 0);
-    if (st.width > 0 && st.height > 0) {
+    const int fx = st.factorX(), fy = st.factorY();
+    if (st.width > 0 && st.height > 0 && fx == 1 && fy == 1 && !st.bpp12) {
+        // One sensor pixel per frame pixel: the rendering is the frame.
+        m_frame = render(sensorRegion(sensorScene, st));
+    } else if (st.width > 0 && st.height > 0) {
         const Scene region = sensorRegion(sensorScene, st);
         const std::vector<uint8_t> full = render(region);
-        const int fx = st.factorX(), fy = st.factorY();
         const int cells = st.binH * st.binV;
         const int sumFactor = (st.sumH ? st.binH : 1) * (st.sumV ? st.binV : 1);
         for (int y = 0; y < st.height; ++y) {

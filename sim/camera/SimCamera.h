@@ -8,6 +8,7 @@
 // other simulators in the same process: which cameras exist, what they see,
 // their trigger line, and what the camera library did to them.
 #pragma once
+#include "MicroscopeScene.h"
 #include "SceneRenderer.h"
 
 #include <cstdint>
@@ -55,6 +56,8 @@ struct FrameRequest {
     std::string serialNumber;
     uint64_t frameId = 0;
     uint64_t timestampNs = 0; // device time of the trigger
+    int sensorWidth = 3208;   // the camera's sensor
+    int sensorHeight = 2200;
 };
 using SceneProvider = std::function<Scene(const FrameRequest&)>;
 ZH_SIM_CAMERA_API void setSceneProvider(SceneProvider provider); // empty: the default scene
@@ -70,6 +73,22 @@ ZH_SIM_CAMERA_API uint64_t deviceClockNs();
 // frame. Returns the number of cameras that took the pulse.
 ZH_SIM_CAMERA_API int fireLineTrigger(uint64_t timestampNs);
 ZH_SIM_CAMERA_API int fireLineTrigger(const std::string& serialNumber, uint64_t timestampNs);
+
+// The cameras follow a microscope: every frame shows the microscope scene
+// (MicroscopeScene.h) of the state that `state` reports, with the focus
+// position of its trigger pulse for a frame that microscopeTrigger started.
+// Replaces the scene provider; stopFollowingMicroscope returns to the
+// default scene, and no call of `state` is in progress once it returns.
+// With ZH_MICROSCOPE_LINK_PORT set, the SDK's initialisation connects to the
+// microscope simulator on that port of 127.0.0.1 and follows what it sends
+// until the SDK is closed.
+using MicroscopeStateSource = std::function<MicroscopeState()>;
+ZH_SIM_CAMERA_API void followMicroscope(const MicroscopeOptions& options, MicroscopeStateSource state);
+ZH_SIM_CAMERA_API void stopFollowingMicroscope();
+// A trigger pulse of the microscope's board at the given device time: a
+// rising edge on "Line1" of every camera. Returns the number of cameras
+// that took it.
+ZH_SIM_CAMERA_API int microscopeTrigger(uint64_t timestampNs, double focusMm);
 
 // Observations.
 struct Stats {

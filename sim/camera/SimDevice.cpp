@@ -837,9 +837,10 @@ void SimStream::produce()
         b->state = SimBuffer::State::Filling;
         lock.unlock();
 
-        const Scene scene = SimWorld::instance().sceneFor(FrameRequest{m_config.serialNumber, job.frameId,
-                                                                       job.timestampNs},
-                                                          m_config);
+        const Scene scene = SimWorld::instance().sceneFor(
+            FrameRequest{m_config.serialNumber, job.frameId, job.timestampNs, m_config.sensorWidth,
+                         m_config.sensorHeight},
+            m_config);
         const std::vector<uint8_t>& pixels = m_renderer.frame(scene, job.state);
         const size_t bytes = std::min<size_t>(pixels.size(), b->size);
         std::memcpy(b->memory, pixels.data(), bytes);

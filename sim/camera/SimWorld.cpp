@@ -1,5 +1,7 @@
 #include "SimWorld.h"
 
+#include "MicroscopeFollower.h"
+
 #include <chrono>
 #include <cstdio>
 
@@ -25,15 +27,20 @@ SV_RETURN SimWorld::init(const char* genTLPath, const char* genicamRoot, const c
 {
     if (!genTLPath || !genicamRoot || !genicamCache || !clProtocol)
         return SV_ERROR_INVALID_PARAMETER;
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
-    ++m_initCalls;
-    m_initialised = true;
-    log("SVLibInit");
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        ++m_initCalls;
+        m_initialised = true;
+        log("SVLibInit");
+    }
+    startMicroscopeLinkFromEnvironment();
     return SV_ERROR_SUCCESS;
 }
 
 SV_RETURN SimWorld::close()
 {
+    // Before the lock: the link's thread fires triggers, which take it.
+    stopMicroscopeLink();
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     if (!m_initialised)
         return SV_ERROR_NOT_INITIALIZED;

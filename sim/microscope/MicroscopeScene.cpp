@@ -1,0 +1,79 @@
+#include "MicroscopeScene.h"
+
+#include <cmath>
+
+namespace zh::sim {
+
+bool operator==(const MicroscopeState& a, const MicroscopeState& b)
+{
+    return a.focusMm == b.focusMm && a.mirrorIn == b.mirrorIn && a.ringLevels == b.ringLevels &&
+           a.axialLevels == b.axialLevels;
+}
+
+bool operator==(const MicroscopeOptions& a, const MicroscopeOptions& b)
+{
+    return a.bestFocusMm == b.bestFocusMm && a.highMagNmPerPixel == b.highMagNmPerPixel &&
+           a.lowMagNmPerPixel == b.lowMagNmPerPixel && a.highMagBlurPxPerMm == b.highMagBlurPxPerMm &&
+           a.lowMagBlurPxPerMm == b.lowMagBlurPxPerMm && a.highMagLevel == b.highMagLevel &&
+           a.highMagExposureUs == b.highMagExposureUs && a.highMagGainDb == b.highMagGainDb &&
+           a.lowMagLevel == b.lowMagLevel && a.lowMagExposureUs == b.lowMagExposureUs &&
+           a.lowMagGainDb == b.lowMagGainDb && a.cameraReferenceExposureUs == b.cameraReferenceExposureUs;
+}
+
+Scene microscopeScene(const MicroscopeState& state, const MicroscopeOptions& o, int sensorWidth, int sensorHeight,
+                      uint32_t seed)
+{
+    const bool low = state.mirrorIn;
+    Scene s;
+    s.width = sensorWidth;
+    s.height = sensorHeight;
+    s.nmPerPixel = low ? o.lowMagNmPerPixel : o.highMagNmPerPixel;
+    // The look under the microscope: the ferrule scatters and looks bright,
+    // the polished glass of the cladding reflects little and looks darker,
+    // the core a little lighter than the cladding.
+    s.ferruleGrey = 150;
+    s.opticsBlurPx = 1.2;
+    s.noiseSigma = 2.0;
+    s.seed = seed;
+    s.defocusMm = state.focusMm - o.bestFocusMm;
+    s.blurPxPerMm = low ? o.lowMagBlurPxPerMm : o.highMagBlurPxPerMm;
+    const double cx = sensorWidth * 0.5, cy = sensorHeight * 0.5;
+    if (low) {
+        // The whole 2.5 mm ferrule fits the low-magnification view: a bright
+        // disc in the dark connector housing.
+        s.ferruleGrey = 20;
+        SceneFibre ferrule;
+        ferrule.x = cx;
+        ferrule.y = cy;
+        ferrule.claddingUm = 2500;
+        ferrule.coreUm = 0;
+        ferrule.claddingGrey = 150;
+        s.fibres.push_back(ferrule);
+    }
+    SceneFibre fibre;
+    fibre.x = cx;
+    fibre.y = cy;
+    fibre.claddingGrey = 90;
+    fibre.coreGrey = 100;
+    s.fibres.push_back(fibre);
+
+    double light, referenceLight, exposure, gain;
+    if (low) {
+        light = 0;
+        for (size_t g = 1; g <= 8; ++g)
+            light += state.ringLevels[g];
+        referenceLight = 4 * o.lowMagLevel;
+        exposure = o.lowMagExposureUs;
+        gain = o.lowMagGainDb;
+    } else {
+        light = state.axialLevels[1] + state.axialLevels[2];
+        referenceLight = o.highMagLevel;
+        exposure = o.highMagExposureUs;
+        gain = o.highMagGainDb;
+    }
+    const double camera = brightnessFor(exposure, gain, o.cameraReferenceExposureUs);
+    s.brightness = referenceLight > 0 && camera > 0 ? light / referenceLight / camera : 0.0;
+    return s;
+}
+
+} // namespace zh::sim

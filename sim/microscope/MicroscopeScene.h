@@ -1,0 +1,54 @@
+// What the simulated microscope camera sees: one fibre end face in the
+// middle of the sensor, at the scale of the magnification the mirror gives,
+// blurred by the focus axis' distance from best focus, lit by the ring
+// light (low magnification) or the axial light (high magnification).
+//
+// The state comes from the board simulator, in one process directly or
+// across processes over the loopback link (MicroscopeLink.h).
+#pragma once
+#include "SceneRenderer.h"
+
+#include <array>
+#include <cstdint>
+
+namespace zh::sim {
+
+// The part of the board's state the camera follows.
+struct MicroscopeState {
+    double focusMm = 2.0;
+    bool mirrorIn = true;                   // low magnification (2x); out: high (10x)
+    std::array<int32_t, 9> ringLevels = {}; // groups 1 to 8 at their index
+    std::array<int32_t, 3> axialLevels = {}; // channels 1 and 2 at their index
+};
+bool operator==(const MicroscopeState& a, const MicroscopeState& b);
+inline bool operator!=(const MicroscopeState& a, const MicroscopeState& b) { return !(a == b); }
+
+struct MicroscopeOptions {
+    // Focus axis position (mm) at which the end face is sharp.
+    double bestFocusMm = 2.137;
+    // Object scale of the sensor's pixels at high and low magnification.
+    double highMagNmPerPixel = 450;
+    double lowMagNmPerPixel = 2250;
+    // Blur sigma (pixels) added per mm of defocus at each magnification:
+    // the low-magnification optics blur the same object distance over a
+    // fifth of the pixels.
+    double highMagBlurPxPerMm = 60;
+    double lowMagBlurPxPerMm = 12;
+    // The light at which the end face shows the grey values of its look
+    // with the camera at the given exposure (us) and gain (dB): axial
+    // channel 1 at high magnification, ring groups 1, 3, 5 and 7 at low
+    // magnification (the autofocus run's own settings). Light adds up over
+    // channels and groups.
+    double highMagLevel = 80, highMagExposureUs = 800, highMagGainDb = 0;
+    double lowMagLevel = 80, lowMagExposureUs = 5000, lowMagGainDb = 10;
+    // Exposure (us) at which the camera shows a scene's grey values unchanged at 0 dB.
+    double cameraReferenceExposureUs = 10000;
+};
+bool operator==(const MicroscopeOptions& a, const MicroscopeOptions& b);
+
+// The scene on the full sensor (camera crop, binning and brightness are the
+// camera's). seed varies the sensor noise from frame to frame.
+Scene microscopeScene(const MicroscopeState& state, const MicroscopeOptions& options, int sensorWidth,
+                      int sensorHeight, uint32_t seed = 1);
+
+} // namespace zh::sim

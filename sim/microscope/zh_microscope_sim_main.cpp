@@ -1,0 +1,95 @@
+// zh-microscope-sim: the simulated microscope on 127.0.0.1 for the demo and
+// the end-to-end tests: the controller board's protocol, and the link over
+// which a camera stand-in in another process (ZH_MICROSCOPE_LINK_PORT) sees
+// the end face as the board's focus, mirror, lights and trigger make it.
+//   zh-microscope-sim [--port N] [--link-port N] [--time-scale F] [--best-focus MM]
+// Runs until interrupted (SIGINT or SIGTERM).
+#include "MicroscopeLinkServer.h"
+
+#include "NumText.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr,
+                 "usage: zh-microscope-sim [--port N] [--link-port N] [--time-scale F] [--best-focus MM]\n"
+                 "  --port N         board protocol port on 127.0.0.1 (default 8200; 0 takes a free port)\n"
+                 "  --link-port N    camera link port on 127.0.0.1 (default 8201; 0 takes a free port)\n"
+                 "  --time-scale F   simulated seconds per real second (default 1)\n"
+                 "  --best-focus MM  focus axis position of the sharp end face (default 2.137)\n");
+    return 2;
+}
+
+bool portArg(const std::string& text, int* port)
+{
+    auto v = zh::platform::parseInt(text);
+    if (!v || *v < 0 || *v > 65535)
+        return false;
+    *port = static_cast<int>(*v);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int port = 8200;
+    int linkPort = 8201;
+    zh::sim::BoardOptions board;
+    zh::sim::MicroscopeOptions scene;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc)
+            return usage();
+        const std::string value = argv[++i];
+        if (arg == "--port") {
+            if (!portArg(value, &port))
+                return usage();
+        } else if (arg == "--link-port") {
+            if (!portArg(value, &linkPort))
+                return usage();
+        } else if (arg == "--time-scale") {
+            auto v = zh::platform::parseDouble(value);
+            if (!v || !(*v > 0))
+                return usage();
+            board.timeScale = *v;
+        } else if (arg == "--best-focus") {
+            auto v = zh::platform::parseDouble(value);
+            if (!v)
+                return usage();
+            scene.bestFocusMm = *v;
+        } else {
+            return usage();
+        }
+    }
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr); // the serving threads inherit the mask
+
+    zh::sim::BoardSimulator sim(board);
+    if (!sim.start(port)) {
+        std::fprintf(stderr, "zh-microscope-sim: cannot listen on 127.0.0.1:%d: %s\n", port, std::strerror(errno));
+        return 1;
+    }
+    zh::sim::MicroscopeLinkServer link(sim, scene);
+    if (!link.start(linkPort)) {
+        std::fprintf(stderr, "zh-microscope-sim: cannot listen on 127.0.0.1:%d: %s\n", linkPort,
+                     std::strerror(errno));
+        return 1;
+    }
+    std::printf("zh-microscope-sim board on 127.0.0.1:%d, camera link on 127.0.0.1:%d\n", sim.port(), link.port());
+    std::fflush(stdout);
+    int sig = 0;
+    sigwait(&signals, &sig);
+    link.stop();
+    sim.stop();
+    return 0;
+}

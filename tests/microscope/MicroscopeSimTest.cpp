@@ -1,0 +1,335 @@
+// The camera stand-in following the board simulator: focus, magnification,
+// lights and trigger pulses, in one process and over the loopback link; and
+// the program zh-microscope-sim.
+#include "MicroscopeCoupling.h"
+#include "MicroscopeLink.h"
+#include "MicroscopeLinkServer.h"
+#include "SimCamera.h"
+#include "ZHCameraControl.h"
+#include "ZHFocusControl.h"
+#include "ZHMotorControl.h"
+
+#include "Clock.h"
+#include "Environment.h"
+#include "TcpSocket.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <csignal>
+#include <fcntl.h>
+#include <cstdio>
+#include <mutex>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+namespace simcam = zh::sim::camera;
+using zh::sim::MicroscopeOptions;
+
+constexpr uint32_t kLoopback = 127u | (1u << 24);
+
+// Frames of the hardware-triggered stream: the focus measure of each.
+struct Frames {
+    std::mutex lock;
+    std::vector<float> measures;
+} g_frames;
+
+void onFrame(const uint8_t* image, int32_t width, int32_t height, int32_t, int32_t)
+{
+    const float m = getFocusMeasure(image, width, height);
+    std::lock_guard<std::mutex> g(g_frames.lock);
+    g_frames.measures.push_back(m);
+}
+
+size_t framesSeen()
+{
+    std::lock_guard<std::mutex> g(g_frames.lock);
+    return g_frames.measures.size();
+}
+
+bool eventually(const std::function<bool()>& condition, int64_t timeoutMs = 3000)
+{
+    const int64_t end = zh::platform::monotonicMs() + timeoutMs;
+    while (!condition()) {
+        if (zh::platform::monotonicMs() > end)
+            return false;
+        zh::platform::sleepMs(5);
+    }
+    return true;
+}
+
+// The microscope as the program drives it: controller and camera opened
+// through their libraries.
+class Microscope : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        zh::sim::BoardOptions o;
+        o.timeScale = 20;
+        board = std::make_unique<zh::sim::BoardSimulator>(o);
+        ASSERT_TRUE(board->start(0));
+        std::lock_guard<std::mutex> g(g_frames.lock);
+        g_frames.measures.clear();
+    }
+
+    void TearDown() override
+    {
+        if (camera) {
+            stopStream(camera);
+            closeCamera(camera);
+        }
+        if (motor)
+            closeConnection(motor);
+        coupling.reset();
+        link.reset();
+        board.reset();
+        zh::platform::unsetEnv(zh::sim::link::kPortVariable);
+    }
+
+    void openDevices()
+    {
+        motor = initializeMotorControl(kLoopback, board->port());
+        ASSERT_NE(motor, nullptr);
+        camera = initializeCamera("***");
+        ASSERT_NE(camera, nullptr);
+        // 640 x 480 about the fibre in the middle of the sensor.
+        ASSERT_EQ(setImageWidth(camera, 640), 0);
+        ASSERT_EQ(setImageHeight(camera, 480), 0);
+        ASSERT_EQ(setImageOffsetX(camera, 1284), 0);
+        ASSERT_EQ(setImageOffsetY(camera, 860), 0);
+    }
+
+    // One software-triggered frame of the current crop.
+    std::vector<uint8_t> frame()
+    {
+        std::vector<uint8_t> px(static_cast<size_t>(getImageWidth(camera)) * getImageHeight(camera));
+        EXPECT_EQ(startStream(camera, false, nullptr), 0);
+        EXPECT_EQ(getImage(camera, px.data()), 0);
+        EXPECT_EQ(stopStream(camera), 0);
+        return px;
+    }
+
+    // Magnification, light and the camera settings that show the look.
+    void lookAt(int magnification)
+    {
+        ASSERT_EQ(setMagnificationMirror(motor, magnification), 0);
+        const bool low = magnification == ZH_MAGNIFICATION_LOW;
+        for (uint32_t g : {1u, 3u, 5u, 7u})
+            ASSERT_EQ(setRingLight(motor, g, low ? 80 : 0), 0);
+        ASSERT_EQ(setAxialPWM(motor, 1, low ? 0 : 80), 0);
+        ASSERT_EQ(setExposureTime(camera, low ? 5000.0f : 800.0f), 0);
+        ASSERT_EQ(setGainDb(camera, low ? 10.0f : 0.0f), 0);
+    }
+
+    // Radius (px) of the cladding in a frame, 0 when none.
+    float claddingRadius(float expected)
+    {
+        const std::vector<uint8_t> px = frame();
+        float x = 0, y = 0;
+        return getFastCladding(px.data(), getImageWidth(camera), getImageHeight(camera), expected, &x, &y);
+    }
+
+    // Mean grey of a ferrule patch in the frame's corner, away from the fibre.
+    double ferruleGrey()
+    {
+        const std::vector<uint8_t> px = frame();
+        const int width = getImageWidth(camera);
+        double sum = 0;
+        int n = 0;
+        for (int y = 10; y < 60; ++y)
+            for (int x = 10; x < 60; ++x, ++n)
+                sum += px[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+        return sum / n;
+    }
+
+    std::unique_ptr<zh::sim::BoardSimulator> board;
+    std::unique_ptr<zh::sim::MicroscopeCoupling> coupling;
+    std::unique_ptr<zh::sim::MicroscopeLinkServer> link;
+    CPangolixMotor* motor = nullptr;
+    Camera* camera = nullptr;
+};
+
+} // namespace
+
+TEST_F(Microscope, FramesFollowFocusMagnificationAndLight)
+{
+    coupling = std::make_unique<zh::sim::MicroscopeCoupling>(*board);
+    openDevices();
+    const MicroscopeOptions options;
+    lookAt(ZH_MAGNIFICATION_HIGH);
+    ASSERT_EQ(setFocusPosition(motor, static_cast<float>(options.bestFocusMm)), 0);
+    // 125 um at 450 nm per pixel.
+    EXPECT_NEAR(claddingRadius(138.9f), 138.9f, 3);
+    EXPECT_NEAR(ferruleGrey(), 150, 3);
+    ASSERT_EQ(setAxialPWM(motor, 1, 40), 0);
+    EXPECT_NEAR(ferruleGrey(), 75, 3);
+    ASSERT_EQ(setAxialPWM(motor, 1, 80), 0);
+
+    // Sharp at best focus, blurred away from it on either side.
+    auto measureAt = [&](double mm) {
+        EXPECT_EQ(setFocusPosition(motor, static_cast<float>(mm)), 0);
+        const std::vector<uint8_t> px = frame();
+        return getFocusMeasure(px.data(), getImageWidth(camera), getImageHeight(camera));
+    };
+    const float sharp = measureAt(options.bestFocusMm);
+    EXPECT_LT(measureAt(options.bestFocusMm + 0.05), sharp * 0.97f);
+    EXPECT_LT(measureAt(options.bestFocusMm - 0.05), sharp * 0.97f);
+
+    // 125 um at 2250 nm per pixel under the ring light.
+    lookAt(ZH_MAGNIFICATION_LOW);
+    EXPECT_NEAR(claddingRadius(27.8f), 27.8f, 1.5);
+    EXPECT_NEAR(ferruleGrey(), 150, 3);
+}
+
+TEST_F(Microscope, TriggerPulsesExposeFramesAtTheirFocusPosition)
+{
+    // A board at the real pace: the camera draws every frame of the small
+    // crop in time.
+    board.reset();
+    board = std::make_unique<zh::sim::BoardSimulator>();
+    ASSERT_TRUE(board->start(0));
+    coupling = std::make_unique<zh::sim::MicroscopeCoupling>(*board);
+    openDevices();
+    lookAt(ZH_MAGNIFICATION_HIGH);
+    ASSERT_EQ(setFocusPosition(motor, 1.9f), 0);
+    ASSERT_EQ(selectFocusSpeed(motor, 2.4f, 1), 0);
+    ASSERT_EQ(startStream(camera, true, onFrame), 0);
+    ASSERT_EQ(setTriggerFrequency(motor, 130), 0);
+    ASSERT_EQ(setFocusPosition(motor, 2.4f), 0);
+    ASSERT_EQ(setTriggerFrequency(motor, 0), 0);
+    const uint64_t pulses = board->state().triggerPulses;
+    ASSERT_GT(pulses, 20u);
+    EXPECT_TRUE(eventually([&] { return framesSeen() >= pulses; }));
+    ASSERT_EQ(stopStream(camera), 0);
+    EXPECT_EQ(simcam::frameCounts("SIM32080001").exposed, pulses);
+
+    std::vector<float> measures;
+    {
+        std::lock_guard<std::mutex> g(g_frames.lock);
+        measures = g_frames.measures;
+    }
+    ASSERT_EQ(measures.size(), pulses);
+    size_t best = 0;
+    for (size_t j = 1; j < measures.size(); ++j)
+        if (measures[j] > measures[best])
+            best = j;
+    // The sharpest frame is the one whose pulse came nearest best focus.
+    const double at = 1.9 + getTriggerPosition(motor, static_cast<int>(best));
+    const double step = getTriggerPosition(motor, 2) - getTriggerPosition(motor, 1);
+    EXPECT_NEAR(at, MicroscopeOptions().bestFocusMm, 1.5 * step);
+}
+
+TEST_F(Microscope, CameraInAnotherProcessFollowsOverTheLink)
+{
+    MicroscopeOptions options;
+    options.bestFocusMm = 1.8;
+    link = std::make_unique<zh::sim::MicroscopeLinkServer>(*board, options);
+    ASSERT_TRUE(link->start(0));
+    // The camera stand-in connects when the SDK is initialised.
+    zh::platform::setEnv(zh::sim::link::kPortVariable, std::to_string(link->port()));
+    openDevices();
+    ASSERT_TRUE(link->waitForClients(1, 3000));
+    lookAt(ZH_MAGNIFICATION_HIGH);
+    ASSERT_EQ(setFocusPosition(motor, 1.8f), 0);
+    // The state arrives within the link's few milliseconds.
+    EXPECT_TRUE(eventually([&] { return std::fabs(claddingRadius(138.9f) - 138.9f) < 3; }));
+    EXPECT_TRUE(eventually([&] { return std::fabs(ferruleGrey() - 150) < 3; }));
+    lookAt(ZH_MAGNIFICATION_LOW);
+    EXPECT_TRUE(eventually([&] { return std::fabs(claddingRadius(27.8f) - 27.8f) < 1.5; }));
+
+    // Trigger pulses of the board expose frames.
+    ASSERT_EQ(startStream(camera, true, onFrame), 0);
+    ASSERT_EQ(setTriggerFrequency(motor, 50), 0);
+    EXPECT_TRUE(eventually([&] { return framesSeen() >= 20; }));
+    ASSERT_EQ(setTriggerFrequency(motor, 0), 0);
+    ASSERT_EQ(stopStream(camera), 0);
+
+    // Closing the camera (and with it the SDK) ends the link.
+    ASSERT_EQ(closeCamera(camera), 0);
+    camera = nullptr;
+    EXPECT_TRUE(eventually([&] { return link->clients() == 0; }));
+}
+
+TEST(MicroscopeLink, LinesReadBackAsWritten)
+{
+    zh::sim::MicroscopeState s;
+    s.focusMm = 2.125;
+    s.mirrorIn = false;
+    s.ringLevels[3] = 40;
+    s.axialLevels[1] = 80;
+    zh::sim::link::Message m = zh::sim::link::parseLine(zh::sim::link::stateLine(s));
+    ASSERT_EQ(m.kind, zh::sim::link::Message::Kind::State);
+    EXPECT_EQ(m.state, s);
+    MicroscopeOptions o;
+    o.bestFocusMm = 1.25;
+    m = zh::sim::link::parseLine(zh::sim::link::optionsLine(o));
+    ASSERT_EQ(m.kind, zh::sim::link::Message::Kind::Options);
+    EXPECT_EQ(m.options, o);
+    m = zh::sim::link::parseLine(zh::sim::link::pulseLine(12345678901234ull, 0.5));
+    ASSERT_EQ(m.kind, zh::sim::link::Message::Kind::Pulse);
+    EXPECT_EQ(m.timestampNs, 12345678901234ull);
+    EXPECT_EQ(m.focusMm, 0.5);
+    for (const char* bad : {"", "PULSE", "PULSE x 1", "PULSE -5 1", "STATE 1 2", "SCENE 1,5 2 3", "HELLO 1"})
+        EXPECT_EQ(zh::sim::link::parseLine(bad).kind, zh::sim::link::Message::Kind::Bad) << bad;
+}
+
+TEST(MicroscopeProgram, ServesTheBoardAndTheLinkUntilTerminated)
+{
+    const std::string program = std::string(std::getenv("ZH_BIN_DIR")) + "/zh-microscope-sim";
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const char* argv[] = {program.c_str(), "--port", "0", "--link-port", "0", "--best-focus", "1.5", nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char**>(argv), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    FILE* text = fdopen(out[0], "r");
+    char line[256] = {};
+    ASSERT_NE(fgets(line, sizeof line, text), nullptr);
+    int port = 0, linkPort = 0;
+    ASSERT_EQ(std::sscanf(line, "zh-microscope-sim board on 127.0.0.1:%d, camera link on 127.0.0.1:%d", &port,
+                          &linkPort),
+              2)
+        << line;
+
+    CPangolixMotor* motor = initializeMotorControl(kLoopback, port);
+    ASSERT_NE(motor, nullptr);
+    EXPECT_NEAR(getFocusPosition(motor), 2.0f, 0.01);
+    closeConnection(motor);
+
+    zh::platform::TcpSocket client;
+    ASSERT_EQ(client.connect("127.0.0.1", linkPort, 2000), 0);
+    int err = 0;
+    ASSERT_EQ(client.waitReadable(2000, &err), 1);
+    char buf[512] = {};
+    ASSERT_GT(client.receive(buf, sizeof buf - 1, &err), 0);
+    const zh::sim::link::Message m = zh::sim::link::parseLine(std::string(buf).substr(0, std::string(buf).find('\n')));
+    ASSERT_EQ(m.kind, zh::sim::link::Message::Kind::Options);
+    EXPECT_EQ(m.options.bestFocusMm, 1.5);
+
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    fclose(text);
+
+    // A bad argument: the usage and exit code 2.
+    const char* bad[] = {program.c_str(), "--link-port", "70000", nullptr};
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char**>(bad), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+}
