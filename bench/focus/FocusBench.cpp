@@ -1,0 +1,86 @@
+// A whole focus run on the simulated microscope: its wall time, the
+// simulated time of the board, and the frames the camera took. The board
+// runs slower than real time so that the camera draws every frame.
+#include "MicroscopeCoupling.h"
+#include "SimCamera.h"
+#include "ZHCameraControl.h"
+#include "ZHFocusControl.h"
+#include "ZHMotorControl.h"
+
+#include "Environment.h"
+#include "ProcessPriority.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr uint32_t kLoopback = 127u | (1u << 24);
+constexpr double kTimeScale = 0.125;
+
+void pointAtTheCameraStandIn()
+{
+    using zh::platform::getEnv;
+    using zh::platform::setEnv;
+    if (!getEnv("ZH_NO_PRIORITY"))
+        setEnv("ZH_NO_PRIORITY", "1");
+    for (const char* name : {"SVS_SDK_BIN_64", "GENICAM_GENTL64_PATH", "SVS_GENICAM_ROOT", "SVS_GENICAM_CLPROTOCOL"})
+        if (!getEnv(name))
+            setEnv(name, ZH_SIM_CAMERA_SDK_DIR);
+    if (!getEnv("SVS_GENICAM_CACHE"))
+        setEnv("SVS_GENICAM_CACHE", std::string(ZH_SIM_CAMERA_SDK_DIR) + "/cache");
+}
+
+void focusRun(benchmark::State& state, int magnification)
+{
+    pointAtTheCameraStandIn();
+    zh::sim::BoardOptions options;
+    options.timeScale = kTimeScale;
+    zh::sim::BoardSimulator board(options);
+    if (!board.start(0)) {
+        state.SkipWithError("no board");
+        return;
+    }
+    zh::sim::MicroscopeCoupling coupling(board);
+    ZHFocusModule* focus = initializeFocusControl(kLoopback, board.port());
+    Camera* camera = initializeCamera("***");
+    if (!focus || !camera) {
+        state.SkipWithError("no focus handle");
+        return;
+    }
+    // The live view's camera settings for the run's light.
+    const bool low = magnification == ZH_MAGNIFICATION_LOW;
+    setExposureTime(camera, low ? 5000.0f : 800.0f);
+    setGainDb(camera, low ? 10.0f : 0.0f);
+
+    double simSeconds = 0, frames = 0, error = 0;
+    int failures = 0;
+    for (auto _ : state) {
+        const zh::sim::camera::FrameCounts before = zh::sim::camera::frameCounts("SIM32080001");
+        const double t0 = board.simTime();
+        ZH_FocusRequest request{0, 0.5f, 3.5f, -1, -1, 0};
+        const int rc = low ? doFocusLowMag(focus, 0, &request) : doFocusHighMag(focus, 0, &request);
+        failures += rc != 0 ? 1 : 0;
+        simSeconds += board.simTime() - t0;
+        frames += static_cast<double>(zh::sim::camera::frameCounts("SIM32080001").delivered - before.delivered);
+        error = request.resultPosition - zh::sim::MicroscopeOptions().bestFocusMm;
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["simulated_s"] = simSeconds / runs;
+    state.counters["frames"] = frames / runs;
+    state.counters["error_mm"] = error;
+    state.counters["failed_runs"] = failures;
+    closeCamera(camera);
+    closeFocusControl(focus);
+}
+
+void highMagnificationRun(benchmark::State& state) { focusRun(state, ZH_MAGNIFICATION_HIGH); }
+void lowMagnificationRun(benchmark::State& state) { focusRun(state, ZH_MAGNIFICATION_LOW); }
+
+} // namespace
+
+BENCHMARK(highMagnificationRun)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(lowMagnificationRun)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
