@@ -8,36 +8,17 @@
 // included), then the focus-run lock and the sample lock of the frame state.
 // A close never holds the registry lock while it waits for a handle's lock.
 #pragma once
+#include "HandleRegistry.h"
 #include "ZHFocusModule.h"
 
-#include <atomic>
-#include <cstdint>
-#include <memory>
-#include <mutex>
-#include <vector>
-
-struct RegistryEntry {
-    // Alive as long as the entry: a call that found the entry keeps both.
-    std::unique_ptr<ZHFocusModule> handle;
-    // IPv4 address (as passed) shifted left by 32, or-ed with the port.
-    uint64_t key = 0;
-    // Opens not yet closed; changed under the registry lock.
-    int32_t refCount = 1;
-    // The handle's own lock, held for every export on the handle.
-    std::mutex lock;
-    // Set under the handle's lock by the last close: the handle is gone for
-    // every call that found the entry before.
-    std::atomic<bool> closed{false};
-};
+using ModuleEntry = RegistryEntry<ZHFocusModule>;
 
 class FocusRegistry {
 public:
     static FocusRegistry& instance();
 
-    static uint64_t makeKey(uint32_t address, int32_t port);
-
     // The entry of a registered handle, or null.
-    std::shared_ptr<RegistryEntry> find(const ZHFocusModule* handle);
+    std::shared_ptr<ModuleEntry> find(const ZHFocusModule* handle) { return m_handles.find(handle); }
     // Opens or shares the handle of an address and port: null when the
     // module could not be made.
     ZHFocusModule* open(uint32_t address, int32_t port);
@@ -48,8 +29,7 @@ public:
 
 private:
     FocusRegistry() = default;
-    std::mutex m_lock;
-    std::vector<std::shared_ptr<RegistryEntry>> m_entries;
+    HandleRegistry<ZHFocusModule> m_handles;
 };
 
 // Runs op on a registered handle under its lock: `unregistered` for a null
@@ -58,7 +38,7 @@ private:
 template <typename R, typename Op>
 R focusExport(ZHFocusModule* handle, R unregistered, R failure, Op&& op)
 {
-    std::shared_ptr<RegistryEntry> entry = FocusRegistry::instance().find(handle);
+    std::shared_ptr<ModuleEntry> entry = FocusRegistry::instance().find(handle);
     if (!entry)
         return unregistered;
     std::lock_guard<std::mutex> lock(entry->lock);

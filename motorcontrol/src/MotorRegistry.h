@@ -9,6 +9,7 @@
 // lock while it waits for a handle's lock.
 #pragma once
 #include "CPangolixMotor.h"
+#include "HandleRegistry.h"
 
 #include <atomic>
 #include <cstdint>
@@ -17,30 +18,18 @@
 #include <type_traits>
 #include <vector>
 
-struct RegistryEntry {
-    // Alive as long as the entry: a call that found the entry keeps both.
-    std::unique_ptr<CPangolixMotor> handle;
-    // IPv4 address (as passed) shifted left by 32, or-ed with the port.
-    uint64_t key = 0;
-    // Opens not yet closed; changed under the registry lock.
-    int32_t refCount = 1;
-    // The handle's own lock, held for every export on the handle.
-    std::mutex lock;
-    // Set under the handle's lock by the last close: the handle is gone for
-    // every call that found the entry before.
-    std::atomic<bool> closed{false};
-};
+using MotorEntry = RegistryEntry<CPangolixMotor>;
 
 class MotorRegistry {
 public:
     static MotorRegistry& instance();
 
-    static uint64_t makeKey(uint32_t address, int32_t port);
+    static uint64_t makeKey(uint32_t address, int32_t port) { return HandleRegistry<CPangolixMotor>::makeKey(address, port); }
     // Dotted text of the address's four bytes in memory order.
     static std::string dottedAddress(uint32_t address);
 
     // The entry of a registered handle, or null.
-    std::shared_ptr<RegistryEntry> find(const CPangolixMotor* handle);
+    std::shared_ptr<MotorEntry> find(const CPangolixMotor* handle) { return m_handles.find(handle); }
     // Opens or shares the handle of an address and port: null when the
     // connection or the board set-up failed.
     CPangolixMotor* open(uint32_t address, int32_t port);
@@ -50,8 +39,7 @@ public:
 
 private:
     MotorRegistry() = default;
-    std::mutex m_lock;
-    std::vector<std::shared_ptr<RegistryEntry>> m_entries;
+    HandleRegistry<CPangolixMotor> m_handles;
 };
 
 // An argument or reply that an export refuses: lastError becomes code; an
@@ -72,7 +60,7 @@ template <typename R, typename Op>
 R motorExport(CPangolixMotor* handle, R unregistered, R failure, Op&& op, OnSuccess onSuccess = OnSuccess::ClearError,
               OnFailure onFailure = OnFailure::SetFailed)
 {
-    std::shared_ptr<RegistryEntry> entry = MotorRegistry::instance().find(handle);
+    std::shared_ptr<MotorEntry> entry = MotorRegistry::instance().find(handle);
     if (!entry)
         return unregistered;
     std::lock_guard<std::mutex> lock(entry->lock);
@@ -99,4 +87,4 @@ R motorExport(CPangolixMotor* handle, R unregistered, R failure, Op&& op, OnSucc
 
 // The handle of a registered entry without taking its lock (the range
 // getters and getCameraID): null for an unregistered handle.
-std::shared_ptr<RegistryEntry> findUnlocked(CPangolixMotor* handle);
+std::shared_ptr<MotorEntry> findUnlocked(CPangolixMotor* handle);

@@ -2,10 +2,8 @@
 //   zh-board-sim [--port N] [--time-scale F]
 // Runs until interrupted (SIGINT or SIGTERM).
 #include "BoardSimulator.h"
+#include "SimProgram.h"
 
-#include "NumText.h"
-
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -30,27 +28,15 @@ int main(int argc, char** argv)
         std::string arg = argv[i];
         if ((arg == "--port" || arg == "--time-scale") && i + 1 < argc) {
             std::string value = argv[++i];
-            if (arg == "--port") {
-                auto v = zh::platform::parseInt(value);
-                if (!v || *v < 0 || *v > 65535)
-                    return usage();
-                port = static_cast<int>(*v);
-            } else {
-                auto v = zh::platform::parseDouble(value);
-                if (!v || !(*v > 0))
-                    return usage();
-                options.timeScale = *v;
-            }
+            const bool ok = arg == "--port" ? zh::sim::portArgument(value, &port)
+                                            : zh::sim::timeScaleArgument(value, &options.timeScale);
+            if (!ok)
+                return usage();
         } else {
             return usage();
         }
     }
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr); // the serving thread inherits the mask
-
+    const zh::sim::TerminationSignals termination;
     zh::sim::BoardSimulator board(options);
     if (!board.start(port)) {
         std::fprintf(stderr, "zh-board-sim: cannot listen on 127.0.0.1:%d: %s\n", port, std::strerror(errno));
@@ -58,8 +44,7 @@ int main(int argc, char** argv)
     }
     std::printf("zh-board-sim listening on 127.0.0.1:%d\n", board.port());
     std::fflush(stdout);
-    int sig = 0;
-    sigwait(&signals, &sig);
+    termination.wait();
     board.stop();
     return 0;
 }

@@ -5,10 +5,10 @@
 //   zh-microscope-sim [--port N] [--link-port N] [--time-scale F] [--best-focus MM]
 // Runs until interrupted (SIGINT or SIGTERM).
 #include "MicroscopeLinkServer.h"
+#include "SimProgram.h"
 
 #include "NumText.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -26,15 +26,6 @@ int usage()
     return 2;
 }
 
-bool portArg(const std::string& text, int* port)
-{
-    auto v = zh::platform::parseInt(text);
-    if (!v || *v < 0 || *v > 65535)
-        return false;
-    *port = static_cast<int>(*v);
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -49,16 +40,14 @@ int main(int argc, char** argv)
             return usage();
         const std::string value = argv[++i];
         if (arg == "--port") {
-            if (!portArg(value, &port))
+            if (!zh::sim::portArgument(value, &port))
                 return usage();
         } else if (arg == "--link-port") {
-            if (!portArg(value, &linkPort))
+            if (!zh::sim::portArgument(value, &linkPort))
                 return usage();
         } else if (arg == "--time-scale") {
-            auto v = zh::platform::parseDouble(value);
-            if (!v || !(*v > 0))
+            if (!zh::sim::timeScaleArgument(value, &board.timeScale))
                 return usage();
-            board.timeScale = *v;
         } else if (arg == "--best-focus") {
             auto v = zh::platform::parseDouble(value);
             if (!v)
@@ -68,12 +57,7 @@ int main(int argc, char** argv)
             return usage();
         }
     }
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr); // the serving threads inherit the mask
-
+    const zh::sim::TerminationSignals termination;
     zh::sim::BoardSimulator sim(board);
     if (!sim.start(port)) {
         std::fprintf(stderr, "zh-microscope-sim: cannot listen on 127.0.0.1:%d: %s\n", port, std::strerror(errno));
@@ -87,8 +71,7 @@ int main(int argc, char** argv)
     }
     std::printf("zh-microscope-sim board on 127.0.0.1:%d, camera link on 127.0.0.1:%d\n", sim.port(), link.port());
     std::fflush(stdout);
-    int sig = 0;
-    sigwait(&signals, &sig);
+    termination.wait();
     link.stop();
     sim.stop();
     return 0;

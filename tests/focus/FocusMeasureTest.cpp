@@ -1,6 +1,6 @@
 // The focus measures, the frame callback and the exports without a handle.
 #include "FocusFrame.h"
-#include "SceneRenderer.h"
+#include "MicroscopeScene.h"
 #include "ZHFocusControl.h"
 
 #include <gtest/gtest.h>
@@ -20,23 +20,18 @@ float pairMeasure(int d, int threshold)
 // One counted pair contributes v: 100 * v / (1 + 1).
 float measureOfOnePair(float v) { return 50.0f * v; }
 
-// An end face under the microscope with one 125 um fibre of the given
-// radius in pixels at (x, y).
-std::vector<uint8_t> endFace(int width, int height, double x, double y, double radiusPx)
+// The microscope's end face with its 125 um fibre of the given radius in
+// pixels at (x, y), as drawn (without a camera's exposure).
+std::vector<uint8_t> endFace(int width, int height, double x, double y, double radiusPx, double defocusMm = 0)
 {
-    zh::sim::Scene s;
-    s.width = width;
-    s.height = height;
+    zh::sim::MicroscopeState highMagnification;
+    highMagnification.mirrorIn = false;
+    zh::sim::Scene s = zh::sim::microscopeScene(highMagnification, {}, width, height);
     s.nmPerPixel = 125.0 * 1000.0 / (2 * radiusPx);
-    s.ferruleGrey = 150;
-    s.opticsBlurPx = 1.2;
-    s.noiseSigma = 2.0;
-    zh::sim::SceneFibre f;
-    f.x = x;
-    f.y = y;
-    f.claddingGrey = 90;
-    f.coreGrey = 100;
-    s.fibres.push_back(f);
+    s.fibres[0].x = x;
+    s.fibres[0].y = y;
+    s.defocusMm = defocusMm;
+    s.brightness = 1;
     return zh::sim::render(s);
 }
 
@@ -51,6 +46,14 @@ protected:
         st.camera = nullptr;
         st.brightnessFailed = false;
         clearSamples();
+    }
+    static void region(int32_t x, int32_t y, float width, float height)
+    {
+        FocusFrameState& st = focusFrameState();
+        st.regionX = x;
+        st.regionY = y;
+        st.regionWidth = width;
+        st.regionHeight = height;
     }
 };
 
@@ -94,19 +97,7 @@ TEST(FocusMeasure, WholeImageMeasureFallsWithBlur)
 {
     float previous = 1e30f;
     for (double defocus : {0.0, 0.02, 0.05, 0.2}) {
-        zh::sim::Scene s;
-        s.width = 400;
-        s.height = 300;
-        s.nmPerPixel = 900;
-        s.ferruleGrey = 150;
-        s.opticsBlurPx = 1.2;
-        s.defocusMm = defocus;
-        zh::sim::SceneFibre f;
-        f.x = 200;
-        f.y = 150;
-        f.claddingGrey = 90;
-        s.fibres.push_back(f);
-        const std::vector<uint8_t> px = zh::sim::render(s);
+        const std::vector<uint8_t> px = endFace(400, 300, 200, 150, 70, defocus);
         const float m = getFocusMeasure(px.data(), 400, 300);
         EXPECT_LT(m, previous) << "defocus " << defocus;
         previous = m;
@@ -138,11 +129,8 @@ TEST(FocusMeasure, DiscCountsPairsInsideTheRadiusButNotAtTheCentre)
 
 TEST_F(FrameCallback, LostTriggersKeepTheirPlaces)
 {
-    FocusFrameState& st = focusFrameState();
     const uint8_t px[3 * 2] = {40, 0, 0, 40, 0, 0};
-    st.regionX = st.regionY = 0;
-    st.regionWidth = 3;
-    st.regionHeight = 2;
+    region(0, 0, 3, 2);
     focusFrameCallback(px, 3, 2, 6, 0);
     focusFrameCallback(px, 3, 2, 6, 1);
     focusFrameCallback(px, 3, 2, 6, 3);
@@ -154,10 +142,7 @@ TEST_F(FrameCallback, ArmedFrameWithoutCladdingKeepsTheRegion)
 {
     FocusFrameState& st = focusFrameState();
     std::vector<uint8_t> uniform(640 * 480, 150);
-    st.regionX = 100;
-    st.regionY = 20;
-    st.regionWidth = 300;
-    st.regionHeight = 200;
+    region(100, 20, 300, 200);
     st.expectedDiameterPx = 200;
     st.armed = true;
     focusFrameCallback(uniform.data(), 640, 480, 640 * 480, 0);
@@ -182,10 +167,7 @@ TEST_F(FrameCallback, ArmedFrameNarrowsTheRegionToTheCladding)
     for (const Case& c : cases) {
         SetUp();
         const std::vector<uint8_t> frame = endFace(3208, 752, c.x, c.y, 100);
-        st.regionX = 0;
-        st.regionY = 0;
-        st.regionWidth = 1000;
-        st.regionHeight = 752;
+        region(0, 0, 1000, 752);
         st.expectedDiameterPx = 200;
         st.armed = true;
         focusFrameCallback(frame.data(), 3208, 752, 3208 * 752, 0);

@@ -9,6 +9,7 @@
 #include "TcpSocket.h"
 #include "ZHConfiguration.h"
 
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <cmath>
@@ -25,6 +26,19 @@ bool written(const std::string& write)
         if (w == write)
             return true;
     return false;
+}
+
+// x, y, width and height.
+using Rect = std::array<double, 4>;
+
+Rect windowOf(const ZHFocusModule* m) { return {double(m->windowX), double(m->windowY), double(m->windowWidth), double(m->windowHeight)}; }
+
+Rect regionOf(const FocusFrameState& st) { return {double(st.regionX), double(st.regionY), st.regionWidth, st.regionHeight}; }
+
+// The camera's crop.
+Rect cameraCrop()
+{
+    return {featureNumber("OffsetX"), featureNumber("OffsetY"), featureNumber("Width"), featureNumber("Height")};
 }
 
 class FocusModule : public MicroscopeRig {
@@ -217,27 +231,17 @@ TEST_F(FocusModule, WindowAndBandAtHighMagnification)
     EXPECT_NEAR(focus->roiHeightPercent, 34.56, 0.005);
     EXPECT_EQ(focus->roiXPercent, -1);
     EXPECT_EQ(focus->roiYPercent, -1);
-    EXPECT_EQ(focus->windowX, 1216);
-    EXPECT_EQ(focus->windowY, 704);
-    EXPECT_EQ(focus->windowWidth, 752);
-    EXPECT_EQ(focus->windowHeight, 752);
+    EXPECT_EQ(windowOf(focus), (Rect{1216, 704, 752, 752}));
     // A full-width band about the window (its offset is written after the
-    // height that makes room for it).
-    EXPECT_EQ(featureNumber("OffsetX"), 0);
-    EXPECT_EQ(featureNumber("Width"), 3208);
-    EXPECT_EQ(featureNumber("OffsetY"), 704);
-    EXPECT_EQ(featureNumber("Height"), 752);
+    // height that makes room for it); the region lies in the band.
+    EXPECT_EQ(cameraCrop(), (Rect{0, 704, 3208, 752}));
     EXPECT_EQ(simcam::featureValue(kSerial, "SensorReadoutMode"), "Normal");
-    EXPECT_EQ(st.regionX, 1223);
-    EXPECT_EQ(st.regionY, 0);
-    EXPECT_EQ(st.regionWidth, 752);
-    EXPECT_EQ(st.regionHeight, 752);
+    EXPECT_EQ(regionOf(st), (Rect{1223, 0, 752, 752}));
     EXPECT_NEAR(st.expectedDiameterPx, 277.8, 0.05);
     EXPECT_EQ(st.threshold, 15);
     EXPECT_FALSE(st.found);
     focus->deinitFocus(ZH_MAGNIFICATION_HIGH);
-    EXPECT_EQ(featureNumber("OffsetY"), 0);
-    EXPECT_EQ(featureNumber("Height"), 2192);
+    EXPECT_EQ(cameraCrop(), (Rect{0, 0, 3208, 2192}));
 
     // The percentages stay: a low-magnification run then uses a 760 px
     // window, below the decimation threshold.
@@ -268,16 +272,9 @@ TEST_F(FocusModule, WindowAtLowMagnification)
     ASSERT_NE(focus, nullptr);
     const FocusFrameState& st = focusFrameState();
     focus->initFocus(ZH_MAGNIFICATION_LOW, 0);
-    EXPECT_EQ(focus->windowX, 1456);
-    EXPECT_EQ(focus->windowY, 960);
-    EXPECT_EQ(focus->windowWidth, 256);
-    EXPECT_EQ(focus->windowHeight, 256);
-    EXPECT_EQ(featureNumber("OffsetY"), 960);
-    EXPECT_EQ(featureNumber("Height"), 256);
-    EXPECT_EQ(featureNumber("Width"), 3208);
-    EXPECT_EQ(st.regionX, 1470);
-    EXPECT_EQ(st.regionY, 0);
-    EXPECT_EQ(st.regionWidth, 256);
+    EXPECT_EQ(windowOf(focus), (Rect{1456, 960, 256, 256}));
+    EXPECT_EQ(cameraCrop(), (Rect{0, 960, 3208, 256}));
+    EXPECT_EQ(regionOf(st), (Rect{1470, 0, 256, 256}));
     EXPECT_NEAR(st.expectedDiameterPx, 55.56, 0.01);
     focus->deinitFocus(ZH_MAGNIFICATION_LOW);
 
@@ -295,8 +292,7 @@ TEST_F(FocusModule, WindowAtLowMagnification)
     EXPECT_NEAR(st.expectedDiameterPx, 27.78, 0.01);
     focus->deinitFocus(ZH_MAGNIFICATION_LOW);
     EXPECT_EQ(simcam::featureValue(kSerial, "SensorReadoutMode"), "Normal");
-    EXPECT_EQ(featureNumber("Width"), 3208);
-    EXPECT_EQ(featureNumber("Height"), 2192);
+    EXPECT_EQ(cameraCrop(), (Rect{0, 0, 3208, 2192}));
 }
 
 TEST_F(FocusModule, RunsRestoreLightsCameraAndSpeedTable)
@@ -316,10 +312,7 @@ TEST_F(FocusModule, RunsRestoreLightsCameraAndSpeedTable)
     ASSERT_EQ(setGainDb(camera, 3), 0);
     ASSERT_EQ(setMaxFrameRate(camera, 55), 0);
     auto cameraAsBefore = [&] {
-        EXPECT_EQ(featureNumber("Width"), 2000);
-        EXPECT_EQ(featureNumber("Height"), 1000);
-        EXPECT_EQ(featureNumber("OffsetX"), 0);
-        EXPECT_EQ(featureNumber("OffsetY"), 100);
+        EXPECT_EQ(cameraCrop(), (Rect{0, 100, 2000, 1000}));
         EXPECT_EQ(featureNumber("ExposureTime"), 1234);
         EXPECT_EQ(featureNumber("Gain"), 3);
         EXPECT_EQ(featureNumber("AcquisitionFrameRate"), 55);
@@ -426,24 +419,6 @@ TEST_F(FocusModule, RunWithoutFramesFails)
     // left from before.
     appendSamples(1, 42.0f);
     EXPECT_EQ(getLastFocusMeasure(focus), 0.0f);
-}
-
-TEST_F(FocusModule, RunWhoseCameraCallsFailFails)
-{
-    // A short fine pass at a pace the camera keeps up with: it succeeds on
-    // a whole camera and fails on one without a frame rate.
-    startRig(kFramePaceBoard);
-    for (bool whole : {true, false}) {
-        if (!whole)
-            cameraWith(0, {"AcquisitionFrameRate"});
-        ZHFocusModule* focus = initializeFocusControl(kLoopback, board->port());
-        ASSERT_NE(focus, nullptr);
-        liveView(focus, ZH_MAGNIFICATION_HIGH);
-        ZH_FocusRequest request{-1, 2.10f, 2.18f, -1, -1, 0};
-        EXPECT_EQ(doFocusHighMag(focus, 0, &request), whole ? ZH_FOCUS_OK : ZH_FOCUS_FAILED);
-        EXPECT_GT(request.resultMeasure, 0.0f);
-        closeFocusControl(focus);
-    }
 }
 
 TEST_F(FocusModule, SingleFrameMeasureFollowsTheFocus)

@@ -27,6 +27,39 @@ protected:
         scene.bestFocusMm = kBestFocus;
         startRig(kFramePaceBoard, scene);
     }
+    void TearDown() override
+    {
+        MicroscopeRig::TearDown();
+        simcam::setDevices({simcam::DeviceConfig()});
+    }
+
+    struct Outcome {
+        int result;
+        ZH_FocusRequest request;
+        Passes passes;
+    };
+    // A run over the whole focus travel, the camera set up as the live view
+    // leaves it.
+    Outcome sweep(int magnification)
+    {
+        Outcome o{-1, {0, 0.5f, 3.5f, -1, -1, 0}, {}};
+        ZHFocusModule* focus = openFocus();
+        EXPECT_NE(focus, nullptr);
+        if (!focus)
+            return o;
+        liveView(focus, magnification);
+        board->clearCommandLog();
+        const int tableBefore = board->state().focusTable;
+        const int64_t t0 = zh::platform::monotonicMs();
+        const bool low = magnification == ZH_MAGNIFICATION_LOW;
+        o.result = low ? doFocusLowMag(focus, 0, &o.request) : doFocusHighMag(focus, 0, &o.request);
+        std::printf("%s magnification run: %lld ms, result %.4f mm, measure %.1f\n", low ? "low" : "high",
+                    static_cast<long long>(zh::platform::monotonicMs() - t0), o.request.resultPosition,
+                    o.request.resultMeasure);
+        o.passes = passesOf(board->commandLog(), tableBefore);
+        return o;
+    }
+
     zh::sim::MicroscopeOptions scene;
 };
 
@@ -34,24 +67,13 @@ protected:
 
 TEST_F(FocusRun, HighMagnificationFindsBestFocusInThreePasses)
 {
-    ZHFocusModule* focus = openFocus();
-    ASSERT_NE(focus, nullptr);
-    liveView(focus, ZH_MAGNIFICATION_HIGH);
-    board->clearCommandLog();
-    const int tableBefore = board->state().focusTable;
-    ZH_FocusRequest request{0, 0.5f, 3.5f, -1, -1, 0};
-    const int64_t t0 = zh::platform::monotonicMs();
-    EXPECT_EQ(doFocusHighMag(focus, 0, &request), ZH_FOCUS_OK);
-    std::printf("high magnification run: %lld ms, result %.4f mm, measure %.1f\n",
-                static_cast<long long>(zh::platform::monotonicMs() - t0), request.resultPosition,
-                request.resultMeasure);
-    EXPECT_NEAR(request.resultPosition, kBestFocus, 0.005);
-    EXPECT_GT(request.resultMeasure, 0.0f);
-    EXPECT_NEAR(board->state().axes[0].positionMm, request.resultPosition, 0.002);
-
-    const Passes passes = passesOf(board->commandLog(), tableBefore);
-    EXPECT_EQ(passes.tables, (std::vector<int>{0, 1, 2}));
-    EXPECT_TRUE(passes.pairedOff);
+    const Outcome o = sweep(ZH_MAGNIFICATION_HIGH);
+    EXPECT_EQ(o.result, ZH_FOCUS_OK);
+    EXPECT_NEAR(o.request.resultPosition, kBestFocus, 0.005);
+    EXPECT_GT(o.request.resultMeasure, 0.0f);
+    EXPECT_NEAR(board->state().axes[0].positionMm, o.request.resultPosition, 0.002);
+    EXPECT_EQ(o.passes.tables, (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(o.passes.pairedOff);
     // The fine pass found the cladding on its first frame and measured the disc around it.
     EXPECT_TRUE(focusFrameState().found);
     EXPECT_EQ(focusFrameState().threshold, 100);
@@ -59,20 +81,31 @@ TEST_F(FocusRun, HighMagnificationFindsBestFocusInThreePasses)
 
 TEST_F(FocusRun, LowMagnificationFindsBestFocus)
 {
-    ZHFocusModule* focus = openFocus();
-    ASSERT_NE(focus, nullptr);
-    liveView(focus, ZH_MAGNIFICATION_LOW);
-    board->clearCommandLog();
-    const int tableBefore = board->state().focusTable;
-    ZH_FocusRequest request{0, 0.5f, 3.5f, -1, -1, 0};
-    const int64_t t0 = zh::platform::monotonicMs();
-    EXPECT_EQ(doFocusLowMag(focus, 0, &request), ZH_FOCUS_OK);
-    std::printf("low magnification run: %lld ms, result %.4f mm, measure %.1f\n",
-                static_cast<long long>(zh::platform::monotonicMs() - t0), request.resultPosition,
-                request.resultMeasure);
-    EXPECT_NEAR(request.resultPosition, kBestFocus, lowMagTolerance(scene));
-    const Passes passes = passesOf(board->commandLog(), tableBefore);
-    EXPECT_EQ(passes.tables, (std::vector<int>{0, 1, 2}));
-    EXPECT_TRUE(passes.pairedOff);
+    const Outcome o = sweep(ZH_MAGNIFICATION_LOW);
+    EXPECT_EQ(o.result, ZH_FOCUS_OK);
+    EXPECT_NEAR(o.request.resultPosition, kBestFocus, lowMagTolerance(scene));
+    EXPECT_GT(o.request.resultMeasure, 0.0f);
+    EXPECT_EQ(o.passes.tables, (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(o.passes.pairedOff);
     EXPECT_FALSE(focusFrameState().found);
+}
+
+TEST_F(FocusRun, RunWhoseCameraCallsFailFails)
+{
+    // A short fine pass: it succeeds on a whole camera and fails on one
+    // without a frame rate.
+    for (bool whole : {true, false}) {
+        if (!whole) {
+            simcam::DeviceConfig c;
+            c.missingFeatures = {"AcquisitionFrameRate"};
+            ASSERT_TRUE(simcam::setDevices({c}));
+        }
+        ZHFocusModule* focus = initializeFocusControl(kLoopback, board->port());
+        ASSERT_NE(focus, nullptr);
+        liveView(focus, ZH_MAGNIFICATION_HIGH);
+        ZH_FocusRequest request{-1, 2.10f, 2.18f, -1, -1, 0};
+        EXPECT_EQ(doFocusHighMag(focus, 0, &request), whole ? ZH_FOCUS_OK : ZH_FOCUS_FAILED);
+        EXPECT_GT(request.resultMeasure, 0.0f);
+        closeFocusControl(focus);
+    }
 }
