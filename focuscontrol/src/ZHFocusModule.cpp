@@ -176,10 +176,12 @@ void ZHFocusModule::deinitFocus(int magnification)
                {setImageOffsetY, savedOffsetY},
                {setImageWidth, savedWidth},
                {setImageHeight, savedHeight}});
+    // A level that could not be read is not written back (as a level beyond 100).
     if (magnification == ZH_MAGNIFICATION_LOW) {
         for (int i = 0; i < 4; ++i)
-            command(setRingLight(motor, kRingGroups[i], static_cast<uint32_t>(savedRingLevels[i])));
-    } else if (magnification == ZH_MAGNIFICATION_HIGH) {
+            if (savedRingLevels[i] >= 0)
+                command(setRingLight(motor, kRingGroups[i], static_cast<uint32_t>(savedRingLevels[i])));
+    } else if (magnification == ZH_MAGNIFICATION_HIGH && savedAxialLevel >= 0) {
         command(setAxialPWM(motor, kAxialChannel, static_cast<uint32_t>(savedAxialLevel)));
     }
     command(setFocusSpeedIndex(motor, savedFocusSpeedIndex));
