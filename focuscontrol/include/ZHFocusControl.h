@@ -57,7 +57,7 @@ ZH_EXPORT ZHFocusModule* initializeFocusControl(uint32_t address, int32_t port);
 ZH_EXPORT int32_t closeFocusControl(ZHFocusModule* handle);
 
 /* mode: 0 or 1 ordinary, 2 large window and raised gain, 1024/2048/4096
- * fixed exposures. */
+ * fixed exposures. 4 also for a null request (nothing moves). */
 ZH_EXPORT int32_t doFocusLowMag(ZHFocusModule* handle, int32_t mode, ZH_FocusRequest* request);
 ZH_EXPORT int32_t doFocusHighMag(ZHFocusModule* handle, int32_t mode, ZH_FocusRequest* request);
 
