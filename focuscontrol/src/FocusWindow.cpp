@@ -38,9 +38,9 @@ void ZHFocusModule::initRoi(float m, bool largeWindow, bool useCurrentFrame)
     st.camera = camera;
     st.threshold = 15;
     // The fine pass runs at the exposure the camera had, limited, with the
-    // lost factor moved into the gain.
+    // lost factor moved into the gain (in dB: 20 log10 of the factor).
     st.exposure = std::min(maxExposure, std::max(1.0f, savedExposure));
-    const float g = std::log10(savedExposure / st.exposure) + savedGain;
+    const float g = 20.0f * std::log10(savedExposure / st.exposure) + savedGain;
     st.gain = g > 0 ? std::min(g, maxGain) : 0.0f;
 
     float w = sensorWidth, h = sensorHeight;

@@ -113,9 +113,10 @@ void ZHFocusModule::modeBrightness(int magnification, int mode, float* exposure,
         *gain = low ? lowMagGain : highMagGain;
         return;
     }
-    // Exposure beyond the limit is made up in gain (the log of the ratio).
+    // Exposure beyond the limit is made up in gain: the gain is in dB, so
+    // the lost factor r becomes 20 log10 r.
     *exposure = std::min(maxExposure, std::max(1.0f, e));
-    const float g = base + std::log10(e / *exposure);
+    const float g = base + 20.0f * std::log10(e / *exposure);
     *gain = std::clamp(g, 0.0f, maxGain);
 }
 

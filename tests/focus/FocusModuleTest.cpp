@@ -202,8 +202,8 @@ TEST_F(FocusModule, ExposureAndGainOfEachMode)
         int magnification, mode;
         double exposure, gain;
     } cases[] = {
-        {ZH_MAGNIFICATION_LOW, 2048, 7000, std::log10(11250.0 / 7000)},
-        {ZH_MAGNIFICATION_LOW, 4096, 7000, std::log10(5.0)},
+        {ZH_MAGNIFICATION_LOW, 2048, 7000, 20 * std::log10(11250.0 / 7000)},
+        {ZH_MAGNIFICATION_LOW, 4096, 7000, 20 * std::log10(5.0)},
         {ZH_MAGNIFICATION_LOW, 1024, 5000, 0},
         {ZH_MAGNIFICATION_LOW, 2, 6000, 15},
         {ZH_MAGNIFICATION_LOW, 1, 5000, 10},
@@ -218,6 +218,31 @@ TEST_F(FocusModule, ExposureAndGainOfEachMode)
         EXPECT_NEAR(featureNumber("Gain"), c.gain, 1e-4) << c.magnification << " " << c.mode;
         EXPECT_EQ(featureNumber("AcquisitionFrameRate"), 130);
         focus->deinitFocus(c.magnification);
+    }
+}
+
+// The fine pass runs at the camera's exposure limited to 7000 us; the lost
+// factor goes into the gain, which is in dB: 20 log10 of the factor.
+TEST_F(FocusModule, FinePassBrightnessMovesLostExposureIntoGain)
+{
+    ZHFocusModule* focus = openFocus();
+    ASSERT_NE(focus, nullptr);
+    const FocusFrameState& st = focusFrameState();
+    struct Case {
+        float exposure, gain;
+        float fineExposure, fineGain;
+    } cases[] = {
+        {5000, 2, 5000, 2},
+        {14000, 1, 7000, 1 + 20 * std::log10(2.0f)},
+        {700000, 5, 7000, 20}, // capped at the largest gain
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(setExposureTime(focus->camera, c.exposure), 0);
+        ASSERT_EQ(setGainDb(focus->camera, c.gain), 0);
+        focus->initFocus(ZH_MAGNIFICATION_HIGH, 0);
+        EXPECT_FLOAT_EQ(st.exposure, c.fineExposure) << c.exposure;
+        EXPECT_NEAR(st.gain, c.fineGain, 1e-4) << c.exposure;
+        focus->deinitFocus(ZH_MAGNIFICATION_HIGH);
     }
 }
 
