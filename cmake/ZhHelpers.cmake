@@ -45,3 +45,62 @@ function(zh_add_gtest target)
   list(APPEND props TIMEOUT ${ARG_TIMEOUT})
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
+
+# zh_app_layer(<target> LIBS ...)
+# One layer of the program: every source below the current folder (headers,
+# forms and resource files included) goes into one static library that links
+# only the layers below it. A layer that holds no source yet is an interface
+# target, so the layers above it can already name it.
+function(zh_app_layer target)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    file(GLOB_RECURSE all CONFIGURE_DEPENDS
+      ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+      ${CMAKE_CURRENT_SOURCE_DIR}/*.ui ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+    add_library(${target} STATIC ${all})
+    target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+    set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON
+      AUTOUIC_SEARCH_PATHS ${CMAKE_CURRENT_SOURCE_DIR})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${target} INTERFACE ${ARG_LIBS})
+  endif()
+endfunction()
+
+# zh_add_qttest(<target> SOURCES ... LIBS ... [SERIAL] [XVFB] [ENVIRONMENT ...])
+# A QtTest executable, run as one CTest test in its own temporary working
+# directory, offscreen (under Xvfb with XVFB, for OpenGL), with the test font
+# set and a fixed DPI so that layouts are the same on every machine.
+function(zh_add_qttest target)
+  cmake_parse_arguments(ARG "SERIAL;XVFB;HEAVY" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} Qt5::Test Threads::Threads)
+  set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin
+    BUILD_RPATH "${ZH_OUTPUT_DIR}")
+  set(runner ${CMAKE_SOURCE_DIR}/tests/run-in-tmpdir.sh ZH_BIN_DIR=${ZH_OUTPUT_DIR}
+    ZH_NO_PRIORITY=1 OPENCV_FOR_THREADS_NUM=2 QT_QPA_PLATFORM=offscreen
+    QT_FONT_DPI=96 QT_ENABLE_HIGHDPI_SCALING=0 ${ARG_ENVIRONMENT})
+  if(ARG_XVFB)
+    set(runner ${CMAKE_SOURCE_DIR}/tests/run-in-tmpdir.sh ZH_BIN_DIR=${ZH_OUTPUT_DIR}
+      ZH_NO_PRIORITY=1 OPENCV_FOR_THREADS_NUM=2 QT_QPA_PLATFORM=xcb
+      QT_FONT_DPI=96 QT_ENABLE_HIGHDPI_SCALING=0 ${ARG_ENVIRONMENT}
+      xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96")
+  endif()
+  add_test(NAME ${target} COMMAND ${runner} $<TARGET_FILE:${target}>)
+  set(props)
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  list(APPEND props TIMEOUT ${ARG_TIMEOUT})
+  if(ARG_SERIAL)
+    list(APPEND props RUN_SERIAL TRUE)
+  endif()
+  if(ARG_HEAVY)
+    list(APPEND props PROCESSORS 4)
+  endif()
+  set_tests_properties(${target} PROPERTIES ${props})
+endfunction()

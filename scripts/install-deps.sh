@@ -13,7 +13,8 @@ BUILD_PKGS=(build-essential cmake ninja-build ccache pkg-config ca-certificates
   libopencv-dev libexiv2-dev libdmtx-dev libinih-dev libnanoflann-dev
   libhttp-parser-dev libgtest-dev libgmock-dev libbenchmark-dev
   libpython3-dev python3-onnx python3-numpy)
-TEST_PKGS=(xvfb xauth libgl1-mesa-dri fonts-dejavu-core imagemagick poppler-utils
+TEST_PKGS=(xvfb xauth libgl1-mesa-dri fonts-dejavu-core fonts-liberation2 qt5-image-formats-plugins
+  exiv2 iputils-ping imagemagick poppler-utils
   socat curl locales mariadb-server mariadb-client)
 
 missing=()
