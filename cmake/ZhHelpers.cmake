@@ -59,7 +59,17 @@ function(zh_app_layer target)
       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
       ${CMAKE_CURRENT_SOURCE_DIR}/*.ui ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
     add_library(${target} STATIC ${all})
-    target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    # Every folder of the layer that holds headers is on the include path, so
+    # a header is included by its file name wherever it sits in the layer.
+    set(dirs ${CMAKE_CURRENT_SOURCE_DIR})
+    foreach(f ${all})
+      if(f MATCHES "\\.h$")
+        get_filename_component(d ${f} DIRECTORY)
+        list(APPEND dirs ${d})
+      endif()
+    endforeach()
+    list(REMOVE_DUPLICATES dirs)
+    target_include_directories(${target} PUBLIC ${dirs})
     target_link_libraries(${target} PUBLIC ${ARG_LIBS})
     set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON
       AUTOUIC_SEARCH_PATHS ${CMAKE_CURRENT_SOURCE_DIR})
