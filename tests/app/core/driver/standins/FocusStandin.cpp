@@ -2,40 +2,12 @@
 #include "StandinLog.h"
 #include "ZHFocusControl.h"
 
-using standin::call;
-
-ZH_EXPORT ZHFocusModule* initializeFocusControl(uint32_t address, int32_t port)
-{
-    call("initializeFocusControl", address, port);
-    return static_cast<ZHFocusModule*>(standin::openHandle("focus"));
-}
-
-ZH_EXPORT int32_t closeFocusControl(ZHFocusModule* handle)
-{
-    call("closeFocusControl", handle);
-    return standin::intAnswer();
-}
-
-ZH_EXPORT int32_t doFocusLowMag(ZHFocusModule* handle, int32_t mode, ZH_FocusRequest* request)
-{
-    call("doFocusLowMag", handle, mode, request);
-    return standin::intAnswer();
-}
-
-ZH_EXPORT int32_t doFocusHighMag(ZHFocusModule* handle, int32_t mode, ZH_FocusRequest* request)
-{
-    call("doFocusHighMag", handle, mode, request);
-    return standin::intAnswer();
-}
-
-ZH_EXPORT int32_t getFocusLastError(ZHFocusModule* handle)
-{
-    call("getFocusLastError", handle);
-    return standin::intAnswer();
-}
-
-ZH_EXPORT const char* getFocusControlVersion(void)
-{
-    call("getFocusControlVersion");
-    return standin::textAnswer();
-}
+ZH_STANDIN_EXPORT(ZHFocusModule*, static_cast<ZHFocusModule*>(standin::openHandle("focus")), initializeFocusControl,
+                  (uint32_t address, int32_t port), address, port)
+ZH_STANDIN_EXPORT(int32_t, ZH_STANDIN_INT, closeFocusControl, (ZHFocusModule* handle), handle)
+ZH_STANDIN_EXPORT(int32_t, ZH_STANDIN_INT, doFocusLowMag,
+                  (ZHFocusModule* handle, int32_t mode, ZH_FocusRequest* request), handle, mode, request)
+ZH_STANDIN_EXPORT(int32_t, ZH_STANDIN_INT, doFocusHighMag,
+                  (ZHFocusModule* handle, int32_t mode, ZH_FocusRequest* request), handle, mode, request)
+ZH_STANDIN_EXPORT(int32_t, ZH_STANDIN_INT, getFocusLastError, (ZHFocusModule* handle), handle)
+ZH_STANDIN_EXPORT(const char*, ZH_STANDIN_TEXT, getFocusControlVersion, (void))

@@ -71,3 +71,15 @@ void call(const char* name, A... args)
 }
 
 } // namespace standin
+
+// One stand-in export: records its call with the given arguments and answers
+// the value the test set (standin::intAnswer(), floatAnswer(), textAnswer()).
+#define ZH_STANDIN_EXPORT(type, answer, name, params, ...) \
+    ZH_EXPORT type name params                            \
+    {                                                     \
+        standin::call(#name, ##__VA_ARGS__);              \
+        return answer;                                    \
+    }
+#define ZH_STANDIN_INT standin::intAnswer()
+#define ZH_STANDIN_FLOAT standin::floatAnswer()
+#define ZH_STANDIN_TEXT standin::textAnswer()
