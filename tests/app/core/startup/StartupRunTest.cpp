@@ -41,6 +41,19 @@ struct ChildRun {
     }
 };
 
+// The calls of both modes up to the camera network adapter.
+const QStringList kCommonStart = {
+    "createApplication",
+    "findComPorts",
+    "zhDriver",
+    "cDatabase (driver set)",
+    "RavlinAPI (database set)",
+    "RavlinThread verbose=0 (api set)",
+    "MainWindow (worker set)",
+    "showStartupWin (g_mainWindow)",
+    "configureCameraAdapter",
+};
+
 class StartupRun : public ::testing::Test {
 protected:
     QTemporaryDir tmp;
@@ -124,6 +137,16 @@ protected:
             EXPECT_TRUE(kTraceLine.match(line).hasMatch()) << line.toStdString();
     }
 
+    // A run that ended by its event loop's status, with its data folders and
+    // one well-formed trace file.
+    void expectCompleteRun(const ChildRun& run, int status)
+    {
+        ASSERT_EQ(run.exitStatus, QProcess::NormalExit);
+        EXPECT_EQ(run.exitCode, status);
+        expectDataFolders();
+        expectWellFormedTrace(run);
+    }
+
     void expectDataFolders()
     {
         for (const char* sub : {"", "reports", "results", "logs", "cache", "traces", "settings"})
@@ -135,20 +158,8 @@ TEST_F(StartupRun, LocalModeCreatesObjectsAndTearsThemDownInOrder)
 {
     // "-platform offscreen" is the toolkit's: what remains is "ZH b", local mode.
     const ChildRun run = start({"-platform", "offscreen", "ZH", "b"}, {"ZH_TEST_EXIT_STATUS=3"});
-    ASSERT_EQ(run.exitStatus, QProcess::NormalExit);
-    EXPECT_EQ(run.exitCode, 3);
-    expectDataFolders();
-    expectWellFormedTrace(run);
-    const QStringList expected = {
-        "createApplication",
-        "findComPorts",
-        "zhDriver",
-        "cDatabase (driver set)",
-        "RavlinAPI (database set)",
-        "RavlinThread verbose=0 (api set)",
-        "MainWindow (worker set)",
-        "showStartupWin (g_mainWindow)",
-        "configureCameraAdapter",
+    expectCompleteRun(run, 3);
+    const QStringList expected = kCommonStart + QStringList{
         "setPcAddress 192.168.200.1",
         "startFerrydockLink",
         "connectMicroscope",
@@ -177,20 +188,8 @@ TEST_F(StartupRun, LocalModeCreatesObjectsAndTearsThemDownInOrder)
 TEST_F(StartupRun, InstrumentClientModeStartsTheRestServerAndNoEngineWorker)
 {
     const ChildRun run = start({"-platform", "offscreen"});
-    ASSERT_EQ(run.exitStatus, QProcess::NormalExit);
-    EXPECT_EQ(run.exitCode, 0);
-    expectDataFolders();
-    expectWellFormedTrace(run);
-    const QStringList expected = {
-        "createApplication",
-        "findComPorts",
-        "zhDriver",
-        "cDatabase (driver set)",
-        "RavlinAPI (database set)",
-        "RavlinThread verbose=0 (api set)",
-        "MainWindow (worker set)",
-        "showStartupWin (g_mainWindow)",
-        "configureCameraAdapter",
+    expectCompleteRun(run, 0);
+    const QStringList expected = kCommonStart + QStringList{
         "setPcAddress 192.168.66.100",
         "startRestServer",
         "invokeDateTime on a running thread",
@@ -214,9 +213,7 @@ TEST_F(StartupRun, ProgramFolderIsTheWorkingDirectoryAndDataStaysUnderTheDataRoo
     writeFile(programDir + "/languages/.language.txt", "xx_none");
     writeFile(dataRoot + "traces/debug.txt", "1");
     const ChildRun run = start({"only-one-argument"});
-    ASSERT_EQ(run.exitStatus, QProcess::NormalExit);
-    EXPECT_EQ(run.exitCode, 0);
-    expectWellFormedTrace(run);
+    expectCompleteRun(run, 0);
     const QString cwd = QFileInfo(programDir).canonicalFilePath();
     ASSERT_NE(cwd, QDir::currentPath());
     EXPECT_EQ(run.printed.value("programDir"), cwd);
