@@ -1,5 +1,6 @@
 #include "JsonParser.h"
 
+#include "RecordFields.h"
 #include "ResultFormat.h"
 #include "ResultMetadata.h"
 #include "ResultValues.h"
@@ -131,16 +132,10 @@ ZH_FullParticle* readParticle(const QJsonObject& o)
     ZH_Particle& p = *fp->particle;
     ResultFormat::setFeatureId(p.head.featureId, text(o, "feature_id"));
     ResultFormat::setFeatureId(p.head.parentId, text(o, "parent_id"));
-    p.AreaUM2 = toFloat(o, "AreaUM2");
-    p.AspectRatio = toFloat(o, "AspectRatio");
-    p.MaxContrast = toFloat(o, "MaxContrast");
-    p.DiameterUM = toFloat(o, "DiameterUM");
-    p.MinRadiusUM = toFloat(o, "MinRadiusUM");
-    p.MaxRadiusUM = toFloat(o, "MaxRadiusUM");
-    p.XCentroidUM = toFloat(o, "XCentroidUM");
-    p.YCentroidUM = toFloat(o, "YCentroidUM");
-    p.Passes = toInt(o, "Passes");
-    p.Type = toInt(o, "Type");
+    for (const auto& f : RecordFields::particleFloats)
+        p.*f.member = toFloat(o, f.name);
+    for (const auto& f : RecordFields::particleInts)
+        p.*f.member = toInt(o, f.name);
     return fp;
 }
 
@@ -150,24 +145,12 @@ ZH_FullScratch* readScratch(const QJsonObject& o)
     ZH_Scratch& s = *fs->scratch;
     ResultFormat::setFeatureId(s.head.featureId, text(o, "feature_id"));
     ResultFormat::setFeatureId(s.head.parentId, text(o, "parent_id"));
-    s.LengthUM = toFloat(o, "LengthUM");
-    s.WidthUM = toFloat(o, "WidthUM");
-    s.beginX = toFloat(o, "beginX");
-    s.beginY = toFloat(o, "beginY");
-    s.endX = toFloat(o, "endX");
-    s.endY = toFloat(o, "endY");
-    s.X1UM = toFloat(o, "X1UM");
-    s.Y1UM = toFloat(o, "Y1UM");
-    s.X2UM = toFloat(o, "X2UM");
-    s.Y2UM = toFloat(o, "Y2UM");
-    s.MinRadiusUM = toFloat(o, "MinRadiusUM");
-    s.MaxRadiusUM = toFloat(o, "MaxRadiusUM");
-    s.Quality = toFloat(o, "Quality");
-    s.widthPix = toFloat(o, "width");
-    s.IntersectsCore = toInt(o, "IntersectsCore");
-    s.Passes = toInt(o, "Passes");
-    s.Zones = toInt(o, "Zones");
-    s.Polarity = toInt(o, "Polarity");
+    for (const auto& f : RecordFields::scratchFloats)
+        s.*f.member = toFloat(o, f.name);
+    for (const auto& f : RecordFields::scratchEndPointsUM)
+        s.*f.member = toFloat(o, f.name);
+    for (const auto& f : RecordFields::scratchInts)
+        s.*f.member = toInt(o, f.name);
     return fs;
 }
 

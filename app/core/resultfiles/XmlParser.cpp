@@ -1,5 +1,6 @@
 #include "XmlParser.h"
 
+#include "RecordFields.h"
 #include "ResultFormat.h"
 #include "ResultMetadata.h"
 #include "ResultValues.h"
@@ -160,6 +161,23 @@ bool nextToken(QXmlStreamReader& xml, QXmlStreamReader::TokenType& token)
     return !xml.hasError();
 }
 
+// Reads tokens until the first end tag, the end of the document or an error
+// and hands the name of every start tag met to onStart. A start tag that
+// onStart does not read is passed over, so its own end tag ends the loop.
+template <typename OnStart>
+void readToEndTag(QXmlStreamReader& xml, OnStart onStart, bool logTokens = false)
+{
+    QXmlStreamReader::TokenType token;
+    while (nextToken(xml, token)) {
+        if (logTokens)
+            qDebug() << xml.tokenString() << xml.name();
+        if (token == QXmlStreamReader::EndElement)
+            return;
+        if (token == QXmlStreamReader::StartElement)
+            onStart(xml.name().toString());
+    }
+}
+
 // "[x, y, value]" into a point; false for a text with fewer than three parts.
 bool toPoint(const QString& text, ZH_Point& pt)
 {
@@ -280,13 +298,7 @@ void XmlParser::readFile(const QString& path)
 void XmlParser::readSection(QXmlStreamReader& xml, const QString& section)
 {
     ResultMetadata& m = g_resultMetadata;
-    QXmlStreamReader::TokenType token;
-    while (nextToken(xml, token)) {
-        if (token == QXmlStreamReader::EndElement)
-            break;
-        if (token != QXmlStreamReader::StartElement)
-            continue;
-        const QStringRef name = xml.name();
+    readToEndTag(xml, [&](const QString& name) {
         if (section == QLatin1String("microscope")) {
             if (name == QLatin1String("type"))
                 m.setMicroscopeType(toInt(xml.readElementText()));
@@ -326,36 +338,34 @@ void XmlParser::readSection(QXmlStreamReader& xml, const QString& section)
             else if (name == QLatin1String("libversion"))
                 m.setLibVersion(xml.readElementText());
         }
-    }
+    });
 }
 
-// The record readers end at their own end tag; an unlisted child element is
-// read and dropped (one with children of its own fails the whole reading).
+// The record readers read every child element's text, so an unlisted child
+// is dropped (one with children of its own fails the whole reading), and
+// they end at their own end tag.
 ZH_Cladding* XmlParser::readCladding(QXmlStreamReader& xml)
 {
     qDebug() << "Cladding";
     auto* c = new ZH_Cladding(freshCladding());
-    QXmlStreamReader::TokenType token;
-    while (nextToken(xml, token)) {
-        qDebug() << xml.tokenString() << xml.name();
-        if (token == QXmlStreamReader::EndElement)
-            break;
-        if (token != QXmlStreamReader::StartElement)
-            continue;
-        const QString name = xml.name().toString();
-        const QString text = xml.readElementText();
-        if (name == QLatin1String("feature_id")) {
-            ResultFormat::setFeatureId(c->head.featureId, text);
-        } else if (name == QLatin1String("centerX")) {
-            c->centerX = toFloat(text);
-        } else if (name == QLatin1String("centerY")) {
-            c->centerY = toFloat(text);
-        } else if (name == QLatin1String("diameterPix")) {
-            c->diameterPix = toFloat(text);
-            c->diameterUm = static_cast<float>(c->diameterPix * g_resultMetadata.nmPerPixel / 1000.0);
-            qDebug() << "reading cladding" << c->centerX << c->centerY << c->diameterPix;
-        }
-    }
+    readToEndTag(
+        xml,
+        [&](const QString& name) {
+            const QString text = xml.readElementText();
+            if (name == QLatin1String("feature_id")) {
+                ResultFormat::setFeatureId(c->head.featureId, text);
+            } else if (name == QLatin1String("centerX")) {
+                c->centerX = toFloat(text);
+            } else if (name == QLatin1String("centerY")) {
+                c->centerY = toFloat(text);
+            } else if (name == QLatin1String("diameterPix")) {
+                c->diameterPix = toFloat(text);
+                c->diameterUm =
+                    static_cast<float>(c->diameterPix * g_resultMetadata.nmPerPixel / 1000.0);
+                qDebug() << "reading cladding" << c->centerX << c->centerY << c->diameterPix;
+            }
+        },
+        true);
     return c;
 }
 
@@ -363,13 +373,7 @@ ZH_FullParticle* XmlParser::readParticle(QXmlStreamReader& xml)
 {
     auto* fp = new ZH_FullParticle;
     ZH_Particle& p = *fp->particle;
-    QXmlStreamReader::TokenType token;
-    while (nextToken(xml, token)) {
-        if (token == QXmlStreamReader::EndElement)
-            break;
-        if (token != QXmlStreamReader::StartElement)
-            continue;
-        const QString name = xml.name().toString();
+    readToEndTag(xml, [&](const QString& name) {
         const QString text = xml.readElementText();
         if (name == QLatin1String("feature_id")) {
             ResultFormat::setFeatureId(p.head.featureId, text);
@@ -381,30 +385,14 @@ ZH_FullParticle* XmlParser::readParticle(QXmlStreamReader& xml)
                 fp->points.append(pt);
             else
                 qWarning() << "xml file: point" << text << "has fewer than three parts, skipped";
-        } else if (name == QLatin1String("Passes")) {
-            p.Passes = toInt(text);
-        } else if (name == QLatin1String("Type")) {
-            p.Type = toInt(text);
-        } else if (name == QLatin1String("MinRadiusUM")) {
-            p.MinRadiusUM = toFloat(text);
-        } else if (name == QLatin1String("MaxRadiusUM")) {
-            p.MaxRadiusUM = toFloat(text);
-        } else if (name == QLatin1String("XCentroidUM")) {
-            p.XCentroidUM = toFloat(text);
-        } else if (name == QLatin1String("YCentroidUM")) {
-            p.YCentroidUM = toFloat(text);
-        } else if (name == QLatin1String("DiameterUM")) {
-            p.DiameterUM = toFloat(text);
-        } else if (name == QLatin1String("AreaUM2")) {
-            p.AreaUM2 = toFloat(text);
-        } else if (name == QLatin1String("MaxContrast")) {
-            p.MaxContrast = toFloat(text);
-        } else if (name == QLatin1String("AspectRatio")) {
-            p.AspectRatio = toFloat(text);
+        } else if (auto field = RecordFields::find(RecordFields::particleFloats, name)) {
+            p.*field = toFloat(text);
+        } else if (auto field = RecordFields::find(RecordFields::particleInts, name)) {
+            p.*field = toInt(text);
         }
         // circleX, circleY, circleR, TypeName, ThicknessUM and the rest are
         // dropped: the pixel centre and diameter stay 0.
-    }
+    });
     return fp;
 }
 
@@ -412,100 +400,45 @@ ZH_FullScratch* XmlParser::readScratch(QXmlStreamReader& xml)
 {
     auto* fs = new ZH_FullScratch;
     ZH_Scratch& s = *fs->scratch;
-    QXmlStreamReader::TokenType token;
-    while (nextToken(xml, token)) {
-        if (token == QXmlStreamReader::EndElement)
-            break;
-        if (token != QXmlStreamReader::StartElement)
-            continue;
-        const QString name = xml.name().toString();
+    readToEndTag(xml, [&](const QString& name) {
         const QString text = xml.readElementText();
         if (name == QLatin1String("feature_id"))
             ResultFormat::setFeatureId(s.head.featureId, text);
         else if (name == QLatin1String("parent_id"))
             ResultFormat::setFeatureId(s.head.parentId, text);
-        else if (name == QLatin1String("beginX"))
-            s.beginX = toFloat(text);
-        else if (name == QLatin1String("beginY"))
-            s.beginY = toFloat(text);
-        else if (name == QLatin1String("endX"))
-            s.endX = toFloat(text);
-        else if (name == QLatin1String("endY"))
-            s.endY = toFloat(text);
-        else if (name == QLatin1String("width"))
-            s.widthPix = toFloat(text);
-        else if (name == QLatin1String("Passes"))
-            s.Passes = toInt(text);
-        else if (name == QLatin1String("Polarity"))
-            s.Polarity = toInt(text);
-        else if (name == QLatin1String("IntersectsCore"))
-            s.IntersectsCore = toInt(text);
-        else if (name == QLatin1String("MinRadiusUM"))
-            s.MinRadiusUM = toFloat(text);
-        else if (name == QLatin1String("MaxRadiusUM"))
-            s.MaxRadiusUM = toFloat(text);
-        else if (name == QLatin1String("LengthUM"))
-            s.LengthUM = toFloat(text);
-        else if (name == QLatin1String("WidthUM"))
-            s.WidthUM = toFloat(text);
-        else if (name == QLatin1String("Quality"))
-            s.Quality = toFloat(text);
-        else if (name == QLatin1String("InspectionZones") || name == QLatin1String("Zones"))
+        else if (name == QLatin1String("InspectionZones"))
             s.Zones = toInt(text);
+        else if (auto field = RecordFields::find(RecordFields::scratchFloats, name))
+            s.*field = toFloat(text);
+        else if (auto field = RecordFields::find(RecordFields::scratchInts, name))
+            s.*field = toInt(text);
         // PolarityName and the micrometre end points are dropped.
-    }
+    });
     return fs;
 }
 
-// Ends at the first end tag; children it does not list are passed over
-// without reading them, so their own end tag ends the zone.
+// Children it does not list are passed over without reading them, so their
+// own end tag ends the zone.
 InspectionZone XmlParser::readZone(QXmlStreamReader& xml)
 {
     InspectionZone z;
     z.setDefaults();
     z.setZoneName(xml.attributes().value(QLatin1String("ZoneName")).toString());
     qDebug() << "Inspection Zone" << z.ZoneName;
-    QXmlStreamReader::TokenType token;
-    while (nextToken(xml, token)) {
-        if (token == QXmlStreamReader::EndElement)
-            break;
-        if (token != QXmlStreamReader::StartElement)
-            continue;
-        const QStringRef name = xml.name();
-        if (name == QLatin1String("Passes"))
-            z.setPasses(isTrue(xml.readElementText()));
-        else if (name == QLatin1String("PassesDirt"))
-            z.setPassesDirt(isTrue(xml.readElementText()));
-        else if (name == QLatin1String("PassesChips"))
-            z.setPassesChips(isTrue(xml.readElementText()));
-        else if (name == QLatin1String("PassesDefects"))
-            z.setPassesDefects(isTrue(xml.readElementText()));
-        else if (name == QLatin1String("PassesScratches"))
-            z.setPassesScratches(isTrue(xml.readElementText()));
-        else if (name == QLatin1String("InnerDiameterUM"))
-            z.setInnerDiameterUM(toDouble(xml.readElementText()));
-        else if (name == QLatin1String("OuterDiameterUM"))
-            z.setOuterDiameterUM(toDouble(xml.readElementText()));
-        else if (name == QLatin1String("DirtParticleCount"))
-            z.setDirtParticleCount(toInt(xml.readElementText()));
-        else if (name == QLatin1String("DirtParticleAreaUM2"))
-            z.setDirtParticleAreaUM2(toInt(xml.readElementText()));
-        else if (name == QLatin1String("ChipParticleCount"))
-            z.setChipParticleCount(toInt(xml.readElementText()));
-        else if (name == QLatin1String("ChipParticleAreaUM2"))
-            z.setChipParticleAreaUM2(toInt(xml.readElementText()));
-        else if (name == QLatin1String("ScratchCount"))
-            z.setScratchCount(toInt(xml.readElementText()));
-        else if (name == QLatin1String("DefectParticleCount"))
-            z.setDefectParticleCount(toInt(xml.readElementText()));
-        else if (name == QLatin1String("DefectParticleAreaUM2"))
-            z.setDefectParticleAreaUM2(toInt(xml.readElementText()));
+    readToEndTag(xml, [&](const QString& name) {
+        if (auto field = RecordFields::find(RecordFields::zoneFlags, name))
+            z.*field = isTrue(xml.readElementText());
+        else if (auto field = RecordFields::find(RecordFields::zoneDoubles, name))
+            z.*field = toDouble(xml.readElementText());
+        else if (auto field = RecordFields::find(RecordFields::zoneInts, name))
+            z.*field = toInt(xml.readElementText());
         else if (name == QLatin1String("Color"))
             z.setColor(QColor(xml.readElementText().trimmed()));
-    }
+    });
     return z;
 }
 
+// As the zone: an unlisted child ends the raw result early.
 InspectionResult XmlParser::readRawResult(QXmlStreamReader& xml)
 {
     InspectionResult r;
@@ -516,58 +449,26 @@ InspectionResult XmlParser::readRawResult(QXmlStreamReader& xml)
     if (attributes.hasAttribute(QLatin1String("Magnification")))
         r.setMagnification(attributes.value(QLatin1String("Magnification")).toString());
 
-    // Reads a record at every start tag named item until the list's end tag.
-    auto readList = [this, &xml](QLatin1String item, bool particles) {
-        QXmlStreamReader::TokenType token;
-        while (nextToken(xml, token)) {
-            if (token == QXmlStreamReader::EndElement)
-                break;
-            if (token != QXmlStreamReader::StartElement || xml.name() != item)
-                continue;
-            if (particles)
-                emit sigParticle(readParticle(xml));
-            else
-                emit sigScratch(readScratch(xml));
-        }
-    };
-
-    QXmlStreamReader::TokenType token;
-    while (nextToken(xml, token)) {
-        if (token == QXmlStreamReader::EndElement)
-            break;
-        if (token != QXmlStreamReader::StartElement)
-            continue;
-        const QStringRef name = xml.name();
-        if (name == QLatin1String("XGlassPix"))
-            r.setXGlassPix(toDouble(xml.readElementText()));
-        else if (name == QLatin1String("YGlassPix"))
-            r.setYGlassPix(toDouble(xml.readElementText()));
-        else if (name == QLatin1String("XHoleUM"))
-            r.setXHoleUM(toDouble(xml.readElementText()));
-        else if (name == QLatin1String("YHoleUM"))
-            r.setYHoleUM(toDouble(xml.readElementText()));
-        else if (name == QLatin1String("HoleDiameterUM"))
-            r.setHoleDiameterUM(toDouble(xml.readElementText()));
-        else if (name == QLatin1String("CoreSaturationPercent"))
-            r.setCoreSaturationPercent(toDouble(xml.readElementText()));
-        else if (name == QLatin1String("UMPerPixel"))
-            r.setUMPerPixel(toDouble(xml.readElementText()));
-        else if (name == QLatin1String("CoreDiameterUM"))
-            r.setCoreDiameterUM(toDouble(xml.readElementText()));
-        else if (name == QLatin1String("CladdingDiameterUM"))
-            r.setCladdingDiameterUM(toDouble(xml.readElementText()));
-        else if (name == QLatin1String("FerruleDirtSensitivity"))
-            r.setFerruleDirtSensitivity(toDouble(xml.readElementText()));
-        else if (name == QLatin1String("FindScratches"))
+    readToEndTag(xml, [&](const QString& name) {
+        if (auto field = RecordFields::find(RecordFields::rawResultDoubles, name)) {
+            r.*field = toDouble(xml.readElementText());
+        } else if (name == QLatin1String("FindScratches")) {
             r.setFindScratches(xml.readElementText() == QLatin1String("True"));
-        else if (name == QLatin1String("FindDarkScratches"))
+        } else if (name == QLatin1String("FindDarkScratches")) {
             r.setFindDarkScratches(xml.readElementText() == QLatin1String("True"));
-        else if (name == QLatin1String("MaximumScratches"))
+        } else if (name == QLatin1String("MaximumScratches")) {
             r.setMaximumScratches(toInt(xml.readElementText()));
-        else if (name == QLatin1String("Scratches"))
-            readList(QLatin1String("Scratch"), false);
-        else if (name == QLatin1String("Particles"))
-            readList(QLatin1String("Particle"), true);
-    }
+        } else if (name == QLatin1String("Scratches")) {
+            readToEndTag(xml, [&](const QString& item) {
+                if (item == QLatin1String("Scratch"))
+                    emit sigScratch(readScratch(xml));
+            });
+        } else if (name == QLatin1String("Particles")) {
+            readToEndTag(xml, [&](const QString& item) {
+                if (item == QLatin1String("Particle"))
+                    emit sigParticle(readParticle(xml));
+            });
+        }
+    });
     return r;
 }

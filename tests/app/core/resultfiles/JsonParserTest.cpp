@@ -11,23 +11,13 @@
 
 #include <limits>
 
-namespace {
-
-QString tempPath(const QString& name)
-{
-    return QDir::current().filePath(name);
-}
-
-} // namespace
-
 TEST(JsonParser, WritesTheSmallRecordSetOnOneLine)
 {
     RecordSet set;
     JsonParser parser;
     EXPECT_FLOAT_EQ(parser.nmPerPixel, 450.0f);
     const QString path = tempPath("face.png.json");
-    ASSERT_TRUE(parser.writeFile(path, set.particles, set.scratches, set.claddings, set.zones,
-                                 set.dutInfo));
+    ASSERT_TRUE(writeSet(parser, path, set));
     const QByteArray written = readBytes(path);
     EXPECT_EQ(written, readBytes(dataFile("small-set.json")));
     EXPECT_FALSE(written.contains('\n'));
@@ -211,8 +201,7 @@ TEST(JsonParser, NumbersThatAreNotFiniteKeepTheFileReadable)
     set.cladding->diameterPix = -std::numeric_limits<float>::infinity();
     JsonParser parser;
     const QString path = tempPath("nan.json");
-    ASSERT_TRUE(parser.writeFile(path, set.particles, set.scratches, set.claddings, set.zones,
-                                 set.dutInfo));
+    ASSERT_TRUE(writeSet(parser, path, set));
     const QByteArray written = readBytes(path);
     EXPECT_TRUE(written.contains("\"MaxContrast\": 0,"));
     EXPECT_TRUE(written.contains("\"Quality\": 0.0,"));
@@ -227,8 +216,7 @@ TEST(JsonParser, FilesThatCannotBeOpenedOrParsed)
 {
     RecordSet set;
     JsonParser parser;
-    EXPECT_FALSE(parser.writeFile(tempPath("missing/folder/face.json"), set.particles,
-                                  set.scratches, set.claddings, set.zones, set.dutInfo));
+    EXPECT_FALSE(writeSet(parser, tempPath("missing/folder/face.json"), set));
     Received got;
     listen(parser, got);
     parser.readFile(tempPath("absent.json"));

@@ -4,6 +4,7 @@
 #include "ResultMetadata.h"
 #include "XmlParser.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cstdlib>
@@ -117,6 +118,11 @@ RecordSet::RecordSet()
 QString dataFile(const QString& name)
 {
     return QString::fromLocal8Bit(std::getenv("ZH_RESULTFILES_DATA")) + "/" + name;
+}
+
+QString tempPath(const QString& name)
+{
+    return QDir::current().filePath(name);
 }
 
 QByteArray readBytes(const QString& path)

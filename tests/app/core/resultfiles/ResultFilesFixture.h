@@ -31,6 +31,13 @@ struct RecordSet {
     QStringList dutInfo;
 };
 
+// Writes the whole record set with an XmlParser or JsonParser.
+template <typename Parser> bool writeSet(Parser& parser, const QString& path, const RecordSet& set)
+{
+    return parser.writeFile(path, set.particles, set.scratches, set.claddings, set.zones,
+                            set.dutInfo);
+}
+
 // Fills g_resultMetadata with the metadata of the record set's image.
 void setImageMetadata();
 
@@ -39,6 +46,8 @@ QString idText(const char* id);
 
 // A file in the test's source folder (golden files and hand-made inputs).
 QString dataFile(const QString& name);
+// A file in the test's own working directory.
+QString tempPath(const QString& name);
 QByteArray readBytes(const QString& path);
 void writeBytes(const QString& path, const QByteArray& bytes);
 

@@ -23,10 +23,8 @@ TEST(ResultFilesLocale, GoldenFilesUnderADecimalCommaLocale)
     JsonParser json;
     const QString xmlPath = QDir::current().filePath("face.png.xml");
     const QString jsonPath = QDir::current().filePath("face.png.json");
-    ASSERT_TRUE(xml.writeFile(xmlPath, set.particles, set.scratches, set.claddings, set.zones,
-                              set.dutInfo));
-    ASSERT_TRUE(json.writeFile(jsonPath, set.particles, set.scratches, set.claddings, set.zones,
-                               set.dutInfo));
+    ASSERT_TRUE(writeSet(xml, xmlPath, set));
+    ASSERT_TRUE(writeSet(json, jsonPath, set));
     EXPECT_EQ(readBytes(xmlPath), readBytes(dataFile("small-set.xml")));
     EXPECT_EQ(readBytes(jsonPath), readBytes(dataFile("small-set.json")));
 

@@ -11,23 +11,13 @@
 #include <cmath>
 #include <limits>
 
-namespace {
-
-QString tempPath(const QString& name)
-{
-    return QDir::current().filePath(name);
-}
-
-} // namespace
-
 TEST(XmlParser, WritesTheSmallRecordSetByteForByte)
 {
     RecordSet set;
     XmlParser parser;
     EXPECT_FLOAT_EQ(parser.nmPerPixel, 450.0f);
     const QString path = tempPath("face.png.xml");
-    ASSERT_TRUE(parser.writeFile(path, set.particles, set.scratches, set.claddings, set.zones,
-                                 set.dutInfo));
+    ASSERT_TRUE(writeSet(parser, path, set));
     const QByteArray written = readBytes(path);
     EXPECT_EQ(written, readBytes(dataFile("small-set.xml")));
     EXPECT_FALSE(written.contains('\r'));
@@ -320,8 +310,7 @@ TEST(XmlParser, NumbersThatAreNotFiniteAreWrittenAsZero)
     set.scratch->scratch->LengthUM = -std::numeric_limits<float>::infinity();
     XmlParser parser;
     const QString path = tempPath("nan.xml");
-    ASSERT_TRUE(parser.writeFile(path, set.particles, set.scratches, set.claddings, set.zones,
-                                 set.dutInfo));
+    ASSERT_TRUE(writeSet(parser, path, set));
     const QByteArray written = readBytes(path);
     EXPECT_TRUE(written.contains("<MaxContrast>0</MaxContrast>"));
     EXPECT_TRUE(written.contains("<XCentroidUM>0</XCentroidUM>"));
@@ -338,8 +327,7 @@ TEST(XmlParser, FilesThatCannotBeOpened)
 {
     RecordSet set;
     XmlParser parser;
-    EXPECT_FALSE(parser.writeFile(tempPath("missing/folder/face.xml"), set.particles, set.scratches,
-                                  set.claddings, set.zones, set.dutInfo));
+    EXPECT_FALSE(writeSet(parser, tempPath("missing/folder/face.xml"), set));
     Received got;
     listen(parser, got);
     parser.readFile(tempPath("absent.xml"));
