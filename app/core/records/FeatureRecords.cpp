@@ -12,28 +12,28 @@ namespace {
 constexpr int kUnsetCode = 9;
 constexpr int kNoVerdict = -1;
 
-void freshHead(ZH_FeatureHead& head, int32_t featureType)
+// A record of the given type with every byte 0 but its head: a new id, no parent.
+template <typename Record>
+Record freshRecord(int32_t featureType)
 {
-    makeFeatureId(head.featureId);
-    std::memset(head.parentId, ' ', sizeof(head.parentId));
-    head.featureType = featureType;
+    Record r;
+    std::memset(&r, 0, sizeof(r));
+    makeFeatureId(r.head.featureId);
+    std::memset(r.head.parentId, ' ', sizeof(r.head.parentId));
+    r.head.featureType = featureType;
+    return r;
 }
 
 } // namespace
 
 ZH_Cladding freshCladding()
 {
-    ZH_Cladding c;
-    std::memset(&c, 0, sizeof(c));
-    freshHead(c.head, ZH_FEATURE_CLADDING);
-    return c;
+    return freshRecord<ZH_Cladding>(ZH_FEATURE_CLADDING);
 }
 
 ZH_Particle freshParticle()
 {
-    ZH_Particle p;
-    std::memset(&p, 0, sizeof(p));
-    freshHead(p.head, ZH_FEATURE_PARTICLE);
+    ZH_Particle p = freshRecord<ZH_Particle>(ZH_FEATURE_PARTICLE);
     p.Type = kUnsetCode;
     p.Passes = kNoVerdict;
     p.AspectRatio = 1.0f;
@@ -44,9 +44,7 @@ ZH_Particle freshParticle()
 
 ZH_Scratch freshScratch()
 {
-    ZH_Scratch s;
-    std::memset(&s, 0, sizeof(s));
-    freshHead(s.head, ZH_FEATURE_SCRATCH);
+    ZH_Scratch s = freshRecord<ZH_Scratch>(ZH_FEATURE_SCRATCH);
     s.Polarity = kUnsetCode;
     s.Passes = kNoVerdict;
     return s;

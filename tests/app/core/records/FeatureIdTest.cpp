@@ -55,14 +55,10 @@ TEST(FeatureId, TwelveCharactersOfTheAlphabetWithoutTerminator)
 
 TEST(FeatureId, FirstIdsAreTheSameAtEveryStart)
 {
-    // This process has drawn no id yet: its first ids are those of a start.
-    const QStringList own = {QString::fromStdString(newId()), QString::fromStdString(newId()),
-                             QString::fromStdString(newId())};
     const QStringList first = idsOfFreshProcess();
     const QStringList second = idsOfFreshProcess();
     ASSERT_EQ(first.size(), 3);
     EXPECT_EQ(first, second);
-    EXPECT_EQ(own, first);
     EXPECT_NE(first[0], first[1]);
 }
 

@@ -28,17 +28,26 @@ void expectZeroFrom(const T& record, size_t offset, size_t length)
         ASSERT_EQ(bytes[i], 0u) << "byte " << offset + i;
 }
 
+struct Measure {
+    const char* name;
+    float value;
+};
+
+void expectZero(std::initializer_list<Measure> measures)
+{
+    for (const auto& m : measures)
+        EXPECT_EQ(m.value, 0.0f) << m.name;
+}
+
 } // namespace
 
 TEST(FreshRecords, CladdingHasANewIdNoParentAndZeroMeasures)
 {
     const ZH_Cladding c = freshCladding();
     expectFreshHead(c.head, 1);
-    struct { const char* name; float value; } measures[] = {
+    expectZero({
         {"centerX", c.centerX}, {"centerY", c.centerY},
-        {"diameterPix", c.diameterPix}, {"diameterUm", c.diameterUm}};
-    for (const auto& m : measures)
-        EXPECT_EQ(m.value, 0.0f) << m.name;
+        {"diameterPix", c.diameterPix}, {"diameterUm", c.diameterUm}    });
     EXPECT_EQ(c.indexX, 0);
     EXPECT_EQ(c.indexY, 0);
     expectZeroFrom(c, offsetof(ZH_Cladding, centerX), sizeof(c) - offsetof(ZH_Cladding, centerX));
@@ -57,14 +66,12 @@ TEST(FreshRecords, ParticleIsUnsetWithAspectRatioOne)
     EXPECT_EQ(p.AspectRatio, 1.0f);
     EXPECT_EQ(p.pointCount, 0);
     EXPECT_EQ(p.points, nullptr);
-    struct { const char* name; float value; } measures[] = {
+    expectZero({
         {"XCentroidUM", p.XCentroidUM}, {"YCentroidUM", p.YCentroidUM},
         {"circleX", p.circleX}, {"circleY", p.circleY},
         {"MinRadiusUM", p.MinRadiusUM}, {"MaxRadiusUM", p.MaxRadiusUM},
         {"DiameterUM", p.DiameterUM}, {"diameterPix", p.diameterPix},
-        {"AreaUM2", p.AreaUM2}, {"MaxContrast", p.MaxContrast}};
-    for (const auto& m : measures)
-        EXPECT_EQ(m.value, 0.0f) << m.name;
+        {"AreaUM2", p.AreaUM2}, {"MaxContrast", p.MaxContrast}    });
 }
 
 TEST(FreshRecords, ScratchIsUnsetWithZeroMeasures)
@@ -74,14 +81,12 @@ TEST(FreshRecords, ScratchIsUnsetWithZeroMeasures)
     EXPECT_EQ(s.Polarity, 9);
     EXPECT_EQ(g_scratchPolarityNames.at(s.Polarity), "Unknown");
     EXPECT_EQ(s.Passes, -1);
-    struct { const char* name; float value; } measures[] = {
+    expectZero({
         {"MinRadiusUM", s.MinRadiusUM}, {"MaxRadiusUM", s.MaxRadiusUM},
         {"X1UM", s.X1UM}, {"Y1UM", s.Y1UM}, {"X2UM", s.X2UM}, {"Y2UM", s.Y2UM},
         {"beginX", s.beginX}, {"beginY", s.beginY}, {"endX", s.endX}, {"endY", s.endY},
         {"LengthUM", s.LengthUM}, {"WidthUM", s.WidthUM}, {"widthPix", s.widthPix},
-        {"Quality", s.Quality}};
-    for (const auto& m : measures)
-        EXPECT_EQ(m.value, 0.0f) << m.name;
+        {"Quality", s.Quality}    });
     EXPECT_EQ(s.IntersectsCore, 0);
     EXPECT_EQ(s.Zones, 0);
 }
