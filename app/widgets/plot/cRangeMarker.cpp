@@ -63,28 +63,21 @@ void cRangeMarker::setTraceIndex(int v)
 
 // One end in the current units, and its copies in both units: the copy of
 // the other units is the reciprocal c / value.
+void cRangeMarker::storeEnd(double v, double& current, double& units0, double& units1)
+{
+    current = v;
+    (m_units == 0 ? units0 : units1) = v;
+    (m_units == 0 ? units1 : units0) = plot::kReciprocalScale / v;
+}
+
 void cRangeMarker::storeA(double a)
 {
-    m_rangeA = a;
-    if (m_units == 0) {
-        m_rangeA0 = a;
-        m_rangeA1 = plot::kReciprocalScale / a;
-    } else {
-        m_rangeA1 = a;
-        m_rangeA0 = plot::kReciprocalScale / a;
-    }
+    storeEnd(a, m_rangeA, m_rangeA0, m_rangeA1);
 }
 
 void cRangeMarker::storeB(double b)
 {
-    m_rangeB = b;
-    if (m_units == 0) {
-        m_rangeB0 = b;
-        m_rangeB1 = plot::kReciprocalScale / b;
-    } else {
-        m_rangeB1 = b;
-        m_rangeB0 = plot::kReciprocalScale / b;
-    }
+    storeEnd(b, m_rangeB, m_rangeB0, m_rangeB1);
 }
 
 void cRangeMarker::setRange(double a, double b)

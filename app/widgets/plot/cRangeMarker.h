@@ -78,6 +78,7 @@ public slots:
     void updateMarkers();
 
 private:
+    void storeEnd(double v, double& current, double& units0, double& units1);
     void storeA(double a);
     void storeB(double b);
     void setOption(bool& option, bool v);

@@ -41,12 +41,7 @@ cTraces::~cTraces()
     delete m_rangeMarkers[0];
     delete m_rangeMarkers[1];
     m_rangeMarkers[0] = m_rangeMarkers[1] = nullptr;
-    qDeleteAll(m_traces);
-    m_traces.clear();
-    m_currentIndex = 1;
-    for (int i = 0; i < kFirstMathSlot; ++i)
-        refreshMathTraces(i);
-    emit sigTracesCleared();
+    clearTraces();
     clearAnalysisMarkers();
 }
 
