@@ -38,8 +38,9 @@ TEST(SecretStore, ProtectedWordIsOnePrintableWordThatRevealsTheSecret)
         for (char c : *word) {
             EXPECT_TRUE(c > ' ' && c < 127) << "character " << int(c) << " in " << *word;
         }
-        if (secret.size() > 3)
+        if (secret.size() > 3) {
             EXPECT_EQ(word->find(secret), std::string::npos);
+        }
         auto back = store.reveal(*word, &error);
         ASSERT_TRUE(back) << error;
         EXPECT_EQ(*back, secret);
