@@ -71,6 +71,7 @@ public slots:
 private:
     bool isShared() const { return kind == 1; }
     // Schema helpers (cDatabaseSchema.cpp).
+    void createTables(const QString& dialect, bool onlyMissing);
     void createRevision1Tables(bool onlyMissing);
     void completeTablesMySql();
     void createTable(const QString& table, const QStringList& columns, bool ifNotExists);

@@ -8,6 +8,10 @@
 #include <QSqlDatabase>
 #include <QVariant>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 namespace {
 
 // One column: its name and its type in SQLite and in MySQL ("" = no type).
@@ -151,36 +155,33 @@ void cDatabase::createRevision1Tables(bool onlyMissing)
     }
 }
 
-void cDatabase::createTablesSqlite()
+void cDatabase::createTables(const QString& dialect, bool onlyMissing)
 {
-    qDebug().noquote() << "Creating database tables for SQLite database...";
+    qDebug().noquote() << "Creating database tables for " + dialect + " database...";
     revision = 1;
     beginTransaction();
     try {
-        createRevision1Tables(false);
+        createRevision1Tables(onlyMissing);
     } catch (const QString&) {
-        // SQLite takes table creation back, so the next opening starts afresh.
+        // SQLite takes the tables back, so the next opening starts afresh;
+        // MySQL keeps what it made, which the next opening completes.
         rollbackTransaction();
         throw;
     }
     commitTransaction();
 }
 
+void cDatabase::createTablesSqlite()
+{
+    createTables("SQLite", false);
+}
+
 void cDatabase::createTablesMySql()
 {
-    qDebug().noquote() << "Creating database tables for MySQL database...";
-    revision = 1;
-    beginTransaction();
-    try {
-        // MySQL commits each table at once, whatever the transaction: tables
-        // of an earlier, interrupted creation are kept and only the missing
-        // ones are made.
-        createRevision1Tables(true);
-    } catch (const QString&) {
-        rollbackTransaction();
-        throw;
-    }
-    commitTransaction();
+    // MySQL commits each table at once, whatever the transaction: tables of
+    // an earlier, interrupted creation are kept and only the missing ones
+    // are made.
+    createTables("MySQL", true);
 }
 
 void cDatabase::completeTablesMySql()
@@ -291,11 +292,9 @@ void cDatabase::upgradeDatabase()
     if (!inTransaction)
         qCritical().noquote() << "Could not begin DB transaction";
 
-    auto step = [this](int n) {
-        if (revision >= n)
-            return false;
-        qDebug().noquote() << "Updating database to Rev " + QString::number(n) + "...";
-        return true;
+    auto addFilledColumn = [this](const char* table, const char* column, const char* type, const char* value) {
+        addColumn(table, column, type);
+        fillColumn(table, column, value);
     };
     auto columnsOf = [this](const std::vector<Column>& columns) {
         QStringList list;
@@ -303,63 +302,45 @@ void cDatabase::upgradeDatabase()
             list << QString(c.name) + " " + (isShared() ? c.mysqlType : c.sqliteType);
         return list;
     };
+    // Each step runs only below its revision and ends by storing it, so the
+    // later steps see the new value.
+    const std::vector<std::pair<int, std::function<void()>>> steps = {
+        {2, [&] { addColumn("tblSetupTest", "BiDirectional", "TEXT"); }},
+        {3,
+         [&] {
+             createTable("tblPortMap", columnsOf(kNameDescription), isShared());
+             createTable("tblORLZone", columnsOf(kNameDescription), isShared());
+         }},
+        {4, [&] { upgradeToRev4(); }},
+        {5, [&] { createTable("tblTestPortMap", columnsOf(kTestPortMap), isShared()); }},
+        {6, [&] { addFilledColumn("tblUnitTest", "AddSummary", "TEXT", "'Y'"); }},
+        {7, [&] { addFilledColumn("tblSetupTest", "PDLMode", "TEXT", "'0'"); }},
+        {8, [&] { addFilledColumn("tblSetupTest", "OPMDevices", "INTEGER", "0"); }},
+        {9,
+         [&] {
+             addColumn("tblUnitTest", "TestMode", "INTEGER");
+             addColumn("tblUnitTest", "CurrentDUT", "INTEGER");
+             fillColumn("tblUnitTest", "TestMode", "0");
+             fillColumn("tblUnitTest", "CurrentDUT", "1");
+         }},
+        {10, [&] { upgradeToRev10(); }},
+        {11, [&] { upgradeToRev11(); }},
+        {12,
+         [&] {
+             // SQLite keeps any length in TEXT: only the revision is stored.
+             if (isShared())
+                 execSql("ALTER TABLE tblSetupTest MODIFY COLUMN TestSteps MEDIUMTEXT");
+         }},
+        {13, [&] { upgradeToRev13(); }},
+    };
 
     try {
-        if (step(2)) {
-            addColumn("tblSetupTest", "BiDirectional", "TEXT");
-            setRevision(2);
-        }
-        if (step(3)) {
-            createTable("tblPortMap", columnsOf(kNameDescription), isShared());
-            createTable("tblORLZone", columnsOf(kNameDescription), isShared());
-            setRevision(3);
-        }
-        if (step(4)) {
-            upgradeToRev4();
-            setRevision(4);
-        }
-        if (step(5)) {
-            createTable("tblTestPortMap", columnsOf(kTestPortMap), isShared());
-            setRevision(5);
-        }
-        if (step(6)) {
-            addColumn("tblUnitTest", "AddSummary", "TEXT");
-            fillColumn("tblUnitTest", "AddSummary", "'Y'");
-            setRevision(6);
-        }
-        if (step(7)) {
-            addColumn("tblSetupTest", "PDLMode", "TEXT");
-            fillColumn("tblSetupTest", "PDLMode", "'0'");
-            setRevision(7);
-        }
-        if (step(8)) {
-            addColumn("tblSetupTest", "OPMDevices", "INTEGER");
-            fillColumn("tblSetupTest", "OPMDevices", "0");
-            setRevision(8);
-        }
-        if (step(9)) {
-            addColumn("tblUnitTest", "TestMode", "INTEGER");
-            addColumn("tblUnitTest", "CurrentDUT", "INTEGER");
-            fillColumn("tblUnitTest", "TestMode", "0");
-            fillColumn("tblUnitTest", "CurrentDUT", "1");
-            setRevision(9);
-        }
-        if (step(10)) {
-            upgradeToRev10();
-            setRevision(10);
-        }
-        if (step(11)) {
-            upgradeToRev11();
-            setRevision(11);
-        }
-        if (step(12)) {
-            if (isShared())
-                execSql("ALTER TABLE tblSetupTest MODIFY COLUMN TestSteps MEDIUMTEXT");
-            setRevision(12);
-        }
-        if (step(13)) {
-            upgradeToRev13();
-            setRevision(13);
+        for (const auto& [number, run] : steps) {
+            if (revision >= number)
+                continue;
+            qDebug().noquote() << "Updating database to Rev " + QString::number(number) + "...";
+            run();
+            setRevision(number);
         }
     } catch (const QString&) {
         if (inTransaction && !rollbackTransaction())

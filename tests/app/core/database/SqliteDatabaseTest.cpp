@@ -91,10 +91,25 @@ std::vector<int> range(int from, int to)
     return v;
 }
 
-void makeFixture(int rev, int stored)
+// A fixture file at a revision, changed by one statement when given.
+void makeFixture(int rev, int stored, const QString& change = QString())
 {
     FileConnection c(kFixtureFile);
     buildFixture(c.db(), Dialect::Sqlite, rev, stored);
+    if (!change.isEmpty())
+        exec(c.db(), change);
+}
+
+// A failed opening is logged and leaves nothing open.
+void expectClosedWithWarning(cDatabase& db, const LogCapture& log)
+{
+    EXPECT_FALSE(db.lastError.isEmpty());
+    EXPECT_TRUE(log.warnings.contains(db.lastError)) << db.lastError.toStdString();
+    EXPECT_FALSE(db.isOpen());
+    EXPECT_FALSE(db.isConnected());
+    EXPECT_EQ(db.kind, -1);
+    EXPECT_EQ(db.databaseName, "");
+    EXPECT_EQ(db.revision, 1);
 }
 
 QStringList rowOf(QSqlDatabase db, const QString& statement)
@@ -226,38 +241,23 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, SqliteRevision,
 
 TEST(SqliteDatabase, InfoTableWithoutRowIsRefused)
 {
-    {
-        FileConnection c(kFixtureFile);
-        buildFixture(c.db(), Dialect::Sqlite, 13, 13);
-        exec(c.db(), "DELETE FROM tblInfo");
-    }
+    makeFixture(13, 13, "DELETE FROM tblInfo");
     LogCapture log;
     cDatabase db;
     db.openSqlite(kFixtureFile);
     EXPECT_EQ(db.lastError, "Error querying database revision");
-    EXPECT_TRUE(log.warnings.contains("Error querying database revision"));
-    EXPECT_FALSE(db.isOpen());
-    EXPECT_FALSE(db.isConnected());
-    EXPECT_EQ(db.kind, -1);
-    EXPECT_EQ(db.databaseName, "");
-    EXPECT_EQ(db.revision, 1);
+    expectClosedWithWarning(db, log);
 }
 
 TEST(SqliteDatabase, FailingStepIsRolledBackAndReported)
 {
-    {
-        FileConnection c(kFixtureFile);
-        buildFixture(c.db(), Dialect::Sqlite, 1, 1);
-        exec(c.db(), "ALTER TABLE tblSetupTest ADD COLUMN BiDirectional TEXT");
-    }
+    makeFixture(1, 1, "ALTER TABLE tblSetupTest ADD COLUMN BiDirectional TEXT");
     LogCapture log;
     cDatabase db;
     db.openSqlite(kFixtureFile);
     EXPECT_TRUE(db.lastError.contains("duplicate column name: BiDirectional")) << db.lastError.toStdString();
-    EXPECT_TRUE(log.warnings.contains(db.lastError));
     EXPECT_EQ(upgradeSteps(log), std::vector<int>{2});
-    EXPECT_FALSE(db.isOpen());
-    EXPECT_EQ(db.kind, -1);
+    expectClosedWithWarning(db, log);
 
     FileConnection c(kFixtureFile);
     EXPECT_EQ(scalar(c.db(), "SELECT Revision FROM tblInfo").toInt(), 1);
@@ -320,11 +320,7 @@ TEST(SqliteDatabase, FileThatCannotBeOpenedLeavesNothingOpen)
     LogCapture log;
     cDatabase db;
     db.openSqlite("Default.rvq.db");
-    EXPECT_FALSE(db.lastError.isEmpty());
-    EXPECT_TRUE(log.warnings.contains(db.lastError));
-    EXPECT_FALSE(db.isOpen());
-    EXPECT_FALSE(db.isConnected());
-    EXPECT_EQ(db.kind, -1);
+    expectClosedWithWarning(db, log);
 }
 
 TEST(SqliteDatabase, LocalPasswordComesFromTheInstallation)
