@@ -1,6 +1,8 @@
 #include "ProgramServices.h"
 
 #include "MainWindowServices.h"
+#include "SerialSwitch.h"
+#include "cDatabase.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -41,14 +43,13 @@ void ProgramServices::showRefusalNotice(const QString& title, const QString& tex
 
 void ProgramServices::findComPorts()
 {
-    // Stand-in for the serial switch command (to be replaced): no switch is sent.
+    ::findComPorts();
 }
 
 QString ProgramServices::configureCameraAdapter()
 {
-    // Stand-in for the camera network adapter set-up (to be replaced): no
-    // adapter is configured, so there is no address to show.
-    return {};
+    setAdapterNoticeHandler([this](const QString& title, const QString& text) { showRefusalNotice(title, text); });
+    return ::configureCameraAdapter();
 }
 
 zh::startup::CreatedDriver ProgramServices::createDriver()
@@ -66,8 +67,8 @@ void ProgramServices::deleteDriver(Microscope* microscope)
 
 zh::startup::Created<cDatabase> ProgramServices::createDatabase()
 {
-    // Stand-in for cDatabase (to be replaced): no database object yet.
-    return {};
+    auto* database = new cDatabase;
+    return {database, database};
 }
 
 zh::startup::Created<RavlinAPI> ProgramServices::createRavlinAPI()
