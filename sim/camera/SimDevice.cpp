@@ -304,6 +304,8 @@ uint8_t SimDevice::bytesPerPixel() { return enumOf("PixelSize") == "Bpp12" ? 2 :
 int64_t SimDevice::payloadSize()
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (m_config.reportedPayloadSize != 0)
+        return m_config.reportedPayloadSize;
     return intOf("Width") * intOf("Height") * bytesPerPixel();
 }
 
@@ -854,6 +856,10 @@ void SimStream::produce()
         b->info.iPixelType = job.state.bpp12 ? 12 : 8;
         b->info.iImageId = job.frameId;
         b->info.iTimeStamp = job.timestampNs;
+        if (m_config.bufferFault == DeviceConfig::BufferFault::ImageSizeBeyondBuffer)
+            b->info.iImageSize = size_t{b->size} * 64;
+        else if (m_config.bufferFault == DeviceConfig::BufferFault::NullPixels)
+            b->info.pImagePtr = nullptr;
         b->state = SimBuffer::State::Output;
         m_output.push_back(b);
         ++m_counts.delivered;
@@ -887,8 +893,8 @@ SV_RETURN SimStream::bufferInfo(SV_BUFFER_HANDLE handle, SV_BUFFER_INFO* info)
         return SV_ERROR_INVALID_HANDLE;
     if (b->state != SimBuffer::State::User)
         return SV_ERROR_INVALID_BUFFER;
-    if (!b->info.pImagePtr)
-        return SV_ERROR_NO_DATA; // flushed out unfilled
+    if (b->info.iImageId == 0)
+        return SV_ERROR_NO_DATA; // flushed out unfilled (frame numbers begin at 1)
     *info = b->info;
     return SV_ERROR_SUCCESS;
 }
