@@ -114,6 +114,7 @@ ZH_SIM_CAMERA_API std::optional<std::string> featureValue(const std::string& ser
 struct FrameCounts {
     uint64_t exposed = 0;
     uint64_t delivered = 0;
+    double renderSeconds = 0; // drawing the delivered frames took this long in all
 };
 ZH_SIM_CAMERA_API FrameCounts frameCounts(const std::string& serialNumber);
 
