@@ -204,9 +204,10 @@ const std::vector<uint8_t>& FrameRenderer::frame(const Scene& sensorScene, const
         Scene key = stackKey(region);
         if (m_stack && m_stack->key == key) {
             drawFromStack(region, st);
-        } else if (m_keyValid && m_lastKey == key) {
-            // A second frame that differs only in focus, brightness or noise:
-            // more are likely to come. Draw the stack once.
+        } else if (m_keyValid && m_lastKey == key && region.defocusMm != m_lastDefocusMm) {
+            // A second frame at another focus that differs in nothing else
+            // but brightness and noise: a sweep or a focus change in the live
+            // view, more are likely to come. Draw the stack once.
             auto stack = std::make_unique<FocusStack>();
             stack->sigmas = stackSigmas(key);
             stack->planes.resize(stack->sigmas.size());
@@ -223,6 +224,7 @@ const std::vector<uint8_t>& FrameRenderer::frame(const Scene& sensorScene, const
         } else {
             drawDirect(region, st);
             m_lastKey = std::move(key);
+            m_lastDefocusMm = region.defocusMm;
             m_keyValid = true;
         }
     }

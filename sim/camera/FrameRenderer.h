@@ -6,10 +6,10 @@
 //
 // Frames that differ only in focus, brightness and noise (a focus sweep, the
 // live view while the focus moves) are drawn from a focus stack: the region
-// blurred at a ladder of blur widths, drawn once when a second such frame
-// comes, each frame then blending the two planes around its blur width and
-// adding noise from a fixed table. A frame costs a few milliseconds instead
-// of a full drawing.
+// blurred at a ladder of blur widths, drawn once when a second such frame at
+// another focus comes, each frame then blending the two planes around its
+// blur width and adding noise from a fixed table. A frame costs a few
+// milliseconds instead of a full drawing.
 #pragma once
 #include "SceneRenderer.h"
 
@@ -67,6 +67,7 @@ private:
     // The key of the last frame drawn without a stack.
     bool m_keyValid = false;
     Scene m_lastKey;
+    double m_lastDefocusMm = 0;
     std::unique_ptr<FocusStack> m_stack;
     int m_stackFrames = 0;
     int m_stacks = 0;
