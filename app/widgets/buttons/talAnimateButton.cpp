@@ -2,10 +2,9 @@
 
 #include <QPainter>
 #include <QStyleOption>
-#include <QTimer>
 
 namespace {
-constexpr int kLastFrame = 10;
+constexpr int kFrames = 11;
 // One frame turns the arc by 36 degrees clockwise, in sixteenths of a degree.
 constexpr int kFrameAngle = -576;
 constexpr int kArcSpan = -4320;
@@ -13,49 +12,22 @@ constexpr int kArcSpan = -4320;
 
 talAnimateButton::talAnimateButton(QWidget* parent)
     : QAbstractButton(parent)
-    , m_timer(new QTimer(this))
+    , m_animation(this, SLOT(Slot_tmrBusy_Animate()), 200, kFrames)
 {
     setMinimumSize(10, 10);
     setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
     setFocusPolicy(Qt::NoFocus);
     setBackgroundRole(QPalette::NoRole);
-    connect(m_timer, SIGNAL(timeout()), this, SLOT(Slot_tmrBusy_Animate()));
 }
 
-void talAnimateButton::setInterval(int milliseconds)
-{
-    m_interval = milliseconds;
-    update();
-}
-
-void talAnimateButton::setIdleVisible(bool visible)
-{
-    m_idleVisible = visible;
-    update();
-}
-
-void talAnimateButton::setIsBusy(bool busy)
-{
-    if (busy == m_isBusy)
-        return;
-    m_isBusy = busy;
-    m_frame = 0;
-    update();
-    if (busy)
-        m_timer->start(m_interval);
-    else
-        m_timer->stop();
-}
-
-void talAnimateButton::Slot_tmrBusy_Animate()
-{
-    m_frame = m_frame >= kLastFrame ? 0 : m_frame + 1;
-    update();
-}
+void talAnimateButton::setInterval(int milliseconds) { m_animation.setInterval(milliseconds); }
+void talAnimateButton::setIdleVisible(bool visible) { m_animation.setIdleVisible(visible); }
+void talAnimateButton::setIsBusy(bool busy) { m_animation.setIsBusy(busy); }
+void talAnimateButton::Slot_tmrBusy_Animate() { m_animation.step(); }
 
 void talAnimateButton::paintEvent(QPaintEvent*)
 {
-    if (!m_idleVisible && !m_isBusy)
+    if (m_animation.isHidden())
         return;
     QPainter painter(this);
     painter.setPen(QPen(Qt::white, 2));
@@ -65,13 +37,13 @@ void talAnimateButton::paintEvent(QPaintEvent*)
 
     const QRect r = rect();
     const QRect indicator(r.x() + 10, r.y() + 5, 25, 25);
-    const bool running = m_timer->isActive();
+    const bool running = m_animation.isRunning();
     if (!running) {
         painter.fillRect(r, indicatorColor);
         painter.drawPixmap(indicator, idleImage);
     } else {
         painter.setPen(QPen(indicatorColor, 5, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-        painter.drawArc(indicator, kFrameAngle * m_frame, kArcSpan);
+        painter.drawArc(indicator, kFrameAngle * m_animation.frame(), kArcSpan);
         painter.drawPixmap(indicator, m_busyImage);
     }
     if (!text().isEmpty()) {

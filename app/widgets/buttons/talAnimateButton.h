@@ -3,11 +3,11 @@
 // colour and shows the idle image; busy it shows an arc that turns by 36
 // degrees per frame (11 frames, one per interval) and the caption in white.
 
+#include "BusyAnimation.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QPixmap>
-
-class QTimer;
 
 class talAnimateButton : public QAbstractButton
 {
@@ -19,11 +19,11 @@ class talAnimateButton : public QAbstractButton
 public:
     explicit talAnimateButton(QWidget* parent = nullptr);
 
-    int interval() const { return m_interval; }
-    bool idleVisible() const { return m_idleVisible; }
-    bool isBusy() const { return m_isBusy; }
+    int interval() const { return m_animation.interval(); }
+    bool idleVisible() const { return m_animation.idleVisible(); }
+    bool isBusy() const { return m_animation.isBusy(); }
     // The busy animation frame, 0 to 10.
-    int frame() const { return m_frame; }
+    int frame() const { return m_animation.frame(); }
 
     // Written directly by the owner; writing them does not repaint. The
     // font family is kept for the owner only: the caption is drawn in the
@@ -46,10 +46,6 @@ private slots:
     void Slot_tmrBusy_Animate();
 
 private:
-    int m_interval = 200;
-    int m_frame = 0;
-    bool m_idleVisible = true;
-    bool m_isBusy = false;
-    QTimer* m_timer;
+    BusyAnimation m_animation;
     QPixmap m_busyImage;
 };

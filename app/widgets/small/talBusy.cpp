@@ -1,7 +1,6 @@
 #include "talBusy.h"
 
 #include <QPainter>
-#include <QTimer>
 
 namespace {
 constexpr int kFrames = 7;
@@ -17,49 +16,22 @@ constexpr Cell kCells[kFrames][4] = {
 
 talBusy::talBusy(QWidget* parent)
     : QWidget(parent)
-    , m_timer(new QTimer(this))
+    , m_animation(this, SLOT(Slot_tmrBusy_Animate()), 250, kFrames)
 {
     setMinimumSize(10, 10);
     setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
     setFocusPolicy(Qt::NoFocus);
     setBackgroundRole(QPalette::NoRole);
-    connect(m_timer, SIGNAL(timeout()), this, SLOT(Slot_tmrBusy_Animate()));
 }
 
-void talBusy::setInterval(int milliseconds)
-{
-    m_interval = milliseconds;
-    update();
-}
-
-void talBusy::setIdleVisible(bool visible)
-{
-    m_idleVisible = visible;
-    update();
-}
-
-void talBusy::setIsBusy(bool busy)
-{
-    if (busy == m_isBusy)
-        return;
-    m_isBusy = busy;
-    m_frame = 0;
-    update();
-    if (busy)
-        m_timer->start(m_interval);
-    else
-        m_timer->stop();
-}
-
-void talBusy::Slot_tmrBusy_Animate()
-{
-    m_frame = (m_frame + 1) % kFrames;
-    update();
-}
+void talBusy::setInterval(int milliseconds) { m_animation.setInterval(milliseconds); }
+void talBusy::setIdleVisible(bool visible) { m_animation.setIdleVisible(visible); }
+void talBusy::setIsBusy(bool busy) { m_animation.setIsBusy(busy); }
+void talBusy::Slot_tmrBusy_Animate() { m_animation.step(); }
 
 void talBusy::paintEvent(QPaintEvent*)
 {
-    if (!m_idleVisible && !m_isBusy)
+    if (m_animation.isHidden())
         return;
     const int w2 = width() / 2;
     const int h2 = height() / 2;
@@ -70,7 +42,7 @@ void talBusy::paintEvent(QPaintEvent*)
         QRect(0, h2, w2 - 1, h2 - 1),
         QRect(w2, h2, w2 - 1, h2 - 1),
     };
-    const int frame = m_isBusy ? m_frame : 0;
+    const int frame = m_animation.isBusy() ? m_animation.frame() : 0;
     QPainter painter(this);
     for (int q = 0; q < 4; ++q) {
         const Cell cell = kCells[frame][q];

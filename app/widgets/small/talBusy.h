@@ -3,10 +3,10 @@
 // green cell chase each other (7 frames, one per interval); idle all four
 // are grey, or nothing is drawn when idleVisible is off.
 
+#include "BusyAnimation.h"
+
 #include <QColor>
 #include <QWidget>
-
-class QTimer;
 
 class talBusy : public QWidget
 {
@@ -18,11 +18,11 @@ class talBusy : public QWidget
 public:
     explicit talBusy(QWidget* parent = nullptr);
 
-    int interval() const { return m_interval; }
-    bool idleVisible() const { return m_idleVisible; }
-    bool isBusy() const { return m_isBusy; }
+    int interval() const { return m_animation.interval(); }
+    bool idleVisible() const { return m_animation.idleVisible(); }
+    bool isBusy() const { return m_animation.isBusy(); }
     // The animation frame, 0 to 6.
-    int frame() const { return m_frame; }
+    int frame() const { return m_animation.frame(); }
 
 public slots:
     // Stores and repaints; a running animation keeps its period until the
@@ -38,11 +38,7 @@ private slots:
     void Slot_tmrBusy_Animate();
 
 private:
-    int m_interval = 250;
-    int m_frame = 0;
-    bool m_idleVisible = true;
-    bool m_isBusy = false;
-    QTimer* m_timer;
+    BusyAnimation m_animation;
     QColor m_idleColour = QColor(72, 72, 72, 255);
     QColor m_darkColour = QColor(71, 178, 0, 255);
     QColor m_brightColour = QColor(50, 230, 10, 255);
