@@ -3,10 +3,10 @@
 #include "MainWindowServices.h"
 #include "SerialSwitch.h"
 #include "cDatabase.h"
+#include "talMessageBox.h"
 
 #include <QApplication>
 #include <QMainWindow>
-#include <QMessageBox>
 
 namespace {
 
@@ -35,9 +35,10 @@ std::unique_ptr<QCoreApplication> ProgramServices::createApplication(int& argc, 
 
 void ProgramServices::showRefusalNotice(const QString& title, const QString& text)
 {
-    // Stand-in for talMessageBox (to be replaced by it): the same title, text
-    // and single OK button, modal, without parent.
-    QMessageBox notice(QMessageBox::NoIcon, title, text, QMessageBox::Ok);
+    // The program's message box without parent, OK closing it, run modally.
+    talMessageBox notice;
+    QObject::connect(&notice, &talMessageBox::sigAccepted, &notice, &QDialog::close);
+    notice.showMessage(title, text, talMessageBox::buttonsOk, false);
     notice.exec();
 }
 
