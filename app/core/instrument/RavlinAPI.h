@@ -236,7 +236,8 @@ private:
     std::pair<QStringList, QStringList> decodeList(const QByteArray& reply,
                                                    QStringList RavlinAPI::*names,
                                                    QStringList RavlinAPI::*indices);
-    void dropRetiredEndFaces();
+    // Reached through the model's event queue only.
+    Q_INVOKABLE void dropRetiredEndFaces();
 
     mutable std::mutex m_lock;
     // One result decode at a time, from its first read to its last signal.
