@@ -211,18 +211,23 @@ void RavlinAPI::decodeAssetInfo(QByteArray reply)
     emit sigAssetInfo(m, s, v);
 }
 
-void RavlinAPI::decodeSelectedConnector(QByteArray reply)
+QString RavlinAPI::decodeSelected(const QByteArray& reply, QString RavlinAPI::*name,
+                                  qint32 RavlinAPI::*index)
 {
     const QJsonObject doc = parseObject(reply);
     const QJsonObject result = doc.value("result").toObject();
-    const QString name = result.value("name").toString();
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        success = doc.value("success").toBool();
-        selectedConnectorName = name;
-        selectedConnectorIndex = result.value("index").toInt();
-    }
-    emit sigSelectedConnector(name);
+    const QString text = result.value("name").toString();
+    std::lock_guard<std::mutex> guard(m_lock);
+    success = doc.value("success").toBool();
+    this->*name = text;
+    this->*index = result.value("index").toInt();
+    return text;
+}
+
+void RavlinAPI::decodeSelectedConnector(QByteArray reply)
+{
+    emit sigSelectedConnector(
+        decodeSelected(reply, &RavlinAPI::selectedConnectorName, &RavlinAPI::selectedConnectorIndex));
 }
 
 std::pair<QStringList, QStringList> RavlinAPI::decodeList(const QByteArray& reply,
@@ -257,16 +262,8 @@ void RavlinAPI::decodeProfiles(QByteArray reply)
 
 void RavlinAPI::decodeSelectedProfile(QByteArray reply)
 {
-    const QJsonObject doc = parseObject(reply);
-    const QJsonObject result = doc.value("result").toObject();
-    const QString name = result.value("name").toString();
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        success = doc.value("success").toBool();
-        selectedProfileName = name;
-        selectedProfileIndex = result.value("index").toInt();
-    }
-    emit sigSelectedProfile(name);
+    emit sigSelectedProfile(
+        decodeSelected(reply, &RavlinAPI::selectedProfileName, &RavlinAPI::selectedProfileIndex));
 }
 
 void RavlinAPI::decodeTip(QByteArray reply)

@@ -232,6 +232,9 @@ signals:
 private:
     const EndFace* endFaceAt(int endFace) const;
     const zoneDefinition* zoneAt(int endFace, int zone) const;
+    // The selected profile or connector layout: its name (returned) and index.
+    QString decodeSelected(const QByteArray& reply, QString RavlinAPI::*name,
+                           qint32 RavlinAPI::*index);
     // Both lists emptied, then one name and one index text per element.
     std::pair<QStringList, QStringList> decodeList(const QByteArray& reply,
                                                    QStringList RavlinAPI::*names,
