@@ -1,6 +1,7 @@
 #include "ProgramServices.h"
 
 #include "MainWindowServices.h"
+#include "RavlinAPI.h"
 #include "SerialSwitch.h"
 #include "cDatabase.h"
 #include "talMessageBox.h"
@@ -74,8 +75,8 @@ zh::startup::Created<cDatabase> ProgramServices::createDatabase()
 
 zh::startup::Created<RavlinAPI> ProgramServices::createRavlinAPI()
 {
-    // Stand-in for RavlinAPI (to be replaced): no API object yet.
-    return {};
+    auto* api = new RavlinAPI(nullptr);
+    return {api, api};
 }
 
 zh::startup::Created<RavlinThread> ProgramServices::createRavlinThread(bool verbose)
