@@ -1,0 +1,5 @@
+#include "ResultMetadata.h"
+
+ResultMetadata g_resultMetadata;
+
+ResultMetadata::ResultMetadata() = default;

@@ -1,0 +1,102 @@
+#include "ProgramServices.h"
+
+#include "MainWindowServices.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMessageBox>
+
+namespace {
+
+// Stand-in for MainWindow (to be replaced by the main window): an empty
+// window with the program's title, shown at once in place of the launcher.
+class StandInMainWindow : public QMainWindow, public MainWindowServices {
+public:
+    StandInMainWindow() { setWindowTitle("GlintraxAPEX"); }
+    QObject* qObject() override { return this; }
+    void showStartupWin() override { showMaximized(); }
+    void setPcAddress(const QString& address) override { pcAddress_ = address; }
+    void startRestServer() override {}
+    void startFerrydockLink() override {}
+    void connectMicroscope() override {}
+
+private:
+    QString pcAddress_;
+};
+
+} // namespace
+
+std::unique_ptr<QCoreApplication> ProgramServices::createApplication(int& argc, char** argv)
+{
+    return std::make_unique<QApplication>(argc, argv);
+}
+
+void ProgramServices::showRefusalNotice(const QString& title, const QString& text)
+{
+    // Stand-in for talMessageBox (to be replaced by it): the same title, text
+    // and single OK button, modal, without parent.
+    QMessageBox notice(QMessageBox::NoIcon, title, text, QMessageBox::Ok);
+    notice.exec();
+}
+
+void ProgramServices::findComPorts()
+{
+    // Stand-in for the serial switch command (to be replaced): no switch is sent.
+}
+
+QString ProgramServices::configureCameraAdapter()
+{
+    // Stand-in for the camera network adapter set-up (to be replaced): no
+    // adapter is configured, so there is no address to show.
+    return {};
+}
+
+zh::startup::CreatedDriver ProgramServices::createDriver()
+{
+    // Stand-in for zhDriver (to be replaced): no driver object yet.
+    return {};
+}
+
+void ProgramServices::deleteDriver(Microscope* microscope)
+{
+    // Stand-in (to be replaced by deleting the driver through its Microscope
+    // base): createDriver made nothing.
+    Q_UNUSED(microscope);
+}
+
+zh::startup::Created<cDatabase> ProgramServices::createDatabase()
+{
+    // Stand-in for cDatabase (to be replaced): no database object yet.
+    return {};
+}
+
+zh::startup::Created<RavlinAPI> ProgramServices::createRavlinAPI()
+{
+    // Stand-in for RavlinAPI (to be replaced): no API object yet.
+    return {};
+}
+
+zh::startup::Created<RavlinThread> ProgramServices::createRavlinThread(bool verbose)
+{
+    // Stand-in for RavlinThread (to be replaced): no worker yet; its thread
+    // still runs, empty.
+    Q_UNUSED(verbose);
+    return {};
+}
+
+void ProgramServices::invokeDateTime(RavlinThread* worker)
+{
+    // Stand-in (to be replaced by worker->invokeDateTime()): there is no worker.
+    Q_UNUSED(worker);
+}
+
+MainWindowServices* ProgramServices::createMainWindow()
+{
+    return new StandInMainWindow;
+}
+
+zh::startup::Created<IE_Thread> ProgramServices::createIEThread()
+{
+    // Stand-in for IE_Thread (to be replaced): no image-engine worker yet.
+    return {};
+}
