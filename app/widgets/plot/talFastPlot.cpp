@@ -300,9 +300,7 @@ void talFastPlot::findData()
     }
     m_zoomHistory.clear();
     emit evClearZoom();
-    redraw();
-    emit evWindowChanged();
-    emitWindow();
+    windowChanged();
 }
 
 void talFastPlot::emitZoomRect(double x1, double y1, double x2, double y2)
@@ -324,6 +322,14 @@ void talFastPlot::emitWindow()
 
 void talFastPlot::initZoomRect() { emitWindow(); }
 
+// After a change of window: redraw and announce the new window.
+void talFastPlot::windowChanged()
+{
+    redraw();
+    emit evWindowChanged();
+    emitWindow();
+}
+
 void talFastPlot::applyWindow(const ZoomWindow& w)
 {
     m_xAxis->setRange(w.xMin, w.xMax);
@@ -334,18 +340,14 @@ void talFastPlot::zoomIn()
 {
     m_xAxis->zoomIn();
     m_yAxis->zoomIn();
-    redraw();
-    emit evWindowChanged();
-    emitWindow();
+    windowChanged();
 }
 
 void talFastPlot::zoomOut()
 {
     m_xAxis->zoomOut();
     m_yAxis->zoomOut();
-    redraw();
-    emit evWindowChanged();
-    emitWindow();
+    windowChanged();
 }
 
 void talFastPlot::zoomWindow()
@@ -361,18 +363,14 @@ void talFastPlot::zoomWindow()
         if (!m_yAxis->locked)
             m_yAxis->setRange(toValueY(y2), toValueY(y1));
     }
-    redraw();
-    emit evWindowChanged();
-    emitWindow();
+    windowChanged();
 }
 
 void talFastPlot::zoomWindowOut()
 {
     if (!m_zoomHistory.isEmpty()) {
         applyWindow(m_zoomHistory.pop());
-        redraw();
-        emit evWindowChanged();
-        emitWindow();
+        windowChanged();
     }
     if (m_zoomHistory.isEmpty())
         emit evClearZoom();
@@ -409,29 +407,16 @@ void talFastPlot::updateZoomRect2(QRectF rect)
     redraw();
 }
 
-void talFastPlot::panUp()
+void talFastPlot::panAxis(cAxis& axis, double d)
 {
-    m_yAxis->setRange(m_yAxis->minimum + 1, m_yAxis->maximum + 1);
+    axis.setRange(axis.minimum + d, axis.maximum + d);
     redraw();
 }
 
-void talFastPlot::panDown()
-{
-    m_yAxis->setRange(m_yAxis->minimum - 1, m_yAxis->maximum - 1);
-    redraw();
-}
-
-void talFastPlot::panLeft()
-{
-    m_xAxis->setRange(m_xAxis->minimum + 1, m_xAxis->maximum + 1);
-    redraw();
-}
-
-void talFastPlot::panRight()
-{
-    m_xAxis->setRange(m_xAxis->minimum - 1, m_xAxis->maximum - 1);
-    redraw();
-}
+void talFastPlot::panUp() { panAxis(*m_yAxis, 1); }
+void talFastPlot::panDown() { panAxis(*m_yAxis, -1); }
+void talFastPlot::panLeft() { panAxis(*m_xAxis, 1); }
+void talFastPlot::panRight() { panAxis(*m_xAxis, -1); }
 
 void talFastPlot::panGraph()
 {

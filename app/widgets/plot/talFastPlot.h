@@ -205,6 +205,9 @@ private:
     void scheduleInitZoomRect();
     void emitZoomRect(double x1, double y1, double x2, double y2);
     void emitWindow();
+    void windowChanged();
+    // Shifts the window of one axis by d and redraws.
+    void panAxis(cAxis& axis, double d);
     void applyWindow(const ZoomWindow& w);
     // The pixel rectangle of a data rectangle, at least 16 x 8 pixels.
     QRectF zoomPixels(const QRectF& rect) const;

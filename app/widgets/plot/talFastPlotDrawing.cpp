@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPixmapCache>
 #include <QPolygonF>
+#include <QVector>
 
 #include <algorithm>
 #include <cmath>
@@ -46,14 +47,24 @@ QString number(double v, int decimals)
     return QString::number(v + 0.0, 'f', std::max(0, decimals));
 }
 
-// Index of the first grid value of a walk from lo to hi (lo / step
-// truncated toward zero); false when the walk would be endless or absurd.
-bool gridStart(double lo, double hi, double step, double* first)
+// The grid values of an axis inside its window: multiples of the grid step
+// from (minimum / step, truncated toward zero) x step up to the maximum.
+// None when grids are off or the walk would be endless or absurdly long.
+QVector<double> gridValues(const cAxis& axis)
 {
-    if (!(step > 0) || !std::isfinite(lo) || !std::isfinite(hi) || (hi - lo) / step > kMaxGridLines)
-        return false;
-    *first = std::trunc(lo / step);
-    return true;
+    QVector<double> values;
+    const double step = axis.grids;
+    if (!axis.drawGrids || !(step > 0) || !std::isfinite(axis.minimum) ||
+        !std::isfinite(axis.maximum) || axis.getSpan() / step > kMaxGridLines)
+        return values;
+    for (double k = std::trunc(axis.minimum / step);; k += 1) {
+        const double v = k * step;
+        if (v > axis.maximum)
+            break;
+        if (v >= axis.minimum)
+            values.append(v);
+    }
+    return values;
 }
 
 // Points of a trace per pixel column of the window, at least 1.
@@ -198,43 +209,34 @@ void talFastPlot::drawXAxis(QPainter& p, double H, double S)
     const cAxis& xa = *m_xAxis;
     const QFontMetricsF metrics(m_fontAxisValue);
     p.setFont(m_fontAxisValue);
-    bool anyInside = false;
-    double k = 0;
-    if (xa.drawGrids && gridStart(xa.minimum, xa.maximum, xa.grids, &k)) {
-        const double step = xa.grids;
-        const int m = xa.ticks;
-        bool labelled = false;
-        double lastLabel = 0;
-        for (;; k += 1) {
-            const double v = k * step;
-            if (v > xa.maximum)
-                break;
-            if (v < xa.minimum)
-                continue;
-            anyInside = true;
-            const double px = toPixelX(v);
-            if (xa.minimum < v && v < xa.maximum) {
-                p.setPen(m_gridColor);
-                p.drawLine(QPointF(px, m_top), QPointF(px, m_bottom));
-            }
-            if (!m_passive && (labelled ? px > lastLabel + S : px > 0)) {
-                const QString text = number(v, xa.decimals);
-                p.setPen(m_axisLabelColor);
-                p.drawText(QPointF(px - metrics.horizontalAdvance(text) / 2, m_bottom + H + 3), text);
-                lastLabel = px;
-                labelled = true;
-            }
-            if (m_drawTicks && m > 0) {
-                p.setPen(m_foreColor);
-                for (int i = 0; i <= m; ++i) {
-                    const double tx = px + i * step * m_xScale / (m + 1);
-                    if (tx > m_left && tx < m_right)
-                        p.drawLine(QPointF(tx, m_bottom), QPointF(tx, m_bottom - 3));
-                }
+    const QVector<double> values = gridValues(xa);
+    const double step = xa.grids;
+    const int m = xa.ticks;
+    bool labelled = false;
+    double lastLabel = 0;
+    for (double v : values) {
+        const double px = toPixelX(v);
+        if (xa.minimum < v && v < xa.maximum) {
+            p.setPen(m_gridColor);
+            p.drawLine(QPointF(px, m_top), QPointF(px, m_bottom));
+        }
+        if (!m_passive && (labelled ? px > lastLabel + S : px > 0)) {
+            const QString text = number(v, xa.decimals);
+            p.setPen(m_axisLabelColor);
+            p.drawText(QPointF(px - metrics.horizontalAdvance(text) / 2, m_bottom + H + 3), text);
+            lastLabel = px;
+            labelled = true;
+        }
+        if (m_drawTicks && m > 0) {
+            p.setPen(m_foreColor);
+            for (int i = 0; i <= m; ++i) {
+                const double tx = px + i * step * m_xScale / (m + 1);
+                if (tx > m_left && tx < m_right)
+                    p.drawLine(QPointF(tx, m_bottom), QPointF(tx, m_bottom - 3));
             }
         }
     }
-    if (!xa.drawGrids || !anyInside) {
+    if (values.isEmpty()) {
         p.setPen(m_axisLabelColor);
         const QString lo = number(xa.minimum, xa.decimals);
         const QString hi = number(xa.maximum, xa.decimals);
@@ -248,40 +250,31 @@ void talFastPlot::drawYAxis(QPainter& p, double H)
     const cAxis& ya = *m_yAxis;
     const QFontMetricsF metrics(m_fontAxisValue);
     p.setFont(m_fontAxisValue);
-    bool anyInside = false;
-    double k = 0;
-    if (ya.drawGrids && gridStart(ya.minimum, ya.maximum, ya.grids, &k)) {
-        const double step = ya.grids;
-        const int m = ya.ticks;
-        for (;; k += 1) {
-            const double v = k * step;
-            if (v > ya.maximum)
-                break;
-            if (v < ya.minimum)
-                continue;
-            anyInside = true;
-            const double py = toPixelY(v);
-            if (ya.minimum < v && v < ya.maximum) {
-                p.setPen(m_gridColor);
-                p.drawLine(QPointF(m_left, py), QPointF(m_right, py));
-            }
-            if (!m_passive) {
-                const QString text = number(v, ya.decimals);
-                p.setPen(m_axisLabelColor);
-                p.drawText(QPointF(m_left - metrics.horizontalAdvance(text + "-"), py + H / 2),
-                           text + " ");
-            }
-            if (m_drawTicks && m > 0) {
-                p.setPen(m_foreColor);
-                for (int i = 0; i <= m; ++i) {
-                    const double ty = py - i * step * m_yScale / (m + 1);
-                    if (ty > m_top && ty < m_bottom)
-                        p.drawLine(QPointF(m_left, ty), QPointF(m_left + 3, ty));
-                }
+    const QVector<double> values = gridValues(ya);
+    const double step = ya.grids;
+    const int m = ya.ticks;
+    for (double v : values) {
+        const double py = toPixelY(v);
+        if (ya.minimum < v && v < ya.maximum) {
+            p.setPen(m_gridColor);
+            p.drawLine(QPointF(m_left, py), QPointF(m_right, py));
+        }
+        if (!m_passive) {
+            const QString text = number(v, ya.decimals);
+            p.setPen(m_axisLabelColor);
+            p.drawText(QPointF(m_left - metrics.horizontalAdvance(text + "-"), py + H / 2),
+                       text + " ");
+        }
+        if (m_drawTicks && m > 0) {
+            p.setPen(m_foreColor);
+            for (int i = 0; i <= m; ++i) {
+                const double ty = py - i * step * m_yScale / (m + 1);
+                if (ty > m_top && ty < m_bottom)
+                    p.drawLine(QPointF(m_left, ty), QPointF(m_left + 3, ty));
             }
         }
     }
-    if (!ya.drawGrids || !anyInside) {
+    if (values.isEmpty()) {
         p.setPen(m_axisLabelColor);
         const QString lo = number(ya.minimum, ya.decimals);
         const QString hi = number(ya.maximum, ya.decimals);

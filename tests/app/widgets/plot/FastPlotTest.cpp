@@ -147,6 +147,48 @@ private slots:
         QCOMPARE(plot->channels().value(0), 193.1);
     }
 
+    void windowSlotsDriveBothAxes()
+    {
+        auto plot = shownPlot(false, QSize(640, 360));
+        QSignalSpy changed(plot.get(), &talFastPlot::evWindowChanged);
+        QSignalSpy cleared(plot.get(), &talFastPlot::evClearZoom);
+        plot->yAxis()->setLocked(true);
+        plot->zoomIn();
+        QVERIFY(qAbs(plot->xAxis()->minimum - 12.8) < 1e-9);
+        QCOMPARE(plot->yAxis()->maximum, 100.0); // locked
+        plot->zoomOut();
+        QVERIFY(qAbs(plot->xAxis()->maximum - 256) < 1e-9);
+        QCOMPARE(changed.count(), 2);
+
+        plot->panLeft();
+        QVERIFY(qAbs(plot->xAxis()->minimum - 1) < 1e-9);
+        plot->setDefaultWindow();
+        QVERIFY(qAbs(plot->xAxis()->defaultMin - 1) < 1e-9);
+        plot->xAxis()->setRange(50, 60);
+        plot->resetWindow(); // unlocks both and goes back to the default window
+        QVERIFY(!plot->yAxis()->locked);
+        QVERIFY(qAbs(plot->xAxis()->minimum - 1) < 1e-9);
+        QCOMPARE(cleared.count(), 1);
+
+        // External zoom windows are at least 16 x 8 pixels; clearing the set drops them.
+        plot->updateZoomRect1(QRectF(QPointF(100, 50), QPointF(100.001, 50)));
+        QCOMPARE(plot->zoomRect1().width(), 16.0);
+        QCOMPARE(plot->zoomRect1().height(), 8.0);
+        m_traces->clearTraces();
+        QVERIFY(plot->zoomRect1().isNull());
+
+        QSignalSpy dragging(plot.get(), &talFastPlot::evMarkersDragging);
+        plot->setMarkersDragging(1);
+        QCOMPARE(plot->activeRangeMarker(), 1);
+        QCOMPARE(dragging.count(), 1);
+        plot->setRangeMarker(0);
+        QCOMPARE(plot->activeRangeMarker(), 0);
+        plot->setRangeMarker(3);
+        QCOMPARE(plot->activeRangeMarker(), 1);
+        plot->toggleDragMode();
+        QCOMPARE(plot->dragMode(), int(talFastPlot::dragModeZoom));
+    }
+
     void layoutFollowsTheFontMetrics()
     {
         auto plot = shownPlot(false, QSize(640, 360));
