@@ -263,7 +263,7 @@ void IE_Thread::runAnalysis(Request& request)
         return;
 
     if (searchResult != 0 || (type == ZH_FiberSingle && found > 1) || (type == ZH_FiberArray && found == 1)) {
-        emitAnalysisComplete(false);
+        emit sigAnalysisComplete(false);
         emit sigShowMessageBox("Analyze", "Cannot analyze image with selected fiber type.", kButtonsOk, false);
         return;
     }
@@ -298,14 +298,9 @@ void IE_Thread::runAnalysis(Request& request)
     if (abandoned)
         return;
 
-    emitAnalysisComplete(true);
+    emit sigAnalysisComplete(true);
     emit sigAnalysisTimer(int(request.requested.elapsed()));
     qDebug() << "analyzeImage (2)";
-}
-
-void IE_Thread::emitAnalysisComplete(bool ok)
-{
-    emit sigAnalysisComplete(ok);
 }
 
 void IE_Thread::fillFromProfile(ZH_AnalysisSettings& settings, const Request& request) const

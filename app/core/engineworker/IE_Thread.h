@@ -108,7 +108,6 @@ private:
     bool handOver(const char* slot, const char* typeName, void* record);
     template <typename Call>
     int guarded(int before, Call call);
-    void emitAnalysisComplete(bool ok);
 
     static void refill(ZH_Image& input, const QImage& image, float nmPerPixel);
     static void freePixels(ZH_Image& input);

@@ -3,6 +3,7 @@
 // the test's (GUI) thread and the driver over whatever engine the test's
 // RUNPATH finds.
 
+#include "../WorkerTestSupport.h"
 #include "Globals.h"
 #include "IE_Thread.h"
 #include "RecordingMainWindow.h"
@@ -56,20 +57,7 @@ protected:
             zh::startup::stopWorkerThread(thread, [this] { worker->abandon(); });
     }
 
-    // Delivers the GUI thread's events until done holds (false after ms).
-    static bool waitUntil(const std::function<bool()>& done, int ms = 10000)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done()) {
-            if (clock.elapsed() > ms)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(1);
-        }
-        return true;
-    }
-
+    // Asks for an analysis and waits until it has ended.
     bool analyse(ZH_FiberType type, ZH_MotorMagnification mag)
     {
         worker->invokeAnalyzeImage(type, mag);
@@ -86,10 +74,8 @@ protected:
         return image;
     }
 
-    int argc = 1;
-    char name[8] = "test";
-    char* argv[1] = {name};
-    QCoreApplication app{argc, argv};
+    TestApplication application;
+    QCoreApplication& app = application.app;
     RecordingMainWindow window;
     zhDriver driver;
     QThread thread;

@@ -2,6 +2,7 @@
 // The motor worker on its own thread with the global driver, and the GUI
 // thread's event delivery while a test waits.
 
+#include "../WorkerTestSupport.h"
 #include "Globals.h"
 #include "MC_Thread.h"
 #include "zhDriver.h"
@@ -44,19 +45,6 @@ protected:
         g_microscope = nullptr;
     }
 
-    static bool waitUntil(const std::function<bool()>& done, int ms = 10000)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done()) {
-            if (clock.elapsed() > ms)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(1);
-        }
-        return true;
-    }
-
     // Waits until the worker's thread has run everything queued so far.
     void drain()
     {
@@ -78,10 +66,8 @@ protected:
                          30000);
     }
 
-    int argc = 1;
-    char name[8] = "test";
-    char* argv[1] = {name};
-    QCoreApplication app{argc, argv};
+    TestApplication application;
+    QCoreApplication& app = application.app;
     zhDriver driver;
     QThread thread;
     MC_Thread* worker = nullptr;
