@@ -1,10 +1,12 @@
 #include "ProgramServices.h"
 
+#include "IE_Thread.h"
 #include "MainWindowServices.h"
 #include "RavlinAPI.h"
 #include "SerialSwitch.h"
 #include "cDatabase.h"
 #include "talMessageBox.h"
+#include "zhDriver.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -56,15 +58,13 @@ QString ProgramServices::configureCameraAdapter()
 
 zh::startup::CreatedDriver ProgramServices::createDriver()
 {
-    // Stand-in for zhDriver (to be replaced): no driver object yet.
-    return {};
+    auto* driver = new zhDriver;
+    return {driver, driver};
 }
 
 void ProgramServices::deleteDriver(Microscope* microscope)
 {
-    // Stand-in (to be replaced by deleting the driver through its Microscope
-    // base): createDriver made nothing.
-    Q_UNUSED(microscope);
+    delete microscope;
 }
 
 zh::startup::Created<cDatabase> ProgramServices::createDatabase()
@@ -100,6 +100,11 @@ MainWindowServices* ProgramServices::createMainWindow()
 
 zh::startup::Created<IE_Thread> ProgramServices::createIEThread()
 {
-    // Stand-in for IE_Thread (to be replaced): no image-engine worker yet.
-    return {};
+    auto* worker = new IE_Thread;
+    return {worker, worker};
+}
+
+void ProgramServices::abandonIEThread(IE_Thread* worker)
+{
+    worker->abandon();
 }
