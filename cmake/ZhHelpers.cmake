@@ -76,6 +76,19 @@ function(zh_app_layer target)
     target_link_libraries(${target} PUBLIC ${ARG_LIBS})
     set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON
       AUTOUIC_SEARCH_PATHS ${CMAKE_CURRENT_SOURCE_DIR})
+    # A file added to the layer must reach moc in a tree that was built
+    # before, which the code generator's own dependencies miss: when the
+    # layer's list of files changes, its generated code is made anew.
+    string(REPLACE ";" "\n" listing "${all}")
+    set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_files.txt)
+    set(previous "")
+    if(EXISTS ${list_file})
+      file(READ ${list_file} previous)
+    endif()
+    if(NOT previous STREQUAL "${listing}\n")
+      file(WRITE ${list_file} "${listing}\n")
+      file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+    endif()
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
