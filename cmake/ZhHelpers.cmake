@@ -13,7 +13,8 @@ function(zh_shared_library name)
   set_target_properties(${name} PROPERTIES LINK_DEPENDS ${ARG_MAP})
 endfunction()
 
-# zh_add_gtest(<target> SOURCES ... LIBS ... [HEAVY] [SERIAL] [LABELS ...] [ENVIRONMENT ...])
+# zh_add_gtest(<target> SOURCES ... LIBS ... [HEAVY] [SERIAL] [LABELS ...] [ENVIRONMENT ...]
+#              [PROPERTIES name value ...])
 # Every test case runs as its own process in a fresh temporary working
 # directory (the libraries look up their configuration and models there),
 # with the environment given as NAME=value words.
@@ -21,8 +22,10 @@ endfunction()
 # so CTest runs only a few of them at once. SERIAL marks tests that keep the
 # system's own wall-clock deadlines (a camera frame within 500 ms, pulses at
 # their rate): they run alone, so that a loaded machine cannot fail them.
+# PROPERTIES are further CTest properties of every test case (for example
+# FIXTURES_REQUIRED of a server that a set-up test starts).
 function(zh_add_gtest target)
-  cmake_parse_arguments(ARG "HEAVY;SERIAL" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "HEAVY;SERIAL" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT;PROPERTIES" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   set_target_properties(${target} PROPERTIES
@@ -42,7 +45,7 @@ function(zh_add_gtest target)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  list(APPEND props TIMEOUT ${ARG_TIMEOUT})
+  list(APPEND props TIMEOUT ${ARG_TIMEOUT} ${ARG_PROPERTIES})
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
 

@@ -12,7 +12,7 @@ BUILD_PKGS=(build-essential cmake ninja-build ccache pkg-config ca-certificates
   libqt5sql5-sqlite libqt5sql5-mysql qttools5-dev-tools libgl-dev
   libopencv-dev libexiv2-dev libdmtx-dev libinih-dev libnanoflann-dev
   libhttp-parser-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libpython3-dev python3-onnx python3-numpy)
+  libpython3-dev python3-onnx python3-numpy libssl-dev)
 TEST_PKGS=(xvfb xauth libgl1-mesa-dri fonts-dejavu-core fonts-liberation2 qt5-image-formats-plugins
   exiv2 iputils-ping imagemagick poppler-utils
   socat curl locales mariadb-server mariadb-client)

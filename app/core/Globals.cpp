@@ -52,5 +52,5 @@ Microscope* g_microscope = nullptr;
 cDatabase* g_database = nullptr;
 RavlinAPI* g_ravlinAPI = nullptr;
 RavlinThread* g_ravlinThread = nullptr;
-MainWindow* g_mainWindow = nullptr;
+MainWindowServices* g_mainWindow = nullptr;
 IE_Thread* g_ieThread = nullptr;

@@ -14,7 +14,7 @@ class Microscope;
 class cDatabase;
 class RavlinAPI;
 class RavlinThread;
-class MainWindow;
+class MainWindowServices;
 class IE_Thread;
 
 // Defect names, indexed by the engine's particle type and scratch polarity
@@ -63,5 +63,7 @@ extern Microscope* g_microscope;
 extern cDatabase* g_database;
 extern RavlinAPI* g_ravlinAPI;
 extern RavlinThread* g_ravlinThread;
-extern MainWindow* g_mainWindow;
+// The main window, seen through what the core calls of it (the main window
+// layer sits above the core).
+extern MainWindowServices* g_mainWindow;
 extern IE_Thread* g_ieThread;

@@ -1,6 +1,7 @@
-// A whole focus run on the simulated microscope: its wall time, the
-// simulated time of the board, and the frames the camera took. The board
-// runs slower than real time so that the camera draws every frame.
+// A whole focus run on the simulated microscope at the real pace (time scale
+// 1; ZH_BENCH_TIME_SCALE sets another): its wall time, the simulated time of
+// the board, the frames the camera exposed and delivered, the camera
+// stand-in's drawing time per frame and the distance from best focus.
 #include "MicroscopeCoupling.h"
 #include "SimCamera.h"
 #include "ZHCameraControl.h"
@@ -12,12 +13,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
 
 constexpr uint32_t kLoopback = 127u | (1u << 24);
-constexpr double kTimeScale = 0.125;
+const double kTimeScale = [] {
+    auto v = zh::platform::getEnv("ZH_BENCH_TIME_SCALE");
+    return v ? std::atof(v->c_str()) : 1.0;
+}();
 
 void pointAtTheCameraStandIn()
 {
@@ -54,7 +59,7 @@ void focusRun(benchmark::State& state, int magnification)
     setExposureTime(camera, low ? 5000.0f : 800.0f);
     setGainDb(camera, low ? 10.0f : 0.0f);
 
-    double simSeconds = 0, frames = 0, error = 0;
+    double simSeconds = 0, frames = 0, exposed = 0, renderSeconds = 0, error = 0;
     int failures = 0;
     for (auto _ : state) {
         const zh::sim::camera::FrameCounts before = zh::sim::camera::frameCounts("SIM32080001");
@@ -63,12 +68,17 @@ void focusRun(benchmark::State& state, int magnification)
         const int rc = low ? doFocusLowMag(focus, 0, &request) : doFocusHighMag(focus, 0, &request);
         failures += rc != 0 ? 1 : 0;
         simSeconds += board.simTime() - t0;
-        frames += static_cast<double>(zh::sim::camera::frameCounts("SIM32080001").delivered - before.delivered);
+        const zh::sim::camera::FrameCounts after = zh::sim::camera::frameCounts("SIM32080001");
+        frames += static_cast<double>(after.delivered - before.delivered);
+        exposed += static_cast<double>(after.exposed - before.exposed);
+        renderSeconds += after.renderSeconds - before.renderSeconds;
         error = request.resultPosition - zh::sim::MicroscopeOptions().bestFocusMm;
     }
     const double runs = static_cast<double>(state.iterations());
     state.counters["simulated_s"] = simSeconds / runs;
-    state.counters["frames"] = frames / runs;
+    state.counters["frames_exposed"] = exposed / runs;
+    state.counters["frames_delivered"] = frames / runs;
+    state.counters["render_ms_per_frame"] = frames > 0 ? renderSeconds * 1000.0 / frames : 0.0;
     state.counters["error_mm"] = error;
     state.counters["failed_runs"] = failures;
     closeCamera(camera);

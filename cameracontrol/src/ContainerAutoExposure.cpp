@@ -77,18 +77,20 @@ float ZHCameraContainer::autoExposureStep(Camera& cam, float factor)
         return -1.0f;
     const double candidate = static_cast<double>(factor) * current;
     const double capped = std::min(static_cast<double>(exposureUpperLimit), candidate);
-    const float next = static_cast<float>(exposureLowerLimit > capped ? exposureLowerLimit : capped);
+    const double limited = static_cast<double>(exposureLowerLimit) > capped ? exposureLowerLimit : capped;
+    const float next = static_cast<float>(limited);
 
     // Exposure that a limit takes away is made up in gain, so that the ring
-    // still moves towards its target.
+    // still moves towards its target. Whether a limit was reached is decided
+    // before the value is narrowed to float: the rounding is no limit.
     SV_FEATURE_HANDLE hGain = nullptr;
     double gain = 0.0, nextGain = 0.0;
     bool gainChanges = false;
-    if (candidate > 0.0 && static_cast<double>(next) != candidate) {
+    if (candidate > 0.0 && limited != candidate) {
         sdk().SVFeatureGetByName(cam.hRemoteDev, "Gain", &hGain);
         if (note(sdk().SVFeatureGetValueFloat(cam.hRemoteDev, hGain, &gain, false, false)))
             return -1.0f;
-        nextGain = std::max(0.0, gain + 20.0 * std::log10(candidate / static_cast<double>(next)));
+        nextGain = std::max(0.0, gain + 20.0 * std::log10(candidate / limited));
         gainChanges = nextGain != gain;
     }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <system_error>
 
 namespace {
@@ -118,19 +119,35 @@ int32_t SVCamAcquisition::AcquisitionStart()
     setParamsLocked(1, kStart);
     discardPendingFrame(false);
     lateShots = 0;
-    payloadSize = getPayloadsize();
+    payloadSize = std::max<int64_t>(getPayloadsize(), 0);
+    // A payload size beyond what a frame of the camera's size can take is
+    // not believed: no buffers of it are made.
+    const int64_t bound = payloadBound();
+    if (payloadSize > bound) {
+        txtLog(kStart, "payload size beyond the frame size: ", static_cast<long long>(payloadSize), 1);
+        payloadSize = 0;
+        bufferCount = 0;
+        setParamsLocked(0, kStart);
+        return SV_ERROR_INVALID_VALUE;
+    }
 
-    for (uint32_t i = 0; i < kBuffers; ++i) {
-        const size_t bytes = static_cast<size_t>(std::max<int64_t>(payloadSize, 0));
-        auto memory = std::make_unique<uint8_t[]>(bytes); // zeroed
-        SV_BUFFER_HANDLE buffer = nullptr;
-        if (SV_RETURN r = sdk().SVStreamAnnounceBuffer(hStream, memory.get(), static_cast<uint32_t>(bytes), nullptr,
-                                                       &buffer)) {
-            txtLog(kStart, "SVStreamAnnounceBuffer Failed!: ", r, 2);
-            continue;
+    try {
+        for (uint32_t i = 0; i < kBuffers; ++i) {
+            const size_t bytes = static_cast<size_t>(payloadSize);
+            auto memory = std::make_unique<uint8_t[]>(bytes); // zeroed
+            SV_BUFFER_HANDLE buffer = nullptr;
+            if (SV_RETURN r = sdk().SVStreamAnnounceBuffer(hStream, memory.get(), static_cast<uint32_t>(bytes),
+                                                           nullptr, &buffer)) {
+                txtLog(kStart, "SVStreamAnnounceBuffer Failed!: ", r, 2);
+                continue;
+            }
+            sdk().SVStreamQueueBuffer(hStream, buffer);
+            m_memory.push_back(std::move(memory));
         }
-        sdk().SVStreamQueueBuffer(hStream, buffer);
-        m_memory.push_back(std::move(memory));
+    } catch (const std::bad_alloc&) {
+        txtLog(kStart, "buffer allocation failed: ", static_cast<long long>(payloadSize), 1);
+        undoStart(false);
+        return SV_ERROR_RESOURCE_EXHAUSTED;
     }
 
     stopped.store(false);
@@ -206,6 +223,13 @@ void SVCamAcquisition::AcquisitionThread()
                 sdk().SVStreamQueueBuffer(hStream, buffer);
                 continue;
             }
+            // A frame that does not lie within one of the library's own
+            // buffers is dropped: its size and pointer cannot be trusted.
+            if (const char* fault = frameFault(info)) {
+                txtLog(kThread, fault, static_cast<long long>(info.iImageId), 1);
+                sdk().SVStreamQueueBuffer(hStream, buffer);
+                continue;
+            }
             PendingFrame frame;
             frame.pixels = info.pImagePtr;
             frame.width = info.iSizeX;
@@ -242,6 +266,46 @@ void SVCamAcquisition::discardPendingFrame(bool requeue)
     if (pending && requeue)
         sdk().SVStreamQueueBuffer(hStream, pending->buffer);
     pending.reset();
+}
+
+int64_t SVCamAcquisition::featureInt(const char* name, int64_t fallback)
+{
+    SV_FEATURE_HANDLE f = nullptr;
+    int64_t value = 0;
+    if (sdk().SVFeatureGetByName(hRemoteDev, name, &f) != 0 ||
+        sdk().SVFeatureGetValueInt64(hRemoteDev, f, &value, false, false) != 0)
+        return fallback;
+    return value;
+}
+
+int64_t SVCamAcquisition::payloadBound()
+{
+    // Without a readable size the sensor's largest frame of the widest
+    // pixels is assumed.
+    const int64_t width = std::clamp<int64_t>(featureInt("Width", kLargestSide), 0, kLargestSide);
+    const int64_t height = std::clamp<int64_t>(featureInt("Height", kLargestSide), 0, kLargestSide);
+    const int64_t bits = std::clamp<int64_t>(featureInt("PixelSize", 16), 8, 64);
+    const int64_t need = width * height * ((bits + 7) / 8);
+    return need + need / 8 + kPayloadMargin;
+}
+
+const char* SVCamAcquisition::frameFault(const SV_BUFFER_INFO& info) const
+{
+    if (!info.pImagePtr)
+        return "frame dropped, no pixels: ";
+    if (info.iSizeX <= 0 || info.iSizeY <= 0 ||
+        static_cast<uint64_t>(info.iSizeX) * static_cast<uint64_t>(info.iSizeY) > info.iImageSize)
+        return "frame dropped, image size does not hold its pixels: ";
+    const auto* p = info.pImagePtr;
+    const size_t bytes = static_cast<size_t>(payloadSize);
+    for (const auto& memory : m_memory) {
+        const uint8_t* begin = memory.get();
+        if (p >= begin && p < begin + bytes)
+            return info.iImageSize <= static_cast<size_t>(begin + bytes - p)
+                       ? nullptr
+                       : "frame dropped, image size beyond its buffer: ";
+    }
+    return "frame dropped, pixels outside the buffers: ";
 }
 
 int64_t SVCamAcquisition::getPayloadsize()

@@ -80,7 +80,22 @@ public:
     ZH_ExposureCallback exposureCallback = nullptr;
 
 private:
+    // Frames of at most this many pixels per side; the margin of the payload
+    // size over what a frame of the camera's size and pixels needs.
+    static constexpr int64_t kLargestSide = 65536;
+    static constexpr int64_t kPayloadMargin = 65536;
+
     void AcquisitionThread();
+    // An integer (or enumeration) feature's value, the fallback when it
+    // cannot be read.
+    int64_t featureInt(const char* name, int64_t fallback);
+    // The largest payload size believed: the camera's width x height at its
+    // pixel size, an eighth and kPayloadMargin bytes more.
+    int64_t payloadBound();
+    // Why a filled buffer cannot be delivered (its log text), or null: no
+    // pixels, a size its image does not hold, pixels that do not lie within
+    // one of the announced buffers.
+    const char* frameFault(const SV_BUFFER_INFO& info) const;
     // A feature handle looked up on first use and kept; a failed lookup is
     // logged and gives null (the call that follows then fails and logs).
     SV_FEATURE_HANDLE cachedFeature(SV_FEATURE_HANDLE& cache, const char* name, const char* failure,

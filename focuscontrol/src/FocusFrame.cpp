@@ -19,6 +19,13 @@ std::vector<float>& samples()
     return list;
 }
 
+// Indices in samples() of triggers whose frames were lost.
+std::vector<size_t>& lostSamples()
+{
+    static std::vector<size_t> list;
+    return list;
+}
+
 // Counts a pair whose squared difference exceeds the threshold: the square
 // up to 225, above it growing at a fifth of the rate (continuous at 225).
 inline void addPair(int d, int threshold, uint64_t& sum, uint64_t& n)
@@ -50,6 +57,22 @@ void clearSamples()
 {
     std::lock_guard<std::mutex> g(sampleLock());
     samples().clear();
+    lostSamples().clear();
+}
+
+std::vector<size_t> copyLostSamples()
+{
+    std::lock_guard<std::mutex> g(sampleLock());
+    return lostSamples();
+}
+
+void appendLostSamples(size_t count)
+{
+    std::lock_guard<std::mutex> g(sampleLock());
+    for (size_t i = 0; i < count; ++i) {
+        lostSamples().push_back(samples().size());
+        samples().push_back(-1.0f);
+    }
 }
 
 std::vector<float> copySamples()
@@ -100,9 +123,10 @@ float discFocusMeasure(const uint8_t* image, int width, int height, int cx, int 
 void focusFrameCallback(const uint8_t* image, int32_t width, int32_t height, int32_t, int32_t frameGap)
 {
     FocusFrameState& st = focusFrameState();
+    ++st.frames;
     // Triggers whose frames were lost keep their places in the list.
     if (frameGap >= 2)
-        appendSamples(static_cast<size_t>(frameGap - 1), -1.0f);
+        appendLostSamples(static_cast<size_t>(frameGap - 1));
     if (!image || width <= 0 || height <= 0) {
         appendSamples(1, -1.0f);
         return;

@@ -34,6 +34,8 @@ struct FocusFrameState {
     int16_t threshold = 15;
     // The brightness write of the armed frame failed.
     std::atomic<bool> brightnessFailed{false};
+    // Frames the callback received (the sweep waits for them to stop).
+    std::atomic<uint64_t> frames{0};
 };
 
 FocusFrameState& focusFrameState();
@@ -45,6 +47,10 @@ std::mutex& focusRunLock();
 void clearSamples();
 std::vector<float> copySamples();
 void appendSamples(size_t count, float value);
+// The -1 samples of triggers whose frames were lost (frame gaps), by index:
+// appended, and copied with the samples' lock.
+void appendLostSamples(size_t count);
+std::vector<size_t> copyLostSamples();
 
 // Sum of the squared differences of pixels two apart along the rows of the
 // rectangle x0 <= x < x1, y0 <= y < y1 (those above the threshold, large

@@ -22,13 +22,11 @@ ZHFocusModule* FocusRegistry::open(uint32_t address, int32_t port)
 
 void FocusRegistry::close(ZHFocusModule* handle)
 {
-    bool known = false;
-    std::shared_ptr<ModuleEntry> entry = m_handles.release(handle, &known);
-    if (!entry)
-        return;
-    // Last reference: a focus run still in progress on the handle ends first.
-    std::lock_guard<std::mutex> lock(entry->lock);
-    entry->closed = true;
-    entry->handle->releaseDevices();
-    entry->handle.reset();
+    // Last reference: a focus run still in progress on the handle ends first;
+    // an open of the same address waits until the module is gone.
+    m_handles.close(handle, [](ModuleEntry& entry) {
+        entry.closed = true;
+        entry.handle->releaseDevices();
+        entry.handle.reset();
+    });
 }

@@ -2,11 +2,11 @@
 // address and port, with a reference count and one lock per handle; and the
 // frame that every export with a handle runs in.
 //
-// Locks, in the order they may be taken: the registry lock (a look-up; an
-// open from its search to its append, construction included; the change of
-// the list at a close), a handle's lock (the whole of an export, a focus run
-// included), then the focus-run lock and the sample lock of the frame state.
-// A close never holds the registry lock while it waits for a handle's lock.
+// Locks, in the order they may be taken: the registry lock (a look-up or a
+// change of the list; never while a module is made or torn down), a
+// handle's lock (the whole of an export, a focus run included), then the
+// focus-run lock and the sample lock of the frame state. An open of an
+// address that is being opened or closed waits for that (HandleRegistry.h).
 #pragma once
 #include "HandleRegistry.h"
 #include "ZHFocusModule.h"

@@ -6,6 +6,8 @@
 
 #include "FocusFrame.h"
 
+#include "Clock.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,6 +16,49 @@ PeakResult ZHFocusModule::computeStartStop(const std::vector<float>& samples, fl
 {
     return ::computeStartStop(samples, start, stop, table, keepThird,
                               [this](int j) { return reading(getTriggerPosition(motor, j)); });
+}
+
+bool ZHFocusModule::samplesTrusted(const std::vector<float>& samples, const std::vector<size_t>& lost)
+{
+    const size_t n = samples.size();
+    if (n == 0)
+        return true; // no usable sample: the run fails on that
+    // More samples than the pass had triggers: frames of another pass came
+    // in, and no sample can be placed at its trigger.
+    if (n > 1 && !(reading(getTriggerPosition(motor, static_cast<int>(n - 1))) > 0))
+        return false;
+    size_t lostInPass = 0;
+    for (size_t j : lost)
+        lostInPass += j < n ? 1 : 0;
+    if (lostInPass * kLostShareDivisor > n)
+        return false;
+    // The sharpest frame beside a lost one: the peak may lie among the lost.
+    size_t k = 0;
+    for (size_t j = 1; j < n; ++j)
+        if (samples[j] > samples[k])
+            k = j;
+    for (size_t j : lost)
+        if (j + 1 >= k && j <= k + 1)
+            return false;
+    return true;
+}
+
+void ZHFocusModule::waitForFramesToEnd()
+{
+    const FocusFrameState& st = focusFrameState();
+    const int64_t end = zh::platform::monotonicMs() + kFrameDrainMaxMs;
+    uint64_t seen = st.frames.load();
+    int64_t quietSince = zh::platform::monotonicMs();
+    while (zh::platform::monotonicMs() < end) {
+        zh::platform::sleepMs(5);
+        const uint64_t now = st.frames.load();
+        if (now != seen) {
+            seen = now;
+            quietSince = zh::platform::monotonicMs();
+        } else if (zh::platform::monotonicMs() - quietSince >= kFrameQuietMs) {
+            return;
+        }
+    }
 }
 
 float ZHFocusModule::doFocusIn3steps(ZH_FocusRequest& request, bool armFind, bool keepThird)
@@ -65,9 +110,14 @@ float ZHFocusModule::doFocusIn3steps(ZH_FocusRequest& request, bool armFind, boo
         command(selectFocusSpeed(motor, stop, t));
         command(setTriggerFrequency(motor, static_cast<int>(triggerRate)));
         command(setFocusPosition(motor, stop));
-        result = computeStartStop(copySamples(), start, stop, t, keepThird);
+        const std::vector<float> samples = copySamples();
+        if (!samplesTrusted(samples, copyLostSamples()))
+            framesLost = true;
+        result = computeStartStop(samples, start, stop, t, keepThird);
         lastPassUsable = result.usable;
         command(setTriggerFrequency(motor, 0));
+        // Frames still on their way belong to this pass, not to the next.
+        waitForFramesToEnd();
     }
 
     // The final approach always comes from the same side of the peak.

@@ -192,13 +192,14 @@ int32_t ZHFocusModule::focusRun(int magnification, int mode, ZH_FocusRequest& re
 {
     deviceFailed = false;
     lastPassUsable = 0;
+    framesLost = false;
     focusFrameState().brightnessFailed = false;
     clearSamples();
     const bool high = magnification == ZH_MAGNIFICATION_HIGH;
     initFocus(magnification, mode);
     doFocusIn3steps(request, high, !high);
     deinitFocus(magnification);
-    const bool failed = deviceFailed || focusFrameState().brightnessFailed || lastPassUsable == 0;
+    const bool failed = deviceFailed || focusFrameState().brightnessFailed || lastPassUsable == 0 || framesLost;
     return failed ? ZH_FOCUS_FAILED : ZH_FOCUS_OK;
 }
 

@@ -30,7 +30,8 @@ public:
 
     // A whole run at magnification ZH_MAGNIFICATION_LOW or _HIGH: set-up,
     // sweep, restore. ZH_FOCUS_OK, or ZH_FOCUS_FAILED when a device call
-    // failed or the last pass had no usable frame.
+    // failed, the last pass had no usable frame or a pass lost frames that
+    // its estimate needed (samplesTrusted).
     int32_t focusRun(int magnification, int mode, ZH_FocusRequest& request);
 
     // Prepares camera, mirror and lights for a run; restores them after it.
@@ -116,6 +117,21 @@ public:
     bool deviceFailed = false;
     // Usable frames of the latest pass.
     int lastPassUsable = 0;
+    // A pass of the run lost too many frames, or frames at its peak, or had
+    // samples beyond its triggers: its positions cannot be trusted.
+    bool framesLost = false;
+
+    // A pass may lose at most one frame in this many.
+    static constexpr size_t kLostShareDivisor = 4;
+    // After a pass the sweep waits for the frames still on their way until
+    // none came for kFrameQuietMs, at most kFrameDrainMaxMs.
+    static constexpr int64_t kFrameQuietMs = 30;
+    static constexpr int64_t kFrameDrainMaxMs = 500;
+
+    // Whether every sample of a pass lies at its trigger and the peak was
+    // seen (lost: the indices of the triggers whose frames were lost).
+    bool samplesTrusted(const std::vector<float>& samples, const std::vector<size_t>& lost);
+    void waitForFramesToEnd();
 
 private:
     // One write of the camera crop.

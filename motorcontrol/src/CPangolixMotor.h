@@ -3,12 +3,13 @@
 // values the board reported (geometry, travel limits, speeds, smallest
 // moves), the last positions read, the light levels and mirror state last
 // set, and the reply of the latest exchange. Every member is used under the
-// handle's lock (MotorRegistry), except the travel limits that the range
-// getters read.
+// handle's lock (MotorRegistry); the travel limits, which the range getters
+// read without it, are also written under limitsLock.
 #pragma once
 #include "CSocket.h"
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -110,6 +111,9 @@ public:
     int32_t axialLevels[3] = {};
     int32_t ringLevels[9] = {};
     char reply[CSocket::kReplySize + 1] = {};
+    // Guards travelMin and travelMax between a motor-parameter read (which
+    // holds the handle's lock as well) and the range getters (which do not).
+    mutable std::mutex limitsLock;
 };
 
 // The smallest move of an axis in mm: the focus table in use, the scan or the pan table.

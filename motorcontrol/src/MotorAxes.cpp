@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 using zh::motor::commandNumber;
 using zh::motor::leadingSigned;
@@ -35,6 +36,10 @@ void requireAxis(int axis)
     if (axis < 0 || axis > 2)
         throw ExportRefusal{4};
 }
+
+// Microsteps as a whole number cut towards zero, for any finite value (a
+// far target does not fit a 64-bit integer).
+std::string wholeSteps(double steps) { return cformat("%.0f", std::trunc(steps) + 0.0); }
 
 void requireFinite(double v)
 {
@@ -151,8 +156,8 @@ int CPangolixMotor::move_relative(double mm, int axis)
     double radians = mm / pitch[axis] * kTwoPi;
     double target = radians * stepsPerRev[axis] * microstepFactor / kTwoPi + stepPosition[axis];
     auto clipLine = [&](const char* side, double limit) {
-        consoleOutput(cformat("\nRequested move %lld %s %lld travel limits on axis %d - clipping\n",
-                              static_cast<long long>(target), side, static_cast<long long>(limit), axis));
+        consoleOutput(cformat("\nRequested move %s %s %s travel limits on axis %d - clipping\n",
+                              wholeSteps(target).c_str(), side, wholeSteps(limit).c_str(), axis));
         radians = (limit - stepPosition[axis]) / stepsPerRev[axis] / microstepFactor * kTwoPi;
     };
     if (target > maxSteps[axis])
@@ -254,6 +259,7 @@ float rangeExport(CPangolixMotor* handle, int axis, bool max)
     if (!entry)
         return -1.0f;
     const CPangolixMotor& m = *entry->handle;
+    std::lock_guard<std::mutex> limits(m.limitsLock);
     return static_cast<float>(max ? m.travelMax[axis] : m.travelMin[axis]);
 }
 

@@ -38,23 +38,18 @@ CPangolixMotor* MotorRegistry::open(uint32_t address, int32_t port)
 
 int MotorRegistry::close(CPangolixMotor* handle)
 {
-    bool known = false;
-    std::shared_ptr<MotorEntry> entry = m_handles.release(handle, &known);
-    if (!known)
-        return 4;
-    if (!entry)
-        return 0;
     // Last reference: wait for a call still running on the handle, then
     // leave the board dark and in low magnification and end the connection.
-    {
-        std::lock_guard<std::mutex> lock(entry->lock);
+    // An open of the same board waits until this is over.
+    const bool known = m_handles.close(handle, [](MotorEntry& entry) {
         try {
-            entry->handle->init_board();
+            entry.handle->init_board();
         } catch (...) {
         }
-        entry->handle->socket->Disconnect();
-        entry->closed = true;
-    }
+        entry.handle->socket->Disconnect();
+    });
+    if (!known)
+        return 4;
     PerfLog::instance().writeFile();
     return 0;
 }

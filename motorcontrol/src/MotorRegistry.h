@@ -3,10 +3,11 @@
 // that every export with a handle runs in.
 //
 // Locks, in the order they may be taken: the registry lock (held only for a
-// look-up, for an open from its search to its append, and for the change of
-// the list at a close), a handle's lock (for the whole of an export), the
-// socket lock (one command and its reply). A close never holds the registry
-// lock while it waits for a handle's lock.
+// look-up and for the changes of the list; never while a board is connected
+// and set up, nor while a close waits for a handle), a handle's lock (for
+// the whole of an export), the socket lock (one command and its reply). An
+// open of a board that is being opened or closed waits for that
+// (HandleRegistry.h); calls on other boards never wait for it.
 #pragma once
 #include "CPangolixMotor.h"
 #include "HandleRegistry.h"
@@ -33,8 +34,9 @@ public:
     // Opens or shares the handle of an address and port: null when the
     // connection or the board set-up failed.
     CPangolixMotor* open(uint32_t address, int32_t port);
-    // One reference less; the last close runs the board set-up, closes the
-    // connection and unregisters the handle. 0, or 4 for an unknown handle.
+    // One reference less; the last close waits for the call running on the
+    // handle, runs the board set-up, closes the connection and then
+    // unregisters the handle. 0, or 4 for an unknown handle.
     int close(CPangolixMotor* handle);
 
 private:

@@ -10,6 +10,7 @@
 #include "NumText.h"
 
 #include <algorithm>
+#include <mutex>
 #include <cmath>
 
 using zh::motor::commandNumber;
@@ -136,8 +137,12 @@ bool CPangolixMotor::get_motor_params(int a)
     if (a == 1)
         apply("fov_linear:", 0, 1.0, &scale[1]);
     apply("pitch:", 0, scale[a], &pitch[a]);
-    apply("min_dist_mm:", 0, scale[a], &travelMin[a]);
-    apply("max_dist_mm:", 0, scale[a], &travelMax[a]);
+    {
+        // The range getters read the limits without the handle's lock.
+        std::lock_guard<std::mutex> limits(limitsLock);
+        apply("min_dist_mm:", 0, scale[a], &travelMin[a]);
+        apply("max_dist_mm:", 0, scale[a], &travelMax[a]);
+    }
     stepsPerMm[a] = stepsPerRev[a] / pitch[a] * microstepFactor;
     minSteps[a] = stepsPerMm[a] * travelMin[a];
     maxSteps[a] = stepsPerMm[a] * travelMax[a];

@@ -39,6 +39,9 @@ struct DeviceConfig {
     int dropEveryNthFrame = 0;           // every n-th exposed frame is lost on the link (0: none)
     bool streamDefinesPayload = true;    // the stream information carries the payload size
     bool failStreamStart = false;        // SVStreamAcquisitionStart fails
+    int64_t reportedPayloadSize = 0;     // the payload size reported instead of the frame's (0: the frame's)
+    enum class BufferFault { None, ImageSizeBeyondBuffer, NullPixels };
+    BufferFault bufferFault = BufferFault::None; // every filled buffer's information carries it
     std::vector<std::string> missingFeatures;  // features this camera lacks
     std::vector<std::string> leadingFeatures;  // moved to the front of the feature index order
 };
@@ -111,6 +114,7 @@ ZH_SIM_CAMERA_API std::optional<std::string> featureValue(const std::string& ser
 struct FrameCounts {
     uint64_t exposed = 0;
     uint64_t delivered = 0;
+    double renderSeconds = 0; // drawing the delivered frames took this long in all
 };
 ZH_SIM_CAMERA_API FrameCounts frameCounts(const std::string& serialNumber);
 

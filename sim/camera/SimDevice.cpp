@@ -12,6 +12,15 @@ namespace zh::sim::camera {
 namespace {
 
 constexpr size_t kMaxWrites = 10000;
+// How long a frame waits in the camera's own memory for a free buffer.
+constexpr std::chrono::milliseconds kFrameMemory{200};
+
+// The time the link takes for a frame: 1 GB/s, and at least 2 ms.
+std::chrono::steady_clock::duration linkTime(size_t bytes)
+{
+    return std::max<std::chrono::steady_clock::duration>(std::chrono::milliseconds(2),
+                                                         std::chrono::nanoseconds(bytes));
+}
 
 FeatureNode category(const char* name)
 {
@@ -304,6 +313,8 @@ uint8_t SimDevice::bytesPerPixel() { return enumOf("PixelSize") == "Bpp12" ? 2 :
 int64_t SimDevice::payloadSize()
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (m_config.reportedPayloadSize != 0)
+        return m_config.reportedPayloadSize;
     return intOf("Width") * intOf("Height") * bytesPerPixel();
 }
 
@@ -737,6 +748,7 @@ SV_RETURN SimStream::queue(SV_BUFFER_HANDLE handle)
         return SV_ERROR_RESOURCE_IN_USE;
     b->state = SimBuffer::State::Input;
     m_input.push_back(b);
+    m_jobsChanged.notify_all(); // a frame may wait for it
     return SV_ERROR_SUCCESS;
 }
 
@@ -812,8 +824,9 @@ void SimStream::expose(uint64_t timestampNs, const CameraState& state)
 }
 
 // The camera's read-out: each exposure becomes a frame in the next queued
-// buffer once its exposure time has passed. Frames find a buffer or are
-// lost; their numbers count every exposure.
+// buffer once its exposure time has passed. A frame without a free buffer
+// waits in the camera's memory (kFrameMemory) and is then lost; frame
+// numbers count every exposure.
 void SimStream::produce()
 {
     std::unique_lock<std::mutex> lock(m_lock);
@@ -827,11 +840,31 @@ void SimStream::produce()
             m_jobsChanged.wait_until(lock, due);
             continue;
         }
+        const int drop = m_config.dropEveryNthFrame;
+        if (drop > 0 && m_jobs.front().frameId % static_cast<uint64_t>(drop) == 0) {
+            m_jobs.pop_front();
+            continue;
+        }
+        if (m_input.empty()) {
+            // The camera keeps a frame in its own memory for a while, until
+            // the host gives a buffer back; after that it is lost.
+            const auto keptUntil = due + kFrameMemory;
+            if (std::chrono::steady_clock::now() < keptUntil) {
+                m_jobsChanged.wait_until(lock, keptUntil);
+                continue;
+            }
+            m_jobs.pop_front();
+            continue;
+        }
+        // Frames that fell behind their triggers go out one after the other
+        // at the link's pace, not all at once.
+        const auto linkFree = m_lastOutput + linkTime(m_jobs.front().state.frameBytes());
+        if (std::chrono::steady_clock::now() < linkFree) {
+            m_jobsChanged.wait_until(lock, linkFree);
+            continue;
+        }
         const Job job = m_jobs.front();
         m_jobs.pop_front();
-        const int drop = m_config.dropEveryNthFrame;
-        if ((drop > 0 && job.frameId % static_cast<uint64_t>(drop) == 0) || m_input.empty())
-            continue;
         SimBuffer* b = m_input.front();
         m_input.pop_front();
         b->state = SimBuffer::State::Filling;
@@ -841,7 +874,9 @@ void SimStream::produce()
             FrameRequest{m_config.serialNumber, job.frameId, job.timestampNs, m_config.sensorWidth,
                          m_config.sensorHeight},
             m_config);
+        const auto drawStart = std::chrono::steady_clock::now();
         const std::vector<uint8_t>& pixels = m_renderer.frame(scene, job.state);
+        const double drawSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - drawStart).count();
         const size_t bytes = std::min<size_t>(pixels.size(), b->size);
         std::memcpy(b->memory, pixels.data(), bytes);
 
@@ -854,9 +889,15 @@ void SimStream::produce()
         b->info.iPixelType = job.state.bpp12 ? 12 : 8;
         b->info.iImageId = job.frameId;
         b->info.iTimeStamp = job.timestampNs;
+        if (m_config.bufferFault == DeviceConfig::BufferFault::ImageSizeBeyondBuffer)
+            b->info.iImageSize = size_t{b->size} * 64;
+        else if (m_config.bufferFault == DeviceConfig::BufferFault::NullPixels)
+            b->info.pImagePtr = nullptr;
         b->state = SimBuffer::State::Output;
         m_output.push_back(b);
         ++m_counts.delivered;
+        m_counts.renderSeconds += drawSeconds;
+        m_lastOutput = std::chrono::steady_clock::now();
         m_outputReady.notify_all();
     }
 }
@@ -887,8 +928,8 @@ SV_RETURN SimStream::bufferInfo(SV_BUFFER_HANDLE handle, SV_BUFFER_INFO* info)
         return SV_ERROR_INVALID_HANDLE;
     if (b->state != SimBuffer::State::User)
         return SV_ERROR_INVALID_BUFFER;
-    if (!b->info.pImagePtr)
-        return SV_ERROR_NO_DATA; // flushed out unfilled
+    if (b->info.iImageId == 0)
+        return SV_ERROR_NO_DATA; // flushed out unfilled (frame numbers begin at 1)
     *info = b->info;
     return SV_ERROR_SUCCESS;
 }

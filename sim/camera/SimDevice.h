@@ -99,6 +99,7 @@ private:
     std::deque<Job> m_jobs;
     std::thread m_producer;
     uint64_t m_lastFrameId = 0;
+    std::chrono::steady_clock::time_point m_lastOutput; // the latest frame's hand-over
     FrameCounts m_counts;
     FrameRenderer m_renderer;
 };

@@ -137,10 +137,11 @@ double Scene::blurSigmaPx() const
     return std::sqrt(opticsBlurPx * opticsBlurPx + focus * focus);
 }
 
-void renderInto(const Scene& scene, uint8_t* dst, int stride)
+namespace {
+
+// The scene's shapes in float grey values, blurred by sigma (pixels).
+cv::Mat paintBlurred(const Scene& scene, double sigma)
 {
-    if (scene.width <= 0 || scene.height <= 0 || !dst)
-        return;
     cv::Mat img(scene.height, scene.width, CV_32F, cv::Scalar(scene.ferruleGrey));
     for (const auto& h : scene.holes)
         paintDisc(img, h.x, h.y, scene.umToPx(h.diameterUm) * 0.5, h.grey);
@@ -159,7 +160,6 @@ void renderInto(const Scene& scene, uint8_t* dst, int stride)
     for (const auto& s : scene.scratches)
         paintBand(img, s);
 
-    const double sigma = scene.blurSigmaPx();
     if (sigma > 0.05) {
         // A very wide blur is computed on a smaller image: same look, far cheaper.
         if (sigma > 12.0) {
@@ -172,7 +172,32 @@ void renderInto(const Scene& scene, uint8_t* dst, int stride)
             cv::GaussianBlur(img, img, cv::Size(0, 0), sigma);
         }
     }
+    return img;
+}
 
+} // namespace
+
+std::vector<uint8_t> renderGreys(const Scene& scene, double sigmaPx)
+{
+    std::vector<uint8_t> out(static_cast<size_t>(std::max(scene.width, 0)) *
+                             static_cast<size_t>(std::max(scene.height, 0)));
+    if (out.empty())
+        return out;
+    const cv::Mat img = paintBlurred(scene, sigmaPx);
+    for (int y = 0; y < scene.height; ++y) {
+        const float* src = img.ptr<float>(y);
+        uint8_t* row = out.data() + static_cast<size_t>(y) * static_cast<size_t>(scene.width);
+        for (int x = 0; x < scene.width; ++x)
+            row[x] = static_cast<uint8_t>(std::clamp(src[x], 0.0f, 255.0f) + 0.5f);
+    }
+    return out;
+}
+
+void renderInto(const Scene& scene, uint8_t* dst, int stride)
+{
+    if (scene.width <= 0 || scene.height <= 0 || !dst)
+        return;
+    const cv::Mat img = paintBlurred(scene, scene.blurSigmaPx());
     NoiseSource noise(scene.seed);
     const float gain = static_cast<float>(scene.brightness);
     const float ns = static_cast<float>(scene.noiseSigma);

@@ -79,6 +79,9 @@ inline bool operator!=(const Scene& a, const Scene& b) { return !(a == b); }
 std::vector<uint8_t> render(const Scene& scene);
 // Renders into the caller's buffer with the given row stride (bytes).
 void renderInto(const Scene& scene, uint8_t* dst, int stride);
+// The scene's grey values blurred by sigmaPx (whatever its own focus), before
+// brightness and noise, rounded to bytes: one plane of a focus stack.
+std::vector<uint8_t> renderGreys(const Scene& scene, double sigmaPx);
 
 // Adds cols x rows fibres centred on (cx, cy) pixels, pitch in micrometres,
 // rows turned by angleRad; returns the index of the first fibre added.

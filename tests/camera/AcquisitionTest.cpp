@@ -164,3 +164,99 @@ TEST_F(AcquisitionFixture, AFailedStartIsReportedAndUndone)
     }
     EXPECT_EQ(logLinesWith("SVCamAcquisition::AcquisitionStartSVStreamAnnounceBuffer Failed!: ").size(), 8u);
 }
+
+namespace {
+
+int g_hostileFrames = 0;
+void countHostileFrame(const uint8_t*, int32_t, int32_t, int32_t, int32_t) { ++g_hostileFrames; }
+
+class HostileSdk : public CameraFixture {
+protected:
+    void TearDown() override
+    {
+        CameraFixture::TearDown();
+        sim::setDevices({sim::DeviceConfig()});
+    }
+
+    // A camera of the given configuration, opened alone.
+    Camera* openWith(const sim::DeviceConfig& config)
+    {
+        for (Camera* c : m_cameras)
+            closeCamera(c);
+        m_cameras.clear();
+        EXPECT_TRUE(sim::setDevices({config}));
+        Camera* c = initializeCamera("***");
+        if (c)
+            m_cameras.push_back(c);
+        return c;
+    }
+
+    void closeAll()
+    {
+        for (Camera* c : m_cameras)
+            closeCamera(c);
+        m_cameras.clear();
+    }
+
+    std::vector<Camera*> m_cameras;
+    std::vector<uint8_t> buffer = std::vector<uint8_t>(3208 * 2200);
+};
+
+} // namespace
+
+TEST_F(HostileSdk, APayloadSizeBeyondTheFrameRefusesTheStart)
+{
+    constexpr int64_t kFrame = 3208 * 2200;
+    struct Case {
+        int64_t payload;
+        int32_t start;
+    } cases[] = {
+        {int64_t{1} << 62, ZH_CAMERA_SDK_FAILED}, // would throw from the allocation
+        {kFrame * 4, ZH_CAMERA_SDK_FAILED},
+        {kFrame + 4096, ZH_CAMERA_OK}, // a little more than the frame: chunk data
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.payload);
+        sim::DeviceConfig config;
+        config.reportedPayloadSize = k.payload;
+        Camera* camera = openWith(config);
+        ASSERT_NE(camera, nullptr);
+        const size_t refusals = logLinesWith("payload size beyond the frame size: ").size();
+        EXPECT_EQ(startStream(camera, false, nullptr), k.start);
+        EXPECT_EQ(logLinesWith("payload size beyond the frame size: ").size(),
+                  refusals + (k.start == ZH_CAMERA_OK ? 0 : 1));
+        // A refused start leaves the stream stopped and the camera usable.
+        EXPECT_EQ(camera->acquisition->isStopped(), k.start != ZH_CAMERA_OK);
+        EXPECT_EQ(getImage(camera, buffer.data()), k.start == ZH_CAMERA_OK ? ZH_CAMERA_OK : ZH_CAMERA_NO_FRAME);
+        EXPECT_EQ(sim::featureValue(kSerial, "TLParamsLocked"), k.start == ZH_CAMERA_OK ? "1" : "0");
+        EXPECT_EQ(stopStream(camera), ZH_CAMERA_OK);
+        closeAll();
+    }
+}
+
+TEST_F(HostileSdk, AFrameThatDoesNotFitItsBufferIsDropped)
+{
+    using Fault = sim::DeviceConfig::BufferFault;
+    for (Fault fault : {Fault::ImageSizeBeyondBuffer, Fault::NullPixels}) {
+        sim::DeviceConfig config;
+        config.bufferFault = fault;
+        Camera* camera = openWith(config);
+        ASSERT_NE(camera, nullptr);
+        g_hostileFrames = 0;
+        const size_t drops = logLinesWith("frame dropped, ").size();
+        ASSERT_EQ(startStream(camera, false, countHostileFrame), ZH_CAMERA_OK);
+        EXPECT_EQ(getImage(camera, buffer.data()), ZH_CAMERA_NO_FRAME);
+        EXPECT_EQ(g_hostileFrames, 0);
+        EXPECT_EQ(logLinesWith("frame dropped, ").size(), drops + 1);
+        EXPECT_EQ(stopStream(camera), ZH_CAMERA_OK);
+        closeAll();
+    }
+    // The same camera without the fault delivers.
+    Camera* camera = openWith(sim::DeviceConfig());
+    ASSERT_NE(camera, nullptr);
+    g_hostileFrames = 0;
+    ASSERT_EQ(startStream(camera, false, countHostileFrame), ZH_CAMERA_OK);
+    EXPECT_EQ(getImage(camera, buffer.data()), ZH_CAMERA_OK);
+    EXPECT_EQ(g_hostileFrames, 1);
+    EXPECT_EQ(stopStream(camera), ZH_CAMERA_OK);
+}

@@ -86,6 +86,11 @@ TEST_F(AutoExposureFixture, ExposureAndGainStepTable)
     const Case cases[] = {
         {"a step", 1000, 0, 1.25f, 1250, {"ExposureTime=1250"}},
         {"shorter", 1000, 2, 0.75f, 750, {"ExposureTime=750"}},
+        // Steps whose product is not a float (1.1f is a little above 1.1)
+        // reach no limit: the exposure alone is written.
+        {"a step that rounds", 1000, 0, 1.1f, 1100, {"ExposureTime=1100"}},
+        {"a step that rounds with gain", 700, 2, 1.1f, 770, {"ExposureTime=770"}},
+        {"a shorter step that rounds", 3000, 0, 0.7f, 2100, {"ExposureTime=2100"}},
         // Capped at 1 s: the rest of the factor goes into the gain.
         {"upper limit", 900000, 0, 1.25f, 1000000, {"ExposureTime=1000000", "Gain=1.0231"}},
         {"upper limit with gain", 1000000, 2, 1.25f, 1000000, {"ExposureTime=1000000", "Gain=3.9382"}},
@@ -113,6 +118,13 @@ TEST_F(AutoExposureFixture, ExposureAndGainStepTable)
     ASSERT_EQ(container.autoExposureStep(*camera, 1.25f), 1000.0f);
     sim::clearFeatureWrites();
     EXPECT_EQ(container.autoExposureStep(*camera, 1.005f), -1.0f);
+    EXPECT_TRUE(sim::featureWrites(kSerial).empty());
+    // The same for a step whose product rounds to its float.
+    ASSERT_EQ(setExposureTime(camera, 1000), ZH_CAMERA_OK);
+    ASSERT_EQ(container.autoExposureStep(*camera, 1.1f), 1100.0f);
+    ASSERT_EQ(setExposureTime(camera, 1000), ZH_CAMERA_OK);
+    sim::clearFeatureWrites();
+    EXPECT_EQ(container.autoExposureStep(*camera, 1.1f), -1.0f);
     EXPECT_TRUE(sim::featureWrites(kSerial).empty());
 
     // 21 steps, then the history is full.

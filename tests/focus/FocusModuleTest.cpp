@@ -13,7 +13,10 @@
 #include <atomic>
 #include <cstdio>
 #include <cmath>
+#include <fcntl.h>
 #include <fstream>
+#include <iterator>
+#include <unistd.h>
 #include <thread>
 
 namespace {
@@ -427,6 +430,60 @@ TEST_F(FocusModule, DownwardSweepBacksOffAboveTheStart)
     // The final position lies one fine step below the estimate, beyond it in the sweep's direction.
     EXPECT_LT(ends.back(), ends[ends.size() - 2]);
     EXPECT_NEAR(request.resultPosition, ends.back(), 2e-4);
+}
+
+TEST_F(FocusModule, TheFinalApproachComesFromTheSweepsStartSide)
+{
+    ZHFocusModule* focus = openFocus();
+    ASSERT_NE(focus, nullptr);
+    const float fine = getFocusMinDistance(focus->motor, 2);
+    ASSERT_GT(fine, 0.0f);
+    const double mmPerRadian = 1.0 / (2 * M_PI); // the focus pitch is 1 mm per turn
+    for (bool upward : {true, false}) {
+        SCOPED_TRACE(upward ? "upward" : "downward");
+        board->clearCommandLog();
+        ZH_FocusRequest request{-1, upward ? 2.05f : 2.10f, upward ? 2.10f : 2.05f, -1, -1, 0};
+        doFocusHighMag(focus, 0, &request);
+        // The last focus move goes from two fine steps before the estimate
+        // (on the sweep's start side) to one beyond it: three fine steps in
+        // the sweep's direction.
+        std::vector<double> moves;
+        for (const std::string& line : linesStarting(board->commandLog(), "MOVE? ")) {
+            double radians = 0;
+            int axis = -1;
+            if (std::sscanf(line.c_str(), "MOVE? %lf %d", &radians, &axis) == 2 && axis == 0)
+                moves.push_back(radians * mmPerRadian);
+        }
+        ASSERT_GE(moves.size(), 3u);
+        EXPECT_NEAR(moves.back(), (upward ? 3.0 : -3.0) * fine, 2e-4);
+        EXPECT_NEAR(board->state().axes[0].positionMm, request.resultPosition, 2e-4);
+    }
+}
+
+TEST_F(FocusModule, ScanAndPanTargetsAreLimitedToTheirRanges)
+{
+    ZHFocusModule* focus = openFocus();
+    ASSERT_NE(focus, nullptr);
+    // The controller library writes its clipping lines to standard output:
+    // the process's own, caught in a file for the run.
+    std::fflush(stdout);
+    const int saved = dup(1);
+    const int file = open("console.txt", O_CREAT | O_TRUNC | O_WRONLY, 0600);
+    ASSERT_GE(file, 0);
+    dup2(file, 1);
+    ZH_FocusRequest request{-1, 2.05f, 2.10f, 1000.0f, 1000.0f, 0};
+    doFocusHighMag(focus, 0, &request);
+    std::fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+    close(file);
+    std::ifstream in("console.txt");
+    const std::string console((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The run asked for the range ends themselves: the controller library
+    // had nothing to clip.
+    EXPECT_NEAR(board->state().axes[1].positionMm, getScanRangeMax(focus->motor), 1e-4);
+    EXPECT_NEAR(board->state().axes[2].positionMm, getPanRangeMax(focus->motor), 1e-4);
+    EXPECT_EQ(console.find("clipping"), std::string::npos) << console;
 }
 
 TEST_F(FocusModule, RunWithoutFramesFails)

@@ -31,9 +31,9 @@ class MicroscopeRig : public ::testing::Test {
 protected:
     // Simulated seconds per real second of the board: moves and trigger
     // pulses of a fast board are over at once; a focus run whose frames
-    // matter needs a board slow enough for the camera to draw every frame.
+    // matter runs at the real pace, at which the camera draws every frame.
     static constexpr double kFastBoard = 50.0;
-    static constexpr double kFramePaceBoard = 0.125;
+    static constexpr double kFramePaceBoard = 1.0;
 
     void SetUp() override { startRig(kFastBoard); }
     void TearDown() override;

@@ -333,3 +333,131 @@ TEST(MicroscopeProgram, ServesTheBoardAndTheLinkUntilTerminated)
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_EQ(WEXITSTATUS(status), 2);
 }
+
+namespace {
+
+// zh-microscope-sim in a process of its own at the real pace (time scale 1);
+// the camera stand-in of this process follows it over the link.
+class MicroscopeProgram {
+public:
+    explicit MicroscopeProgram(double bestFocusMm)
+    {
+        const std::string program = std::string(std::getenv("ZH_BIN_DIR")) + "/zh-microscope-sim";
+        const std::string best = std::to_string(bestFocusMm);
+        int out[2];
+        if (pipe(out) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        const char* argv[] = {program.c_str(), "--port", "0", "--link-port", "0", "--best-focus", best.c_str(),
+                              nullptr};
+        if (posix_spawn(&m_pid, program.c_str(), &actions, nullptr, const_cast<char**>(argv), environ) != 0)
+            m_pid = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        m_text = fdopen(out[0], "r");
+        char line[256] = {};
+        if (m_pid && fgets(line, sizeof line, m_text))
+            std::sscanf(line, "zh-microscope-sim board on 127.0.0.1:%d, camera link on 127.0.0.1:%d", &port,
+                        &linkPort);
+        zh::platform::setEnv(zh::sim::link::kPortVariable, std::to_string(linkPort));
+    }
+    ~MicroscopeProgram()
+    {
+        zh::platform::unsetEnv(zh::sim::link::kPortVariable);
+        if (m_pid) {
+            kill(m_pid, SIGTERM);
+            int status = 0;
+            waitpid(m_pid, &status, 0);
+        }
+        if (m_text)
+            fclose(m_text);
+    }
+
+    int port = 0;
+    int linkPort = 0;
+
+private:
+    pid_t m_pid = 0;
+    FILE* m_text = nullptr;
+};
+
+struct RealPaceRun {
+    int result = -1;
+    ZH_FocusRequest request{0, 0.5f, 3.5f, -1, -1, 0};
+};
+
+// One run over the whole travel, the camera as the live view leaves it.
+RealPaceRun focusOnProgram(const MicroscopeProgram& sim, int magnification)
+{
+    RealPaceRun run;
+    ZHFocusModule* focus = initializeFocusControl(kLoopback, sim.port);
+    Camera* camera = initializeCamera("***"); // the focus module's camera, shared
+    EXPECT_NE(focus, nullptr);
+    EXPECT_NE(camera, nullptr);
+    if (focus && camera) {
+        const bool low = magnification == ZH_MAGNIFICATION_LOW;
+        EXPECT_EQ(setExposureTime(camera, low ? 5000.0f : 800.0f), 0);
+        EXPECT_EQ(setGainDb(camera, low ? 10.0f : 0.0f), 0);
+        // The link's options and state reach the stand-in within a few milliseconds.
+        zh::platform::sleepMs(300);
+        const zh::sim::camera::FrameCounts before = simcam::frameCounts("SIM32080001");
+        run.result = low ? doFocusLowMag(focus, 0, &run.request) : doFocusHighMag(focus, 0, &run.request);
+        const zh::sim::camera::FrameCounts after = simcam::frameCounts("SIM32080001");
+        std::printf("%s magnification: result %d at %.4f mm, %llu frames exposed, %llu delivered\n",
+                    low ? "low" : "high", run.result, run.request.resultPosition,
+                    static_cast<unsigned long long>(after.exposed - before.exposed),
+                    static_cast<unsigned long long>(after.delivered - before.delivered));
+    }
+    if (camera)
+        closeCamera(camera);
+    if (focus)
+        closeFocusControl(focus);
+    return run;
+}
+
+// Within this distance of best focus the low-magnification blur stays within
+// 5 % of the sharpest picture's.
+double lowMagTolerance()
+{
+    const MicroscopeOptions o;
+    const double opticsBlurPx = zh::sim::microscopeScene({}, o, 16, 16).opticsBlurPx;
+    return opticsBlurPx * std::sqrt(1.05 * 1.05 - 1) / o.lowMagBlurPxPerMm;
+}
+
+} // namespace
+
+TEST(MicroscopeProgramFocus, RunsAtTheRealPaceEndAtBestFocus)
+{
+    for (double best : {1.3, 2.7}) {
+        SCOPED_TRACE(best);
+        const MicroscopeProgram sim(best);
+        ASSERT_GT(sim.port, 0);
+        const RealPaceRun high = focusOnProgram(sim, ZH_MAGNIFICATION_HIGH);
+        EXPECT_EQ(high.result, 0);
+        EXPECT_NEAR(high.request.resultPosition, best, 0.005);
+        EXPECT_GT(high.request.resultMeasure, 0.0f);
+        if (best == 1.3) {
+            const RealPaceRun low = focusOnProgram(sim, ZH_MAGNIFICATION_LOW);
+            EXPECT_EQ(low.result, 0);
+            EXPECT_NEAR(low.request.resultPosition, best, lowMagTolerance());
+        }
+    }
+}
+
+TEST(MicroscopeProgramFocus, ARunThatLosesFramesEndsAtBestFocusOrFails)
+{
+    simcam::DeviceConfig lossy;
+    lossy.dropEveryNthFrame = 3;
+    ASSERT_TRUE(simcam::setDevices({lossy}));
+    const MicroscopeProgram sim(1.7);
+    ASSERT_GT(sim.port, 0);
+    const RealPaceRun run = focusOnProgram(sim, ZH_MAGNIFICATION_HIGH);
+    if (run.result == 0)
+        EXPECT_NEAR(run.request.resultPosition, 1.7, 0.005);
+    else
+        EXPECT_EQ(run.result, ZH_FOCUS_FAILED);
+    ASSERT_TRUE(simcam::setDevices({simcam::DeviceConfig()}));
+}

@@ -5,6 +5,7 @@
 #include "Clock.h"
 
 #include <cmath>
+#include <regex>
 #include <thread>
 
 using zh::sim::FaultRule;
@@ -57,6 +58,26 @@ TEST_F(AxesTest, ATargetBeyondTheTravelIsClippedAndStillASuccess)
     EXPECT_NEAR(getFocusPosition(h), 3.5f, 1e-5);
     EXPECT_EQ(setScanPosition(h, -1.0f), 0);
     EXPECT_NEAR(getScanPosition(h), 0.1577f, 1e-5);
+
+    // Targets far beyond any 64-bit count of microsteps are clipped and
+    // written out whole, as are small ones below the travel.
+    console.clear();
+    EXPECT_EQ(setFocusPosition(h, 1e30f), 0);
+    EXPECT_NEAR(getFocusPosition(h), 3.5f, 1e-5);
+    EXPECT_EQ(setFocusPosition(h, -3e38f), 0);
+    EXPECT_NEAR(getFocusPosition(h), 0.5f, 1e-5);
+    // 1e30 mm are about 5.2e37 microsteps, -3e38 mm about -1.6e46.
+    const std::regex line("\nRequested move (-?[0-9]+) (above MAX 183500800|below MIN 26214400) travel limits on "
+                          "axis 0 - clipping\n");
+    const std::string text = console.text();
+    std::vector<std::string> targets;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), line); it != std::sregex_iterator(); ++it)
+        targets.push_back((*it)[1].str());
+    ASSERT_EQ(targets.size(), 2u) << text;
+    EXPECT_EQ(targets[0].substr(0, 4), "5242");
+    EXPECT_EQ(targets[0].size(), 38u);
+    EXPECT_EQ(targets[1].substr(0, 5), "-1572");
+    EXPECT_EQ(targets[1].size(), 48u);
 }
 
 TEST_F(AxesTest, TheNearEndSensorIsLeftHalfARevolutionAwayAndReported)

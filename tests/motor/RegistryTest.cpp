@@ -7,6 +7,7 @@
 #include "NumText.h"
 
 #include <cmath>
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -97,6 +98,80 @@ TEST_F(RegistryTest, ACloseWaitsForTheCallRunningOnTheHandle)
     busy.join();
     EXPECT_TRUE(board->waitForOpenConnections(0, 2000));
     EXPECT_EQ(getLastError(h), 4);
+}
+
+TEST_F(RegistryTest, AReopenDuringTheLastCloseWaitsForItAndGetsAFreshHandle)
+{
+    zh::sim::BoardOptions o = fastBoard();
+    o.timeScale = 1; // a pan move of about a second and a half
+    startBoard(o);
+    CPangolixMotor* old = initializeMotorControl(kLoopback, board->port());
+    ASSERT_NE(old, nullptr);
+    board->placeAxis(2, 1.0);
+    std::thread move([&] { EXPECT_EQ(setPanPosition(old, 10.0f), 0); });
+    ASSERT_TRUE(eventually([&] { return board->state().axes[2].moving; }));
+    std::thread close([&] { EXPECT_EQ(closeConnection(old), 0); });
+    // The last close has begun (it waits for the move): the handle is gone
+    // for every call.
+    ASSERT_TRUE(eventually([&] { return getCameraID(old) == nullptr; }));
+    EXPECT_EQ(getLastError(old), 4);
+
+    // The open waits until the old close has reset the board and ended its
+    // connection, then sets up a handle of its own.
+    CPangolixMotor* fresh = initializeMotorControl(kLoopback, board->port());
+    ASSERT_NE(fresh, nullptr);
+    opened.push_back(fresh);
+    EXPECT_FALSE(board->state().axes[2].moving);
+    EXPECT_EQ(getRingLight(fresh, 1), 0);
+    EXPECT_EQ(setRingLight(fresh, 1, 50), 0);
+    move.join();
+    close.join();
+    EXPECT_EQ(board->state().ringLevels[1], 50);
+    EXPECT_EQ(board->openConnections(), 1);
+    EXPECT_EQ(board->connectionsAccepted(), 2);
+    EXPECT_NEAR(getPanPosition(fresh), 10.0f, 0.01f);
+}
+
+TEST_F(RegistryTest, OpensOfOneBoardAtOnceShareOneHandleAndOneSetUp)
+{
+    // The set-up's first reply comes late: both opens are under way together.
+    board->addFault({FaultRule::Kind::Late, "", 1, 300, ""});
+    CPangolixMotor* handles[2] = {};
+    std::thread other([&] { handles[1] = initializeMotorControl(kLoopback, board->port()); });
+    handles[0] = initializeMotorControl(kLoopback, board->port());
+    other.join();
+    ASSERT_NE(handles[0], nullptr);
+    opened.push_back(handles[0]);
+    EXPECT_EQ(handles[0], handles[1]);
+    EXPECT_EQ(board->connectionsAccepted(), 1);
+    EXPECT_EQ(closeConnection(handles[0]), 0);
+    EXPECT_EQ(board->openConnections(), 1);
+}
+
+TEST_F(RegistryTest, AnOpenOfASilentBoardDelaysNoCallOnAnotherBoard)
+{
+    CPangolixMotor* healthy = open();
+    ASSERT_NE(healthy, nullptr);
+    zh::sim::BoardSimulator silent(fastBoard());
+    ASSERT_TRUE(silent.start(0));
+    silent.addFault({FaultRule::Kind::Silence, "", -1, 0, ""});
+    std::atomic<bool> openEnded{false};
+    std::thread opener([&] {
+        EXPECT_EQ(initializeMotorControl(kLoopback, silent.port()), nullptr);
+        openEnded = true;
+    });
+    // The silent board's set-up has begun and waits for a reply.
+    ASSERT_TRUE(silent.waitForCommands(1, 2000));
+    const int64_t t0 = zh::platform::monotonicMs();
+    EXPECT_NEAR(getFocusPosition(healthy), 2.0f, 0.01f);
+    EXPECT_EQ(initializeMotorControl(kLoopback, board->port()), healthy);
+    EXPECT_EQ(closeConnection(healthy), 0);
+    EXPECT_LT(zh::platform::monotonicMs() - t0, 500);
+    EXPECT_FALSE(openEnded);
+    // The open fails once the board stops (or after its attempts).
+    silent.stop();
+    opener.join();
+    EXPECT_EQ(silent.openConnections(), 0);
 }
 
 TEST_F(RegistryTest, ReconnectReplacesTheConnectionOfALiveHandle)

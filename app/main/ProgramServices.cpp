@@ -1,0 +1,104 @@
+#include "ProgramServices.h"
+
+#include "MainWindowServices.h"
+#include "SerialSwitch.h"
+#include "cDatabase.h"
+#include "talMessageBox.h"
+
+#include <QApplication>
+#include <QMainWindow>
+
+namespace {
+
+// Stand-in for MainWindow (to be replaced by the main window): an empty
+// window with the program's title, shown at once in place of the launcher.
+class StandInMainWindow : public QMainWindow, public MainWindowServices {
+public:
+    StandInMainWindow() { setWindowTitle("GlintraxAPEX"); }
+    QObject* qObject() override { return this; }
+    void showStartupWin() override { showMaximized(); }
+    void setPcAddress(const QString& address) override { pcAddress_ = address; }
+    void startRestServer() override {}
+    void startFerrydockLink() override {}
+    void connectMicroscope() override {}
+
+private:
+    QString pcAddress_;
+};
+
+} // namespace
+
+std::unique_ptr<QCoreApplication> ProgramServices::createApplication(int& argc, char** argv)
+{
+    return std::make_unique<QApplication>(argc, argv);
+}
+
+void ProgramServices::showRefusalNotice(const QString& title, const QString& text)
+{
+    // The program's message box without parent, OK closing it, run modally.
+    talMessageBox notice;
+    QObject::connect(&notice, &talMessageBox::sigAccepted, &notice, &QDialog::close);
+    notice.showMessage(title, text, talMessageBox::buttonsOk, false);
+    notice.exec();
+}
+
+void ProgramServices::findComPorts()
+{
+    ::findComPorts();
+}
+
+QString ProgramServices::configureCameraAdapter()
+{
+    setAdapterNoticeHandler([this](const QString& title, const QString& text) { showRefusalNotice(title, text); });
+    return ::configureCameraAdapter();
+}
+
+zh::startup::CreatedDriver ProgramServices::createDriver()
+{
+    // Stand-in for zhDriver (to be replaced): no driver object yet.
+    return {};
+}
+
+void ProgramServices::deleteDriver(Microscope* microscope)
+{
+    // Stand-in (to be replaced by deleting the driver through its Microscope
+    // base): createDriver made nothing.
+    Q_UNUSED(microscope);
+}
+
+zh::startup::Created<cDatabase> ProgramServices::createDatabase()
+{
+    auto* database = new cDatabase;
+    return {database, database};
+}
+
+zh::startup::Created<RavlinAPI> ProgramServices::createRavlinAPI()
+{
+    // Stand-in for RavlinAPI (to be replaced): no API object yet.
+    return {};
+}
+
+zh::startup::Created<RavlinThread> ProgramServices::createRavlinThread(bool verbose)
+{
+    // Stand-in for RavlinThread (to be replaced): no worker yet; its thread
+    // still runs, empty.
+    Q_UNUSED(verbose);
+    return {};
+}
+
+void ProgramServices::invokeDateTime(RavlinThread* worker)
+{
+    // Stand-in (to be replaced by worker->invokeDateTime()): there is no worker.
+    Q_UNUSED(worker);
+}
+
+MainWindowServices* ProgramServices::createMainWindow()
+{
+    return new StandInMainWindow;
+}
+
+zh::startup::Created<IE_Thread> ProgramServices::createIEThread()
+{
+    // Stand-in for IE_Thread (to be replaced): no image-engine worker yet.
+    return {};
+}
