@@ -46,6 +46,7 @@ void StreamServer::slotNewConnection()
         qDebug() << "socketDescriptor" << socket->socketDescriptor();
         socket->setParent(nullptr);
         m_clients.append(socket);
+        m_silentSince[socket].start();
         connect(socket, &QTcpSocket::readyRead, this, &StreamServer::slotReadyRead);
         connect(socket, &QTcpSocket::disconnected, this, &StreamServer::slotDisconnected);
     }
@@ -58,6 +59,7 @@ void StreamServer::slotReadyRead()
     if (!socket)
         return;
     socket->readAll();
+    m_silentSince.remove(socket);
     socket->write("HTTP/1.0 200 OK\r\n"
                   "Server: GlintraxAPEX image stream\r\n"
                   "Cache-Control: no-cache\r\n"
@@ -73,6 +75,7 @@ void StreamServer::slotDisconnected()
         return;
     socket->abort();
     m_clients.removeAll(socket);
+    m_silentSince.remove(socket);
     socket->deleteLater();
 }
 
@@ -82,6 +85,12 @@ void StreamServer::streamData()
         return;
     const QImage image = m_latest ? m_latest->get() : QImage();
     for (QTcpSocket* client : m_clients) {
+        // A client that asks for the stream does so as soon as it has
+        // connected: its header must come before its first part. A client
+        // that sends nothing gets parts from its second tick on.
+        const auto silent = m_silentSince.constFind(client);
+        if (silent != m_silentSince.cend() && silent->elapsed() < 100)
+            continue;
         QByteArray jpeg;
         if (!image.isNull()) {
             QBuffer buffer(&jpeg);

@@ -3,6 +3,8 @@
 // connected client gets the latest image as one part.
 
 #include <QImage>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -55,5 +57,7 @@ private:
     std::shared_ptr<LatestImage> m_latest;
     QTcpServer* m_server = nullptr;
     QList<QTcpSocket*> m_clients;
+    // When each client that has not yet sent anything was accepted.
+    QHash<QTcpSocket*, QElapsedTimer> m_silentSince;
     QTimer* m_timer = nullptr;
 };
