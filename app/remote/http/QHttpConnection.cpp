@@ -76,17 +76,19 @@ void QHttpConnection::refuse(int status)
 
 void QHttpConnection::parseRequest()
 {
-    while (m_socket && m_socket->bytesAvailable() > 0) {
-        const QByteArray bytes = m_socket->readAll();
-        if (m_refused)
-            continue;
-        http_parser_execute(m_parser.get(), m_parserSettings.get(), bytes.constData(), size_t(bytes.size()));
-        if (m_refused)
-            continue;
-        const auto error = HTTP_PARSER_ERRNO(m_parser.get());
-        if (error != HPE_OK)
-            refuse(400);
-    }
+    while (m_socket && m_socket->bytesAvailable() > 0)
+        feed(m_socket->readAll());
+}
+
+void QHttpConnection::feed(const QByteArray& bytes)
+{
+    if (m_refused)
+        return;
+    http_parser_execute(m_parser.get(), m_parserSettings.get(), bytes.constData(), size_t(bytes.size()));
+    if (m_refused)
+        return;
+    if (HTTP_PARSER_ERRNO(m_parser.get()) != HPE_OK)
+        refuse(400);
 }
 
 void QHttpConnection::write(const QByteArray& data)

@@ -21,6 +21,9 @@ public:
     QHttpConnection(QTcpSocket* socket, QObject* parent = nullptr);
     ~QHttpConnection() override;
 
+    // Parses bytes as if they had arrived on the socket.
+    void feed(const QByteArray& bytes);
+
     // For the response.
     void write(const QByteArray& data);
     void flush();

@@ -25,7 +25,7 @@ void QHttpResponse::setHeader(const QString& field, const QString& value)
 
 void QHttpResponse::writeHeader(const char* field, const QString& value)
 {
-    if (m_finished)
+    if (m_finished || !m_connection)
         return;
     QByteArray line(field);
     line += ": ";
@@ -90,6 +90,8 @@ void QHttpResponse::writeHead(int statusCode)
         qWarning() << "QHttpResponse::writeHead() Already called once for this response.";
         return;
     }
+    if (!m_connection)
+        return;
     auto& table = QHttpServer::statusCodes();
     if (!table.contains(statusCode))
         table.insert(statusCode, QString());
@@ -113,9 +115,17 @@ void QHttpResponse::write(const QByteArray& data)
     m_connection->write(data);
 }
 
-void QHttpResponse::flush() { m_connection->flush(); }
+void QHttpResponse::flush()
+{
+    if (m_connection)
+        m_connection->flush();
+}
 
-void QHttpResponse::waitForBytesWritten() { m_connection->waitForBytesWritten(); }
+void QHttpResponse::waitForBytesWritten()
+{
+    if (m_connection)
+        m_connection->waitForBytesWritten();
+}
 
 void QHttpResponse::end(const QByteArray& data)
 {
@@ -132,6 +142,10 @@ void QHttpResponse::end(const QByteArray& data)
 
 void QHttpResponse::connectionClosed()
 {
+    // The connection is being destroyed: it hears nothing more from this
+    // response, and this response never touches it again.
+    QObject::disconnect(this, nullptr, m_connection, nullptr);
+    m_connection = nullptr;
     m_finished = true;
     emit done();
     deleteLater();
