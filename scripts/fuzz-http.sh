@@ -8,12 +8,13 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-1000000}
 tree=${ZH_FUZZ_BUILD_DIR:-$top/build-fuzz}
 ort=${ONNXRUNTIME_ROOT:-$("$top/scripts/fetch-onnxruntime.sh")}
+mkdir -p "$tree"
 if [ ! -f "$tree/build.ninja" ]; then
   cmake -S "$top" -B "$tree" -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZH_FUZZ=ON -DZH_BUILD_BENCH=OFF \
-    -DONNXRUNTIME_ROOT="$ort" > "$tree.configure.log" 2>&1 || { cat "$tree.configure.log"; exit 1; }
+    -DONNXRUNTIME_ROOT="$ort" > "$tree/configure.log" 2>&1 || { cat "$tree/configure.log"; exit 1; }
 fi
-cmake --build "$tree" --target http_request_fuzzer > "$tree.build.log" 2>&1 || { tail -50 "$tree.build.log"; exit 1; }
+cmake --build "$tree" --target http_request_fuzzer > "$tree/build.log" 2>&1 || { tail -50 "$tree/build.log"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$top"/tests/fuzz/http/corpus/* "$work/"

@@ -1,9 +1,12 @@
 #include "ProgramServices.h"
 
+#include "IE_Thread.h"
 #include "MainWindowServices.h"
+#include "RavlinAPI.h"
 #include "SerialSwitch.h"
 #include "cDatabase.h"
 #include "talMessageBox.h"
+#include "zhDriver.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -55,15 +58,13 @@ QString ProgramServices::configureCameraAdapter()
 
 zh::startup::CreatedDriver ProgramServices::createDriver()
 {
-    // Stand-in for zhDriver (to be replaced): no driver object yet.
-    return {};
+    auto* driver = new zhDriver;
+    return {driver, driver};
 }
 
 void ProgramServices::deleteDriver(Microscope* microscope)
 {
-    // Stand-in (to be replaced by deleting the driver through its Microscope
-    // base): createDriver made nothing.
-    Q_UNUSED(microscope);
+    delete microscope;
 }
 
 zh::startup::Created<cDatabase> ProgramServices::createDatabase()
@@ -74,8 +75,8 @@ zh::startup::Created<cDatabase> ProgramServices::createDatabase()
 
 zh::startup::Created<RavlinAPI> ProgramServices::createRavlinAPI()
 {
-    // Stand-in for RavlinAPI (to be replaced): no API object yet.
-    return {};
+    auto* api = new RavlinAPI(nullptr);
+    return {api, api};
 }
 
 zh::startup::Created<RavlinThread> ProgramServices::createRavlinThread(bool verbose)
@@ -99,6 +100,11 @@ MainWindowServices* ProgramServices::createMainWindow()
 
 zh::startup::Created<IE_Thread> ProgramServices::createIEThread()
 {
-    // Stand-in for IE_Thread (to be replaced): no image-engine worker yet.
-    return {};
+    auto* worker = new IE_Thread;
+    return {worker, worker};
+}
+
+void ProgramServices::abandonIEThread(IE_Thread* worker)
+{
+    worker->abandon();
 }

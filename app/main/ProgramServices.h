@@ -19,4 +19,5 @@ public:
     void invokeDateTime(RavlinThread* worker) override;
     MainWindowServices* createMainWindow() override;
     zh::startup::Created<IE_Thread> createIEThread() override;
+    void abandonIEThread(IE_Thread* worker) override;
 };

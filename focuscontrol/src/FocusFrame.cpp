@@ -19,11 +19,20 @@ std::vector<float>& samples()
     return list;
 }
 
-// Indices in samples() of triggers whose frames were lost.
-std::vector<size_t>& lostSamples()
+// The rest of the samples' state, under the same lock.
+struct SampleBook {
+    std::vector<size_t> lost; // indices in samples() of triggers whose frames were lost
+    uint64_t pass = 0;        // counts clearSamples, so a frame fills only its own pass
+    bool unanchored = false;
+    // Triggers of the previous pass after its last sample: the next frame
+    // gap counts them as well.
+    int64_t carried = 0;
+};
+
+SampleBook& book()
 {
-    static std::vector<size_t> list;
-    return list;
+    static SampleBook b;
+    return b;
 }
 
 // Counts a pair whose squared difference exceeds the threshold: the square
@@ -57,22 +66,15 @@ void clearSamples()
 {
     std::lock_guard<std::mutex> g(sampleLock());
     samples().clear();
-    lostSamples().clear();
+    book().lost.clear();
+    book().unanchored = false;
+    ++book().pass;
 }
 
-std::vector<size_t> copyLostSamples()
+void resetFrameGaps()
 {
     std::lock_guard<std::mutex> g(sampleLock());
-    return lostSamples();
-}
-
-void appendLostSamples(size_t count)
-{
-    std::lock_guard<std::mutex> g(sampleLock());
-    for (size_t i = 0; i < count; ++i) {
-        lostSamples().push_back(samples().size());
-        samples().push_back(-1.0f);
-    }
+    book().carried = 0;
 }
 
 std::vector<float> copySamples()
@@ -81,10 +83,58 @@ std::vector<float> copySamples()
     return samples();
 }
 
+size_t sampleCount()
+{
+    std::lock_guard<std::mutex> g(sampleLock());
+    return samples().size();
+}
+
 void appendSamples(size_t count, float value)
 {
     std::lock_guard<std::mutex> g(sampleLock());
     samples().insert(samples().end(), count, value);
+}
+
+SampleSlot placeFrame(int32_t frameGap)
+{
+    std::lock_guard<std::mutex> g(sampleLock());
+    SampleBook& b = book();
+    int64_t gap = frameGap;
+    if (gap <= 0) {
+        // No count of the triggers since the previous frame.
+        b.unanchored = true;
+        b.carried = 0;
+    } else if (b.carried > 0) {
+        if (gap <= b.carried) {
+            // A late frame of one of the previous pass's last triggers.
+            b.carried -= gap;
+            return {};
+        }
+        gap -= b.carried;
+        b.carried = 0;
+    }
+    // Triggers whose frames were lost keep their places in the list.
+    for (int64_t i = 1; i < gap; ++i) {
+        b.lost.push_back(samples().size());
+        samples().push_back(-1.0f);
+    }
+    samples().push_back(-1.0f);
+    return {true, b.pass, samples().size() - 1};
+}
+
+void fillSample(const SampleSlot& slot, float value)
+{
+    std::lock_guard<std::mutex> g(sampleLock());
+    if (slot.placed && slot.pass == book().pass && slot.index < samples().size())
+        samples()[slot.index] = value;
+}
+
+PassSamples takePassSamples(size_t triggers)
+{
+    std::lock_guard<std::mutex> g(sampleLock());
+    SampleBook& b = book();
+    b.carried = triggers > samples().size() ? static_cast<int64_t>(triggers - samples().size()) : 0;
+    return {samples(), b.lost, b.unanchored};
 }
 
 float rectFocusMeasure(const uint8_t* image, int stride, int x0, int y0, int x1, int y1, int threshold)
@@ -124,13 +174,15 @@ void focusFrameCallback(const uint8_t* image, int32_t width, int32_t height, int
 {
     FocusFrameState& st = focusFrameState();
     ++st.frames;
-    // Triggers whose frames were lost keep their places in the list.
-    if (frameGap >= 2)
-        appendLostSamples(static_cast<size_t>(frameGap - 1));
-    if (!image || width <= 0 || height <= 0) {
-        appendSamples(1, -1.0f);
+    struct Done {
+        FocusFrameState& st;
+        ~Done() { ++st.framesDone; }
+    } done{st};
+    const SampleSlot slot = placeFrame(frameGap);
+    if (!slot.placed)
         return;
-    }
+    if (!image || width <= 0 || height <= 0)
+        return; // the slot keeps -1
     if (st.armed.exchange(false)) {
         float cx = 0, cy = 0;
         const float r = fastCladdingFind(image, static_cast<uint16_t>(width), static_cast<uint16_t>(height),
@@ -152,8 +204,7 @@ void focusFrameCallback(const uint8_t* image, int32_t width, int32_t height, int
         }
         if (_internal_setBrightness(st.camera, st.exposure, st.gain) != 0)
             st.brightnessFailed = true;
-        appendSamples(1, -1.0f);
-        return;
+        return; // the slot keeps -1
     }
     float m;
     if (st.found) {
@@ -165,5 +216,5 @@ void focusFrameCallback(const uint8_t* image, int32_t width, int32_t height, int
         const int y1 = static_cast<int>(std::min(static_cast<float>(st.regionY) + st.regionHeight, static_cast<float>(height)));
         m = rectFocusMeasure(image, width, x0, y0, x1, y1, st.threshold);
     }
-    appendSamples(1, m);
+    fillSample(slot, m);
 }

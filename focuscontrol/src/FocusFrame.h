@@ -34,8 +34,10 @@ struct FocusFrameState {
     int16_t threshold = 15;
     // The brightness write of the armed frame failed.
     std::atomic<bool> brightnessFailed{false};
-    // Frames the callback received (the sweep waits for them to stop).
+    // Frames the callback received, and those it is done with (the sweep
+    // waits for them to stop).
     std::atomic<uint64_t> frames{0};
+    std::atomic<uint64_t> framesDone{0};
 };
 
 FocusFrameState& focusFrameState();
@@ -46,11 +48,34 @@ std::mutex& focusRunLock();
 // -1 for a trigger without a measure. Each takes the sample lock.
 void clearSamples();
 std::vector<float> copySamples();
+size_t sampleCount();
 void appendSamples(size_t count, float value);
-// The -1 samples of triggers whose frames were lost (frame gaps), by index:
-// appended, and copied with the samples' lock.
-void appendLostSamples(size_t count);
-std::vector<size_t> copyLostSamples();
+
+// A frame's place in the samples: reserved (with the -1 samples of the
+// triggers lost before it) when the frame comes in, filled once measured.
+struct SampleSlot {
+    bool placed = false; // false: the frame belongs to the previous pass
+    uint64_t pass = 0;
+    size_t index = 0;
+};
+SampleSlot placeFrame(int32_t frameGap);
+void fillSample(const SampleSlot& slot, float value);
+
+// A pass's samples as the sweep takes them once its frames have ended.
+struct PassSamples {
+    std::vector<float> samples;
+    std::vector<size_t> lost; // indices of triggers whose frames were lost
+    // A frame came without a frame gap (the first of a stream, or after a
+    // pause): how many triggers before it lost their frames is unknown.
+    bool unanchored = false;
+};
+// Copies the samples of a pass of `triggers` triggers. Its triggers beyond
+// the samples have not delivered a frame: the next frame gap counts them
+// too, so they are taken off it, and frames of theirs that still come in
+// are dropped.
+PassSamples takePassSamples(size_t triggers);
+// Forgets triggers carried over from an earlier pass (a new run).
+void resetFrameGaps();
 
 // Sum of the squared differences of pixels two apart along the rows of the
 // rectangle x0 <= x < x1, y0 <= y < y1 (those above the threshold, large

@@ -18,46 +18,93 @@ PeakResult ZHFocusModule::computeStartStop(const std::vector<float>& samples, fl
                               [this](int j) { return reading(getTriggerPosition(motor, j)); });
 }
 
-bool ZHFocusModule::samplesTrusted(const std::vector<float>& samples, const std::vector<size_t>& lost)
+bool ZHFocusModule::samplesTrusted(const PassSamples& pass, size_t triggers)
 {
+    const std::vector<float>& samples = pass.samples;
     const size_t n = samples.size();
-    if (n == 0)
-        return true; // no usable sample: the run fails on that
+    if (triggers == 0)
+        return n == 0; // samples without a trigger belong to no pass
     // More samples than the pass had triggers: frames of another pass came
     // in, and no sample can be placed at its trigger.
-    if (n > 1 && !(reading(getTriggerPosition(motor, static_cast<int>(n - 1))) > 0))
+    if (n > triggers)
         return false;
-    size_t lostInPass = 0;
-    for (size_t j : lost)
-        lostInPass += j < n ? 1 : 0;
-    if (lostInPass * kLostShareDivisor > n)
+    // The triggers after the last sample lost their frames as well. When a
+    // frame of the pass came without a frame gap, they may as well have been
+    // lost before it: then no sample is known to lie at its trigger.
+    const size_t missing = triggers - n;
+    if (missing > 0 && pass.unanchored)
+        return false;
+    if ((pass.lost.size() + missing) * kLostShareDivisor > triggers)
         return false;
     // The sharpest frame beside a lost one: the peak may lie among the lost.
     size_t k = 0;
     for (size_t j = 1; j < n; ++j)
         if (samples[j] > samples[k])
             k = j;
-    for (size_t j : lost)
+    if (missing > 0 && k + 1 >= n)
+        return false;
+    for (size_t j : pass.lost)
         if (j + 1 >= k && j <= k + 1)
             return false;
     return true;
 }
 
-void ZHFocusModule::waitForFramesToEnd()
+size_t ZHFocusModule::passTriggers(size_t known, size_t estimate)
+{
+    // The board answers 0 for a pulse that did not happen, and for those
+    // before the axis began to move: the pulses that answer more than 0 run
+    // from one of the first few to the last. One of them is sought from the
+    // estimate down by halving (to the samples' count), the last one from
+    // there up by doubling steps, then halving.
+    auto pulsed = [this](size_t k) { return reading(getTriggerPosition(motor, static_cast<int>(k))) > 0; };
+    const size_t least = std::max<size_t>(known, 1);
+    size_t lo = 0;
+    for (size_t k = std::min(std::max(estimate, least), kMaxPassTriggers - 1);; k /= 2) {
+        if (k <= least) {
+            if (pulsed(least))
+                lo = least;
+            break;
+        }
+        if (pulsed(k)) {
+            lo = k;
+            break;
+        }
+    }
+    if (lo == 0)
+        return 0;
+    size_t step = 1, hi = lo + 1;
+    while (hi < kMaxPassTriggers && pulsed(hi)) {
+        lo = hi;
+        step *= 2;
+        hi = std::min(lo + step, kMaxPassTriggers);
+    }
+    while (hi - lo > 1) {
+        const size_t mid = lo + (hi - lo) / 2;
+        (pulsed(mid) ? lo : hi) = mid;
+    }
+    return hi;
+}
+
+void ZHFocusModule::waitForFramesToEnd(size_t triggers)
 {
     const FocusFrameState& st = focusFrameState();
     const int64_t end = zh::platform::monotonicMs() + kFrameDrainMaxMs;
     uint64_t seen = st.frames.load();
     int64_t quietSince = zh::platform::monotonicMs();
-    while (zh::platform::monotonicMs() < end) {
-        zh::platform::sleepMs(5);
-        const uint64_t now = st.frames.load();
-        if (now != seen) {
-            seen = now;
-            quietSince = zh::platform::monotonicMs();
-        } else if (zh::platform::monotonicMs() - quietSince >= kFrameQuietMs) {
+    for (;;) {
+        if (triggers > 0 && sampleCount() >= triggers && st.framesDone.load() == st.frames.load())
+            return; // every trigger has its sample
+        const int64_t now = zh::platform::monotonicMs();
+        if (now >= end)
+            return;
+        const uint64_t frames = st.frames.load();
+        if (frames != seen) {
+            seen = frames;
+            quietSince = now;
+        } else if (now - quietSince >= kFrameQuietMs) {
             return;
         }
+        zh::platform::sleepMs(2);
     }
 }
 
@@ -108,16 +155,27 @@ float ZHFocusModule::doFocusIn3steps(ZH_FocusRequest& request, bool armFind, boo
         command(setFocusPosition(motor, start));
         clearSamples();
         command(selectFocusSpeed(motor, stop, t));
+        const int64_t triggerOn = zh::platform::monotonicMs();
         command(setTriggerFrequency(motor, static_cast<int>(triggerRate)));
         command(setFocusPosition(motor, stop));
-        const std::vector<float> samples = copySamples();
-        if (!samplesTrusted(samples, copyLostSamples()))
-            framesLost = true;
-        result = computeStartStop(samples, start, stop, t, keepThird);
-        lastPassUsable = result.usable;
         command(setTriggerFrequency(motor, 0));
-        // Frames still on their way belong to this pass, not to the next.
-        waitForFramesToEnd();
+        // The pass's last frames are still on their way when the move ends:
+        // the estimate waits for them, and those that never come count as lost.
+        const double onSeconds = static_cast<double>(zh::platform::monotonicMs() - triggerOn) / 1000.0;
+        const size_t estimate = static_cast<size_t>(std::max(0.0, onSeconds * triggerRate));
+        size_t triggers = passTriggers(sampleCount(), estimate);
+        waitForFramesToEnd(triggers);
+        // No pulse after the move began was found among the first frames:
+        // count again from all of them (a pass that did not move: its frames).
+        if (triggers == 0)
+            triggers = passTriggers(sampleCount(), estimate);
+        if (triggers == 0)
+            triggers = sampleCount();
+        const PassSamples pass = takePassSamples(triggers);
+        if (!samplesTrusted(pass, triggers))
+            framesLost = true;
+        result = computeStartStop(pass.samples, start, stop, t, keepThird);
+        lastPassUsable = result.usable;
     }
 
     // The final approach always comes from the same side of the peak.

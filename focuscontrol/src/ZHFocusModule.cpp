@@ -195,6 +195,7 @@ int32_t ZHFocusModule::focusRun(int magnification, int mode, ZH_FocusRequest& re
     framesLost = false;
     focusFrameState().brightnessFailed = false;
     clearSamples();
+    resetFrameGaps();
     const bool high = magnification == ZH_MAGNIFICATION_HIGH;
     initFocus(magnification, mode);
     doFocusIn3steps(request, high, !high);

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+struct PassSamples;
+
 class ZHConfiguration;
 
 struct ZHFocusModule {
@@ -124,14 +126,24 @@ public:
     // A pass may lose at most one frame in this many.
     static constexpr size_t kLostShareDivisor = 4;
     // After a pass the sweep waits for the frames still on their way until
-    // none came for kFrameQuietMs, at most kFrameDrainMaxMs.
-    static constexpr int64_t kFrameQuietMs = 30;
-    static constexpr int64_t kFrameDrainMaxMs = 500;
+    // every trigger has its sample or none came for kFrameQuietMs, at most
+    // kFrameDrainMaxMs.
+    static constexpr int64_t kFrameQuietMs = 500;
+    static constexpr int64_t kFrameDrainMaxMs = 1500;
+    // No pass has more triggers than this (one over the whole travel at the
+    // fine speed has about two thousand).
+    static constexpr size_t kMaxPassTriggers = 1 << 16;
 
-    // Whether every sample of a pass lies at its trigger and the peak was
-    // seen (lost: the indices of the triggers whose frames were lost).
-    bool samplesTrusted(const std::vector<float>& samples, const std::vector<size_t>& lost);
-    void waitForFramesToEnd();
+    // Whether every sample of a pass of `triggers` triggers lies at its
+    // trigger and the peak was seen.
+    static bool samplesTrusted(const PassSamples& pass, size_t triggers);
+    // The number of trigger pulses of the pass that just ended: it had at
+    // least `known`; `estimate` is what the time the trigger was on gives.
+    // 0 when no pulse after the move began was found.
+    size_t passTriggers(size_t known, size_t estimate);
+    // Waits until every trigger has its sample (with triggers 0: only for
+    // the frames to stop).
+    void waitForFramesToEnd(size_t triggers);
 
 private:
     // One write of the camera crop.

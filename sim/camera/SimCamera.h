@@ -37,6 +37,11 @@ struct DeviceConfig {
     // Test switches.
     int usbSpeed = 4;                    // U3VCurrentSpeed: 1 low, 2 full, 3 high, 4 super speed
     int dropEveryNthFrame = 0;           // every n-th exposed frame is lost on the link (0: none)
+    // Every n-th exposed frame (0: none, 1: every frame) leaves the camera
+    // frameDelayMs after its exposure at the earliest; frames behind it wait
+    // for it (a host or link that falls behind).
+    int delayEveryNthFrame = 0;
+    int frameDelayMs = 0;
     bool streamDefinesPayload = true;    // the stream information carries the payload size
     bool failStreamStart = false;        // SVStreamAcquisitionStart fails
     int64_t reportedPayloadSize = 0;     // the payload size reported instead of the frame's (0: the frame's)

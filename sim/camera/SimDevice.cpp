@@ -845,6 +845,14 @@ void SimStream::produce()
             m_jobs.pop_front();
             continue;
         }
+        const int delayEvery = m_config.delayEveryNthFrame;
+        if (delayEvery > 0 && m_jobs.front().frameId % static_cast<uint64_t>(delayEvery) == 0) {
+            const auto heldUntil = due + std::chrono::milliseconds(m_config.frameDelayMs);
+            if (std::chrono::steady_clock::now() < heldUntil) {
+                m_jobsChanged.wait_until(lock, heldUntil);
+                continue;
+            }
+        }
         if (m_input.empty()) {
             // The camera keeps a frame in its own memory for a while, until
             // the host gives a buffer back; after that it is lost.

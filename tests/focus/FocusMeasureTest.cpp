@@ -2,6 +2,7 @@
 #include "FocusFrame.h"
 #include "MicroscopeScene.h"
 #include "ZHFocusControl.h"
+#include "ZHFocusModule.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,69 @@ TEST_F(FrameCallback, LostTriggersKeepTheirPlaces)
     focusFrameCallback(px, 3, 2, 6, 3);
     const float m = rectFocusMeasure(px, 3, 0, 0, 3, 2, 15);
     EXPECT_EQ(copySamples(), (std::vector<float>{m, m, -1, -1, m}));
+}
+
+TEST_F(FrameCallback, TriggersAfterAPassesLastFrameStayOutOfTheNextPass)
+{
+    const uint8_t px[3 * 2] = {40, 0, 0, 40, 0, 0};
+    region(0, 0, 3, 2);
+    const float m = rectFocusMeasure(px, 3, 0, 0, 3, 2, 15);
+    // A pass of six triggers whose frames 3 to 5 have not come.
+    for (int gap : {0, 1, 1})
+        focusFrameCallback(px, 3, 2, 6, gap);
+    const PassSamples first = takePassSamples(6);
+    EXPECT_EQ(first.samples, (std::vector<float>{m, m, m}));
+    EXPECT_TRUE(first.unanchored); // the stream's first frame has no gap
+    clearSamples();
+    // Frame 4 (3 lost) and frame 5 come late: they belong to the pass that
+    // ended. The next frame is the new pass's trigger 1; its trigger 0 was lost.
+    for (int gap : {2, 1, 2})
+        focusFrameCallback(px, 3, 2, 6, gap);
+    PassSamples second = takePassSamples(2);
+    EXPECT_EQ(second.samples, (std::vector<float>{-1, m}));
+    EXPECT_EQ(second.lost, (std::vector<size_t>{0}));
+    EXPECT_FALSE(second.unanchored);
+    // The last pass's frames all came: a gap counts only this pass's triggers.
+    clearSamples();
+    focusFrameCallback(px, 3, 2, 6, 3);
+    EXPECT_EQ(takePassSamples(5).samples, (std::vector<float>{-1, -1, m}));
+    // After a pause no gap is known: nothing is taken off the next frame's
+    // place, and the pass is marked.
+    clearSamples();
+    focusFrameCallback(px, 3, 2, 6, 0);
+    focusFrameCallback(px, 3, 2, 6, 1);
+    second = takePassSamples(2);
+    EXPECT_EQ(second.samples, (std::vector<float>{m, m}));
+    EXPECT_TRUE(second.unanchored);
+    resetFrameGaps();
+}
+
+TEST(PassSamplesCheck, PassesThatLostFramesItsEstimateNeedsAreNotTrusted)
+{
+    const std::vector<float> rising = {1, 2, 3, 4, 5, 6, 7, 8};
+    const std::vector<float> peaked = {1, 2, 3, 8, 5, 4, 3, 2};
+    struct Case {
+        const char* what;
+        std::vector<float> samples;
+        std::vector<size_t> lost;
+        bool unanchored;
+        size_t triggers;
+        bool trusted;
+    } cases[] = {
+        {"every frame", peaked, {}, false, 8, true},
+        {"one lost away from the peak", {1, 2, 3, 8, 5, 4, -1, 2}, {6}, false, 8, true},
+        {"one lost beside the peak", {1, 2, -1, 8, 5, 4, 3, 2}, {2}, false, 8, false},
+        {"last two frames never came", peaked, {}, false, 10, true},
+        {"last frames never came, sharpest frame the last one", rising, {}, false, 10, false},
+        {"missing frames of a pass without a known start", peaked, {}, true, 9, false},
+        {"every frame of a pass without a known start", peaked, {}, true, 8, true},
+        {"a third of the triggers without frames", peaked, {}, false, 12, false},
+        {"more samples than triggers", peaked, {}, false, 7, false},
+        {"no frame at all", {}, {}, false, 8, false},
+        {"nothing triggered", {}, {}, false, 0, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ZHFocusModule::samplesTrusted({c.samples, c.lost, c.unanchored}, c.triggers), c.trusted) << c.what;
 }
 
 TEST_F(FrameCallback, ArmedFrameWithoutCladdingKeepsTheRegion)

@@ -60,6 +60,17 @@ protected:
         return o;
     }
 
+    // A high-magnification run on a camera whose every n-th frame (and the
+    // frames behind it) leaves the camera `ms` after its exposure.
+    Outcome sweepWithLateFrames(int every, int ms)
+    {
+        simcam::DeviceConfig late;
+        late.delayEveryNthFrame = every;
+        late.frameDelayMs = ms;
+        EXPECT_TRUE(simcam::setDevices({late}));
+        return sweep(ZH_MAGNIFICATION_HIGH);
+    }
+
     zh::sim::MicroscopeOptions scene;
 };
 
@@ -77,6 +88,46 @@ TEST_F(FocusRun, HighMagnificationFindsBestFocusInThreePasses)
     // The fine pass found the cladding on its first frame and measured the disc around it.
     EXPECT_TRUE(focusFrameState().found);
     EXPECT_EQ(focusFrameState().threshold, 100);
+}
+
+// Best focus near the end of the travel, among the coarse pass's last frames.
+class FocusRunNearTheEnd : public FocusRun {
+protected:
+    static constexpr double kBestFocus = 3.3;
+    void SetUp() override
+    {
+        scene.bestFocusMm = kBestFocus;
+        startRig(kFramePaceBoard, scene);
+    }
+};
+
+TEST_F(FocusRunNearTheEnd, FramesThatComeLateStillLandAtTheirTriggers)
+{
+    // Every frame comes 80 ms after its exposure, as on a busy machine: each
+    // pass's last ten frames, the sharpest among them, are still on their way
+    // when its move ends.
+    const Outcome o = sweepWithLateFrames(1, 80);
+    EXPECT_EQ(o.result, ZH_FOCUS_OK);
+    EXPECT_NEAR(o.request.resultPosition, kBestFocus, 0.005);
+}
+
+TEST_F(FocusRun, FramesThatAllComeLongAfterTheirTriggersStillLandAtThem)
+{
+    // Longer on the way than a fine pass lasts.
+    const Outcome o = sweepWithLateFrames(1, 300);
+    EXPECT_EQ(o.result, ZH_FOCUS_OK);
+    EXPECT_NEAR(o.request.resultPosition, kBestFocus, 0.005);
+}
+
+TEST_F(FocusRun, AFrameLaterThanTheWaitAfterItsPassEndsAtBestFocusOrFails)
+{
+    // Every 20th frame comes 1.5 s late, with those behind it: frames of a
+    // pass come in after its end, during the next one.
+    const Outcome o = sweepWithLateFrames(20, 1500);
+    if (o.result == ZH_FOCUS_OK)
+        EXPECT_NEAR(o.request.resultPosition, kBestFocus, 0.005);
+    else
+        EXPECT_EQ(o.result, ZH_FOCUS_FAILED);
 }
 
 TEST_F(FocusRun, LowMagnificationFindsBestFocus)

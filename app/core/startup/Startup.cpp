@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QThread>
@@ -57,6 +58,9 @@ bool readDebugSwitch(const QString& tracesDir)
 }
 
 namespace {
+// While main waits for the engine worker's thread at exit.
+constexpr int kExitPollMs = 10;
+
 // Closes the trace log: messages from here on go to the default output.
 void closeTraceLog()
 {
@@ -65,6 +69,16 @@ void closeTraceLog()
         g_traceFile.close();
 }
 } // namespace
+
+void stopWorkerThread(QThread& thread, const std::function<void()>& abandon)
+{
+    thread.quit();
+    abandon();
+    while (!thread.wait(kExitPollMs)) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, kExitPollMs);
+        abandon();
+    }
+}
 
 int runMain(int& argc, char** argv, StartupServices& services, const std::string& instanceKey)
 {
@@ -150,8 +164,13 @@ int runMain(int& argc, char** argv, StartupServices& services, const std::string
         delete ravlinWorker.object;
 
     if (!g_instrumentClientMode) {
-        ieThread.quit();
-        ieThread.wait();
+        // An analysis may still run and wait for the main window to take a
+        // record: the worker is told to give up, and posted calls are still
+        // delivered until its thread has ended.
+        stopWorkerThread(ieThread, [&] {
+            if (g_ieThread)
+                services.abandonIEThread(g_ieThread);
+        });
         if (g_ieThread)
             delete ieWorker;
     }

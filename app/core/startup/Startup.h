@@ -7,8 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <string>
 
+class QThread;
 class QTranslator;
 
 namespace zh::startup {
@@ -38,6 +40,11 @@ bool loadTranslation(QTranslator& translator, const QString& programDir);
 // The debug switch: on when the first byte of "<tracesDir>debug.txt", read as
 // a decimal number, is 1. Off when the file is missing or empty.
 bool readDebugSwitch(const QString& tracesDir);
+
+// Ends a worker thread at exit whose work may wait for the GUI thread: asks
+// the thread to quit, calls abandon (again every few milliseconds) and keeps
+// delivering the GUI thread's posted events until the thread has ended.
+void stopWorkerThread(QThread& thread, const std::function<void()>& abandon);
 
 // main: prepares the folders and the trace log, creates the application,
 // fixes the mode, refuses a second instance (status 0), creates the global

@@ -70,6 +70,10 @@ public:
     virtual MainWindowServices* createMainWindow() = 0;
     // The image-engine worker (its constructor opens the analyser).
     virtual Created<IE_Thread> createIEThread() = 0;
+    // At exit, while main waits for the worker's thread (called repeatedly):
+    // the worker frees its records instead of handing them over and the
+    // running engine call is cancelled.
+    virtual void abandonIEThread(IE_Thread* worker) = 0;
 };
 
 } // namespace zh::startup

@@ -17,6 +17,12 @@ private slots:
         QTest::newRow("Checked") << ":/Checked" << QSize(24, 24);
         QTest::newRow("unChecked") << ":/unChecked" << QSize(24, 24);
         QTest::newRow("Play") << ":/Play" << QSize(25, 25);
+        QTest::newRow("Cancel") << ":/Cancel" << QSize(48, 48);
+        QTest::newRow("BackArrowIcon") << ":/BackArrowIcon" << QSize(48, 48);
+        QTest::newRow("ClipBoard") << ":/ClipBoard" << QSize(32, 32);
+        QTest::newRow("glintraxIcon") << ":/glintraxIcon" << QSize(64, 64);
+        QTest::newRow("Disconnect") << ":/Disconnect" << QSize(320, 240);
+        QTest::newRow("ReConnect") << ":/ReConnect" << QSize(320, 240);
     }
 
     void picturesLoad()

@@ -166,6 +166,7 @@ TEST_F(StartupRun, LocalModeCreatesObjectsAndTearsThemDownInOrder)
         "IE_Thread (main window set)",
         "~cDatabase",
         "~RavlinThread on a finished thread",
+        "abandonIEThread",
         "~IE_Thread on a finished thread",
         "~MainWindow",
         "deleteDriver through g_microscope",

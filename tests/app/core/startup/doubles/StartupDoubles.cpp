@@ -120,6 +120,15 @@ Created<IE_Thread> RecordingStartupServices::createIEThread()
     return {worker, worker};
 }
 
+void RecordingStartupServices::abandonIEThread(IE_Thread* worker)
+{
+    // Recorded once: main calls it again while the thread takes its time.
+    static bool recorded = false;
+    if (!recorded && worker)
+        record("abandonIEThread");
+    recorded = true;
+}
+
 } // namespace zh::startup::doubles
 
 using zh::startup::doubles::record;

@@ -101,6 +101,7 @@ public:
     void invokeDateTime(RavlinThread* worker) override;
     MainWindowServices* createMainWindow() override;
     Created<IE_Thread> createIEThread() override;
+    void abandonIEThread(IE_Thread* worker) override;
 };
 
 } // namespace zh::startup::doubles

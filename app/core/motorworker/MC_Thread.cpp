@@ -1,0 +1,450 @@
+#include "MC_Thread.h"
+
+#include "Globals.h"
+
+#include <QDebug>
+#include <QMetaObject>
+#include <QThread>
+
+namespace {
+
+constexpr int kRingGroups = 8;
+constexpr const char* kRingSlots[kRingGroups] = {"SetRingLight1", "SetRingLight2", "SetRingLight3",
+                                                 "SetRingLight4", "SetRingLight5", "SetRingLight6",
+                                                 "SetRingLight7", "SetRingLight8"};
+
+} // namespace
+
+MC_Thread::MC_Thread(QObject* parent) : QObject(parent)
+{
+}
+
+MC_Thread::~MC_Thread()
+{
+    if (isConnected()) {
+        const int code = g_driver ? g_driver->closeConnection() : 7;
+        qDebug() << "ZH_MotorError" << code;
+    }
+    // The marker is the global driver's handle: the base must not close it.
+    motorHandle = nullptr;
+}
+
+void MC_Thread::invoke(const char* slot, Qt::ConnectionType type)
+{
+    if (!QMetaObject::invokeMethod(this, slot, type))
+        qWarning() << "MC_Thread: cannot invoke" << slot;
+}
+
+Qt::ConnectionType MC_Thread::blockingType() const
+{
+    return thread() == QThread::currentThread() ? Qt::DirectConnection : Qt::BlockingQueuedConnection;
+}
+
+void MC_Thread::invokeInitializeMotor(uint32_t address, uint32_t controllerPort)
+{
+    QMutexLocker lock(&mutex);
+    ipAddress = address;
+    port = controllerPort;
+    invoke("InitializeMotor");
+}
+
+void MC_Thread::invokeCloseConnection()
+{
+    QMutexLocker lock(&mutex);
+    invoke("CloseConnection");
+}
+
+void MC_Thread::invokeGoHome(ZH_MotorIndex axis)
+{
+    QMutexLocker lock(&mutex);
+    homeAxis = axis;
+    invoke("GoHome");
+}
+
+void MC_Thread::invokeSetPanPosition(float target, bool direct)
+{
+    QMutexLocker lock(&mutex);
+    panTarget = target;
+    invoke("SetPanPosition", direct ? blockingType() : Qt::AutoConnection);
+}
+
+void MC_Thread::invokeSetScanPosition(float target, bool direct)
+{
+    QMutexLocker lock(&mutex);
+    scanTarget = target;
+    invoke("SetScanPosition", direct ? blockingType() : Qt::AutoConnection);
+}
+
+void MC_Thread::invokeSetFocusPosition(float target)
+{
+    QMutexLocker lock(&mutex);
+    focusTarget = target;
+    invoke("SetFocusPosition");
+}
+
+void MC_Thread::invokeSetPanMoveSpeed(float speed)
+{
+    QMutexLocker lock(&mutex);
+    panMoveSpeed = speed;
+    invoke("setPanMoveSpeed", Qt::DirectConnection);
+}
+
+void MC_Thread::invokeSetScanMoveSpeed(float speed)
+{
+    QMutexLocker lock(&mutex);
+    scanMoveSpeed = speed;
+    invoke("setScanMoveSpeed");
+}
+
+void MC_Thread::invokeSetFocusSpeedIndex(ZH_FocusSpeedIndex table)
+{
+    QMutexLocker lock(&mutex);
+    focusSpeedIndex = table;
+    // The table travels with the posted call, so that a query made before
+    // it runs cannot change what it sends.
+    if (!QMetaObject::invokeMethod(this, [this, table] { sendFocusSpeedIndex(table); }, Qt::AutoConnection))
+        qWarning() << "MC_Thread: cannot invoke SetFocusSpeedIndex";
+}
+
+void MC_Thread::invokeSetMagnificationMirror(ZH_MotorMagnification mag)
+{
+    QMutexLocker lock(&mutex);
+    magnification = mag;
+    invoke("SetMagnificationMirror");
+}
+
+void MC_Thread::invokeSetMagnificationMotors(ZH_MotorMagnification mag, bool relative)
+{
+    QMutexLocker lock(&mutex);
+    magnification = mag;
+    relativeMove = relative;
+    invoke("SetMagnificationMotors");
+}
+
+void MC_Thread::invokeSetAxialLight(ZH_LightAxis axis, int power)
+{
+    QMutexLocker lock(&mutex);
+    lightAxis = axis;
+    axialPower = power;
+    invoke("SetAxialLight");
+}
+
+void MC_Thread::invokeSetRingLight(int group, int value)
+{
+    if (group < 1 || group > kRingGroups)
+        return;
+    QMutexLocker lock(&mutex);
+    ringGroup[group - 1] = group;
+    ringValue[group - 1] = value;
+    invoke(kRingSlots[group - 1]);
+}
+
+void MC_Thread::invokeGetPanPosition()
+{
+    QMutexLocker lock(&mutex);
+    invoke("GetPanPosition", Qt::DirectConnection);
+}
+
+void MC_Thread::invokeGetScanPosition()
+{
+    QMutexLocker lock(&mutex);
+    invoke("GetScanPosition", Qt::DirectConnection);
+}
+
+void MC_Thread::invokeGetFocusPosition()
+{
+    QMutexLocker lock(&mutex);
+    invoke("GetFocusPosition", Qt::DirectConnection);
+}
+
+void MC_Thread::invokeGetPanMinDistance()
+{
+    QMutexLocker lock(&mutex);
+    invoke("GetPanMinDistance", Qt::DirectConnection);
+}
+
+void MC_Thread::invokeGetScanMinDistance()
+{
+    QMutexLocker lock(&mutex);
+    invoke("GetScanMinDistance", Qt::DirectConnection);
+}
+
+void MC_Thread::invokeGetPanMoveSpeed()
+{
+    QMutexLocker lock(&mutex);
+    invoke("getPanMoveSpeed", Qt::DirectConnection);
+}
+
+void MC_Thread::invokeGetScanMoveSpeed()
+{
+    QMutexLocker lock(&mutex);
+    invoke("getScanMoveSpeed", Qt::DirectConnection);
+}
+
+void MC_Thread::invokeGetFocusSpeedIndex()
+{
+    QMutexLocker lock(&mutex);
+    invoke("GetFocusSpeedIndex", Qt::DirectConnection);
+}
+
+void MC_Thread::invokeGetFocusSpeed(ZH_FocusSpeedIndex table)
+{
+    QMutexLocker lock(&mutex);
+    queriedFocusTable = table;
+    invoke("GetFocusSpeed", Qt::DirectConnection);
+}
+
+void MC_Thread::invokeGetFocusMinDistance(ZH_FocusSpeedIndex table)
+{
+    QMutexLocker lock(&mutex);
+    queriedFocusTable = table;
+    invoke("GetFocusMinDistance", Qt::DirectConnection);
+}
+
+void MC_Thread::invokeGetMotorMagnification()
+{
+    QMutexLocker lock(&mutex);
+    invoke("GetMotorMagnification", Qt::DirectConnection);
+}
+
+void MC_Thread::InitializeMotor()
+{
+    const bool opened = g_driver && g_driver->initializeMotorControl(ipAddress, int(port));
+    motorHandle = opened ? g_driver->motorHandle : nullptr;
+    if (!opened) {
+        emit sigMotorConnected(false);
+        return;
+    }
+    const char* id = g_driver->getCameraID();
+    cameraId = id ? QString::fromLatin1(id) : QString();
+    readMagnification();
+    panPosition = g_driver->getPanPosition();
+    scanPosition = g_driver->getScanPosition();
+    focusPosition = g_driver->getFocusPosition();
+    panMinDistance = g_driver->getPanMinDistance();
+    scanMinDistance = g_driver->getScanMinDistance();
+    readFocusSpeedIndex();
+    focusSpeed = g_driver->getFocusSpeed(focusSpeedIndex);
+    focusMinDistance = g_driver->getFocusMinDistance(focusSpeedIndex);
+    emit sigMotorConnected(isConnected());
+}
+
+void MC_Thread::readMagnification()
+{
+    for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+        const int value = g_driver ? g_driver->getMagnificationMirror() : -1;
+        if (value != -1) {
+            magnification = ZH_MotorMagnification(value);
+            qDebug() << "GetMotorMagnification" << value;
+            return;
+        }
+        qDebug() << "Motor error" << (g_driver ? g_driver->getLastError() : 7);
+        if (attempt + 1 < kReadAttempts)
+            QThread::msleep(kReadPauseMs);
+    }
+    qWarning() << "GetMotorMagnification: no answer after" << kReadAttempts << "attempts, keeping"
+               << int(magnification.load());
+    qDebug() << "GetMotorMagnification" << int(magnification.load());
+}
+
+void MC_Thread::readFocusSpeedIndex()
+{
+    for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+        const int value = g_driver ? g_driver->getFocusSpeedIndex() : -1;
+        if (value != -1) {
+            focusSpeedIndex = ZH_FocusSpeedIndex(value);
+            return;
+        }
+        qDebug() << "getFocusSpeedIndex error" << (g_driver ? g_driver->getLastError() : 7);
+        if (attempt + 1 < kReadAttempts)
+            QThread::msleep(kReadPauseMs);
+    }
+    qWarning() << "getFocusSpeedIndex: no answer after" << kReadAttempts << "attempts, keeping"
+               << int(focusSpeedIndex.load());
+}
+
+void MC_Thread::CloseConnection()
+{
+    if (!isConnected())
+        return;
+    qDebug() << "ZH_MotorError" << g_driver->closeConnection();
+    motorHandle = nullptr;
+}
+
+void MC_Thread::GoHome()
+{
+    const ZH_MotorIndex axis = homeAxis;
+    if (isConnected())
+        g_driver->goHome(axis);
+    switch (axis) {
+    case ZH_MOTOR_PAN:
+        emit sigPanHomeComplete();
+        break;
+    case ZH_MOTOR_SCAN:
+        emit sigScanHomeComplete();
+        break;
+    case ZH_MOTOR_FOCUS:
+        emit sigFocusMoveComplete();
+        break;
+    }
+}
+
+void MC_Thread::SetPanPosition()
+{
+    const float target = panTarget;
+    qDebug() << "SetPanPosition" << target;
+    if (isConnected())
+        g_driver->setPanPosition(target);
+    emit sigPanMoveComplete();
+}
+
+void MC_Thread::SetScanPosition()
+{
+    const float target = scanTarget;
+    qDebug() << "SetScanPosition" << target;
+    if (isConnected())
+        g_driver->setScanPosition(target);
+    emit sigScanMoveComplete();
+}
+
+void MC_Thread::SetFocusPosition()
+{
+    const float target = focusTarget;
+    qDebug() << "SetFocusPosition" << target;
+    if (isConnected())
+        g_driver->setFocusPosition(target);
+    emit sigFocusMoveComplete();
+}
+
+void MC_Thread::setPanMoveSpeed()
+{
+    const float speed = panMoveSpeed;
+    qDebug() << "panMoveSpeed" << speed;
+    if (isConnected())
+        g_driver->setPanMoveSpeed(speed);
+}
+
+void MC_Thread::setScanMoveSpeed()
+{
+    const float speed = scanMoveSpeed;
+    qDebug() << "scanMoveSpeed" << speed;
+    if (isConnected())
+        g_driver->setScanMoveSpeed(speed);
+}
+
+void MC_Thread::getPanMoveSpeed()
+{
+    panMoveSpeed = g_driver ? g_driver->getPanMoveSpeed() : 0.0f;
+}
+
+void MC_Thread::getScanMoveSpeed()
+{
+    scanMoveSpeed = g_driver ? g_driver->getScanMoveSpeed() : 0.0f;
+}
+
+void MC_Thread::SetFocusSpeedIndex()
+{
+    sendFocusSpeedIndex(focusSpeedIndex);
+}
+
+void MC_Thread::sendFocusSpeedIndex(ZH_FocusSpeedIndex table)
+{
+    if (isConnected())
+        g_driver->setFocusSpeedIndex(table);
+}
+
+void MC_Thread::SetMagnificationMirror()
+{
+    const ZH_MotorMagnification mag = magnification;
+    qDebug() << "SetMagnificationMirror" << int(mag);
+    if (isConnected())
+        g_driver->setMagnificationMirror(mag);
+}
+
+void MC_Thread::SetMagnificationMotors()
+{
+    if (isConnected())
+        g_driver->setMagnificationMotors(magnification, relativeMove ? 1 : 0);
+}
+
+void MC_Thread::SetAxialLight()
+{
+    qDebug() << "setAxialPWM lightaxis" << int(lightAxis.load());
+    qDebug() << "axialPower" << axialPower.load();
+    if (isConnected())
+        g_driver->setAxialPWM(uint32_t(axialPower.load()));
+}
+
+void MC_Thread::applyRingLight(int slot)
+{
+    const int group = ringGroup[slot - 1];
+    const int value = ringValue[slot - 1];
+    qDebug() << "SetRingLight" << group << value;
+    if (isConnected())
+        g_driver->setRingLight(uint32_t(group), uint32_t(value));
+}
+
+void MC_Thread::SetRingLight1() { applyRingLight(1); }
+void MC_Thread::SetRingLight2() { applyRingLight(2); }
+void MC_Thread::SetRingLight3() { applyRingLight(3); }
+void MC_Thread::SetRingLight4() { applyRingLight(4); }
+void MC_Thread::SetRingLight5() { applyRingLight(5); }
+void MC_Thread::SetRingLight6() { applyRingLight(6); }
+void MC_Thread::SetRingLight7() { applyRingLight(7); }
+void MC_Thread::SetRingLight8() { applyRingLight(8); }
+
+void MC_Thread::GetPanPosition()
+{
+    if (isConnected())
+        panPosition = g_driver->getPanPosition();
+}
+
+void MC_Thread::GetScanPosition()
+{
+    if (isConnected())
+        scanPosition = g_driver->getScanPosition();
+}
+
+void MC_Thread::GetFocusPosition()
+{
+    if (isConnected())
+        focusPosition = g_driver->getFocusPosition();
+}
+
+void MC_Thread::GetPanMinDistance()
+{
+    if (isConnected())
+        panMinDistance = g_driver->getPanMinDistance();
+}
+
+void MC_Thread::GetScanMinDistance()
+{
+    if (isConnected())
+        scanMinDistance = g_driver->getScanMinDistance();
+}
+
+void MC_Thread::GetFocusSpeedIndex()
+{
+    if (isConnected())
+        readFocusSpeedIndex();
+}
+
+void MC_Thread::GetFocusSpeed()
+{
+    if (isConnected())
+        focusSpeed = g_driver->getFocusSpeed(queriedFocusTable);
+}
+
+void MC_Thread::GetFocusMinDistance()
+{
+    if (isConnected())
+        focusMinDistance = g_driver->getFocusMinDistance(queriedFocusTable);
+}
+
+void MC_Thread::GetMotorMagnification()
+{
+    if (isConnected())
+        readMagnification();
+    else
+        qDebug() << "GetMotorMagnification" << int(magnification.load());
+}

@@ -1,0 +1,148 @@
+#pragma once
+// The motor worker: the microscope's motions and illumination on a thread of
+// its own (the motor control window creates it and moves it there).
+// Connecting, moves, homing and the light and magnification changes run
+// queued on the worker's thread and report by signals; the queries (and the
+// pan speed setter) run at once on the caller's thread. Every device call
+// goes through the global driver.
+//
+// Its own zhDriver base never opens a library: its motor handle only marks
+// the connection (the controller's handle while connected, null otherwise),
+// and the destructor clears it so that the base closes nothing.
+//
+// Each invoke wrapper takes the mutex for its own duration, stores its
+// arguments and invokes the slot of the same role; the slots never take the
+// mutex. The members that wrappers write and slots read are atomic.
+
+#include "DeviceEnums.h"
+#include "zhDriver.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+class MC_Thread : public QObject, public zhDriver
+{
+    Q_OBJECT
+public:
+    explicit MC_Thread(QObject* parent = nullptr);
+    // Closes the controller through the global driver when connected.
+    ~MC_Thread() override;
+
+    bool isConnected() const { return motorHandle != nullptr; }
+
+    void invokeInitializeMotor(uint32_t address, uint32_t port);
+    void invokeCloseConnection();
+    void invokeGoHome(ZH_MotorIndex axis);
+    // direct: the caller waits until the move has finished (called from
+    // another thread than the worker's).
+    void invokeSetPanPosition(float target, bool direct);
+    void invokeSetScanPosition(float target, bool direct);
+    void invokeSetFocusPosition(float target);
+    void invokeSetPanMoveSpeed(float speed);
+    void invokeSetScanMoveSpeed(float speed);
+    void invokeSetFocusSpeedIndex(ZH_FocusSpeedIndex table);
+    void invokeSetMagnificationMirror(ZH_MotorMagnification mag);
+    void invokeSetMagnificationMotors(ZH_MotorMagnification mag, bool relative);
+    void invokeSetAxialLight(ZH_LightAxis axis, int power);
+    // Groups 1 to 8; any other group does nothing.
+    void invokeSetRingLight(int group, int value);
+    // Queries: the member is read right after the call returns.
+    void invokeGetPanPosition();
+    void invokeGetScanPosition();
+    void invokeGetFocusPosition();
+    void invokeGetPanMinDistance();
+    void invokeGetScanMinDistance();
+    void invokeGetPanMoveSpeed();
+    void invokeGetScanMoveSpeed();
+    void invokeGetFocusSpeedIndex();
+    void invokeGetFocusSpeed(ZH_FocusSpeedIndex table);
+    void invokeGetFocusMinDistance(ZH_FocusSpeedIndex table);
+    void invokeGetMotorMagnification();
+
+    // A read that keeps answering -1 (magnification, focus speed index) is
+    // given up after this many attempts, this far apart.
+    static constexpr int kReadAttempts = 20;
+    static constexpr int kReadPauseMs = 50;
+
+    QMutex mutex;
+    std::atomic<uint32_t> ipAddress{0};
+    std::atomic<uint32_t> port{0};
+    std::atomic<ZH_MotorMagnification> magnification{ZH_MAGNIFICATION_LOW};
+    std::atomic<ZH_MotorIndex> homeAxis{ZH_MOTOR_PAN};
+    std::atomic<ZH_LightAxis> lightAxis{ZH_LightAxis1};
+    // Selected or last read focus table.
+    std::atomic<ZH_FocusSpeedIndex> focusSpeedIndex{ZH_FOCUS_SPEED_MEDIUM};
+    // The table of the last focus speed or minimum-distance query.
+    std::atomic<ZH_FocusSpeedIndex> queriedFocusTable{ZH_FOCUS_SPEED_MEDIUM};
+    QString cameraId = "***";
+    std::atomic<float> panPosition{0.0f}, panTarget{0.0f};
+    std::atomic<float> panMinDistance{0.14563f};
+    std::atomic<float> scanPosition{0.0f}, scanTarget{0.0f};
+    std::atomic<float> scanMinDistance{0.14563f};
+    std::atomic<float> focusPosition{0.0f}, focusTarget{0.0f};
+    std::atomic<float> focusMinDistance{0.14563f};
+    std::atomic<float> focusSpeed{0.0f};
+    std::atomic<float> panMoveSpeed{0.0f}, scanMoveSpeed{0.0f};
+    std::atomic<int> axialPower{0};
+    std::array<std::atomic<int>, 8> ringGroup{};
+    std::array<std::atomic<int>, 8> ringValue{};
+    std::atomic<bool> relativeMove{false};
+
+public slots:
+    void InitializeMotor();
+    void CloseConnection();
+    void GoHome();
+    void SetPanPosition();
+    void SetScanPosition();
+    void SetFocusPosition();
+    void setPanMoveSpeed();
+    void setScanMoveSpeed();
+    void getPanMoveSpeed();
+    void getScanMoveSpeed();
+    void SetFocusSpeedIndex();
+    void SetMagnificationMirror();
+    void SetMagnificationMotors();
+    void SetAxialLight();
+    void SetRingLight1();
+    void SetRingLight2();
+    void SetRingLight3();
+    void SetRingLight4();
+    void SetRingLight5();
+    void SetRingLight6();
+    void SetRingLight7();
+    void SetRingLight8();
+    void GetPanPosition();
+    void GetScanPosition();
+    void GetFocusPosition();
+    void GetPanMinDistance();
+    void GetScanMinDistance();
+    void GetFocusSpeedIndex();
+    void GetFocusSpeed();
+    void GetFocusMinDistance();
+    void GetMotorMagnification();
+
+signals:
+    void sigPanMoveComplete();
+    void sigPanHomeComplete();
+    void sigScanMoveComplete();
+    void sigScanHomeComplete();
+    void sigFocusMoveComplete();
+    void sigMotorConnected(bool connected);
+
+private:
+    void invoke(const char* slot, Qt::ConnectionType type = Qt::AutoConnection);
+    // A blocking-queued move from another thread, a direct run on the
+    // worker's own.
+    Qt::ConnectionType blockingType() const;
+    void sendFocusSpeedIndex(ZH_FocusSpeedIndex table);
+    void applyRingLight(int slot);
+    // Reads until the answer is not -1 or the attempts are used up; then
+    // the member keeps its value and one warning is logged.
+    void readMagnification();
+    void readFocusSpeedIndex();
+};

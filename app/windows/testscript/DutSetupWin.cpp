@@ -1,0 +1,27 @@
+#include "DutSetupWin.h"
+
+#include "ui_DutSetupWin.h"
+
+#include <QPixmap>
+
+DutSetupWin::DutSetupWin(QWidget* parent)
+    : QWidget(parent)
+    , m_ui(new Ui::DutSetupWin)
+{
+    m_ui->setupUi(this);
+    setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint);
+    setStyleSheet("QWidget#DutSetupWin { background-color: #303030 } QLabel { color: white }");
+    m_ui->closeBtn->setOffImage(QPixmap(":/Cancel"));
+    connect(m_ui->closeBtn, SIGNAL(clicked()), this, SLOT(closeWindow()));
+}
+
+DutSetupWin::~DutSetupWin()
+{
+    delete m_ui;
+}
+
+void DutSetupWin::closeWindow()
+{
+    emit sigCloseWin();
+    close();
+}
