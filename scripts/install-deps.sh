@@ -15,7 +15,7 @@ BUILD_PKGS=(build-essential cmake ninja-build ccache pkg-config ca-certificates
   libpython3-dev python3-onnx python3-numpy libssl-dev)
 TEST_PKGS=(xvfb xauth libgl1-mesa-dri fonts-dejavu-core fonts-liberation2 qt5-image-formats-plugins
   exiv2 iputils-ping imagemagick poppler-utils
-  socat curl locales mariadb-server mariadb-client)
+  socat curl locales mariadb-server mariadb-client chromium-headless-shell clang-14 libfuzzer-14-dev)
 
 missing=()
 for p in "${BUILD_PKGS[@]}" "${TEST_PKGS[@]}"; do

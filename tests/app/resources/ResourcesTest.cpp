@@ -21,6 +21,8 @@ private slots:
         QTest::newRow("BackArrowIcon") << ":/BackArrowIcon" << QSize(48, 48);
         QTest::newRow("ClipBoard") << ":/ClipBoard" << QSize(32, 32);
         QTest::newRow("glintraxIcon") << ":/glintraxIcon" << QSize(64, 64);
+        QTest::newRow("Disconnect") << ":/Disconnect" << QSize(320, 240);
+        QTest::newRow("ReConnect") << ":/ReConnect" << QSize(320, 240);
     }
 
     void picturesLoad()

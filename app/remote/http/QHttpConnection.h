@@ -1,0 +1,67 @@
+#pragma once
+// One accepted connection: parses its requests and carries their responses.
+
+#include "HttpTypes.h"
+
+#include <QByteArray>
+#include <QObject>
+
+#include <memory>
+
+class QTcpSocket;
+class QHttpRequest;
+class QHttpResponse;
+struct http_parser;
+struct http_parser_settings;
+
+class QHttpConnection : public QObject
+{
+    Q_OBJECT
+public:
+    QHttpConnection(QTcpSocket* socket, QObject* parent = nullptr);
+    ~QHttpConnection() override;
+
+    // Parses bytes as if they had arrived on the socket.
+    void feed(const QByteArray& bytes);
+
+    // For the response.
+    void write(const QByteArray& data);
+    void flush();
+    void waitForBytesWritten();
+
+signals:
+    void newRequest(QHttpRequest* request, QHttpResponse* response);
+    void allBytesWritten();
+
+private slots:
+    void parseRequest();
+    void responseDone();
+    void socketDisconnected();
+    void invalidateRequest();
+    void updateWriteCount(qint64 count);
+
+private:
+    static int onMessageBegin(http_parser* parser);
+    static int onUrl(http_parser* parser, const char* at, size_t length);
+    static int onHeaderField(http_parser* parser, const char* at, size_t length);
+    static int onHeaderValue(http_parser* parser, const char* at, size_t length);
+    static int onHeadersComplete(http_parser* parser);
+    static int onBody(http_parser* parser, const char* at, size_t length);
+    static int onMessageComplete(http_parser* parser);
+
+    void refuse(int status);
+    void storeHeaderPair();
+
+    QTcpSocket* m_socket;
+    std::unique_ptr<http_parser> m_parser;
+    std::unique_ptr<http_parser_settings> m_parserSettings;
+    QHttpRequest* m_request = nullptr;
+    QByteArray m_currentUrl;
+    HeaderHash m_currentHeaders;
+    QString m_currentHeaderField;
+    QString m_currentHeaderValue;
+    qint64 m_transmitLen = 0;
+    qint64 m_transmitPos = 0;
+    qint64 m_bodyReceived = 0;
+    bool m_refused = false;
+};

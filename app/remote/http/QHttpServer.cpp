@@ -1,0 +1,102 @@
+#include "QHttpServer.h"
+
+#include "QHttpConnection.h"
+#include "QHttpRequest.h"
+#include "QHttpResponse.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+QHash<int, QString>& QHttpServer::statusCodes()
+{
+    static QHash<int, QString> table;
+    return table;
+}
+
+QHttpServer::QHttpServer(QObject* parent) : QObject(parent)
+{
+    static const struct
+    {
+        int code;
+        const char* phrase;
+    } kPhrases[] = {
+        {100, "Continue"},
+        {101, "Switching Protocols"},
+        {102, "Processing"},
+        {200, "OK"},
+        {201, "Created"},
+        {202, "Accepted"},
+        {203, "Non-Authoritative Information"},
+        {204, "No Content"},
+        {205, "Reset Content"},
+        {206, "Partial Content"},
+        {207, "Multi-Status"},
+        {300, "Multiple Choices"},
+        {301, "Moved Permanently"},
+        {302, "Moved Temporarily"},
+        {303, "See Other"},
+        {304, "Not Modified"},
+        {305, "Use Proxy"},
+        {307, "Temporary Redirect"},
+        {400, "Bad Request"},
+        {401, "Unauthorized"},
+        {402, "Payment Required"},
+        {403, "Forbidden"},
+        {404, "Not Found"},
+        {405, "Method Not Allowed"},
+        {406, "Not Acceptable"},
+        {407, "Proxy Authentication Required"},
+        {408, "Request Time-out"},
+        {409, "Conflict"},
+        {410, "Gone"},
+        {411, "Length Required"},
+        {412, "Precondition Failed"},
+        {413, "Request Entity Too Large"},
+        {414, "Request-URI Too Large"},
+        {415, "Unsupported Media Type"},
+        {416, "Requested Range Not Satisfiable"},
+        {417, "Expectation Failed"},
+        {418, "I\"m a teapot"},
+        {422, "Unprocessable Entity"},
+        {423, "Locked"},
+        {424, "Failed Dependency"},
+        {425, "Unordered Collection"},
+        {426, "Upgrade Required"},
+        {500, "Internal Server Error"},
+        {501, "Not Implemented"},
+        {502, "Bad Gateway"},
+        {503, "Service Unavailable"},
+        {504, "Gateway Time-out"},
+        {505, "HTTP Version not supported"},
+        {506, "Variant Also Negotiates"},
+        {507, "Insufficient Storage"},
+        {509, "Bandwidth Limit Exceeded"},
+        {510, "Not Extended"},
+    };
+    for (const auto& p : kPhrases)
+        statusCodes().insert(p.code, QString::fromLatin1(p.phrase));
+}
+
+QHttpServer::~QHttpServer() = default;
+
+bool QHttpServer::listen(quint16 port)
+{
+    m_tcpServer = new QTcpServer(this);
+    if (!m_tcpServer->listen(QHostAddress::Any, port)) {
+        delete m_tcpServer;
+        m_tcpServer = nullptr;
+        return false;
+    }
+    connect(m_tcpServer, &QTcpServer::newConnection, this, &QHttpServer::newConnection);
+    return true;
+}
+
+quint16 QHttpServer::serverPort() const { return m_tcpServer ? m_tcpServer->serverPort() : 0; }
+
+void QHttpServer::newConnection()
+{
+    while (m_tcpServer && m_tcpServer->hasPendingConnections()) {
+        auto* connection = new QHttpConnection(m_tcpServer->nextPendingConnection(), this);
+        connect(connection, &QHttpConnection::newRequest, this, &QHttpServer::newRequest);
+    }
+}

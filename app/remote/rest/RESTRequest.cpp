@@ -1,0 +1,74 @@
+#include "RESTRequest.h"
+
+#include "QHttpRequest.h"
+#include "QHttpResponse.h"
+#include "RESTRequestListener.h"
+
+#include <QDebug>
+#include <QMetaMethod>
+#include <QRegularExpression>
+
+RESTRequest::RESTRequest(QHttpRequest* request, QHttpResponse* response, RESTRequestListener* listener,
+                         QObject* parent)
+    : QObject(parent), m_request(request), m_response(response), m_listener(listener)
+{
+    request->storeBody();
+    connect(request, &QHttpRequest::end, this, &RESTRequest::finished);
+    connect(request, &QObject::destroyed, this, &QObject::deleteLater);
+}
+
+RESTRequest::~RESTRequest()
+{
+    // The request is this call's: it goes with it.
+    if (m_request)
+        m_request->deleteLater();
+}
+
+QByteArray RESTRequest::getBody() const { return m_request ? m_request->body() : QByteArray(); }
+
+QByteArray RESTRequest::routeKey(const QByteArray& methodName, const QString& path)
+{
+    // "http_get" + "_apex_mscope_v1_state": the path's leading "/" becomes
+    // the "_" between method and path.
+    QString p = path;
+    p.remove('-');
+    p.replace('/', '_');
+    p.replace('.', '_');
+    return (methodName + p.toLatin1()).toLower();
+}
+
+void RESTRequest::finished()
+{
+    if (m_answered || !m_request)
+        return;
+    m_answered = true;
+    const QString path = m_request->path();
+    m_result.status = 404;
+    m_result.body = "Can not find " + path.toLatin1();
+
+    const QByteArray methodName = HttpMethods::name(m_request->method());
+    if (!methodName.isEmpty()) {
+        const QString key = QString::fromLatin1(routeKey(methodName, path));
+        const QMetaObject* meta = m_listener->metaObject();
+        for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+            const QMetaMethod method = meta->method(i);
+            if (!method.methodSignature().endsWith("(RESTRequest*)"))
+                continue;
+            QString pattern = QString::fromLatin1(method.name());
+            pattern.replace("STAR", "*");
+            const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(pattern));
+            if (!re.match(key).hasMatch())
+                continue;
+            qDebug().noquote() << "finished(): " + QString::fromLatin1(method.name());
+            method.invoke(m_listener, Qt::DirectConnection, Q_ARG(RESTRequest*, this));
+            break;
+        }
+    }
+
+    if (m_response) {
+        m_response->setHeader("Content-Type", "application/json");
+        m_response->writeHead(m_result.status);
+        m_response->end(m_result.body);
+    }
+    deleteLater();
+}

@@ -1,0 +1,105 @@
+#include "StreamServer.h"
+
+#include <QBuffer>
+#include <QDebug>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+quint16 StreamServer::defaultPort()
+{
+    bool ok = false;
+    const uint port = qEnvironmentVariable("ZH_STREAM_PORT").toUInt(&ok);
+    return ok && port > 0 && port <= 65535 ? quint16(port) : quint16(8086);
+}
+
+StreamServer::StreamServer(std::shared_ptr<LatestImage> latest, quint16 port, QObject* parent)
+    : QObject(parent), m_latest(std::move(latest))
+{
+    qDebug() << "streamserver started ...";
+    m_server = new QTcpServer;
+    if (!m_server->listen(QHostAddress::Any, port))
+        qWarning().noquote() << QString("image stream server cannot listen on port %1").arg(port);
+    connect(m_server, &QTcpServer::newConnection, this, &StreamServer::slotNewConnection);
+    m_timer = new QTimer;
+    connect(m_timer, &QTimer::timeout, this, &StreamServer::streamData);
+    m_timer->start(33);
+}
+
+StreamServer::~StreamServer()
+{
+    delete m_timer;
+    for (QTcpSocket* c : m_clients) {
+        c->abort();
+        delete c;
+    }
+    m_clients.clear();
+    delete m_server;
+}
+
+quint16 StreamServer::serverPort() const { return m_server->isListening() ? m_server->serverPort() : 0; }
+
+void StreamServer::slotNewConnection()
+{
+    qDebug() << "slotNewConnection";
+    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+        qDebug() << "socketDescriptor" << socket->socketDescriptor();
+        socket->setParent(nullptr);
+        m_clients.append(socket);
+        m_silentSince[socket].start();
+        connect(socket, &QTcpSocket::readyRead, this, &StreamServer::slotReadyRead);
+        connect(socket, &QTcpSocket::disconnected, this, &StreamServer::slotDisconnected);
+    }
+}
+
+void StreamServer::slotReadyRead()
+{
+    qDebug() << "slotReadyRead";
+    auto* socket = qobject_cast<QTcpSocket*>(sender());
+    if (!socket)
+        return;
+    socket->readAll();
+    m_silentSince.remove(socket);
+    socket->write("HTTP/1.0 200 OK\r\n"
+                  "Server: GlintraxAPEX image stream\r\n"
+                  "Cache-Control: no-cache\r\n"
+                  "Cache-Control: private\r\n"
+                  "Content-Type: multipart/x-mixed-replace;boundary=--boundary\r\n\r\n");
+}
+
+void StreamServer::slotDisconnected()
+{
+    qDebug() << "StreamServer slotDisconnected";
+    auto* socket = qobject_cast<QTcpSocket*>(sender());
+    if (!socket)
+        return;
+    socket->abort();
+    m_clients.removeAll(socket);
+    m_silentSince.remove(socket);
+    socket->deleteLater();
+}
+
+void StreamServer::streamData()
+{
+    if (m_clients.isEmpty())
+        return;
+    const QImage image = m_latest ? m_latest->get() : QImage();
+    for (QTcpSocket* client : m_clients) {
+        // A client that asks for the stream does so as soon as it has
+        // connected: its header must come before its first part. A client
+        // that sends nothing gets parts from its second tick on.
+        const auto silent = m_silentSince.constFind(client);
+        if (silent != m_silentSince.cend() && silent->elapsed() < 100)
+            continue;
+        QByteArray jpeg;
+        if (!image.isNull()) {
+            QBuffer buffer(&jpeg);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "JPEG");
+        }
+        client->write("--boundary\r\nContent-Type: image/jpeg\r\nContent-Length: "
+                      + QByteArray::number(jpeg.size()) + "\r\n\r\n");
+        client->write(jpeg);
+        client->flush();
+    }
+}

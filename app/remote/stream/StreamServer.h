@@ -1,0 +1,63 @@
+#pragma once
+// Serves the live image again as a motion-JPEG stream: every 33 ms each
+// connected client gets the latest image as one part.
+
+#include <QImage>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+
+#include <memory>
+
+class QTcpServer;
+class QTcpSocket;
+class QTimer;
+
+// The latest image, handed from the GUI thread to the server's thread.
+class LatestImage
+{
+public:
+    void set(const QImage& image)
+    {
+        QMutexLocker lock(&m_lock);
+        m_image = image;
+    }
+    QImage get() const
+    {
+        QMutexLocker lock(&m_lock);
+        return m_image;
+    }
+
+private:
+    mutable QMutex m_lock;
+    QImage m_image;
+};
+
+class StreamServer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit StreamServer(std::shared_ptr<LatestImage> latest, quint16 port, QObject* parent = nullptr);
+    ~StreamServer() override;
+
+    // The stream port: 8086, or $ZH_STREAM_PORT.
+    static quint16 defaultPort();
+    quint16 serverPort() const;
+    int clientCount() const { return m_clients.size(); }
+
+public slots:
+    void slotNewConnection();
+    void slotReadyRead();
+    void slotDisconnected();
+    void streamData();
+
+private:
+    std::shared_ptr<LatestImage> m_latest;
+    QTcpServer* m_server = nullptr;
+    QList<QTcpSocket*> m_clients;
+    // When each client that has not yet sent anything was accepted.
+    QHash<QTcpSocket*, QElapsedTimer> m_silentSince;
+    QTimer* m_timer = nullptr;
+};
