@@ -17,6 +17,19 @@ private slots:
         QTest::newRow("Checked") << ":/Checked" << QSize(24, 24);
         QTest::newRow("unChecked") << ":/unChecked" << QSize(24, 24);
         QTest::newRow("Play") << ":/Play" << QSize(25, 25);
+        QTest::newRow("BackArrowIcon") << ":/BackArrowIcon" << QSize(64, 64);
+        QTest::newRow("BackArrowIconLit") << ":/BackArrowIconLit" << QSize(64, 64);
+        QTest::newRow("IconBack32") << ":/IconBack32" << QSize(32, 32);
+        QTest::newRow("IconEnter32") << ":/IconEnter32" << QSize(32, 32);
+        QTest::newRow("StartRXMode") << ":/StartRXMode" << QSize(48, 48);
+        QTest::newRow("StartConfiguration") << ":/StartConfiguration" << QSize(48, 48);
+        QTest::newRow("StartDUTMode") << ":/StartDUTMode" << QSize(48, 48);
+        QTest::newRow("Reports") << ":/Reports" << QSize(48, 48);
+        QTest::newRow("StartDatabase") << ":/StartDatabase" << QSize(48, 48);
+        QTest::newRow("StartProfile") << ":/StartProfile" << QSize(48, 48);
+        QTest::newRow("StartMotorControl") << ":/StartMotorControl" << QSize(48, 48);
+        QTest::newRow("StartAccessMode") << ":/StartAccessMode" << QSize(48, 48);
+        QTest::newRow("GxApexSplash") << ":/GxApexSplash" << QSize(1200, 650);
     }
 
     void picturesLoad()
