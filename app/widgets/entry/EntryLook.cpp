@@ -121,4 +121,23 @@ void styleWarning(QLabel* warning, const QRect& geometry)
     setRole(warning, QPalette::WindowText, Qt::black, Qt::black);
 }
 
+CommonParts buildCommonParts(QWidget* entry, const CommonLayout& layout)
+{
+    styleEntry(entry, layout.size, 12);
+    CommonParts parts;
+    parts.border = new QFrame(entry);
+    parts.border->setObjectName("fraBorder");
+    styleBorder(parts.border, QRect(QPoint(0, 0), layout.size));
+    parts.close = new talButton(entry);
+    parts.close->setObjectName("pbClose");
+    styleCloseKey(parts.close, QRect(10, 10, 81, 81));
+    parts.title = new QLabel(entry);
+    parts.title->setObjectName("lblTitle");
+    styleTitle(parts.title, layout.title, layout.titlePointSize);
+    parts.field = new QLineEdit(entry);
+    parts.field->setObjectName("txtValue");
+    styleField(parts.field, layout.field, layout.fieldPointSize, layout.fieldDisabledBase);
+    return parts;
+}
+
 } // namespace EntryLook

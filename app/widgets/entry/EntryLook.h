@@ -42,4 +42,25 @@ void styleField(QLineEdit* field, const QRect& geometry, int pointSize, QColor d
 // Black on orange, centred, 16 pt, "Error Message" until a warning.
 void styleWarning(QLabel* warning, const QRect& geometry);
 
+// What both entry forms hold besides their keys, made, named ("fraBorder",
+// "pbClose", "lblTitle", "txtValue") and styled: the border over the whole
+// entry widget, the close key at (10, 10), the title and the text field.
+struct CommonParts
+{
+    QFrame* border;
+    talButton* close;
+    QLabel* title;
+    QLineEdit* field;
+};
+struct CommonLayout
+{
+    QSize size;
+    QRect title;
+    int titlePointSize;
+    QRect field;
+    int fieldPointSize;
+    QColor fieldDisabledBase;
+};
+CommonParts buildCommonParts(QWidget* entry, const CommonLayout& layout);
+
 } // namespace EntryLook

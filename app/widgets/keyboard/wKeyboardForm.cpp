@@ -1,11 +1,8 @@
 #include "wKeyboardForm.h"
 
 #include "EntryLook.h"
-#include "talButton.h"
 
-#include <QFrame>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMetaObject>
 #include <QPushButton>
 
@@ -107,23 +104,12 @@ void wKeyboard::setupUi(QWidget* keyboard)
     using namespace EntryLook;
     if (keyboard->objectName().isEmpty())
         keyboard->setObjectName("wKeyboard");
-    styleEntry(keyboard, QSize(1051, 540), 12);
-
-    fraBorder = new QFrame(keyboard);
-    fraBorder->setObjectName("fraBorder");
-    styleBorder(fraBorder, QRect(0, 0, 1051, 540));
-
-    pbClose = new talButton(keyboard);
-    pbClose->setObjectName("pbClose");
-    styleCloseKey(pbClose, QRect(10, 10, 81, 81));
-
-    lblTitle = new QLabel(keyboard);
-    lblTitle->setObjectName("lblTitle");
-    styleTitle(lblTitle, QRect(100, 10, 861, 81), 18);
-
-    txtValue = new QLineEdit(keyboard);
-    txtValue->setObjectName("txtValue");
-    styleField(txtValue, QRect(100, 110, 860, 41), 18, QColor(48, 48, 48));
+    const CommonParts parts = buildCommonParts(
+        keyboard, {QSize(1051, 540), QRect(100, 10, 861, 81), 18, QRect(100, 110, 860, 41), 18, QColor(48, 48, 48)});
+    fraBorder = parts.border;
+    pbClose = parts.close;
+    lblTitle = parts.title;
+    txtValue = parts.field;
 
     keys.clear();
     for (const Row& row : keyTable()) {

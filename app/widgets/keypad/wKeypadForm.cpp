@@ -1,9 +1,7 @@
 #include "wKeypadForm.h"
 
 #include "EntryLook.h"
-#include "talButton.h"
 
-#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaObject>
@@ -16,24 +14,13 @@ void wKeypad::setupUi(QWidget* keypad)
     using namespace EntryLook;
     if (keypad->objectName().isEmpty())
         keypad->setObjectName("wKeypad");
-    styleEntry(keypad, QSize(421, 461), 12);
-
-    fraBorder = new QFrame(keypad);
-    fraBorder->setObjectName("fraBorder");
-    styleBorder(fraBorder, QRect(0, 0, 421, 461));
-
-    pbClose = new talButton(keypad);
-    pbClose->setObjectName("pbClose");
-    styleCloseKey(pbClose, QRect(10, 10, 81, 81));
-
-    lblTitle = new QLabel(keypad);
-    lblTitle->setObjectName("lblTitle");
-    styleTitle(lblTitle, QRect(100, 10, 231, 81), 14);
+    const CommonParts parts = buildCommonParts(
+        keypad, {QSize(421, 461), QRect(100, 10, 231, 81), 14, QRect(100, 100, 235, 41), 20, QColor(0x30, 0x30, 0x30)});
+    fraBorder = parts.border;
+    pbClose = parts.close;
+    lblTitle = parts.title;
+    txtValue = parts.field;
     lblTitle->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-
-    txtValue = new QLineEdit(keypad);
-    txtValue->setObjectName("txtValue");
-    styleField(txtValue, QRect(100, 100, 235, 41), 20, QColor(0x30, 0x30, 0x30));
     txtValue->setFrame(false);
 
     auto key = [keypad](const char* name, const QString& text, int x, int y, int h = 55) {

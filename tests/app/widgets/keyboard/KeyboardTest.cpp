@@ -2,6 +2,7 @@
 // text field's keys, the validation modes with their warnings, and the order
 // of its two signals.
 
+#include "EntryTestSupport.h"
 #include "wKeyboard.h"
 
 #include <QElapsedTimer>
@@ -11,23 +12,13 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+using entrytest::field;
+using entrytest::key;
+using entrytest::press;
+
 namespace {
 
-QPushButton* key(QWidget& keyboard, const QString& name)
-{
-    auto* button = keyboard.findChild<QPushButton*>(name);
-    if (!button)
-        qFatal("no key %s", qPrintable(name));
-    return button;
-}
-
-QLineEdit* field(QWidget& keyboard) { return keyboard.findChild<QLineEdit*>("txtValue"); }
 QLabel* warning(QWidget& keyboard) { return keyboard.findChild<QLabel*>("lblWarning"); }
-
-void press(QWidget& keyboard, const QString& name)
-{
-    QTest::mouseClick(key(keyboard, name), Qt::LeftButton);
-}
 
 const char* const kFileBegin = "File name can not begin with the - or ~ character.";
 const char* const kFileContain = "File name can not contain the ` ! * \" / \\ and [space] characters.";

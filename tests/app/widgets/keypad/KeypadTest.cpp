@@ -1,6 +1,7 @@
 // The on-screen keypad: its keys, the sign key, clear and back, and Return
 // (and the keypad Enter key) handing the text over as it stands.
 
+#include "EntryTestSupport.h"
 #include "wKeypad.h"
 
 #include <QLabel>
@@ -9,24 +10,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-namespace {
-
-QPushButton* key(QWidget& keypad, const QString& name)
-{
-    auto* button = keypad.findChild<QPushButton*>(name);
-    if (!button)
-        qFatal("no key %s", qPrintable(name));
-    return button;
-}
-
-QLineEdit* field(QWidget& keypad) { return keypad.findChild<QLineEdit*>("txtValue"); }
-
-void press(QWidget& keypad, const QString& name)
-{
-    QTest::mouseClick(key(keypad, name), Qt::LeftButton);
-}
-
-}  // namespace
+using entrytest::field;
+using entrytest::key;
+using entrytest::press;
 
 class KeypadTest : public QObject
 {
