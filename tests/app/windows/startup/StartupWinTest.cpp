@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -376,6 +377,27 @@ void StartupWinTest::supervisorWithoutASetting()
         QTest::mouseClick(keyboardOf()->findChild<QPushButton*>("pbEnter"), Qt::LeftButton);
         QVERIFY(!tile(win, "databaseBtn")->isEnabled());
     }
+
+    // Trying again from the launcher's second modal run: the access tile ends
+    // that run as well and a fresh password keyboard opens.
+    writeSupervisorPassword(kPassword);
+    runModally(win, {[&] { QTest::mouseClick(tile(win, "operatorBtn"), Qt::LeftButton); }});
+    QPointer<wKeyboard> first = keyboardOf();
+    first->findChild<QLineEdit*>("txtValue")->setText("nope");
+    QObject context;
+    QTimer::singleShot(10, &context, [&] { QTest::mouseClick(tile(win, "operatorBtn"), Qt::LeftButton); });
+    QTest::mouseClick(first->findChild<QPushButton*>("pbEnter"), Qt::LeftButton);
+    QVERIFY(win.isHidden());
+    wKeyboard* second = keyboardOf();
+    QVERIFY(second && second != first);
+    QVERIFY(second->isVisible());
+    QCOMPARE(overlayOf()->entryWidget(), second);
+    second->findChild<QLineEdit*>("txtValue")->setText(kPassword);
+    QTimer::singleShot(10, &context, [&] { win.reject(); });
+    QTest::keyClick(second->findChild<QLineEdit*>("txtValue"), Qt::Key_Return);
+    QVERIFY(tile(win, "databaseBtn")->isEnabled());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!first);
 }
 
 void StartupWinTest::retranslate()
