@@ -18,6 +18,11 @@ public:
     // only while all three are valid and the tile is enabled.
     void setGradientColors(const QColor& end, const QColor& middle, const QColor& start);
 
+    QString title() const { return m_title; }
+    QString information() const { return m_information; }
+    QString note() const { return m_note; }
+    QPixmap panelIcon() const { return m_panelIcon; }
+
 public slots:
     // These three repaint.
     void setTitle(const QString& title);

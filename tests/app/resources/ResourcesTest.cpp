@@ -23,6 +23,18 @@ private slots:
         QTest::newRow("glintraxIcon") << ":/glintraxIcon" << QSize(64, 64);
         QTest::newRow("Disconnect") << ":/Disconnect" << QSize(320, 240);
         QTest::newRow("ReConnect") << ":/ReConnect" << QSize(320, 240);
+        QTest::newRow("BackArrowIconLit") << ":/BackArrowIconLit" << QSize(64, 64);
+        QTest::newRow("IconBack32") << ":/IconBack32" << QSize(32, 32);
+        QTest::newRow("IconEnter32") << ":/IconEnter32" << QSize(32, 32);
+        QTest::newRow("StartRXMode") << ":/StartRXMode" << QSize(48, 48);
+        QTest::newRow("StartConfiguration") << ":/StartConfiguration" << QSize(48, 48);
+        QTest::newRow("StartDUTMode") << ":/StartDUTMode" << QSize(48, 48);
+        QTest::newRow("Reports") << ":/Reports" << QSize(48, 48);
+        QTest::newRow("StartDatabase") << ":/StartDatabase" << QSize(48, 48);
+        QTest::newRow("StartProfile") << ":/StartProfile" << QSize(48, 48);
+        QTest::newRow("StartMotorControl") << ":/StartMotorControl" << QSize(48, 48);
+        QTest::newRow("StartAccessMode") << ":/StartAccessMode" << QSize(48, 48);
+        QTest::newRow("GxApexSplash") << ":/GxApexSplash" << QSize(1200, 650);
     }
 
     void picturesLoad()
