@@ -737,8 +737,9 @@ int fitRefineCircle(FitCircle* circle, FitContext* context, int claddingNm, int 
         return -1;
     }
     const float scale = static_cast<float>(1 << halvings);
-    circle->x = scale * circle->x + x0;
-    circle->y = scale * circle->y + y0;
+    // Centres map from pixel centre to pixel centre, sizes by the factor.
+    circle->x = fitUnreduce(circle->x, 1 << halvings) + static_cast<float>(x0);
+    circle->y = fitUnreduce(circle->y, 1 << halvings) + static_cast<float>(y0);
     circle->diameter = scale * circle->diameter * p7->nmPerPixel;
     return 0;
 }
@@ -804,8 +805,8 @@ int fitFindCladdings(FitContext* context, int threshold, int type, int claddingN
             FitCircle& c = out[i];
             if (c.diameter < 0.6f * claddingNm || c.diameter > 1.4f * claddingNm)
                 continue;
-            c.x *= 2.0f;
-            c.y *= 2.0f;
+            c.x = fitUnreduce(c.x, 2);
+            c.y = fitUnreduce(c.y, 2);
             if (fitRefineCircle(&c, context, claddingNm, type, threshold) != 0) {
                 c.diameter = 0.0f;
                 continue;
@@ -823,9 +824,9 @@ int fitFindCladdings(FitContext* context, int threshold, int type, int claddingN
     if (rc != 0 || fitEdgePlane(p[7], context, threshold, 1) != 0 ||
         fitSearchCircle(context, claddingNm, &out[0], type, false) != 0)
         return -1;
-    const float scale = halve ? 2.0f : 4.0f;
-    out[0].x *= scale;
-    out[0].y *= scale;
+    const int factor = halve ? 2 : 4;
+    out[0].x = fitUnreduce(out[0].x, factor);
+    out[0].y = fitUnreduce(out[0].y, factor);
     if (fitRefineCircle(&out[0], context, claddingNm, type, threshold) != 0) {
         out[0].diameter = 0.0f;
         return -1;

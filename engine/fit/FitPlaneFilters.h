@@ -20,6 +20,13 @@ void fitClearBorder(FitPlane* plane, int k);
 int fitCropPlane(const FitPlane* source, FitPlane* destination, int x0, int x1, int y0, int y1);
 int fitHalvePlane(const FitPlane* source, FitPlane* destination);
 int fitQuarterPlane(const FitPlane* source, FitPlane* destination);
+// A coordinate of a plane reduced by blocks of factor x factor pixels, in
+// the plane it was reduced from: the centre of reduced pixel i is the centre
+// of its block, factor i + (factor - 1) / 2.
+inline float fitUnreduce(float v, int factor)
+{
+    return static_cast<float>(factor) * v + 0.5f * static_cast<float>(factor - 1);
+}
 // The one kernel the engine uses (sum 159).
 extern const int32_t kFitGaussian5x5[25];
 int fitGaussian5x5(const FitPlane* source, FitPlane* destination, const int32_t* weights);
