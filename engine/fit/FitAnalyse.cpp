@@ -1,6 +1,7 @@
 #include "FitAnalyse.h"
 
 #include "FitCladdingSearch.h"
+#include "FitDefectRecords.h"
 #include "FitParticlePass.h"
 #include "FitPlaneFilters.h"
 #include "FitScratchPass.h"
@@ -109,6 +110,8 @@ int fitAnalyse(FitContext* context, FitParams* params, FitSummary* summary, int3
         context->defects->reset();
 
     p[9]->clearHead();
+    ResultList* list = context->owner ? context->owner->fitCurrentList() : nullptr;
+    const size_t firstRecord = list ? list->size() : 0;
     int rc = kFitOk;
     int gradient;
     int threshold;
@@ -133,6 +136,9 @@ int fitAnalyse(FitContext* context, FitParams* params, FitSummary* summary, int3
             fitSuppressNonMaxima(p[5], p[4], p[6], fitScratchThreshold(params->scratchSensitivity, params->curveType));
         fitFindScratches(context, params->centerX, params->centerY, coreNm, claddingNm, params->scratchSensitivity,
                          (params->darkScratchDetection & 0xFF) != 0, params->curveType);
+        if ((params->darkScratchDetection & 0xFF) != 0)
+            fitWithdrawDirtOnScratches(context, firstRecord, labels, p[0]->pixelCount(), params->centerX,
+                                       params->centerY, claddingNm);
     }
     summary->defectCount = context->defects->count;
     return rc;
