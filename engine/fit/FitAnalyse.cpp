@@ -26,6 +26,42 @@ void copyLabels(const FitPlane* plane, const FitPlane* image, int32_t* labels)
 
 } // namespace
 
+FitParams fitParamsFromSettings(const ZH_AnalysisSettings& s, int fibreType, bool ferrulePass)
+{
+    FitParams params{};
+    params.dirtSensitivity = s.dirtSensitivity;
+    params.chipSensitivity = s.chipSensitivity;
+    params.ferruleSensitivity = s.ferruleSensitivity;
+    params.scratchSensitivity = s.scratchSensitivity;
+    params.coreDiameterUm = s.coreDiameterUm;
+    params.claddingDiameterUm = s.claddingDiameterUm;
+    params.outerZoneDiameterUm = s.outerZoneDiameterUm;
+    params.zoneLimitUm = s.zoneLimitUm;
+    params.reserved = 0;
+    params.scratchDetection = s.scratchDetection;
+    params.darkScratchDetection = s.darkScratchDetection;
+    params.fixed = 999;
+    params.fibreType = fibreType == ZH_FIBER_ARRAY ? 2 : 1;
+    params.ferrulePass = ferrulePass ? 1 : 0;
+    params.locateCladdingFirst = 0;
+    params.centerX = s.centerX;
+    params.centerY = s.centerY;
+    params.curveType = 128;
+    return params;
+}
+
+bool fitParamsInRange(const FitParams& p)
+{
+    constexpr float kMaxDiameterUm = 100000.0f;
+    constexpr float kMaxCentrePx = 1000000.0f;
+    auto finite = [](float v) { return std::isfinite(v); };
+    auto within = [](float v, float limit) { return std::fabs(v) <= limit; }; // false for NaN
+    return finite(p.dirtSensitivity) && finite(p.chipSensitivity) && finite(p.ferruleSensitivity) &&
+           finite(p.scratchSensitivity) && within(p.coreDiameterUm, kMaxDiameterUm) &&
+           within(p.claddingDiameterUm, kMaxDiameterUm) && within(p.outerZoneDiameterUm, kMaxDiameterUm) &&
+           within(p.centerX, kMaxCentrePx) && within(p.centerY, kMaxCentrePx);
+}
+
 int fitLocateCladding(FitContext* context, const FitParams* params, FitSummary* summary)
 {
     if (!fitValid(context) || !params || !summary)
@@ -78,7 +114,7 @@ int fitAnalyseFerrule(FitContext* context, int claddingNm, int coreNm, int outer
 
 int fitAnalyse(FitContext* context, FitParams* params, FitSummary* summary, int32_t* labels)
 {
-    if (!fitValid(context) || !params || !summary || !labels)
+    if (!fitValid(context) || !params || !summary || !labels || !fitParamsInRange(*params))
         return 0;
     FitPlane** p = context->planes;
     int claddingNm = static_cast<int>(params->claddingDiameterUm * 1000.0f);

@@ -110,7 +110,7 @@ void fitFreeContext(FitContext* context);
 inline bool fitValid(const FitContext* context) { return context && context->tag == kFitContextTag; }
 
 // 1 loaded, 0 refused (no context, no head or pixels, more pixels than the
-// capacity). head: width, height, nmPerPixel, marker; pixels: width x height bytes.
+// capacity, a scale that is not a number or beyond 10,000,000 nm per pixel). head: width, height, nmPerPixel, marker; pixels: width x height bytes.
 int fitLoadImage(FitContext* context, const FitPlane* head, const uint8_t* pixels);
 
 // Reports a record through the owner into its current list. Without an owner

@@ -102,7 +102,10 @@ int fitScratchProfiles(FitContext* context, float radius, float cx, float cy, bo
                 continue;
             const int n = static_cast<int>(radius / 218.5f * (c % 2 ? 14 : 10));
             const int sx = kWalkDx[c], sy = kWalkDy[c];
-            if (n <= 1 || !disc.inside(x + n * sx, y + n * sy))
+            // The walk and the look-ups one step beyond its ends stay in the
+            // plane, also where the disc reaches past the image.
+            const int ex = x + n * sx, ey = y + n * sy;
+            if (n <= 1 || !disc.inside(ex, ey) || ex < 1 || ex > w - 2 || ey < 1 || ey > h - 2)
                 continue;
             const int step = sx + sy * w;
             auto at = [&](int k) { return start + k * step; };

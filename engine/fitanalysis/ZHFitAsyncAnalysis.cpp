@@ -1,5 +1,6 @@
 #include "ZHFitAsyncAnalysis.h"
 
+#include "FitAnalyse.h"
 #include "EngineLastError.h"
 #include "ZHFitAnalysis.h"
 
@@ -90,7 +91,7 @@ int ZHFitAsyncAnalysis::setImageData(const ZH_Image& image)
 
 int ZHFitAsyncAnalysis::analyzeCladding(int fiberType, const ZH_AnalysisSettings* settings, ResultList& list)
 {
-    if (!settings)
+    if (!settings || !fitParamsInRange(fitParamsFromSettings(*settings, fiberType, false)))
         return ZH_ANALYSER_BAD_ARGUMENT;
     ZH_Cladding item{};
     std::memset(item.head.parentId, ' ', ZH_FEATURE_ID_LEN);
