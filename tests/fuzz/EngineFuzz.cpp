@@ -45,11 +45,12 @@ public:
         }
     }
 
-    // Pixels: noise, a flat grey, or discs and lines on a background.
-    std::vector<uint8_t> pixels(int w, int h)
+    // Pixels: noise, a flat grey, discs or lines on a background.
+    std::vector<uint8_t> pixels(int w, int h, int kind = -1)
     {
         std::vector<uint8_t> px(static_cast<size_t>(w) * h);
-        const int kind = between(0, 2);
+        if (kind < 0)
+            kind = between(0, 3);
         const int base = between(0, 255);
         for (size_t i = 0; i < px.size(); ++i)
             px[i] = static_cast<uint8_t>(kind == 0 ? between(0, 255) : base);
@@ -60,6 +61,18 @@ public:
                 for (int y = 0; y < h; ++y)
                     for (int x = 0; x < w; ++x)
                         if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r)
+                            px[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(g);
+            }
+        }
+        if (kind == 3) {
+            // Bands a few pixels wide, lighter or darker: scratches.
+            for (int k = between(1, 4); k > 0; --k) {
+                const double a = between(0, 359) * 0.0174533, c = std::cos(a), sn = std::sin(a);
+                const double d = between(-std::max(w, h) / 2, std::max(w, h) / 2), half = between(1, 4);
+                const int g = between(0, 255);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        if (std::fabs((x - w / 2) * sn - (y - h / 2) * c - d) <= half)
                             px[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(g);
             }
         }
@@ -93,6 +106,30 @@ void freeAll(ResultList& list)
     for (ZH_FeatureHead* r : list)
         zh::engine::freeRecord(r);
     list.clear();
+}
+
+// A cladding of 125 um at 1 nm per pixel, far larger than the image, centred
+// in it or on a border, over scratch-like bands: every pass of the analysis
+// walks and looks up inside its planes.
+void largeCladding(ZHFitAnalysis& a, Input& in)
+{
+    const int w = in.between(40, kMaxSide), h = in.between(40, kMaxSide);
+    const std::vector<uint8_t> px = in.pixels(w, h, 3);
+    if (a.setImageData({1.0f, w, h, 8, const_cast<uint8_t*>(px.data())}) != 0)
+        return;
+    const float cx = static_cast<float>(in.between(0, 2) * (w - 1)) / 2.0f;
+    const float cy = static_cast<float>(in.between(0, 2) * (h - 1)) / 2.0f;
+    ResultList list;
+    list.push_back(&zh::engine::newCladding()->head);
+    auto* c = reinterpret_cast<ZH_Cladding*>(list.back());
+    c->centerX = cx;
+    c->centerY = cy;
+    c->diameterUm = 125.0f;
+    ZH_AnalysisSettings s{0.5f, 0.5f, 0.5f, 0.5f, 9.0f, 125.0f, 250.0f, 999.0f, cx, cy, 1, 1, 0, 0};
+    s.scratchSensitivity = static_cast<float>(in.between(0, 10)) / 10.0f;
+    a.analyzeFerrule(1, &s, list);
+    a.analyzeCladding(1, &s, list);
+    freeAll(list);
 }
 
 // Find, analyse and merge on the fit analyser.
@@ -172,6 +209,8 @@ int main(int argc, char** argv)
         const int w = in.chance(10) ? in.between(1, 3) : in.between(1, kMaxSide);
         const int h = in.chance(10) ? in.between(1, 3) : in.between(1, kMaxSide);
         const std::vector<uint8_t> px = in.pixels(w, h);
+        if (i % 5 == 0)
+            largeCladding(analyser, in);
         fitAnalyser(analyser, in, w, h, px);
         plainExports(in, w, h, px);
         if ((i + 1) % 50 == 0)
