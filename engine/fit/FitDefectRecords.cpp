@@ -23,13 +23,20 @@ int fitStoreDefect(FitContext* context, const FitDefect* defect)
 namespace {
 
 ZH_Particle* makeParticle(const FitDefect& d, const FitPlane& labels, const FitPlane& image, int32_t label, float k,
-                          float cx, float cy)
+                          float cx, float cy, const FitBox* box)
 {
-    const int n = labels.pixelCount();
+    // The particle's pixels in row order, searched in its box (the whole
+    // plane without one).
+    const int w = labels.width;
+    const int x0 = box ? std::max(box->x0, 0) : 0, x1 = box ? std::min(box->x1, w - 1) : w - 1;
+    const int y0 = box ? std::max(box->y0, 0) : 0, y1 = box ? std::min(box->y1, labels.height - 1) : labels.height - 1;
     const int32_t* lp = labels.pixels();
     int count = 0;
-    for (int i = 0; i < n; ++i)
-        count += lp[i] == label;
+    for (int y = y0; y <= y1; ++y) {
+        const int32_t* row = lp + static_cast<size_t>(y) * w;
+        for (int x = x0; x <= x1; ++x)
+            count += row[x] == label;
+    }
     ZH_Particle* p = zh::engine::newParticle(count);
     p->Type = d.polarity == 0 || d.polarity == 1 ? d.polarity : 9;
     p->Passes = d.passes;
@@ -44,16 +51,18 @@ ZH_Particle* makeParticle(const FitDefect& d, const FitPlane& labels, const FitP
     p->AreaUM2 = d.extent;
     const double size = d.sizeUm, spread = std::fabs(d.maxRadiusUm - d.minRadiusUm);
     p->AspectRatio = static_cast<float>(std::max(size, spread) / std::max(0.001, std::min(size, spread)));
-    const int w = labels.width;
     const int32_t* values = image.pixels();
     int lo = 0, hi = 0, j = 0;
-    for (int i = 0; i < n && j < count; ++i) {
-        if (lp[i] != label)
-            continue;
-        const int v = values[i];
-        p->points[j++] = {i % w, i / w, static_cast<uint32_t>(v)};
-        lo = j == 1 ? v : std::min(lo, v);
-        hi = j == 1 ? v : std::max(hi, v);
+    for (int y = y0; y <= y1 && j < count; ++y) {
+        for (int x = x0; x <= x1 && j < count; ++x) {
+            const size_t i = static_cast<size_t>(y) * w + x;
+            if (lp[i] != label)
+                continue;
+            const int v = values[i];
+            p->points[j++] = {x, y, static_cast<uint32_t>(v)};
+            lo = j == 1 ? v : std::min(lo, v);
+            hi = j == 1 ? v : std::max(hi, v);
+        }
     }
     p->MaxContrast = static_cast<float>(hi - lo);
     return p;
@@ -86,7 +95,7 @@ ZH_Scratch* makeScratch(const FitDefect& d, float k, float cx, float cy)
 } // namespace
 
 int fitReportDefect(FitContext* context, const FitDefect* defect, const FitPlane* labelPlane, float cx, float cy,
-                    ZH_FeatureHead** record)
+                    ZH_FeatureHead** record, const FitBox* box)
 {
     if (record)
         *record = nullptr;
@@ -101,14 +110,14 @@ int fitReportDefect(FitContext* context, const FitDefect* defect, const FitPlane
         return 0;
     const float k = 1000.0f / labelPlane->nmPerPixel;
     ResultList* list = context->owner ? context->owner->fitCurrentList() : nullptr;
-    const ZH_Cladding* parent = list ? zh::engine::findParentCladding(cx, cy, ResultList(*list)) : nullptr;
+    const ZH_Cladding* parent = list ? zh::engine::findParentCladding(cx, cy, *list) : nullptr;
     if (!parent) {
         fitNoteLoss(context, kFitLossNoParent, cx, cy);
         return 0;
     }
     ZH_FeatureHead* made =
         defect->kind == kFitDefectKindParticle
-            ? &makeParticle(*defect, *labelPlane, *context->planes[0], table->count, k, cx, cy)->head
+            ? &makeParticle(*defect, *labelPlane, *context->planes[0], table->count, k, cx, cy, box)->head
             : &makeScratch(*defect, k, cx, cy)->head;
     const bool go = fitReport(context, made, parent);
     if (record)

@@ -5,6 +5,11 @@
 
 #include <cstddef>
 
+// A box of pixels, both ends included.
+struct FitBox {
+    int x0, x1, y0, y1;
+};
+
 // The report was refused: the analysis is cancelled and the pass stops.
 constexpr int kFitReportRefused = -2;
 
@@ -15,9 +20,11 @@ int fitStoreDefect(FitContext* context, const FitDefect* defect);
 // particle, its pixels (label = the table's count). Returns the table's
 // count - 1 when reported, 0 when not (full table, no parent cladding, other
 // kind) and kFitReportRefused when the report was refused. The record goes
-// to *record when given (null when none was reported).
+// to *record when given (null when none was reported). A particle's pixels
+// are looked for in box when given (it must hold them all), else in the
+// whole plane.
 int fitReportDefect(FitContext* context, const FitDefect* defect, const FitPlane* labelPlane, float cx, float cy,
-                    ZH_FeatureHead** record = nullptr);
+                    ZH_FeatureHead** record = nullptr, const FitBox* box = nullptr);
 
 // Takes entry l (a particle's label) out of the table: later entries move up
 // one place and the counters drop.

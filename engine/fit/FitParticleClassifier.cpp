@@ -124,6 +124,41 @@ void removeSwallowed(FitParticleScan& s, int32_t l, int visited)
     --s.label;
 }
 
+// The largest squared distance between two of the n refined points: the
+// farthest pair lies on the convex hull, so only hull points are compared
+// (the same differences as between all pairs, in the same arithmetic).
+double largestChord2(FitParticleScan& s, int n)
+{
+    int32_t* order = s.seedOrder; // free until the fill sorts the seeds
+    for (int i = 0; i < n; ++i)
+        order[i] = i;
+    std::sort(order, order + n, [&s](int a, int b) { return s.rx[a] < s.rx[b] || (s.rx[a] == s.rx[b] && s.ry[a] < s.ry[b]); });
+    auto cross = [&s](int o, int a, int b) {
+        return (static_cast<double>(s.rx[a]) - s.rx[o]) * (static_cast<double>(s.ry[b]) - s.ry[o]) -
+               (static_cast<double>(s.ry[a]) - s.ry[o]) * (static_cast<double>(s.rx[b]) - s.rx[o]);
+    };
+    // Andrew's monotone chain into stack (2n entries), collinear points kept.
+    int32_t* hull = s.stack;
+    int k = 0;
+    for (int i = 0; i < n; ++i) {
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], order[i]) < 0)
+            --k;
+        hull[k++] = order[i];
+    }
+    for (int i = n - 2, lower = k + 1; i >= 0; --i) {
+        while (k >= lower && cross(hull[k - 2], hull[k - 1], order[i]) < 0)
+            --k;
+        hull[k++] = order[i];
+    }
+    double chord2 = 0;
+    for (int i = 0; i < k; ++i)
+        for (int j = i + 1; j < k; ++j) {
+            const double dx = s.rx[hull[i]] - s.rx[hull[j]], dy = s.ry[hull[i]] - s.ry[hull[j]];
+            chord2 = std::max(chord2, dx * dx + dy * dy);
+        }
+    return chord2;
+}
+
 } // namespace
 
 void fitUndoFill(FitParticleScan& s)
@@ -253,12 +288,7 @@ int fitClassifyParticle(FitParticleScan& s, bool attached, int ringSteps)
         twiceArea += static_cast<double>(s.rx[j]) * s.ry[i] - static_cast<double>(s.ry[j]) * s.rx[i];
     }
     const double signedArea = 0.5 * twiceArea * g * g;
-    double chord2 = 0;
-    for (int i = 0; i < n; ++i)
-        for (int j = i + 1; j < n; ++j) {
-            const double dx = s.rx[i] - s.rx[j], dy = s.ry[i] - s.ry[j];
-            chord2 = std::max(chord2, dx * dx + dy * dy);
-        }
+    const double chord2 = largestChord2(s, n);
     FitDefect d{};
     d.passes = -1;
     d.minRadiusUm = std::sqrt(near2) * g;
@@ -401,7 +431,19 @@ int fitClassifyParticle(FitParticleScan& s, bool attached, int ringSteps)
     s.accumulate = false;
     ZH_FeatureHead* record = nullptr;
     const int label = context->defects->count;
-    const int reported = fitReportDefect(context, &d, s.labels, s.cx, s.cy, &record);
+    // The particle's pixels: its outline and what the fill covered.
+    FitBox box{w, -1, s.height, -1};
+    auto widen = [&](int q) {
+        box.x0 = std::min(box.x0, q % w);
+        box.x1 = std::max(box.x1, q % w);
+        box.y0 = std::min(box.y0, q / w);
+        box.y1 = std::max(box.y1, q / w);
+    };
+    for (int i = 0; i < n; ++i)
+        widen(s.contour[i]);
+    for (int u = 0; u < s.undoCount; ++u)
+        widen(filledPixel[u]);
+    const int reported = fitReportDefect(context, &d, s.labels, s.cx, s.cy, &record, &box);
     if (reported == kFitReportRefused)
         s.stopped = true;
     const int stored = fitStoreDefect(context, &d);
