@@ -29,9 +29,6 @@ void forRows(int begin, int end, int pixels, const Body& body)
                       std::min(end - begin, 4 * cv::getNumThreads()));
 }
 
-// Weights of the gradient projection per direction code, in twentieths.
-const int kProjX[9] = {0, -20, -14, 0, 14, 20, 14, 0, -14};
-const int kProjY[9] = {0, 0, -14, -20, -14, 0, 14, 20, 14};
 
 // Direction code of a gradient, in 45-degree sectors with the tangent ratio
 // 414 / 1000, all in integers.
@@ -241,7 +238,11 @@ int fitSobel(const FitPlane* source, FitPlane* magnitude, FitPlane* direction, F
                 const int gy = 2 * (hh - b) + (g + ii) - (a + c);
                 const int code = directionCode(gx, gy);
                 dir[i] = code;
-                mag[i] = (gx * kProjX[code] + gy * kProjY[code]) / 10;
+                // The gradient projected on the direction of its code, in
+                // twentieths: 20 along the axes, 14 (2 x 7) on the diagonals.
+                const int straight = code == 1 ? -gx : code == 3 ? -gy : code == 5 ? gx : gy;
+                const int diagonal = code == 2 ? -gx - gy : code == 4 ? gx - gy : code == 6 ? gx + gy : gy - gx;
+                mag[i] = ((code & 1) ? 20 * straight : 14 * diagonal) / 10;
                 if (gyOut) {
                     gyOut[i] = gy;
                     gxOut[i] = gx;
