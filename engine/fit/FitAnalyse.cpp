@@ -66,8 +66,7 @@ int fitLocateCladding(FitContext* context, const FitParams* params, FitSummary* 
 {
     if (!fitValid(context) || !params || !summary)
         return 0;
-    const int threshold =
-        static_cast<int>(static_cast<float>(fitDefectThreshold(params->dirtSensitivity, params->curveType)) * 1.5f);
+    const int threshold = fitCladdingSearchThreshold(params->dirtSensitivity, params->curveType);
     const int claddingNm = static_cast<int>(params->claddingDiameterUm * 1000.0f);
     FitCircle circles[kFitMaxCladdings] = {};
     const int maxCount = params->fibreType == 2 ? kFitMaxCladdings : 1;
@@ -83,62 +82,66 @@ int fitLocateCladding(FitContext* context, const FitParams* params, FitSummary* 
     return 1;
 }
 
-int fitAnalyseFerrule(FitContext* context, int claddingNm, int coreNm, int outerNm, float ferruleSensitivity,
-                      float dirtSensitivity, float chipSensitivity, float centerX, float centerY, float zoneLimitUm,
-                      int fibreType, int curveType)
+int fitAnalyseFerrule(FitContext* context, const FitParams& params, const FitPassSizes& sizes)
 {
     if (!fitValid(context))
         return kFitFailed;
     FitPlane** p = context->planes;
-    if (!std::isnan(zoneLimitUm)) {
+    if (!std::isnan(params.zoneLimitUm)) {
         // Distance from the centre of the image actually loaded.
-        const int dx = static_cast<int>(centerX) - p[0]->width / 2;
-        const int dy = static_cast<int>(centerY) - p[0]->height / 2;
+        const int dx = static_cast<int>(params.centerX) - p[0]->width / 2;
+        const int dy = static_cast<int>(params.centerY) - p[0]->height / 2;
         if (std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy) * p[0]->nmPerPixel / 1000.0 >
-            zoneLimitUm)
+            params.zoneLimitUm)
             return kFitTooFarFromCentre;
     }
-    if (!(fibreType & 2)) {
-        const int threshold =
-            static_cast<int>(static_cast<float>(fitFerruleThreshold(ferruleSensitivity, curveType)) * 1.5f);
-        if (fitGradient(p[0], context, curveType == 64 ? 2 : 1, true) != 0 ||
+    const bool single = !(params.fibreType & 2);
+    if (single) {
+        const int threshold = fitFerruleEdgeThreshold(params.ferruleSensitivity, params.curveType);
+        if (fitGradient(p[0], context, params.curveType == 64 ? 2 : 1, true) != 0 ||
             fitSuppressNonMaxima(p[5], p[4], p[6], threshold) != 0)
             return kFitFailed;
     }
-    const bool single = !(fibreType & 2);
-    return fitFindParticles(context, fibreType, dirtSensitivity, chipSensitivity, ferruleSensitivity, coreNm,
-                            claddingNm, outerNm, curveType, centerX, centerY, false, single, true) != 0
-               ? kFitFailed
-               : kFitOk;
+    return fitFindParticles(context, params, sizes, {false, single, true}) != 0 ? kFitFailed : kFitOk;
 }
 
-int fitAnalyse(FitContext* context, FitParams* params, FitSummary* summary, int32_t* labels)
+namespace {
+
+// The diameters of the settings in nanometres.
+FitPassSizes passSizes(const FitParams& params)
 {
-    if (!fitValid(context) || !params || !summary || !labels || !fitParamsInRange(*params))
-        return 0;
+    return {static_cast<int>(params.coreDiameterUm * 1000.0f), static_cast<int>(params.claddingDiameterUm * 1000.0f),
+            static_cast<int>(params.outerZoneDiameterUm * 1000.0f)};
+}
+
+// The ferrule pass, after locating the cladding when asked to: its centre
+// and diameter then replace those of the parameters.
+int ferrulePass(FitContext* context, FitParams* params, FitSummary* summary, int32_t* labels)
+{
     FitPlane** p = context->planes;
-    int claddingNm = static_cast<int>(params->claddingDiameterUm * 1000.0f);
-    const int coreNm = static_cast<int>(params->coreDiameterUm * 1000.0f);
-    const int outerNm = static_cast<int>(params->outerZoneDiameterUm * 1000.0f);
-
-    if (params->ferrulePass != 0) {
-        if (params->locateCladdingFirst != 0) {
-            FitParams copy = *params;
-            if (!fitLocateCladding(context, &copy, summary))
-                return 0;
-            params->centerX = summary->centerX;
-            params->centerY = summary->centerY;
-            claddingNm = static_cast<int>(summary->diameterPix * p[0]->nmPerPixel);
-        }
-        p[7]->clearHead();
-        const int rc = fitAnalyseFerrule(context, claddingNm, coreNm, outerNm, params->ferruleSensitivity,
-                                         params->dirtSensitivity, params->chipSensitivity, params->centerX,
-                                         params->centerY, params->zoneLimitUm, params->fibreType, params->curveType);
-        copyLabels(p[7], p[0], labels);
-        summary->defectCount = context->defects->count;
-        return rc;
+    FitPassSizes sizes = passSizes(*params);
+    if (params->locateCladdingFirst != 0) {
+        FitParams copy = *params;
+        if (!fitLocateCladding(context, &copy, summary))
+            return 0;
+        params->centerX = summary->centerX;
+        params->centerY = summary->centerY;
+        sizes.claddingNm = static_cast<int>(summary->diameterPix * p[0]->nmPerPixel);
     }
+    p[7]->clearHead();
+    const int rc = fitAnalyseFerrule(context, *params, sizes);
+    copyLabels(p[7], p[0], labels);
+    summary->defectCount = context->defects->count;
+    return rc;
+}
 
+// The cladding pass: edges and particles, the core's saturation, then the
+// scratches when asked for (the dark scratches' outlines taken back from
+// the particles).
+int claddingPass(FitContext* context, const FitParams* params, FitSummary* summary, int32_t* labels)
+{
+    FitPlane** p = context->planes;
+    const FitPassSizes sizes = passSizes(*params);
     summary->centerX = params->centerX;
     summary->centerY = params->centerY;
     summary->diameterPix = params->claddingDiameterUm * 1000.0f / p[0]->nmPerPixel;
@@ -149,33 +152,33 @@ int fitAnalyse(FitContext* context, FitParams* params, FitSummary* summary, int3
     ResultList* list = context->owner ? context->owner->fitCurrentList() : nullptr;
     const size_t firstRecord = list ? list->size() : 0;
     int rc = kFitOk;
-    int gradient;
-    int threshold;
-    if (params->curveType == 64) {
-        gradient = fitGradient(p[0], context, 2, true);
-        threshold = fitFerruleThreshold(params->ferruleSensitivity, 64);
-    } else {
-        gradient = fitGradient(p[0], context, 3, true);
-        threshold = fitDefectThreshold(std::max(params->dirtSensitivity, params->chipSensitivity), params->curveType);
-    }
-    if (gradient != 0 || fitSuppressNonMaxima(p[5], p[4], p[6], threshold) != 0)
+    const int gradient = fitGradient(p[0], context, params->curveType == 64 ? 2 : 3, true);
+    if (gradient != 0 || fitSuppressNonMaxima(p[5], p[4], p[6], fitCladdingEdgeThreshold(*params)) != 0)
         rc = kFitFailed;
-    if (rc == kFitOk &&
-        fitFindParticles(context, params->fibreType, params->dirtSensitivity, params->chipSensitivity,
-                         params->ferruleSensitivity, coreNm, claddingNm, outerNm, params->curveType, params->centerX,
-                         params->centerY, true, false, false) != 0)
+    if (rc == kFitOk && fitFindParticles(context, *params, sizes, {true, false, false}) != 0)
         rc = kFitFailed;
     copyLabels(p[9], p[0], labels);
-    summary->coreSaturationPercent = fitCoreSaturation(p[0], coreNm, params->centerX, params->centerY);
+    summary->coreSaturationPercent = fitCoreSaturation(p[0], sizes.coreNm, params->centerX, params->centerY);
     if (rc == kFitOk && params->scratchDetection != 0) {
         if (fitSobel(p[1], p[5], p[4], p[2], p[3]) == 0)
             fitSuppressNonMaxima(p[5], p[4], p[6], fitScratchThreshold(params->scratchSensitivity, params->curveType));
-        fitFindScratches(context, params->centerX, params->centerY, coreNm, claddingNm, params->scratchSensitivity,
-                         (params->darkScratchDetection & 0xFF) != 0, params->curveType);
-        if ((params->darkScratchDetection & 0xFF) != 0)
+        const bool dark = (params->darkScratchDetection & 0xFF) != 0;
+        fitFindScratches(context, params->centerX, params->centerY, sizes.coreNm, sizes.claddingNm,
+                         params->scratchSensitivity, dark, params->curveType);
+        if (dark)
             fitWithdrawDirtOnScratches(context, firstRecord, labels, p[0]->pixelCount(), params->centerX,
-                                       params->centerY, claddingNm);
+                                       params->centerY, sizes.claddingNm);
     }
     summary->defectCount = context->defects->count;
     return rc;
+}
+
+} // namespace
+
+int fitAnalyse(FitContext* context, FitParams* params, FitSummary* summary, int32_t* labels)
+{
+    if (!fitValid(context) || !params || !summary || !labels || !fitParamsInRange(*params))
+        return 0;
+    return params->ferrulePass != 0 ? ferrulePass(context, params, summary, labels)
+                                    : claddingPass(context, params, summary, labels);
 }

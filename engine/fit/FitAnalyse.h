@@ -19,6 +19,6 @@ bool fitParamsInRange(const FitParams& params);
 int fitAnalyse(FitContext* context, FitParams* params, FitSummary* summary, int32_t* labels);
 // 1 found (the summary takes the first circle), 0 not found.
 int fitLocateCladding(FitContext* context, const FitParams* params, FitSummary* summary);
-int fitAnalyseFerrule(FitContext* context, int claddingNm, int coreNm, int outerNm, float ferruleSensitivity,
-                      float dirtSensitivity, float chipSensitivity, float centerX, float centerY, float zoneLimitUm,
-                      int fibreType, int curveType);
+// The ferrule pass at the parameters' centre, with the given sizes: -5
+// when the centre lies farther than the zone limit from the image centre.
+int fitAnalyseFerrule(FitContext* context, const FitParams& params, const FitPassSizes& sizes);

@@ -92,6 +92,14 @@ struct FitParams {
 };
 static_assert(sizeof(FitParams) == 72, "eighteen 4-byte fields");
 
+// The diameters a pass works with, nanometres (the cladding's may come from
+// the located circle rather than the settings).
+struct FitPassSizes {
+    int32_t coreNm;
+    int32_t claddingNm;
+    int32_t outerNm;
+};
+
 struct FitSummary {
     float centerX;
     float centerY;

@@ -38,7 +38,7 @@ void layoutScratch(FitParticleScan& s)
 }
 
 // Zones, walls, the cladding's grey mode and the edge thresholds.
-void buildZones(FitParticleScan& s, int coreNm, int claddingNm, int outerNm, float dirtS, float chipS, float ferruleS)
+void buildZones(FitParticleScan& s, int coreNm, int claddingNm, int outerNm, const FitParams& params)
 {
     FitPlane** p = s.context->planes;
     const double m = 2.0 * rnd(p[0]->nmPerPixel);
@@ -83,12 +83,10 @@ void buildZones(FitParticleScan& s, int coreNm, int claddingNm, int outerNm, flo
     }
     if (best <= 0)
         s.claddingMode = 0;
-    s.dirtThreshold = fitDefectThreshold(dirtS, s.curveType);
-    s.chipThreshold = fitDefectThreshold(chipS, s.curveType);
-    const int ferrule = fitFerruleThreshold(ferruleS, s.curveType);
-    s.zoneThreshold[0] = ferrule;
-    s.zoneThreshold[kZoneCore] = s.zoneThreshold[kZoneCladding] = std::min(s.dirtThreshold, s.chipThreshold);
-    s.zoneThreshold[kZoneBoundary] = s.zoneThreshold[kZoneOuter] = s.zoneThreshold[kZoneOutside] = ferrule;
+    const FitParticleThresholds t = fitParticleThresholds(params);
+    s.dirtThreshold = t.dirt;
+    s.chipThreshold = t.chip;
+    std::copy(t.zone, t.zone + 6, s.zoneThreshold);
 }
 
 int zoneThreshold(const FitParticleScan& s, int pixel)
@@ -269,10 +267,12 @@ float fitCoreSaturation(const FitPlane* plane, int coreNm, float cx, float cy)
     return count ? 100.0f * saturated / count : 0.0f;
 }
 
-int fitFindParticles(FitContext* context, int fibreType, float dirtSensitivity, float chipSensitivity,
-                     float ferruleSensitivity, int coreNm, int claddingNm, int outerNm, int curveType, float cx,
-                     float cy, bool claddingZones, bool outerRing, bool ferruleLabels)
+int fitFindParticles(FitContext* context, const FitParams& params, const FitPassSizes& sizes, FitParticleMode mode)
 {
+    const int fibreType = params.fibreType, curveType = params.curveType;
+    const int coreNm = sizes.coreNm, claddingNm = sizes.claddingNm, outerNm = sizes.outerNm;
+    const float cx = params.centerX, cy = params.centerY;
+    const bool claddingZones = mode.claddingZones, outerRing = mode.outerRing, ferruleLabels = mode.ferruleLabels;
     if (!fitValid(context))
         return kFitFailed;
     FitPlane** p = context->planes;
@@ -314,7 +314,7 @@ int fitFindParticles(FitContext* context, int fibreType, float dirtSensitivity, 
     p[8]->height = p[0]->height;
     context->lossesLogged = 0;
     layoutScratch(s);
-    buildZones(s, coreNm, claddingNm, outerNm, dirtSensitivity, chipSensitivity, ferruleSensitivity);
+    buildZones(s, coreNm, claddingNm, outerNm, params);
     if (!claddingZones && !outerRing)
         return kFitOk;
     if (coreNm > 24999) {

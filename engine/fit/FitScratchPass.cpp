@@ -192,9 +192,8 @@ int fitFindScratches(FitContext* context, float cx, float cy, int coreNm, int cl
     const int w = p[5]->width, h = p[5]->height;
     if (!(cx >= 0 && cx <= w && cy >= 0 && cy <= h))
         return kFitFailed;
-    const float s = std::clamp(std::isnan(scratchSensitivity) ? 0.0f : scratchSensitivity, 0.0f, 1.0f);
-    const int z = fitScratchThreshold(s, curveType);
-    const float qualityThreshold = 13.0f - 10.0f * s;
+    const int z = fitScratchThreshold(scratchSensitivity, curveType);
+    const float qualityThreshold = fitScratchQualityThreshold(scratchSensitivity);
     const int nmRounded = rnd(p[5]->nmPerPixel);
     if (nmRounded <= 0)
         return kFitFailed;

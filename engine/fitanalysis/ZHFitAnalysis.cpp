@@ -103,7 +103,7 @@ int ZHFitAnalysis::findHoles(int fiberType, const ZH_AnalysisSettings* settings,
     m_currentList = &list;
     const int claddingNm = static_cast<int>(settings->claddingDiameterUm * 1000.0f);
     const float expectedPix = settings->claddingDiameterUm * (1000.0f / m_nmPerPixel);
-    const int threshold = static_cast<int>(static_cast<float>(fitDefectThreshold(settings->dirtSensitivity, 128)) * 1.5f);
+    const int threshold = fitCladdingSearchThreshold(settings->dirtSensitivity, 128);
     FitCircle circles[kFitMaxCladdings] = {};
 
     switch (fiberType) {
