@@ -221,6 +221,151 @@ public:
     const float nm5;
 };
 
+// How the trace from one seed ended.
+struct Trace {
+    bool closed;     // on itself, or between two points of the boundary ring
+    bool secondRan;  // the trace went on along the seed's direction
+    int ringTotal;   // steps bridged towards the boundary ring
+    int reached;     // times the boundary ring was reached
+};
+
+// Traces from the seed with the scan's label, first against, then along its
+// direction, into the scan's contour; false when the contour overflows.
+bool traceOutline(FitParticleScan& s, Tracer& tracer, int seed, Trace& t)
+{
+    int32_t* mag = s.context->planes[5]->pixels();
+    int32_t* edge = s.context->planes[6]->pixels();
+    const int32_t* dir = s.context->planes[4]->pixels();
+    s.points = 0;
+    s.magnitudeSum = 0;
+    tracer.append(seed, false);
+    t = Trace{};
+    int& ringTotal = t.ringTotal;
+    int& reached = t.reached;
+    bool& closed = t.closed;
+    bool& secondRan = t.secondRan;
+    for (int pass = 0; pass < 2 && !closed; ++pass) {
+        const int sign = pass == 0 ? -1 : 1;
+        int c = seed;
+        int e = pass == 0 ? edge[seed] : dir[seed];
+        if (pass == 1) {
+            std::reverse(s.contour, s.contour + s.points);
+            secondRan = true;
+        }
+        int n = 0, weak = 0, ring = 0;
+        for (bool going = true; going;) {
+            switch (tracer.step(sign, n, c, e)) {
+            case kEdgeStep:
+                if (!tracer.append(c, false))
+                    return false;
+                ++n;
+                weak = 0;
+                break;
+            case kWeakStep:
+                if (weak < 5) {
+                    if (!tracer.append(c, false))
+                        return false;
+                    ++n;
+                    ++weak;
+                } else {
+                    mag[c] = 0;
+                    if (n > 0) {
+                        c = s.contour[s.points - 1];
+                        e = dir[c];
+                    }
+                }
+                break;
+            case kRingStep:
+                if (ring >= 3) {
+                    going = false;
+                    break;
+                }
+                if (!tracer.append(c, true))
+                    return false;
+                ++n;
+                ++ring;
+                ++ringTotal;
+                break;
+            case kDeadEnd:
+                if (n == 0) {
+                    going = false;
+                    break;
+                }
+                {
+                    const int last = s.contour[--s.points];
+                    s.magnitudeSum -= mag[last];
+                    tracer.release(last);
+                    edge[last] = 0;
+                    mag[last] = 0;
+                }
+                --n;
+                weak = std::max(weak - 1, 0);
+                c = s.contour[s.points - 1];
+                e = dir[c];
+                break;
+            case kClosed:
+                closed = true;
+                going = false;
+                break;
+            case kWallReached:
+                if (reached != 0) {
+                    closed = true;
+                    reached = 2;
+                } else {
+                    reached = 1;
+                }
+                going = false;
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+// What becomes of a traced outline: an open or too short one is released,
+// a closed one classified; the label of the stored particle, else counter.
+int settleOutline(FitParticleScan& s, Tracer& tracer, const Trace& t, int minLength, int counter)
+{
+    int32_t* labels = s.labels->pixels();
+    int32_t* mag = s.context->planes[5]->pixels();
+    int32_t* edge = s.context->planes[6]->pixels();
+    if (!t.closed) {
+        for (int i = 0; i < s.points; ++i) {
+            tracer.release(s.contour[i]);
+            edge[s.contour[i]] = 0;
+        }
+        return counter;
+    }
+    if (s.points < 6 || (t.ringTotal > 0 && s.points - t.ringTotal < minLength)) {
+        for (int i = 0; i < s.points; ++i) {
+            if (labels[s.contour[i]] > kLabelWall)
+                labels[s.contour[i]] = kLabelFree;
+            edge[s.contour[i]] = 0;
+        }
+        return counter;
+    }
+    if (t.secondRan)
+        std::reverse(s.contour, s.contour + s.points);
+    const bool attached = t.reached == 2 || t.ringTotal > 0;
+    s.undoCount = 0;
+    const int rc = fitClassifyParticle(s, attached, t.ringTotal);
+    if (rc <= 0) {
+        fitUndoFill(s);
+        for (int i = 0; i < s.points; ++i) {
+            const int q = s.contour[i];
+            tracer.release(q);
+            if (rc == -1 && edge[q] == 0)
+                mag[q] = 0;
+            edge[q] = 0;
+        }
+        return counter;
+    }
+    if (s.undoCount > 0)
+        for (int i = 0; i < s.points; ++i)
+            labels[s.contour[i]] = kLabelOutline;
+    return rc;
+}
+
 } // namespace
 
 int fitDiscMean(const FitPlane* plane, int diameterNm, float cx, float cy)
@@ -327,10 +472,9 @@ int fitFindParticles(FitContext* context, const FitParams& params, const FitPass
     Tracer tracer(s);
     const int w = s.width;
     const int32_t* zones = p[8]->pixels();
-    int32_t* labels = s.labels->pixels();
-    int32_t* mag = p[5]->pixels();
-    int32_t* edge = p[6]->pixels();
-    const int32_t* dir = p[4]->pixels();
+    const int32_t* labels = s.labels->pixels();
+    const int32_t* mag = p[5]->pixels();
+    const int32_t* edge = p[6]->pixels();
     for (int y = 1; y < s.height - 1 && !s.stopped; ++y) {
         for (int x = 1; x < w - 1 && !s.stopped; ++x) {
             const int seed = y * w + x;
@@ -340,124 +484,11 @@ int fitFindParticles(FitContext* context, const FitParams& params, const FitPass
             if (labels[seed] != kLabelFree || edge[seed] < 1 || edge[seed] > 8 || mag[seed] <= s.zoneThreshold[z])
                 continue;
 
-            // Trace from the seed, first against, then along its direction.
             s.label = counter + 1;
-            s.points = 0;
-            s.magnitudeSum = 0;
-            tracer.append(seed, false);
-            int ringTotal = 0, reached = 0;
-            bool closed = false, secondRan = false;
-            for (int pass = 0; pass < 2 && !closed; ++pass) {
-                const int sign = pass == 0 ? -1 : 1;
-                int c = seed;
-                int e = pass == 0 ? edge[seed] : dir[seed];
-                if (pass == 1) {
-                    std::reverse(s.contour, s.contour + s.points);
-                    secondRan = true;
-                }
-                int n = 0, weak = 0, ring = 0;
-                for (bool going = true; going;) {
-                    switch (tracer.step(sign, n, c, e)) {
-                    case kEdgeStep:
-                        if (!tracer.append(c, false))
-                            return kFitFailed;
-                        ++n;
-                        weak = 0;
-                        break;
-                    case kWeakStep:
-                        if (weak < 5) {
-                            if (!tracer.append(c, false))
-                                return kFitFailed;
-                            ++n;
-                            ++weak;
-                        } else {
-                            mag[c] = 0;
-                            if (n > 0) {
-                                c = s.contour[s.points - 1];
-                                e = dir[c];
-                            }
-                        }
-                        break;
-                    case kRingStep:
-                        if (ring >= 3) {
-                            going = false;
-                            break;
-                        }
-                        if (!tracer.append(c, true))
-                            return kFitFailed;
-                        ++n;
-                        ++ring;
-                        ++ringTotal;
-                        break;
-                    case kDeadEnd:
-                        if (n == 0) {
-                            going = false;
-                            break;
-                        }
-                        {
-                            const int last = s.contour[--s.points];
-                            s.magnitudeSum -= mag[last];
-                            tracer.release(last);
-                            edge[last] = 0;
-                            mag[last] = 0;
-                        }
-                        --n;
-                        weak = std::max(weak - 1, 0);
-                        c = s.contour[s.points - 1];
-                        e = dir[c];
-                        break;
-                    case kClosed:
-                        closed = true;
-                        going = false;
-                        break;
-                    case kWallReached:
-                        if (reached != 0) {
-                            closed = true;
-                            reached = 2;
-                        } else {
-                            reached = 1;
-                        }
-                        going = false;
-                        break;
-                    }
-                }
-            }
-
-            if (!closed) {
-                for (int i = 0; i < s.points; ++i) {
-                    tracer.release(s.contour[i]);
-                    edge[s.contour[i]] = 0;
-                }
-                continue;
-            }
-            if (s.points < 6 || (ringTotal > 0 && s.points - ringTotal < minLength)) {
-                for (int i = 0; i < s.points; ++i) {
-                    if (labels[s.contour[i]] > kLabelWall)
-                        labels[s.contour[i]] = kLabelFree;
-                    edge[s.contour[i]] = 0;
-                }
-                continue;
-            }
-            if (secondRan)
-                std::reverse(s.contour, s.contour + s.points);
-            const bool attached = reached == 2 || ringTotal > 0;
-            s.undoCount = 0;
-            const int rc = fitClassifyParticle(s, attached, ringTotal);
-            if (rc <= 0) {
-                fitUndoFill(s);
-                for (int i = 0; i < s.points; ++i) {
-                    const int q = s.contour[i];
-                    tracer.release(q);
-                    if (rc == -1 && edge[q] == 0)
-                        mag[q] = 0;
-                    edge[q] = 0;
-                }
-                continue;
-            }
-            counter = rc;
-            if (s.undoCount > 0)
-                for (int i = 0; i < s.points; ++i)
-                    labels[s.contour[i]] = kLabelOutline;
+            Trace t;
+            if (!traceOutline(s, tracer, seed, t))
+                return kFitFailed;
+            counter = settleOutline(s, tracer, t, minLength, counter);
         }
     }
     return kFitOk;
