@@ -94,40 +94,8 @@ struct Analysis {
 
 double twelveCladdingsMs(int workers, int repetitions)
 {
-    ZHFiberInspector* h = ZHFiberInspector::instance(true);
-    h->locMode = 4;
-    h->claddingMode = 3;
-    h->ferruleMode = 1;
-    auto loc = std::make_unique<StubAnalysis>();
-    StubAnalysis* locator = loc.get();
-    h->setAnalyser(4, std::move(loc));
-    h->setAnalyser(3, std::make_unique<ZHFitAsyncAnalysis>(workers));
-    SpotFace face(kWidth, kHeight, {});
-    zh::sim::SceneFibre prototype;
-    prototype.claddingGrey = 90;
-    prototype.coreGrey = 100;
-    const size_t first =
-        zh::sim::addFibreArray(face.scene, 4, 3, 250.0, kWidth * 0.5, kHeight * 0.5, 0.0, prototype);
-    for (size_t i = first; i < face.scene.fibres.size(); ++i) {
-        const auto& f = face.scene.fibres[i];
-        face.fibres.push_back({f.x, f.y, 0.0, 0.0});
-        for (int k = 0; k < 6; ++k) {
-            const double a = k * 1.05 + static_cast<double>(i), r = face.scene.umToPx(15.0 + 7.0 * k);
-            face.scene.particles.push_back({f.x + r * std::cos(a), f.y + r * std::sin(a), 3.0 + k, k % 2 ? 200.0 : 30.0});
-        }
-    }
-    face.pixels = zh::sim::render(face.scene);
-    locator->onFind = listCladdings(face);
-    ZH_Image image = face.image();
-    std::vector<ZH_AnalysisSettings> settings;
-    for (size_t i = 0; i < face.fibres.size(); ++i)
-        settings.push_back(face.settings(i));
-    findCladdings(h, &image, 1, &settings[0], nullptr);
-    const double ms = bestMs(repetitions, [&] {
-        analyseCladdings(h, 1, settings.data(), static_cast<int>(settings.size()), nullptr);
-    });
-    closeAnalyser(h);
-    return ms;
+    TwelveFibreRun run(workers, kWidth, kHeight);
+    return bestMs(repetitions, [&] { run.analyse(); });
 }
 
 } // namespace

@@ -162,15 +162,8 @@ void followChain(const ChainPlanes& cp, ScratchChains& chains, ScratchChain& cha
             if (chain.first >= 0) {
                 x = chains.store[chain.first].x;
                 y = chains.store[chain.first].y;
-                int previous = -1, at = chain.first;
                 last = chain.first;
-                while (at >= 0) {
-                    const int next = chains.store[at].next;
-                    chains.store[at].next = previous;
-                    previous = at;
-                    at = next;
-                }
-                chain.first = previous;
+                fitReverseChainPoints(chains, chain);
             }
             dir = -1;
             t = 0;

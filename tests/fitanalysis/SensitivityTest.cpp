@@ -39,14 +39,10 @@ struct Found {
 // that lists the drawn cladding.
 Found analyse(FaintFace& face, float dirtSensitivity, float chipSensitivity)
 {
-    ZHFiberInspector* engine = ZHFiberInspector::instance(true);
-    engine->locMode = 4;
-    engine->claddingMode = 1;
-    engine->ferruleMode = 1;
-    auto loc = std::make_unique<StubAnalysis>();
-    StubAnalysis* stub = loc.get();
-    engine->setAnalyser(4, std::move(loc));
-    engine->setAnalyser(1, std::make_unique<ZHFitAnalysis>(face.scene.width * face.scene.height));
+    const LocatedEngine e =
+        engineWithStubLocator(1, std::make_unique<ZHFitAnalysis>(face.scene.width * face.scene.height));
+    ZHFiberInspector* engine = e.engine;
+    StubAnalysis* stub = e.locator;
     stub->onFind = [](StubAnalysis& a, const ZH_AnalysisSettings*, ResultList& list) {
         a.report(&makeCladding(float(kCx), float(kCy), 125.0f, 450.0f)->head, list, nullptr);
         return 0;
