@@ -27,17 +27,32 @@ bool workPlanesHold(const FitContext* context)
 void sumWorkPlanes(FitContext* context, bool dropLargest)
 {
     const int n = work(context, 0)->pixelCount();
-    int32_t* total = work(context, 0)->pixels();
-    int32_t* acc[9];
+    int32_t* __restrict total = work(context, 0)->pixels();
+    const int32_t* acc[9];
     for (int k = 1; k <= 8; ++k)
         acc[k] = work(context, k)->pixels();
+    // Pixel by pixel over the eight planes at once, in a form the compiler
+    // vectorises (the planes do not overlap).
+    const int32_t* __restrict a1 = acc[1];
+    const int32_t* __restrict a2 = acc[2];
+    const int32_t* __restrict a3 = acc[3];
+    const int32_t* __restrict a4 = acc[4];
+    const int32_t* __restrict a5 = acc[5];
+    const int32_t* __restrict a6 = acc[6];
+    const int32_t* __restrict a7 = acc[7];
+    const int32_t* __restrict a8 = acc[8];
+    if (!dropLargest) {
+        for (int i = 0; i < n; ++i)
+            total[i] = a1[i] + a2[i] + a3[i] + a4[i] + a5[i] + a6[i] + a7[i] + a8[i];
+        return;
+    }
     for (int i = 0; i < n; ++i) {
-        int sum = 0, largest = 0;
-        for (int k = 1; k <= 8; ++k) {
-            sum += acc[k][i];
-            largest = std::max(largest, acc[k][i]);
-        }
-        total[i] = dropLargest ? sum - largest : sum;
+        const int sum = a1[i] + a2[i] + a3[i] + a4[i] + a5[i] + a6[i] + a7[i] + a8[i];
+        // The largest of the eight, never below 0 (the sum starts from 0).
+        const int largest = std::max(std::max(std::max(std::max(0, a1[i]), std::max(a2[i], a3[i])),
+                                              std::max(a4[i], a5[i])),
+                                     std::max(std::max(a6[i], a7[i]), a8[i]));
+        total[i] = sum - largest;
     }
 }
 
