@@ -20,8 +20,11 @@ void copyLabels(const FitPlane* plane, const FitPlane* image, int32_t* labels)
     const int count = image->pixelCount();
     const bool written = plane->width == image->width && plane->height == image->height;
     const int32_t* px = plane->pixels();
-    for (int i = 0; i < count; ++i)
-        labels[i] = written && px[i] >= 0 && px[i] <= 32767 ? px[i] : 0;
+    const int w = std::max(image->width, 1);
+    fitForRows(0, image->height, count, [&](int y0, int y1) {
+        for (int i = y0 * w; i < std::min(y1 * w, count); ++i)
+            labels[i] = written && px[i] >= 0 && px[i] <= 32767 ? px[i] : 0;
+    });
 }
 
 } // namespace

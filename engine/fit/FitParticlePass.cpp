@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -50,28 +51,36 @@ void buildZones(FitParticleScan& s, int coreNm, int claddingNm, int outerNm, con
     int32_t* zones = p[8]->pixels();
     int32_t* labels = s.labels->pixels();
     const int32_t* smooth = p[1]->pixels();
+    // Bands of rows count their own histograms, summed afterwards.
     int histogram[256] = {};
-    for (int y = 0; y < s.height; ++y) {
-        for (int x = 0; x < s.width; ++x) {
-            const int i = y * s.width + x;
-            const long long d2 = (x - cxr) * (x - cxr) + (y - cyr) * (y - cyr);
-            int z;
-            if (d2 > zoneR * zoneR)
-                z = kZoneOutside;
-            else if (d2 > outerEdgeR * outerEdgeR)
-                z = kZoneOuter;
-            else if (d2 > innerR * innerR)
-                z = kZoneBoundary;
-            else if (d2 > coreR * coreR)
-                z = kZoneCladding;
-            else
-                z = kZoneCore;
-            zones[i] = z;
-            labels[i] = z == kZoneBoundary ? kLabelWall : kLabelFree;
-            if (z == kZoneCladding)
-                ++histogram[smooth[i] & 0xFF];
+    std::mutex histogramLock;
+    fitForRows(0, s.height, s.width * s.height, [&](int y0, int y1) {
+        int band[256] = {};
+        for (int y = y0; y < y1; ++y) {
+            for (int x = 0; x < s.width; ++x) {
+                const int i = y * s.width + x;
+                const long long d2 = (x - cxr) * (x - cxr) + (y - cyr) * (y - cyr);
+                int z;
+                if (d2 > zoneR * zoneR)
+                    z = kZoneOutside;
+                else if (d2 > outerEdgeR * outerEdgeR)
+                    z = kZoneOuter;
+                else if (d2 > innerR * innerR)
+                    z = kZoneBoundary;
+                else if (d2 > coreR * coreR)
+                    z = kZoneCladding;
+                else
+                    z = kZoneCore;
+                zones[i] = z;
+                labels[i] = z == kZoneBoundary ? kLabelWall : kLabelFree;
+                if (z == kZoneCladding)
+                    ++band[smooth[i] & 0xFF];
+            }
         }
-    }
+        std::lock_guard<std::mutex> lock(histogramLock);
+        for (int v = 0; v < 256; ++v)
+            histogram[v] += band[v];
+    });
     int best = -1;
     s.claddingMode = 0;
     for (int c = 2; c <= 252; ++c) {

@@ -1,34 +1,11 @@
 #include "FitPlaneFilters.h"
 
-#include <opencv2/core/utility.hpp>
-
 #include <algorithm>
 
 const int kFitCodeDx[9] = {0, -1, -1, 0, 1, 1, 1, 0, -1};
 const int kFitCodeDy[9] = {0, 0, -1, -1, -1, 0, 1, 1, 1};
 
 namespace {
-
-// Planes of at least this many pixels (whole frames, not the crops of the
-// analysers' workers) are filtered in bands of rows on OpenCV's threads.
-constexpr int kParallelPixels = 1 << 20;
-
-// Runs body(first, last) over the rows first ... last - 1 of [begin, end),
-// in bands on several threads for a large plane. Every filter below writes
-// each destination pixel from source pixels only, so the bands do not meet.
-template <typename Body>
-void forRows(int begin, int end, int pixels, const Body& body)
-{
-    if (end <= begin)
-        return;
-    if (pixels < kParallelPixels || cv::getNumThreads() <= 1) {
-        body(begin, end);
-        return;
-    }
-    cv::parallel_for_(cv::Range(begin, end), [&](const cv::Range& r) { body(r.start, r.end); },
-                      std::min(end - begin, 4 * cv::getNumThreads()));
-}
-
 
 // Direction code of a gradient, in 45-degree sectors with the tangent ratio
 // 414 / 1000, all in integers.
@@ -54,7 +31,7 @@ int smooth3x3(const FitPlane* source, FitPlane* destination, int diagonal, int e
     destination->takeHead(*source);
     const int32_t* s = source->pixels();
     int32_t* d = destination->pixels();
-    forRows(0, h, w * h, [&](int y0, int y1) {
+    fitForRows(0, h, w * h, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             for (int x = 0; x < w; ++x) {
                 const int i = y * w + x;
@@ -158,7 +135,7 @@ int fitGaussian5x5(const FitPlane* source, FitPlane* destination, const int32_t*
         for (int u = 0; u < 5; ++u)
             symmetric = symmetric && weights[v * 5 + u] == weights[(4 - v) * 5 + u] &&
                         weights[v * 5 + u] == weights[v * 5 + 4 - u];
-    forRows(2, h - 2, w * h, [&](int y0, int y1) {
+    fitForRows(2, h - 2, w * h, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             int32_t* out = d + y * w;
             if (symmetric) {
@@ -227,7 +204,7 @@ int fitSobel(const FitPlane* source, FitPlane* magnitude, FitPlane* direction, F
     int32_t* dir = direction->pixels();
     int32_t* gyOut = components ? vertical->pixels() : nullptr;
     int32_t* gxOut = components ? horizontal->pixels() : nullptr;
-    forRows(2, h - 2, w * h, [&](int y0, int y1) {
+    fitForRows(2, h - 2, w * h, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             for (int x = 2; x < w - 2; ++x) {
                 const int i = y * w + x;
@@ -268,7 +245,7 @@ int suppress(const FitPlane* magnitude, const FitPlane* direction, FitPlane* des
     const int32_t* mag = magnitude->pixels();
     const int32_t* dir = direction->pixels();
     int32_t* out = destination->pixels();
-    forRows(3, h - 3, w * h, [&](int y0, int y1) {
+    fitForRows(3, h - 3, w * h, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             for (int x = 3; x < w - 3; ++x) {
                 const int i = y * w + x;
