@@ -61,38 +61,11 @@ BENCHMARK(singleFibreAnalysis)->Unit(benchmark::kMillisecond)->UseRealTime();
 void twelveCladdings(benchmark::State& state)
 {
     const int workers = static_cast<int>(state.range(0));
-    ZHFiberInspector* h = ZHFiberInspector::instance(true);
-    h->locMode = 4;
-    h->claddingMode = 3;
-    h->ferruleMode = 1;
-    auto loc = std::make_unique<StubAnalysis>();
-    StubAnalysis* locator = loc.get();
-    h->setAnalyser(4, std::move(loc));
-    h->setAnalyser(3, std::make_unique<ZHFitAsyncAnalysis>(workers));
-
-    SpotFace face(kSensorWidth, kSensorHeight, {});
-    zh::sim::SceneFibre prototype;
-    prototype.claddingGrey = 90;
-    prototype.coreGrey = 100;
-    const size_t first = zh::sim::addFibreArray(face.scene, 4, 3, 250.0, kSensorWidth * 0.5, kSensorHeight * 0.5,
-                                                0.0, prototype);
-    for (size_t i = first; i < face.scene.fibres.size(); ++i) {
-        const auto& f = face.scene.fibres[i];
-        face.fibres.push_back({f.x, f.y, 0.0, 0.0});
-        addSpots(face.scene, f.x, f.y, static_cast<int>(i));
-    }
-    face.pixels = zh::sim::render(face.scene);
-    locator->onFind = listCladdings(face);
-    ZH_Image image = face.image();
-    std::vector<ZH_AnalysisSettings> settings;
-    for (size_t i = 0; i < face.fibres.size(); ++i)
-        settings.push_back(face.settings(i));
-    findCladdings(h, &image, 1, &settings[0], nullptr);
-
+    TwelveFibreRun run(workers, kSensorWidth, kSensorHeight);
     double totalMs = 0.0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        analyseCladdings(h, 1, settings.data(), static_cast<int>(settings.size()), nullptr);
+        run.analyse();
         totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     }
     const double perRun = totalMs / static_cast<double>(state.iterations());
@@ -100,8 +73,7 @@ void twelveCladdings(benchmark::State& state)
         g_oneWorkerMs = perRun;
     else if (g_oneWorkerMs > 0.0)
         state.counters["speedup"] = g_oneWorkerMs / perRun;
-    state.counters["particles"] = getFoundParticlesNum(h, nullptr);
-    closeAnalyser(h);
+    state.counters["particles"] = getFoundParticlesNum(run.e.engine, nullptr);
 }
 BENCHMARK(twelveCladdings)->ArgName("workers")->Arg(1)->Arg(12)->Unit(benchmark::kMillisecond)->UseRealTime();
 

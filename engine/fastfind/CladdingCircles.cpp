@@ -119,8 +119,8 @@ bool refineCladdingFit(ZHFiberInspector& inspector, int fiberType, const cv::Mat
     if (last->featureType != ZH_FEATURE_CLADDING)
         return false;
     const auto* found = reinterpret_cast<const ZH_Cladding*>(last);
-    *centerX = static_cast<float>(found->centerX / scale + offset.x);
-    *centerY = static_cast<float>(found->centerY / scale + offset.y);
+    *centerX = static_cast<float>(unscaleCentre(found->centerX, scale) + offset.x);
+    *centerY = static_cast<float>(unscaleCentre(found->centerY, scale) + offset.y);
     *diameterPix = static_cast<float>(found->diameterPix / scale);
     list.pop_back();
     freeRecord(last);

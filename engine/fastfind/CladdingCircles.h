@@ -9,6 +9,10 @@ struct ZHFiberInspector;
 
 namespace zh::engine {
 
+// A coordinate of an image resized by scale (bilinear or by area) in the
+// image it was resized from: pixel centres map onto pixel centres.
+inline double unscaleCentre(double v, double scale) { return (v + 0.5) / scale - 0.5; }
+
 // The box grown by margin about its centre, clamped to the image (without
 // its last column and row); a copy of the pixels, and its top-left corner.
 cv::Mat cropAroundBox(const cv::Mat& image, const cv::Rect& box, float margin, cv::Point& offset);

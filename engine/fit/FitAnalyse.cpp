@@ -1,6 +1,7 @@
 #include "FitAnalyse.h"
 
 #include "FitCladdingSearch.h"
+#include "FitDefectRecords.h"
 #include "FitParticlePass.h"
 #include "FitPlaneFilters.h"
 #include "FitScratchPass.h"
@@ -19,18 +20,56 @@ void copyLabels(const FitPlane* plane, const FitPlane* image, int32_t* labels)
     const int count = image->pixelCount();
     const bool written = plane->width == image->width && plane->height == image->height;
     const int32_t* px = plane->pixels();
-    for (int i = 0; i < count; ++i)
-        labels[i] = written && px[i] >= 0 && px[i] <= 32767 ? px[i] : 0;
+    const int w = std::max(image->width, 1);
+    fitForRows(0, image->height, count, [&](int y0, int y1) {
+        for (int i = y0 * w; i < std::min(y1 * w, count); ++i)
+            labels[i] = written && px[i] >= 0 && px[i] <= 32767 ? px[i] : 0;
+    });
 }
 
 } // namespace
+
+FitParams fitParamsFromSettings(const ZH_AnalysisSettings& s, int fibreType, bool ferrulePass)
+{
+    FitParams params{};
+    params.dirtSensitivity = s.dirtSensitivity;
+    params.chipSensitivity = s.chipSensitivity;
+    params.ferruleSensitivity = s.ferruleSensitivity;
+    params.scratchSensitivity = s.scratchSensitivity;
+    params.coreDiameterUm = s.coreDiameterUm;
+    params.claddingDiameterUm = s.claddingDiameterUm;
+    params.outerZoneDiameterUm = s.outerZoneDiameterUm;
+    params.zoneLimitUm = s.zoneLimitUm;
+    params.reserved = 0;
+    params.scratchDetection = s.scratchDetection;
+    params.darkScratchDetection = s.darkScratchDetection;
+    params.fixed = 999;
+    params.fibreType = fibreType == ZH_FIBER_ARRAY ? 2 : 1;
+    params.ferrulePass = ferrulePass ? 1 : 0;
+    params.locateCladdingFirst = 0;
+    params.centerX = s.centerX;
+    params.centerY = s.centerY;
+    params.curveType = 128;
+    return params;
+}
+
+bool fitParamsInRange(const FitParams& p)
+{
+    constexpr float kMaxDiameterUm = 100000.0f;
+    constexpr float kMaxCentrePx = 1000000.0f;
+    auto finite = [](float v) { return std::isfinite(v); };
+    auto within = [](float v, float limit) { return std::fabs(v) <= limit; }; // false for NaN
+    return finite(p.dirtSensitivity) && finite(p.chipSensitivity) && finite(p.ferruleSensitivity) &&
+           finite(p.scratchSensitivity) && within(p.coreDiameterUm, kMaxDiameterUm) &&
+           within(p.claddingDiameterUm, kMaxDiameterUm) && within(p.outerZoneDiameterUm, kMaxDiameterUm) &&
+           within(p.centerX, kMaxCentrePx) && within(p.centerY, kMaxCentrePx);
+}
 
 int fitLocateCladding(FitContext* context, const FitParams* params, FitSummary* summary)
 {
     if (!fitValid(context) || !params || !summary)
         return 0;
-    const int threshold =
-        static_cast<int>(static_cast<float>(fitDefectThreshold(params->dirtSensitivity, params->curveType)) * 1.5f);
+    const int threshold = fitCladdingSearchThreshold(params->dirtSensitivity, params->curveType);
     const int claddingNm = static_cast<int>(params->claddingDiameterUm * 1000.0f);
     FitCircle circles[kFitMaxCladdings] = {};
     const int maxCount = params->fibreType == 2 ? kFitMaxCladdings : 1;
@@ -46,62 +85,66 @@ int fitLocateCladding(FitContext* context, const FitParams* params, FitSummary* 
     return 1;
 }
 
-int fitAnalyseFerrule(FitContext* context, int claddingNm, int coreNm, int outerNm, float ferruleSensitivity,
-                      float dirtSensitivity, float chipSensitivity, float centerX, float centerY, float zoneLimitUm,
-                      int fibreType, int curveType)
+int fitAnalyseFerrule(FitContext* context, const FitParams& params, const FitPassSizes& sizes)
 {
     if (!fitValid(context))
         return kFitFailed;
     FitPlane** p = context->planes;
-    if (!std::isnan(zoneLimitUm)) {
+    if (!std::isnan(params.zoneLimitUm)) {
         // Distance from the centre of the image actually loaded.
-        const int dx = static_cast<int>(centerX) - p[0]->width / 2;
-        const int dy = static_cast<int>(centerY) - p[0]->height / 2;
+        const int dx = static_cast<int>(params.centerX) - p[0]->width / 2;
+        const int dy = static_cast<int>(params.centerY) - p[0]->height / 2;
         if (std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy) * p[0]->nmPerPixel / 1000.0 >
-            zoneLimitUm)
+            params.zoneLimitUm)
             return kFitTooFarFromCentre;
     }
-    if (!(fibreType & 2)) {
-        const int threshold =
-            static_cast<int>(static_cast<float>(fitFerruleThreshold(ferruleSensitivity, curveType)) * 1.5f);
-        if (fitGradient(p[0], context, curveType == 64 ? 2 : 1, true) != 0 ||
+    const bool single = !(params.fibreType & 2);
+    if (single) {
+        const int threshold = fitFerruleEdgeThreshold(params.ferruleSensitivity, params.curveType);
+        if (fitGradient(p[0], context, params.curveType == 64 ? 2 : 1, true) != 0 ||
             fitSuppressNonMaxima(p[5], p[4], p[6], threshold) != 0)
             return kFitFailed;
     }
-    const bool single = !(fibreType & 2);
-    return fitFindParticles(context, fibreType, dirtSensitivity, chipSensitivity, ferruleSensitivity, coreNm,
-                            claddingNm, outerNm, curveType, centerX, centerY, false, single, true) != 0
-               ? kFitFailed
-               : kFitOk;
+    return fitFindParticles(context, params, sizes, {false, single, true}) != 0 ? kFitFailed : kFitOk;
 }
 
-int fitAnalyse(FitContext* context, FitParams* params, FitSummary* summary, int32_t* labels)
+namespace {
+
+// The diameters of the settings in nanometres.
+FitPassSizes passSizes(const FitParams& params)
 {
-    if (!fitValid(context) || !params || !summary || !labels)
-        return 0;
+    return {static_cast<int>(params.coreDiameterUm * 1000.0f), static_cast<int>(params.claddingDiameterUm * 1000.0f),
+            static_cast<int>(params.outerZoneDiameterUm * 1000.0f)};
+}
+
+// The ferrule pass, after locating the cladding when asked to: its centre
+// and diameter then replace those of the parameters.
+int ferrulePass(FitContext* context, FitParams* params, FitSummary* summary, int32_t* labels)
+{
     FitPlane** p = context->planes;
-    int claddingNm = static_cast<int>(params->claddingDiameterUm * 1000.0f);
-    const int coreNm = static_cast<int>(params->coreDiameterUm * 1000.0f);
-    const int outerNm = static_cast<int>(params->outerZoneDiameterUm * 1000.0f);
-
-    if (params->ferrulePass != 0) {
-        if (params->locateCladdingFirst != 0) {
-            FitParams copy = *params;
-            if (!fitLocateCladding(context, &copy, summary))
-                return 0;
-            params->centerX = summary->centerX;
-            params->centerY = summary->centerY;
-            claddingNm = static_cast<int>(summary->diameterPix * p[0]->nmPerPixel);
-        }
-        p[7]->clearHead();
-        const int rc = fitAnalyseFerrule(context, claddingNm, coreNm, outerNm, params->ferruleSensitivity,
-                                         params->dirtSensitivity, params->chipSensitivity, params->centerX,
-                                         params->centerY, params->zoneLimitUm, params->fibreType, params->curveType);
-        copyLabels(p[7], p[0], labels);
-        summary->defectCount = context->defects->count;
-        return rc;
+    FitPassSizes sizes = passSizes(*params);
+    if (params->locateCladdingFirst != 0) {
+        FitParams copy = *params;
+        if (!fitLocateCladding(context, &copy, summary))
+            return 0;
+        params->centerX = summary->centerX;
+        params->centerY = summary->centerY;
+        sizes.claddingNm = static_cast<int>(summary->diameterPix * p[0]->nmPerPixel);
     }
+    p[7]->clearHead();
+    const int rc = fitAnalyseFerrule(context, *params, sizes);
+    copyLabels(p[7], p[0], labels);
+    summary->defectCount = context->defects->count;
+    return rc;
+}
 
+// The cladding pass: edges and particles, the core's saturation, then the
+// scratches when asked for (the dark scratches' outlines taken back from
+// the particles).
+int claddingPass(FitContext* context, const FitParams* params, FitSummary* summary, int32_t* labels)
+{
+    FitPlane** p = context->planes;
+    const FitPassSizes sizes = passSizes(*params);
     summary->centerX = params->centerX;
     summary->centerY = params->centerY;
     summary->diameterPix = params->claddingDiameterUm * 1000.0f / p[0]->nmPerPixel;
@@ -109,31 +152,36 @@ int fitAnalyse(FitContext* context, FitParams* params, FitSummary* summary, int3
         context->defects->reset();
 
     p[9]->clearHead();
+    ResultList* list = context->owner ? context->owner->fitCurrentList() : nullptr;
+    const size_t firstRecord = list ? list->size() : 0;
     int rc = kFitOk;
-    int gradient;
-    int threshold;
-    if (params->curveType == 64) {
-        gradient = fitGradient(p[0], context, 2, true);
-        threshold = fitFerruleThreshold(params->ferruleSensitivity, 64);
-    } else {
-        gradient = fitGradient(p[0], context, 3, true);
-        threshold = fitDefectThreshold(std::max(params->dirtSensitivity, params->chipSensitivity), params->curveType);
-    }
-    if (gradient != 0 || fitSuppressNonMaxima(p[5], p[4], p[6], threshold) != 0)
+    const int gradient = fitGradient(p[0], context, params->curveType == 64 ? 2 : 3, true);
+    if (gradient != 0 || fitSuppressNonMaxima(p[5], p[4], p[6], fitCladdingEdgeThreshold(*params)) != 0)
         rc = kFitFailed;
-    if (rc == kFitOk &&
-        fitFindParticles(context, params->fibreType, params->dirtSensitivity, params->chipSensitivity,
-                         params->ferruleSensitivity, coreNm, claddingNm, outerNm, params->curveType, params->centerX,
-                         params->centerY, true, false, false) != 0)
+    if (rc == kFitOk && fitFindParticles(context, *params, sizes, {true, false, false}) != 0)
         rc = kFitFailed;
     copyLabels(p[9], p[0], labels);
-    summary->coreSaturationPercent = fitCoreSaturation(p[0], coreNm, params->centerX, params->centerY);
+    summary->coreSaturationPercent = fitCoreSaturation(p[0], sizes.coreNm, params->centerX, params->centerY);
     if (rc == kFitOk && params->scratchDetection != 0) {
         if (fitSobel(p[1], p[5], p[4], p[2], p[3]) == 0)
             fitSuppressNonMaxima(p[5], p[4], p[6], fitScratchThreshold(params->scratchSensitivity, params->curveType));
-        fitFindScratches(context, params->centerX, params->centerY, coreNm, claddingNm, params->scratchSensitivity,
-                         (params->darkScratchDetection & 0xFF) != 0, params->curveType);
+        const bool dark = (params->darkScratchDetection & 0xFF) != 0;
+        fitFindScratches(context, params->centerX, params->centerY, sizes.coreNm, sizes.claddingNm,
+                         params->scratchSensitivity, dark, params->curveType);
+        if (dark)
+            fitWithdrawDirtOnScratches(context, firstRecord, labels, p[0]->pixelCount(), params->centerX,
+                                       params->centerY, sizes.claddingNm);
     }
     summary->defectCount = context->defects->count;
     return rc;
+}
+
+} // namespace
+
+int fitAnalyse(FitContext* context, FitParams* params, FitSummary* summary, int32_t* labels)
+{
+    if (!fitValid(context) || !params || !summary || !labels || !fitParamsInRange(*params))
+        return 0;
+    return params->ferrulePass != 0 ? ferrulePass(context, params, summary, labels)
+                                    : claddingPass(context, params, summary, labels);
 }

@@ -4,12 +4,21 @@
 #pragma once
 #include "FitContext.h"
 
+// The parameters of a pass from the analysis settings (single fibre unless
+// fibreType is ZH_FIBER_ARRAY; curve type 128).
+FitParams fitParamsFromSettings(const ZH_AnalysisSettings& settings, int fibreType, bool ferrulePass);
+// Whether every value a pass turns into pixels or integers is a finite
+// number within reach of them: sensitivities finite, diameters within
+// +-100,000 um, the centre within +-1,000,000 pixels. The zone limit may be
+// anything (NaN switches its test off).
+bool fitParamsInRange(const FitParams& params);
+
 // The pass result (0, -1 failure, -5 cladding too far from the image
-// centre), or 0 when the arguments are refused. labels: room for N int32,
+// centre), or 0 when the arguments are refused (parameters out of range too). labels: room for N int32,
 // receives the label plane of the pass.
 int fitAnalyse(FitContext* context, FitParams* params, FitSummary* summary, int32_t* labels);
 // 1 found (the summary takes the first circle), 0 not found.
 int fitLocateCladding(FitContext* context, const FitParams* params, FitSummary* summary);
-int fitAnalyseFerrule(FitContext* context, int claddingNm, int coreNm, int outerNm, float ferruleSensitivity,
-                      float dirtSensitivity, float chipSensitivity, float centerX, float centerY, float zoneLimitUm,
-                      int fibreType, int curveType);
+// The ferrule pass at the parameters' centre, with the given sizes: -5
+// when the centre lies farther than the zone limit from the image centre.
+int fitAnalyseFerrule(FitContext* context, const FitParams& params, const FitPassSizes& sizes);

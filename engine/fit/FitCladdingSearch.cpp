@@ -27,17 +27,32 @@ bool workPlanesHold(const FitContext* context)
 void sumWorkPlanes(FitContext* context, bool dropLargest)
 {
     const int n = work(context, 0)->pixelCount();
-    int32_t* total = work(context, 0)->pixels();
-    int32_t* acc[9];
+    int32_t* __restrict total = work(context, 0)->pixels();
+    const int32_t* acc[9];
     for (int k = 1; k <= 8; ++k)
         acc[k] = work(context, k)->pixels();
+    // Pixel by pixel over the eight planes at once, in a form the compiler
+    // vectorises (the planes do not overlap).
+    const int32_t* __restrict a1 = acc[1];
+    const int32_t* __restrict a2 = acc[2];
+    const int32_t* __restrict a3 = acc[3];
+    const int32_t* __restrict a4 = acc[4];
+    const int32_t* __restrict a5 = acc[5];
+    const int32_t* __restrict a6 = acc[6];
+    const int32_t* __restrict a7 = acc[7];
+    const int32_t* __restrict a8 = acc[8];
+    if (!dropLargest) {
+        for (int i = 0; i < n; ++i)
+            total[i] = a1[i] + a2[i] + a3[i] + a4[i] + a5[i] + a6[i] + a7[i] + a8[i];
+        return;
+    }
     for (int i = 0; i < n; ++i) {
-        int sum = 0, largest = 0;
-        for (int k = 1; k <= 8; ++k) {
-            sum += acc[k][i];
-            largest = std::max(largest, acc[k][i]);
-        }
-        total[i] = dropLargest ? sum - largest : sum;
+        const int sum = a1[i] + a2[i] + a3[i] + a4[i] + a5[i] + a6[i] + a7[i] + a8[i];
+        // The largest of the eight, never below 0 (the sum starts from 0).
+        const int largest = std::max(std::max(std::max(std::max(0, a1[i]), std::max(a2[i], a3[i])),
+                                              std::max(a4[i], a5[i])),
+                                     std::max(std::max(a6[i], a7[i]), a8[i]));
+        total[i] = sum - largest;
     }
 }
 
@@ -737,8 +752,9 @@ int fitRefineCircle(FitCircle* circle, FitContext* context, int claddingNm, int 
         return -1;
     }
     const float scale = static_cast<float>(1 << halvings);
-    circle->x = scale * circle->x + x0;
-    circle->y = scale * circle->y + y0;
+    // Centres map from pixel centre to pixel centre, sizes by the factor.
+    circle->x = fitUnreduce(circle->x, 1 << halvings) + static_cast<float>(x0);
+    circle->y = fitUnreduce(circle->y, 1 << halvings) + static_cast<float>(y0);
     circle->diameter = scale * circle->diameter * p7->nmPerPixel;
     return 0;
 }
@@ -804,8 +820,8 @@ int fitFindCladdings(FitContext* context, int threshold, int type, int claddingN
             FitCircle& c = out[i];
             if (c.diameter < 0.6f * claddingNm || c.diameter > 1.4f * claddingNm)
                 continue;
-            c.x *= 2.0f;
-            c.y *= 2.0f;
+            c.x = fitUnreduce(c.x, 2);
+            c.y = fitUnreduce(c.y, 2);
             if (fitRefineCircle(&c, context, claddingNm, type, threshold) != 0) {
                 c.diameter = 0.0f;
                 continue;
@@ -823,9 +839,9 @@ int fitFindCladdings(FitContext* context, int threshold, int type, int claddingN
     if (rc != 0 || fitEdgePlane(p[7], context, threshold, 1) != 0 ||
         fitSearchCircle(context, claddingNm, &out[0], type, false) != 0)
         return -1;
-    const float scale = halve ? 2.0f : 4.0f;
-    out[0].x *= scale;
-    out[0].y *= scale;
+    const int factor = halve ? 2 : 4;
+    out[0].x = fitUnreduce(out[0].x, factor);
+    out[0].y = fitUnreduce(out[0].y, factor);
     if (fitRefineCircle(&out[0], context, claddingNm, type, threshold) != 0) {
         out[0].diameter = 0.0f;
         return -1;

@@ -6,6 +6,7 @@
 #include "ZHFiberAnalysis.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -69,6 +70,10 @@ void fitFreeContext(FitContext* context)
 int fitLoadImage(FitContext* context, const FitPlane* head, const uint8_t* pixels)
 {
     if (!fitValid(context) || !head || !pixels || head->width < 0 || head->height < 0)
+        return 0;
+    // A scale that is not a number or beyond any optics (its rounding and
+    // the sizes derived from it would overflow) is refused.
+    if (!(std::fabs(head->nmPerPixel) <= 1.0e7f))
         return 0;
     const long long count = static_cast<long long>(head->width) * head->height;
     if (count > context->capacity)

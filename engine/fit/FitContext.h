@@ -92,6 +92,14 @@ struct FitParams {
 };
 static_assert(sizeof(FitParams) == 72, "eighteen 4-byte fields");
 
+// The diameters a pass works with, nanometres (the cladding's may come from
+// the located circle rather than the settings).
+struct FitPassSizes {
+    int32_t coreNm;
+    int32_t claddingNm;
+    int32_t outerNm;
+};
+
 struct FitSummary {
     float centerX;
     float centerY;
@@ -110,7 +118,7 @@ void fitFreeContext(FitContext* context);
 inline bool fitValid(const FitContext* context) { return context && context->tag == kFitContextTag; }
 
 // 1 loaded, 0 refused (no context, no head or pixels, more pixels than the
-// capacity). head: width, height, nmPerPixel, marker; pixels: width x height bytes.
+// capacity, a scale that is not a number or beyond 10,000,000 nm per pixel). head: width, height, nmPerPixel, marker; pixels: width x height bytes.
 int fitLoadImage(FitContext* context, const FitPlane* head, const uint8_t* pixels);
 
 // Reports a record through the owner into its current list. Without an owner

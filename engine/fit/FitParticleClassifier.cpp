@@ -124,6 +124,41 @@ void removeSwallowed(FitParticleScan& s, int32_t l, int visited)
     --s.label;
 }
 
+// The largest squared distance between two of the n refined points: the
+// farthest pair lies on the convex hull, so only hull points are compared
+// (the same differences as between all pairs, in the same arithmetic).
+double largestChord2(FitParticleScan& s, int n)
+{
+    int32_t* order = s.seedOrder; // free until the fill sorts the seeds
+    for (int i = 0; i < n; ++i)
+        order[i] = i;
+    std::sort(order, order + n, [&s](int a, int b) { return s.rx[a] < s.rx[b] || (s.rx[a] == s.rx[b] && s.ry[a] < s.ry[b]); });
+    auto cross = [&s](int o, int a, int b) {
+        return (static_cast<double>(s.rx[a]) - s.rx[o]) * (static_cast<double>(s.ry[b]) - s.ry[o]) -
+               (static_cast<double>(s.ry[a]) - s.ry[o]) * (static_cast<double>(s.rx[b]) - s.rx[o]);
+    };
+    // Andrew's monotone chain into stack (2n entries), collinear points kept.
+    int32_t* hull = s.stack;
+    int k = 0;
+    for (int i = 0; i < n; ++i) {
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], order[i]) < 0)
+            --k;
+        hull[k++] = order[i];
+    }
+    for (int i = n - 2, lower = k + 1; i >= 0; --i) {
+        while (k >= lower && cross(hull[k - 2], hull[k - 1], order[i]) < 0)
+            --k;
+        hull[k++] = order[i];
+    }
+    double chord2 = 0;
+    for (int i = 0; i < k; ++i)
+        for (int j = i + 1; j < k; ++j) {
+            const double dx = s.rx[hull[i]] - s.rx[hull[j]], dy = s.ry[hull[i]] - s.ry[hull[j]];
+            chord2 = std::max(chord2, dx * dx + dy * dy);
+        }
+    return chord2;
+}
+
 } // namespace
 
 void fitUndoFill(FitParticleScan& s)
@@ -190,22 +225,34 @@ bool fitFillRegion(FitParticleScan& s, int seed, int32_t value, int minX, int ma
     return true;
 }
 
-int fitClassifyParticle(FitParticleScan& s, bool attached, int ringSteps)
+namespace {
+
+// The outline's measures and the box of the fill.
+struct Outline {
+    FitDefect d;
+    int meanZone, meanGrey;
+    int minX, maxX, minY, maxY;
+    float g;  // micrometres per pixel
+    float rc; // cladding radius, micrometres
+};
+
+// Measures the traced outline: its means and integer box, sub-pixel points
+// across the edge, area, largest chord, radii and mean edge strength.
+Outline measureOutline(FitParticleScan& s)
 {
-    FitContext* context = s.context;
-    FitPlane** p = context->planes;
+    FitPlane** p = s.context->planes;
     const int n = s.points, w = s.width;
     const int32_t* zones = p[8]->pixels();
     const int32_t* smooth = p[1]->pixels();
     const int32_t* mag = p[5]->pixels();
     const int32_t* dir = p[4]->pixels();
-    const int32_t* edge = p[6]->pixels();
-    const float g = s.labels->nmPerPixel / 1000.0f;
-    const float rc = s.claddingUm / 2;
+    Outline o{};
+    const float g = o.g = s.labels->nmPerPixel / 1000.0f;
+    o.rc = s.claddingUm / 2;
 
     // Means along the outline and the integer box.
     long long zoneSum = 0, greySum = 0, sx = 0, sy = 0;
-    int minX = w, maxX = -1, minY = s.height, maxY = -1;
+    o.minX = w, o.maxX = -1, o.minY = s.height, o.maxY = -1;
     for (int i = 0; i < n; ++i) {
         const int q = s.contour[i];
         zoneSum += zones[q];
@@ -214,13 +261,13 @@ int fitClassifyParticle(FitParticleScan& s, bool attached, int ringSteps)
         s.iy[i] = q / w;
         sx += s.ix[i];
         sy += s.iy[i];
-        minX = std::min(minX, s.ix[i]);
-        maxX = std::max(maxX, s.ix[i]);
-        minY = std::min(minY, s.iy[i]);
-        maxY = std::max(maxY, s.iy[i]);
+        o.minX = std::min(o.minX, s.ix[i]);
+        o.maxX = std::max(o.maxX, s.ix[i]);
+        o.minY = std::min(o.minY, s.iy[i]);
+        o.maxY = std::max(o.maxY, s.iy[i]);
     }
-    const int meanZone = static_cast<int>(std::lround(static_cast<double>(zoneSum) / n));
-    const int meanGrey = static_cast<int>(greySum / n);
+    const int meanZone = o.meanZone = static_cast<int>(std::lround(static_cast<double>(zoneSum) / n));
+    o.meanGrey = static_cast<int>(greySum / n);
 
     // Sub-pixel points across the edge, biased by the edge strength.
     float far2 = 0, near2 = 0;
@@ -246,20 +293,15 @@ int fitClassifyParticle(FitParticleScan& s, bool attached, int ringSteps)
         near2 = i == 0 ? d2 : std::min(near2, d2);
     }
 
-    // Measures.
+    // Area, chord, radii.
     double twiceArea = 0;
     for (int i = 0; i < n; ++i) {
         const int j = i == 0 ? n - 1 : i - 1;
         twiceArea += static_cast<double>(s.rx[j]) * s.ry[i] - static_cast<double>(s.ry[j]) * s.rx[i];
     }
     const double signedArea = 0.5 * twiceArea * g * g;
-    double chord2 = 0;
-    for (int i = 0; i < n; ++i)
-        for (int j = i + 1; j < n; ++j) {
-            const double dx = s.rx[i] - s.rx[j], dy = s.ry[i] - s.ry[j];
-            chord2 = std::max(chord2, dx * dx + dy * dy);
-        }
-    FitDefect d{};
+    const double chord2 = largestChord2(s, n);
+    FitDefect& d = o.d;
     d.passes = -1;
     d.minRadiusUm = std::sqrt(near2) * g;
     d.maxRadiusUm = std::sqrt(far2) * g;
@@ -272,93 +314,130 @@ int fitClassifyParticle(FitParticleScan& s, bool attached, int ringSteps)
     d.sizeUm = static_cast<float>(std::sqrt(chord2) * g);
     d.extent = static_cast<float>(std::fabs(signedArea));
     d.quality = static_cast<float>(s.magnitudeSum) / n;
-    const float meanEdge = d.quality, area = d.extent;
+    return o;
+}
 
-    // Fibre arrays: outlines that follow the cladding edge, or reach past it.
-    if (s.fibreType == 2) {
-        if (d.minRadiusUm > rc - 20 && attached) {
-            double lo = angleUp(s, 0), hi = angleUp(s, n - 1);
-            if (lo > hi)
-                std::swap(lo, hi);
-            const bool wrap = hi - lo > kPi;
-            if (wrap)
-                std::swap(lo, hi);
-            double deviation = 0;
-            for (int j = 1; j <= n - 2 && deviation <= 20; ++j) {
-                const double a = angleUp(s, j);
-                const bool inArc = wrap ? (a < hi || a > lo) : (lo < a && a < hi);
-                double dev;
-                if (inArc) {
-                    const double dx = s.rx[j] - s.cx, dy = s.ry[j] - s.cy;
-                    dev = std::fabs(std::sqrt(dx * dx + dy * dy) * g - rc);
-                } else {
-                    const double d0 = std::hypot(s.rx[j] - s.rx[0], s.ry[j] - s.ry[0]);
-                    const double d1 = std::hypot(s.rx[j] - s.rx[n - 1], s.ry[j] - s.ry[n - 1]);
-                    dev = std::min(d0, d1) * g;
-                }
-                deviation = std::max(deviation, dev);
+// Fibre arrays: an attached outline that follows the cladding edge, or any
+// outline that reaches past the edge, is the cladding's own.
+bool followsArrayCladding(const FitParticleScan& s, const Outline& o, bool attached)
+{
+    const int n = s.points;
+    const FitDefect& d = o.d;
+    const float g = o.g, rc = o.rc;
+    if (d.minRadiusUm > rc - 20 && attached) {
+        double lo = angleUp(s, 0), hi = angleUp(s, n - 1);
+        if (lo > hi)
+            std::swap(lo, hi);
+        const bool wrap = hi - lo > kPi;
+        if (wrap)
+            std::swap(lo, hi);
+        double deviation = 0;
+        for (int j = 1; j <= n - 2 && deviation <= 20; ++j) {
+            const double a = angleUp(s, j);
+            const bool inArc = wrap ? (a < hi || a > lo) : (lo < a && a < hi);
+            double dev;
+            if (inArc) {
+                const double dx = s.rx[j] - s.cx, dy = s.ry[j] - s.cy;
+                dev = std::fabs(std::sqrt(dx * dx + dy * dy) * g - rc);
+            } else {
+                const double d0 = std::hypot(s.rx[j] - s.rx[0], s.ry[j] - s.ry[0]);
+                const double d1 = std::hypot(s.rx[j] - s.rx[n - 1], s.ry[j] - s.ry[n - 1]);
+                dev = std::min(d0, d1) * g;
             }
-            if (deviation < 20)
-                return -1;
+            deviation = std::max(deviation, dev);
         }
-        if (d.maxRadiusUm > rc)
-            return -1;
+        if (deviation < 20)
+            return true;
     }
-    if (rejectShape(s, d, g))
+    return d.maxRadiusUm > rc;
+}
+
+// The mean edge strength a defect of this polarity and area needs.
+float edgeNeeded(const FitParticleScan& s, const FitDefect& d)
+{
+    const float area = d.extent;
+    const int allowance = area < 2 ? 40 : area < 40 ? 25 : area < 100 ? 20 : 15;
+    return (d.polarity == 0 ? s.dirtThreshold : s.chipThreshold) * 1.25f + allowance;
+}
+
+// The verdict on the measured outline before any fill: -1 rejected with its
+// weak magnitudes cleared, 0 rejected, 1 to be filled.
+int outlineVerdict(FitParticleScan& s, const Outline& o, bool attached, int ringSteps)
+{
+    const FitDefect& d = o.d;
+    if (s.fibreType == 2 && followsArrayCladding(s, o, attached))
+        return -1;
+    if (rejectShape(s, d, o.g))
         return -1;
     if (d.polarity == 1 && ringSteps > 0)
         return -1;
+    // A large core lit brighter than the cladding: what lies in it must be
+    // dark, and strong enough for its kind.
     const bool brightCore = s.meanCore > 250 || (s.meanCladding != 0 && s.meanCore * 100 > s.meanCladding * 115);
     const bool largeCore = s.coreUm >= 24.99f;
-    if (largeCore && brightCore && d.maxRadiusUm < (s.coreUm + 10) / 2 && (d.polarity == 1 || n < 8))
+    if (largeCore && brightCore && d.maxRadiusUm < (s.coreUm + 10) / 2 && (d.polarity == 1 || s.points < 8))
         return -1;
-    const int allowance = area < 2 ? 40 : area < 40 ? 25 : area < 100 ? 20 : 15;
-    const float edgeNeeded = (d.polarity == 0 ? s.dirtThreshold : s.chipThreshold) * 1.25f + allowance;
     if (largeCore && brightCore && static_cast<double>(s.coreUm) + 10 > 2.0 * d.maxRadiusUm &&
-        (area < 2 || meanEdge < edgeNeeded))
+        (d.extent < 2 || d.quality < edgeNeeded(s, d)))
         return 0;
+    return 1;
+}
 
-    // The box of the fill; an attached outline reaches along the cladding.
-    if (attached) {
-        const double first = std::atan2(s.ry[0] - s.cy, s.rx[0] - s.cx);
-        const double last = std::atan2(s.ry[n - 1] - s.cy, s.rx[n - 1] - s.cx);
-        double a0 = std::min(first, last), a1 = std::max(first, last);
-        if (std::fabs(last - first) > kPi) {
-            const double small = a0;
-            a0 = a1;
-            a1 = small + 2 * kPi;
-        }
-        const double rho = rc / g;
-        for (double a : {-kPi, -kPi / 2, 0.0, kPi / 2, kPi, 3 * kPi / 2}) {
-            if (!(a0 < a && a < a1))
-                continue;
-            const int x = static_cast<int>(s.cx + std::cos(a) * rho), y = static_cast<int>(s.cy + std::sin(a) * rho);
-            if (x < minX)
-                minX = x;
-            else if (x > maxX)
-                maxX = x;
-            if (y < minY)
-                minY = y;
-            else if (y > maxY)
-                maxY = y;
-        }
+// An attached outline's fill box reaches along the cladding edge: the
+// points of the edge at every quarter turn between the outline's ends.
+void widenAlongCladding(const FitParticleScan& s, Outline& o)
+{
+    const int n = s.points;
+    const double first = std::atan2(s.ry[0] - s.cy, s.rx[0] - s.cx);
+    const double last = std::atan2(s.ry[n - 1] - s.cy, s.rx[n - 1] - s.cx);
+    double a0 = std::min(first, last), a1 = std::max(first, last);
+    if (std::fabs(last - first) > kPi) {
+        const double small = a0;
+        a0 = a1;
+        a1 = small + 2 * kPi;
     }
+    const double rho = o.rc / o.g;
+    for (double a : {-kPi, -kPi / 2, 0.0, kPi / 2, kPi, 3 * kPi / 2}) {
+        if (!(a0 < a && a < a1))
+            continue;
+        const int x = static_cast<int>(s.cx + std::cos(a) * rho), y = static_cast<int>(s.cy + std::sin(a) * rho);
+        if (x < o.minX)
+            o.minX = x;
+        else if (x > o.maxX)
+            o.maxX = x;
+        if (y < o.minY)
+            o.minY = y;
+        else if (y > o.maxY)
+            o.maxY = y;
+    }
+}
 
-    // Fill the inside.
+// Fills the inside of the outline (the accumulated bright area within the
+// cladding's box, walled); false when no fill is enclosed or it is too large.
+bool fillInside(FitParticleScan& s, const Outline& o)
+{
     sortSeeds(s);
     if (s.accumulate) {
-        const double rho = s.claddingUm * 0.5 / g;
-        if (!fillFromContour(s, d.polarity == 1, static_cast<int>(s.cx - rho) + 2, static_cast<int>(rho + s.cx) - 2,
+        const double rho = s.claddingUm * 0.5 / o.g;
+        if (!fillFromContour(s, o.d.polarity == 1, static_cast<int>(s.cx - rho) + 2, static_cast<int>(rho + s.cx) - 2,
                              static_cast<int>(s.cy - rho) + 2, static_cast<int>(rho + s.cy) - 2, true))
-            return 0;
-        const int r = static_cast<int>(rc / g);
-        if (2 * s.undoCount > static_cast<int>(kPi * r * r))
-            return 0;
-    } else if (!fillFromContour(s, d.polarity == 0, minX - 2, maxX + 2, minY - 2, maxY + 2, false)) {
-        return 0;
+            return false;
+        const int r = static_cast<int>(o.rc / o.g);
+        return 2 * s.undoCount <= static_cast<int>(kPi * r * r);
     }
+    return fillFromContour(s, o.d.polarity == 0, o.minX - 2, o.maxX + 2, o.minY - 2, o.maxY + 2, false);
+}
 
-    // What the fill covers.
+// What the fill covers decides: a bright region must not hold dark pixels,
+// a weak attached one not the cladding's own grey, and the outline must run
+// mostly along edges.
+bool fillAccepted(FitParticleScan& s, const Outline& o, bool attached)
+{
+    FitPlane** p = s.context->planes;
+    const int32_t* smooth = p[1]->pixels();
+    const int32_t* edge = p[6]->pixels();
+    const FitDefect& d = o.d;
+    const int n = s.points;
     std::fill(s.histogram, s.histogram + 256, 0);
     const int32_t* filledPixel = p[11]->pixels();
     for (int u = 0; u < s.undoCount; ++u)
@@ -366,46 +445,83 @@ int fitClassifyParticle(FitParticleScan& s, bool attached, int ringSteps)
     const int filled = s.undoCount;
     if (d.polarity == 1) {
         int dark = 0;
-        for (int v = 0; v < std::min(meanGrey - 10, 256); ++v)
+        for (int v = 0; v < std::min(o.meanGrey - 10, 256); ++v)
             dark += s.histogram[v];
         if (!s.accumulate && dark > filled * 0.05)
-            return 0;
+            return false;
     }
-    if (attached && meanEdge < edgeNeeded) {
+    if (attached && d.quality < edgeNeeded(s, d)) {
         if (s.claddingUm * 0.425f > d.minRadiusUm)
-            return 0;
+            return false;
         const int lo = std::max(s.claddingMode - 15, 0), hi = std::min(s.claddingMode + 15, 255);
         int near = 0;
         for (int v = lo; v <= hi; ++v)
             near += s.histogram[v];
         if (filled > 0 && static_cast<double>(near) / filled > 0.25)
-            return 0;
+            return false;
     }
     int ridge = 0;
     for (int i = 0; i < n; ++i)
         ridge += edge[s.contour[i]] != 0;
     const int other = n - ridge;
-    if (ridge < 12 && meanEdge < 70)
-        return 0;
-    if (s.fibreType == 2 && d.minRadiusUm > rc - 20 && other > ridge)
-        return 0;
+    if (ridge < 12 && d.quality < 70)
+        return false;
+    return !(s.fibreType == 2 && d.minRadiusUm > o.rc - 20 && other > ridge);
+}
 
-    // Particles inside the new region are taken over by it.
-    const int32_t* old = p[12]->pixels();
+// Particles inside the new region are taken over by it.
+void takeOverSwallowed(FitParticleScan& s)
+{
+    const int32_t* old = s.context->planes[12]->pixels();
     for (int u = s.undoCount - 1; u >= 0; --u) {
         const int32_t l = old[u];
         if (l != kLabelFree && l != kLabelOutline)
             removeSwallowed(s, l, u);
     }
+}
 
-    s.accumulate = false;
+// Reports the particle (its pixels: the outline and what the fill covered)
+// and stores it; its label, or 0 when the table is full.
+int reportAndStore(FitParticleScan& s, const FitDefect& d)
+{
+    FitContext* context = s.context;
+    const int n = s.points, w = s.width;
     ZH_FeatureHead* record = nullptr;
     const int label = context->defects->count;
-    const int reported = fitReportDefect(context, &d, s.labels, s.cx, s.cy, &record);
+    FitBox box{w, -1, s.height, -1};
+    auto widen = [&](int q) {
+        box.x0 = std::min(box.x0, q % w);
+        box.x1 = std::max(box.x1, q % w);
+        box.y0 = std::min(box.y0, q / w);
+        box.y1 = std::max(box.y1, q / w);
+    };
+    for (int i = 0; i < n; ++i)
+        widen(s.contour[i]);
+    const int32_t* filledPixel = context->planes[11]->pixels();
+    for (int u = 0; u < s.undoCount; ++u)
+        widen(filledPixel[u]);
+    const int reported = fitReportDefect(context, &d, s.labels, s.cx, s.cy, &record, &box);
     if (reported == kFitReportRefused)
         s.stopped = true;
     const int stored = fitStoreDefect(context, &d);
     if (stored > 0)
         s.records[label] = record;
     return stored;
+}
+
+} // namespace
+
+int fitClassifyParticle(FitParticleScan& s, bool attached, int ringSteps)
+{
+    Outline o = measureOutline(s);
+    const int verdict = outlineVerdict(s, o, attached, ringSteps);
+    if (verdict <= 0)
+        return verdict;
+    if (attached)
+        widenAlongCladding(s, o);
+    if (!fillInside(s, o) || !fillAccepted(s, o, attached))
+        return 0;
+    takeOverSwallowed(s);
+    s.accumulate = false;
+    return reportAndStore(s, o.d);
 }

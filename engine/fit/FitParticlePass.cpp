@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -38,7 +39,7 @@ void layoutScratch(FitParticleScan& s)
 }
 
 // Zones, walls, the cladding's grey mode and the edge thresholds.
-void buildZones(FitParticleScan& s, int coreNm, int claddingNm, int outerNm, float dirtS, float chipS, float ferruleS)
+void buildZones(FitParticleScan& s, int coreNm, int claddingNm, int outerNm, const FitParams& params)
 {
     FitPlane** p = s.context->planes;
     const double m = 2.0 * rnd(p[0]->nmPerPixel);
@@ -50,28 +51,36 @@ void buildZones(FitParticleScan& s, int coreNm, int claddingNm, int outerNm, flo
     int32_t* zones = p[8]->pixels();
     int32_t* labels = s.labels->pixels();
     const int32_t* smooth = p[1]->pixels();
+    // Bands of rows count their own histograms, summed afterwards.
     int histogram[256] = {};
-    for (int y = 0; y < s.height; ++y) {
-        for (int x = 0; x < s.width; ++x) {
-            const int i = y * s.width + x;
-            const long long d2 = (x - cxr) * (x - cxr) + (y - cyr) * (y - cyr);
-            int z;
-            if (d2 > zoneR * zoneR)
-                z = kZoneOutside;
-            else if (d2 > outerEdgeR * outerEdgeR)
-                z = kZoneOuter;
-            else if (d2 > innerR * innerR)
-                z = kZoneBoundary;
-            else if (d2 > coreR * coreR)
-                z = kZoneCladding;
-            else
-                z = kZoneCore;
-            zones[i] = z;
-            labels[i] = z == kZoneBoundary ? kLabelWall : kLabelFree;
-            if (z == kZoneCladding)
-                ++histogram[smooth[i] & 0xFF];
+    std::mutex histogramLock;
+    fitForRows(0, s.height, s.width * s.height, [&](int y0, int y1) {
+        int band[256] = {};
+        for (int y = y0; y < y1; ++y) {
+            for (int x = 0; x < s.width; ++x) {
+                const int i = y * s.width + x;
+                const long long d2 = (x - cxr) * (x - cxr) + (y - cyr) * (y - cyr);
+                int z;
+                if (d2 > zoneR * zoneR)
+                    z = kZoneOutside;
+                else if (d2 > outerEdgeR * outerEdgeR)
+                    z = kZoneOuter;
+                else if (d2 > innerR * innerR)
+                    z = kZoneBoundary;
+                else if (d2 > coreR * coreR)
+                    z = kZoneCladding;
+                else
+                    z = kZoneCore;
+                zones[i] = z;
+                labels[i] = z == kZoneBoundary ? kLabelWall : kLabelFree;
+                if (z == kZoneCladding)
+                    ++band[smooth[i] & 0xFF];
+            }
         }
-    }
+        std::lock_guard<std::mutex> lock(histogramLock);
+        for (int v = 0; v < 256; ++v)
+            histogram[v] += band[v];
+    });
     int best = -1;
     s.claddingMode = 0;
     for (int c = 2; c <= 252; ++c) {
@@ -83,12 +92,10 @@ void buildZones(FitParticleScan& s, int coreNm, int claddingNm, int outerNm, flo
     }
     if (best <= 0)
         s.claddingMode = 0;
-    s.dirtThreshold = fitDefectThreshold(dirtS, s.curveType);
-    s.chipThreshold = fitDefectThreshold(chipS, s.curveType);
-    const int ferrule = fitFerruleThreshold(ferruleS, s.curveType);
-    s.zoneThreshold[0] = ferrule;
-    s.zoneThreshold[kZoneCore] = s.zoneThreshold[kZoneCladding] = std::min(s.dirtThreshold, s.chipThreshold);
-    s.zoneThreshold[kZoneBoundary] = s.zoneThreshold[kZoneOuter] = s.zoneThreshold[kZoneOutside] = ferrule;
+    const FitParticleThresholds t = fitParticleThresholds(params);
+    s.dirtThreshold = t.dirt;
+    s.chipThreshold = t.chip;
+    std::copy(t.zone, t.zone + 6, s.zoneThreshold);
 }
 
 int zoneThreshold(const FitParticleScan& s, int pixel)
@@ -223,6 +230,151 @@ public:
     const float nm5;
 };
 
+// How the trace from one seed ended.
+struct Trace {
+    bool closed;     // on itself, or between two points of the boundary ring
+    bool secondRan;  // the trace went on along the seed's direction
+    int ringTotal;   // steps bridged towards the boundary ring
+    int reached;     // times the boundary ring was reached
+};
+
+// Traces from the seed with the scan's label, first against, then along its
+// direction, into the scan's contour; false when the contour overflows.
+bool traceOutline(FitParticleScan& s, Tracer& tracer, int seed, Trace& t)
+{
+    int32_t* mag = s.context->planes[5]->pixels();
+    int32_t* edge = s.context->planes[6]->pixels();
+    const int32_t* dir = s.context->planes[4]->pixels();
+    s.points = 0;
+    s.magnitudeSum = 0;
+    tracer.append(seed, false);
+    t = Trace{};
+    int& ringTotal = t.ringTotal;
+    int& reached = t.reached;
+    bool& closed = t.closed;
+    bool& secondRan = t.secondRan;
+    for (int pass = 0; pass < 2 && !closed; ++pass) {
+        const int sign = pass == 0 ? -1 : 1;
+        int c = seed;
+        int e = pass == 0 ? edge[seed] : dir[seed];
+        if (pass == 1) {
+            std::reverse(s.contour, s.contour + s.points);
+            secondRan = true;
+        }
+        int n = 0, weak = 0, ring = 0;
+        for (bool going = true; going;) {
+            switch (tracer.step(sign, n, c, e)) {
+            case kEdgeStep:
+                if (!tracer.append(c, false))
+                    return false;
+                ++n;
+                weak = 0;
+                break;
+            case kWeakStep:
+                if (weak < 5) {
+                    if (!tracer.append(c, false))
+                        return false;
+                    ++n;
+                    ++weak;
+                } else {
+                    mag[c] = 0;
+                    if (n > 0) {
+                        c = s.contour[s.points - 1];
+                        e = dir[c];
+                    }
+                }
+                break;
+            case kRingStep:
+                if (ring >= 3) {
+                    going = false;
+                    break;
+                }
+                if (!tracer.append(c, true))
+                    return false;
+                ++n;
+                ++ring;
+                ++ringTotal;
+                break;
+            case kDeadEnd:
+                if (n == 0) {
+                    going = false;
+                    break;
+                }
+                {
+                    const int last = s.contour[--s.points];
+                    s.magnitudeSum -= mag[last];
+                    tracer.release(last);
+                    edge[last] = 0;
+                    mag[last] = 0;
+                }
+                --n;
+                weak = std::max(weak - 1, 0);
+                c = s.contour[s.points - 1];
+                e = dir[c];
+                break;
+            case kClosed:
+                closed = true;
+                going = false;
+                break;
+            case kWallReached:
+                if (reached != 0) {
+                    closed = true;
+                    reached = 2;
+                } else {
+                    reached = 1;
+                }
+                going = false;
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+// What becomes of a traced outline: an open or too short one is released,
+// a closed one classified; the label of the stored particle, else counter.
+int settleOutline(FitParticleScan& s, Tracer& tracer, const Trace& t, int minLength, int counter)
+{
+    int32_t* labels = s.labels->pixels();
+    int32_t* mag = s.context->planes[5]->pixels();
+    int32_t* edge = s.context->planes[6]->pixels();
+    if (!t.closed) {
+        for (int i = 0; i < s.points; ++i) {
+            tracer.release(s.contour[i]);
+            edge[s.contour[i]] = 0;
+        }
+        return counter;
+    }
+    if (s.points < 6 || (t.ringTotal > 0 && s.points - t.ringTotal < minLength)) {
+        for (int i = 0; i < s.points; ++i) {
+            if (labels[s.contour[i]] > kLabelWall)
+                labels[s.contour[i]] = kLabelFree;
+            edge[s.contour[i]] = 0;
+        }
+        return counter;
+    }
+    if (t.secondRan)
+        std::reverse(s.contour, s.contour + s.points);
+    const bool attached = t.reached == 2 || t.ringTotal > 0;
+    s.undoCount = 0;
+    const int rc = fitClassifyParticle(s, attached, t.ringTotal);
+    if (rc <= 0) {
+        fitUndoFill(s);
+        for (int i = 0; i < s.points; ++i) {
+            const int q = s.contour[i];
+            tracer.release(q);
+            if (rc == -1 && edge[q] == 0)
+                mag[q] = 0;
+            edge[q] = 0;
+        }
+        return counter;
+    }
+    if (s.undoCount > 0)
+        for (int i = 0; i < s.points; ++i)
+            labels[s.contour[i]] = kLabelOutline;
+    return rc;
+}
+
 } // namespace
 
 int fitDiscMean(const FitPlane* plane, int diameterNm, float cx, float cy)
@@ -269,10 +421,12 @@ float fitCoreSaturation(const FitPlane* plane, int coreNm, float cx, float cy)
     return count ? 100.0f * saturated / count : 0.0f;
 }
 
-int fitFindParticles(FitContext* context, int fibreType, float dirtSensitivity, float chipSensitivity,
-                     float ferruleSensitivity, int coreNm, int claddingNm, int outerNm, int curveType, float cx,
-                     float cy, bool claddingZones, bool outerRing, bool ferruleLabels)
+int fitFindParticles(FitContext* context, const FitParams& params, const FitPassSizes& sizes, FitParticleMode mode)
 {
+    const int fibreType = params.fibreType, curveType = params.curveType;
+    const int coreNm = sizes.coreNm, claddingNm = sizes.claddingNm, outerNm = sizes.outerNm;
+    const float cx = params.centerX, cy = params.centerY;
+    const bool claddingZones = mode.claddingZones, outerRing = mode.outerRing, ferruleLabels = mode.ferruleLabels;
     if (!fitValid(context))
         return kFitFailed;
     FitPlane** p = context->planes;
@@ -314,7 +468,7 @@ int fitFindParticles(FitContext* context, int fibreType, float dirtSensitivity, 
     p[8]->height = p[0]->height;
     context->lossesLogged = 0;
     layoutScratch(s);
-    buildZones(s, coreNm, claddingNm, outerNm, dirtSensitivity, chipSensitivity, ferruleSensitivity);
+    buildZones(s, coreNm, claddingNm, outerNm, params);
     if (!claddingZones && !outerRing)
         return kFitOk;
     if (coreNm > 24999) {
@@ -327,10 +481,9 @@ int fitFindParticles(FitContext* context, int fibreType, float dirtSensitivity, 
     Tracer tracer(s);
     const int w = s.width;
     const int32_t* zones = p[8]->pixels();
-    int32_t* labels = s.labels->pixels();
-    int32_t* mag = p[5]->pixels();
-    int32_t* edge = p[6]->pixels();
-    const int32_t* dir = p[4]->pixels();
+    const int32_t* labels = s.labels->pixels();
+    const int32_t* mag = p[5]->pixels();
+    const int32_t* edge = p[6]->pixels();
     for (int y = 1; y < s.height - 1 && !s.stopped; ++y) {
         for (int x = 1; x < w - 1 && !s.stopped; ++x) {
             const int seed = y * w + x;
@@ -340,124 +493,11 @@ int fitFindParticles(FitContext* context, int fibreType, float dirtSensitivity, 
             if (labels[seed] != kLabelFree || edge[seed] < 1 || edge[seed] > 8 || mag[seed] <= s.zoneThreshold[z])
                 continue;
 
-            // Trace from the seed, first against, then along its direction.
             s.label = counter + 1;
-            s.points = 0;
-            s.magnitudeSum = 0;
-            tracer.append(seed, false);
-            int ringTotal = 0, reached = 0;
-            bool closed = false, secondRan = false;
-            for (int pass = 0; pass < 2 && !closed; ++pass) {
-                const int sign = pass == 0 ? -1 : 1;
-                int c = seed;
-                int e = pass == 0 ? edge[seed] : dir[seed];
-                if (pass == 1) {
-                    std::reverse(s.contour, s.contour + s.points);
-                    secondRan = true;
-                }
-                int n = 0, weak = 0, ring = 0;
-                for (bool going = true; going;) {
-                    switch (tracer.step(sign, n, c, e)) {
-                    case kEdgeStep:
-                        if (!tracer.append(c, false))
-                            return kFitFailed;
-                        ++n;
-                        weak = 0;
-                        break;
-                    case kWeakStep:
-                        if (weak < 5) {
-                            if (!tracer.append(c, false))
-                                return kFitFailed;
-                            ++n;
-                            ++weak;
-                        } else {
-                            mag[c] = 0;
-                            if (n > 0) {
-                                c = s.contour[s.points - 1];
-                                e = dir[c];
-                            }
-                        }
-                        break;
-                    case kRingStep:
-                        if (ring >= 3) {
-                            going = false;
-                            break;
-                        }
-                        if (!tracer.append(c, true))
-                            return kFitFailed;
-                        ++n;
-                        ++ring;
-                        ++ringTotal;
-                        break;
-                    case kDeadEnd:
-                        if (n == 0) {
-                            going = false;
-                            break;
-                        }
-                        {
-                            const int last = s.contour[--s.points];
-                            s.magnitudeSum -= mag[last];
-                            tracer.release(last);
-                            edge[last] = 0;
-                            mag[last] = 0;
-                        }
-                        --n;
-                        weak = std::max(weak - 1, 0);
-                        c = s.contour[s.points - 1];
-                        e = dir[c];
-                        break;
-                    case kClosed:
-                        closed = true;
-                        going = false;
-                        break;
-                    case kWallReached:
-                        if (reached != 0) {
-                            closed = true;
-                            reached = 2;
-                        } else {
-                            reached = 1;
-                        }
-                        going = false;
-                        break;
-                    }
-                }
-            }
-
-            if (!closed) {
-                for (int i = 0; i < s.points; ++i) {
-                    tracer.release(s.contour[i]);
-                    edge[s.contour[i]] = 0;
-                }
-                continue;
-            }
-            if (s.points < 6 || (ringTotal > 0 && s.points - ringTotal < minLength)) {
-                for (int i = 0; i < s.points; ++i) {
-                    if (labels[s.contour[i]] > kLabelWall)
-                        labels[s.contour[i]] = kLabelFree;
-                    edge[s.contour[i]] = 0;
-                }
-                continue;
-            }
-            if (secondRan)
-                std::reverse(s.contour, s.contour + s.points);
-            const bool attached = reached == 2 || ringTotal > 0;
-            s.undoCount = 0;
-            const int rc = fitClassifyParticle(s, attached, ringTotal);
-            if (rc <= 0) {
-                fitUndoFill(s);
-                for (int i = 0; i < s.points; ++i) {
-                    const int q = s.contour[i];
-                    tracer.release(q);
-                    if (rc == -1 && edge[q] == 0)
-                        mag[q] = 0;
-                    edge[q] = 0;
-                }
-                continue;
-            }
-            counter = rc;
-            if (s.undoCount > 0)
-                for (int i = 0; i < s.points; ++i)
-                    labels[s.contour[i]] = kLabelOutline;
+            Trace t;
+            if (!traceOutline(s, tracer, seed, t))
+                return kFitFailed;
+            counter = settleOutline(s, tracer, t, minLength, counter);
         }
     }
     return kFitOk;

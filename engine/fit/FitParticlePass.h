@@ -52,9 +52,19 @@ struct FitParticleScan {
     bool stopped;               // a report was refused: the run ends
 };
 
-int fitFindParticles(FitContext* context, int fibreType, float dirtSensitivity, float chipSensitivity,
-                     float ferruleSensitivity, int coreNm, int claddingNm, int outerNm, int curveType, float cx,
-                     float cy, bool claddingZones, bool outerRing, bool ferruleLabels);
+// Where the particle pass seeds and what it labels: claddingZones lets
+// seeds start in the core, cladding and boundary zones, outerRing in the
+// outer zone; ferruleLabels labels into plane 7 with the defect table
+// emptied first (else plane 9, the table kept).
+struct FitParticleMode {
+    bool claddingZones;
+    bool outerRing;
+    bool ferruleLabels;
+};
+
+// One run over the pass's parameters (sensitivities, fibre and curve type,
+// centre) and sizes.
+int fitFindParticles(FitContext* context, const FitParams& params, const FitPassSizes& sizes, FitParticleMode mode);
 // Percentage of saturated pixels (above 254) in the core disc; 0 when the
 // disc reaches past the image.
 float fitCoreSaturation(const FitPlane* plane, int coreNm, float cx, float cy);

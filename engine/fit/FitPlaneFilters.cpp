@@ -1,26 +1,27 @@
 #include "FitPlaneFilters.h"
 
+#include <algorithm>
+
 const int kFitCodeDx[9] = {0, -1, -1, 0, 1, 1, 1, 0, -1};
 const int kFitCodeDy[9] = {0, 0, -1, -1, -1, 0, 1, 1, 1};
 
 namespace {
 
-// Weights of the gradient projection per direction code, in twentieths.
-const int kProjX[9] = {0, -20, -14, 0, 14, 20, 14, 0, -14};
-const int kProjY[9] = {0, 0, -14, -20, -14, 0, 14, 20, 14};
-
 // Direction code of a gradient, in 45-degree sectors with the tangent ratio
 // 414 / 1000, all in integers.
 int directionCode(int gx, int gy)
 {
-    if (1000 * gx < 414 * gy) {
-        if (1000 * gy > -414 * gx)
-            return -414 * gy < 1000 * gx ? 7 : 8;
-        return 1000 * gy <= 414 * gx ? 2 : 1;
-    }
-    if (1000 * gy < -414 * gx)
-        return -414 * gy < 1000 * gx ? 4 : 3;
-    return 414 * gx <= 1000 * gy ? 6 : 5;
+    // Every comparison first, then selections: no branch on the pixel
+    // values (noise makes them unpredictable). The same decision tree as
+    //   1000 gx < 414 gy ? (1000 gy > -414 gx ? (-414 gy < 1000 gx ? 7 : 8)
+    //                                         : (1000 gy <= 414 gx ? 2 : 1))
+    //                    : (1000 gy < -414 gx ? (-414 gy < 1000 gx ? 4 : 3)
+    //                                         : (414 gx <= 1000 gy ? 6 : 5)).
+    const int a = 1000 * gx, b = 414 * gy, c = 1000 * gy, d = -414 * gx, e = 414 * gx, f = -414 * gy;
+    const bool along = f < a;
+    const int upper = c > d ? (along ? 7 : 8) : (c <= e ? 2 : 1);
+    const int lower = c < d ? (along ? 4 : 3) : (e <= c ? 6 : 5);
+    return a < b ? upper : lower;
 }
 
 // A 3x3 smoothing with weights for the diagonal, edge and centre neighbours.
@@ -30,18 +31,20 @@ int smooth3x3(const FitPlane* source, FitPlane* destination, int diagonal, int e
     destination->takeHead(*source);
     const int32_t* s = source->pixels();
     int32_t* d = destination->pixels();
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const int i = y * w + x;
-            if (y == 0 || x == 0 || y == h - 1 || x == w - 1) {
-                d[i] = s[i];
-                continue;
+    fitForRows(0, h, w * h, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const int i = y * w + x;
+                if (y == 0 || x == 0 || y == h - 1 || x == w - 1) {
+                    d[i] = s[i];
+                    continue;
+                }
+                const int diag = s[i - w - 1] + s[i - w + 1] + s[i + w - 1] + s[i + w + 1];
+                const int cross = s[i - w] + s[i + w] + s[i - 1] + s[i + 1];
+                d[i] = (diagonal * diag + edge * cross + centre * s[i]) / divisor;
             }
-            const int diag = s[i - w - 1] + s[i - w + 1] + s[i + w - 1] + s[i + w + 1];
-            const int cross = s[i - w] + s[i + w] + s[i - 1] + s[i + 1];
-            d[i] = (diagonal * diag + edge * cross + centre * s[i]) / divisor;
         }
-    }
+    });
     return 0;
 }
 
@@ -125,18 +128,51 @@ int fitGaussian5x5(const FitPlane* source, FitPlane* destination, const int32_t*
     destination->takeHead(*source);
     const int32_t* s = source->pixels();
     int32_t* d = destination->pixels();
-    for (int y = 2; y < h - 2; ++y) {
-        for (int x = 2; x < w - 2; ++x) {
-            int sum = 0;
-            const int32_t* k = weights;
-            for (int v = -2; v <= 2; ++v) {
-                const int32_t* row = s + (y + v) * w + x;
-                for (int u = -2; u <= 2; ++u)
-                    sum += *k++ * row[u];
+    // A kernel symmetric in rows and columns (the engine's one) sums mirrored
+    // pixels first: the same integer sum in fewer multiplications.
+    bool symmetric = true;
+    for (int v = 0; v < 5; ++v)
+        for (int u = 0; u < 5; ++u)
+            symmetric = symmetric && weights[v * 5 + u] == weights[(4 - v) * 5 + u] &&
+                        weights[v * 5 + u] == weights[v * 5 + 4 - u];
+    fitForRows(2, h - 2, w * h, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            int32_t* out = d + y * w;
+            if (symmetric) {
+                const int32_t* r0 = s + (y - 2) * w;
+                const int32_t* r1 = s + (y - 1) * w;
+                const int32_t* r2 = s + y * w;
+                const int32_t* r3 = s + (y + 1) * w;
+                const int32_t* r4 = s + (y + 2) * w;
+                const int a0 = weights[0], a1 = weights[1], a2 = weights[2];
+                const int b0 = weights[5], b1 = weights[6], b2 = weights[7];
+                const int c0 = weights[10], c1 = weights[11], c2 = weights[12];
+                for (int x = 2; x < w - 2; ++x) {
+                    const int outer0 = r0[x - 2] + r0[x + 2] + r4[x - 2] + r4[x + 2];
+                    const int outer1 = r0[x - 1] + r0[x + 1] + r4[x - 1] + r4[x + 1];
+                    const int outer2 = r0[x] + r4[x];
+                    const int inner0 = r1[x - 2] + r1[x + 2] + r3[x - 2] + r3[x + 2];
+                    const int inner1 = r1[x - 1] + r1[x + 1] + r3[x - 1] + r3[x + 1];
+                    const int inner2 = r1[x] + r3[x];
+                    const int mid0 = r2[x - 2] + r2[x + 2], mid1 = r2[x - 1] + r2[x + 1];
+                    const int sum = a0 * outer0 + a1 * outer1 + a2 * outer2 + b0 * inner0 + b1 * inner1 +
+                                    b2 * inner2 + c0 * mid0 + c1 * mid1 + c2 * r2[x];
+                    out[x] = sum / 159;
+                }
+                continue;
             }
-            d[y * w + x] = sum / 159;
+            for (int x = 2; x < w - 2; ++x) {
+                int sum = 0;
+                const int32_t* k = weights;
+                for (int v = -2; v <= 2; ++v) {
+                    const int32_t* row = s + (y + v) * w + x;
+                    for (int u = -2; u <= 2; ++u)
+                        sum += *k++ * row[u];
+                }
+                out[x] = sum / 159;
+            }
         }
-    }
+    });
     fitClearBorder(destination, 2);
     return 0;
 }
@@ -166,23 +202,31 @@ int fitSobel(const FitPlane* source, FitPlane* magnitude, FitPlane* direction, F
     const int32_t* s = source->pixels();
     int32_t* mag = magnitude->pixels();
     int32_t* dir = direction->pixels();
-    for (int y = 2; y < h - 2; ++y) {
-        for (int x = 2; x < w - 2; ++x) {
-            const int i = y * w + x;
-            const int a = s[i - w - 1], b = s[i - w], c = s[i - w + 1];
-            const int d = s[i - 1], f = s[i + 1];
-            const int g = s[i + w - 1], hh = s[i + w], ii = s[i + w + 1];
-            const int gx = 2 * (f - d) + (c + ii) - (a + g);
-            const int gy = 2 * (hh - b) + (g + ii) - (a + c);
-            const int code = directionCode(gx, gy);
-            dir[i] = code;
-            mag[i] = (gx * kProjX[code] + gy * kProjY[code]) / 10;
-            if (components) {
-                vertical->pixels()[i] = gy;
-                horizontal->pixels()[i] = gx;
+    int32_t* gyOut = components ? vertical->pixels() : nullptr;
+    int32_t* gxOut = components ? horizontal->pixels() : nullptr;
+    fitForRows(2, h - 2, w * h, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            for (int x = 2; x < w - 2; ++x) {
+                const int i = y * w + x;
+                const int a = s[i - w - 1], b = s[i - w], c = s[i - w + 1];
+                const int d = s[i - 1], f = s[i + 1];
+                const int g = s[i + w - 1], hh = s[i + w], ii = s[i + w + 1];
+                const int gx = 2 * (f - d) + (c + ii) - (a + g);
+                const int gy = 2 * (hh - b) + (g + ii) - (a + c);
+                const int code = directionCode(gx, gy);
+                dir[i] = code;
+                // The gradient projected on the direction of its code, in
+                // twentieths: 20 along the axes, 14 (2 x 7) on the diagonals.
+                const int straight = code == 1 ? -gx : code == 3 ? -gy : code == 5 ? gx : gy;
+                const int diagonal = code == 2 ? -gx - gy : code == 4 ? gx - gy : code == 6 ? gx + gy : gy - gx;
+                mag[i] = ((code & 1) ? 20 * straight : 14 * diagonal) / 10;
+                if (gyOut) {
+                    gyOut[i] = gy;
+                    gxOut[i] = gx;
+                }
             }
         }
-    }
+    });
     return 0;
 }
 
@@ -201,16 +245,19 @@ int suppress(const FitPlane* magnitude, const FitPlane* direction, FitPlane* des
     const int32_t* mag = magnitude->pixels();
     const int32_t* dir = direction->pixels();
     int32_t* out = destination->pixels();
-    for (int y = 3; y < h - 3; ++y) {
-        for (int x = 3; x < w - 3; ++x) {
-            const int i = y * w + x;
-            const int m = mag[i];
-            const int code = dir[i];
-            const int o = code >= 1 && code <= 8 ? fitCodeOffset(code, w) : 0;
-            const bool beaten = strict ? (mag[i + o] >= m || mag[i - o] >= m) : (m < mag[i + o] || m < mag[i - o]);
-            out[i] = (m < threshold || o == 0 || beaten) ? 0 : code;
+    fitForRows(3, h - 3, w * h, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            for (int x = 3; x < w - 3; ++x) {
+                const int i = y * w + x;
+                const int m = mag[i];
+                const int code = dir[i];
+                const int o = code >= 1 && code <= 8 ? fitCodeOffset(code, w) : 0;
+                const bool beaten =
+                    strict ? (mag[i + o] >= m || mag[i - o] >= m) : (m < mag[i + o] || m < mag[i - o]);
+                out[i] = (m < threshold || o == 0 || beaten) ? 0 : code;
+            }
         }
-    }
+    });
     return 0;
 }
 

@@ -9,6 +9,30 @@
 #pragma once
 #include "FitContext.h"
 
+#include <opencv2/core/utility.hpp>
+
+#include <algorithm>
+
+// Planes of at least this many pixels (whole frames, not the crops of the
+// analysers' workers) are processed in bands of rows on OpenCV's threads.
+constexpr int kFitParallelPixels = 1 << 20;
+
+// Runs body(first, last) over the rows first ... last - 1 of [begin, end),
+// in bands on several threads for a plane of pixels >= kFitParallelPixels.
+// The body must write each row from what no other row writes.
+template <typename Body>
+void fitForRows(int begin, int end, int pixels, const Body& body)
+{
+    if (end <= begin)
+        return;
+    if (pixels < kFitParallelPixels || cv::getNumThreads() <= 1) {
+        body(begin, end);
+        return;
+    }
+    cv::parallel_for_(cv::Range(begin, end), [&](const cv::Range& r) { body(r.start, r.end); },
+                      std::min(end - begin, 4 * cv::getNumThreads()));
+}
+
 // Neighbour steps of the direction codes (index 0 unused).
 extern const int kFitCodeDx[9];
 extern const int kFitCodeDy[9];
@@ -20,6 +44,13 @@ void fitClearBorder(FitPlane* plane, int k);
 int fitCropPlane(const FitPlane* source, FitPlane* destination, int x0, int x1, int y0, int y1);
 int fitHalvePlane(const FitPlane* source, FitPlane* destination);
 int fitQuarterPlane(const FitPlane* source, FitPlane* destination);
+// A coordinate of a plane reduced by blocks of factor x factor pixels, in
+// the plane it was reduced from: the centre of reduced pixel i is the centre
+// of its block, factor i + (factor - 1) / 2.
+inline float fitUnreduce(float v, int factor)
+{
+    return static_cast<float>(factor) * v + 0.5f * static_cast<float>(factor - 1);
+}
 // The one kernel the engine uses (sum 159).
 extern const int32_t kFitGaussian5x5[25];
 int fitGaussian5x5(const FitPlane* source, FitPlane* destination, const int32_t* weights);

@@ -30,18 +30,6 @@ float endDistance(const ScratchChain& c)
     return std::sqrt(dx * dx + dy * dy);
 }
 
-// Reverses a chain's point list in the store.
-void reversePoints(ScratchChains& chains, ScratchChain& c)
-{
-    int previous = -1, at = c.first;
-    while (at >= 0) {
-        const int next = chains.store[at].next;
-        chains.store[at].next = previous;
-        previous = at;
-        at = next;
-    }
-    c.first = previous;
-}
 
 int lastPoint(const ScratchChains& chains, const ScratchChain& c)
 {
@@ -260,12 +248,12 @@ int fitJoinChains(ScratchChains& chains, int kept, int joined)
     const long long dEB = squared(q.endX, q.endY, r.beginX, r.beginY);
     const long long dBE = squared(q.beginX, q.beginY, r.endX, r.endY);
     if (dBB > dEE && dBB > dEB && dBB > dBE) {
-        reversePoints(chains, r);
+        fitReverseChainPoints(chains, r);
     } else if (dEB > dBE && dEB > dEE) {
-        reversePoints(chains, q);
-        reversePoints(chains, r);
+        fitReverseChainPoints(chains, q);
+        fitReverseChainPoints(chains, r);
     } else if (dEE > dBE) {
-        reversePoints(chains, q);
+        fitReverseChainPoints(chains, q);
     }
     const int last = lastPoint(chains, q);
     if (last < 0)
@@ -382,4 +370,16 @@ bool fitReportScratches(FitContext* context, const ScratchChains& chains, int co
             return false;
     }
     return true;
+}
+
+void fitReverseChainPoints(ScratchChains& chains, ScratchChain& c)
+{
+    int previous = -1, at = c.first;
+    while (at >= 0) {
+        const int next = chains.store[at].next;
+        chains.store[at].next = previous;
+        previous = at;
+        at = next;
+    }
+    c.first = previous;
 }

@@ -60,3 +60,5 @@ int fitMergeChains(ScratchChains& chains, float qualityThreshold);
 // was refused (the rest is not reported).
 bool fitReportScratches(FitContext* context, const ScratchChains& chains, int coreNm, int nmRounded, int width,
                         int height, float cx, float cy);
+// Reverses a chain's point list in the store (its first point becomes its last).
+void fitReverseChainPoints(ScratchChains& chains, ScratchChain& chain);

@@ -76,6 +76,135 @@ Box scratchBox(int cxr, int cyr, int rr, int width, int height)
     return b;
 }
 
+// The planes of the profile points and what following a chain needs.
+struct ChainPlanes {
+    const int32_t* strength;
+    const int32_t* code;
+    const int32_t* width;
+    const int32_t* angle;
+    int32_t* chain;
+    int w, h;
+    int cxr, cyr;
+    double farLimit; // squared distance from the centre where a chain ends
+};
+
+// Follows the profile points from (x0, y0) along the line, forwards and
+// then backwards from the first point, into chain number j.
+void followChain(const ChainPlanes& cp, ScratchChains& chains, ScratchChain& chain, int j, int x0, int y0)
+{
+    const int w = cp.w, h = cp.h, cxr = cp.cxr, cyr = cp.cyr;
+    const double farLimit = cp.farLimit;
+    const int32_t* strengthPlane = cp.strength;
+    const int32_t* codePlane = cp.code;
+    const int32_t* widthPlane = cp.width;
+    const int32_t* anglePlane = cp.angle;
+    int32_t* chainPlane = cp.chain;
+    const int p0 = y0 * w + x0;
+    const int c0 = codePlane[p0];
+    const int across = acrossOffset(c0, w);
+    const int refWidth = widthPlane[p0];
+    double lineAngle = anglePlane[p0] / 1000.0, angleSum = 0;
+    int x = x0, y = y0, dir = 1, t = -1, hits = 0, allowance = 5, last = -1;
+    bool crossed = false;
+    while (true) {
+        ++t;
+        const int P = t * dir;
+        const double theta = c0 > 4 ? lineAngle : -lineAngle;
+        int px, py;
+        if (std::fabs(halfTurn(lineAngle)) < kPi / 4) {
+            px = x + P;
+            py = y - rnd(std::sin(theta) * P);
+        } else {
+            py = y - P;
+            px = x + rnd(std::cos(theta) * P);
+        }
+        int best = -1;
+        for (int k = -2; k <= 2; ++k) {
+            const long long q = static_cast<long long>(py) * w + px + static_cast<long long>(k) * across;
+            if (q < 0 || q >= static_cast<long long>(w) * h)
+                continue;
+            const int qi = static_cast<int>(q);
+            const int u = codePlane[qi];
+            if (u == 0 || codeDistance(u, c0) > 1 || chainPlane[qi] != 0 ||
+                std::abs(refWidth - widthPlane[qi]) >= std::abs(refWidth) / 4 ||
+                std::fabs(halfTurn(lineAngle - anglePlane[qi] / 1000.0)) >=
+                    0.314159 * std::max(allowance, 1))
+                continue;
+            if (best < 0 || strengthPlane[qi] > strengthPlane[best])
+                best = qi;
+        }
+        if (best >= 0) {
+            ++hits;
+            --allowance;
+            chainPlane[best] = j;
+            angleSum += anglePlane[best];
+            lineAngle = angleSum / hits / 1000.0;
+            const ScratchPoint point{best % w, best / w, best, anglePlane[best], widthPlane[best],
+                                     strengthPlane[best], -1};
+            const int added = chains.addPoint(point, last);
+            if (added >= 0) {
+                if (last < 0)
+                    chain.first = added;
+                last = added;
+                ++chain.pointCount;
+            }
+            x = best % w;
+            y = best / w;
+            t = 0;
+        }
+        const double dx = x - cxr, dy = y - cyr;
+        crossed = crossed || dy * dy + dx * dx > farLimit;
+        if (crossed)
+            break;
+        if (t > 6 || t > hits + 3) {
+            if (dir == -1)
+                break;
+            if (chain.first >= 0) {
+                x = chains.store[chain.first].x;
+                y = chains.store[chain.first].y;
+                last = chain.first;
+                fitReverseChainPoints(chains, chain);
+            }
+            dir = -1;
+            t = 0;
+        }
+    }
+}
+
+// Takes the points of chain number j off the chain plane.
+void dropChain(const ChainPlanes& cp, const ScratchChains& chains, const ScratchChain& chain, int j)
+{
+    for (int at = chain.first; at >= 0; at = chains.store[at].next)
+        if (cp.chain[chains.store[at].index] == j)
+            cp.chain[chains.store[at].index] = 0;
+}
+
+// Keeps a followed chain that is long and straight and strong enough: its
+// line fitted and listed. False when it is dropped.
+bool keepChain(const ChainPlanes& cp, ScratchChains& chains, ScratchChain& chain, int j, bool light,
+               double qualityLimit)
+{
+    if (chain.pointCount < 6) {
+        dropChain(cp, chains, chain, j);
+        return false;
+    }
+    const float nm = chains.nmPerPixel;
+    chain.light = light;
+    fitChainStats(chains, chain);
+    if (!(chain.quality / nm >= qualityLimit)) {
+        dropChain(cp, chains, chain, j);
+        return false;
+    }
+    chains.list[chains.count++] = &chain;
+    fitChainLine(chains, chain);
+    if (qualityLimit > chain.quality / nm && chain.pointCount > 4) {
+        dropChain(cp, chains, chain, j);
+        --chains.count;
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int fitScratchProfiles(FitContext* context, float radius, float cx, float cy, bool darkScratches, int z)
@@ -102,7 +231,10 @@ int fitScratchProfiles(FitContext* context, float radius, float cx, float cy, bo
                 continue;
             const int n = static_cast<int>(radius / 218.5f * (c % 2 ? 14 : 10));
             const int sx = kWalkDx[c], sy = kWalkDy[c];
-            if (n <= 1 || !disc.inside(x + n * sx, y + n * sy))
+            // The walk and the look-ups one step beyond its ends stay in the
+            // plane, also where the disc reaches past the image.
+            const int ex = x + n * sx, ey = y + n * sy;
+            if (n <= 1 || !disc.inside(ex, ey) || ex < 1 || ex > w - 2 || ey < 1 || ey > h - 2)
                 continue;
             const int step = sx + sy * w;
             auto at = [&](int k) { return start + k * step; };
@@ -189,9 +321,8 @@ int fitFindScratches(FitContext* context, float cx, float cy, int coreNm, int cl
     const int w = p[5]->width, h = p[5]->height;
     if (!(cx >= 0 && cx <= w && cy >= 0 && cy <= h))
         return kFitFailed;
-    const float s = std::clamp(std::isnan(scratchSensitivity) ? 0.0f : scratchSensitivity, 0.0f, 1.0f);
-    const int z = fitScratchThreshold(s, curveType);
-    const float qualityThreshold = 13.0f - 10.0f * s;
+    const int z = fitScratchThreshold(scratchSensitivity, curveType);
+    const float qualityThreshold = fitScratchQualityThreshold(scratchSensitivity);
     const int nmRounded = rnd(p[5]->nmPerPixel);
     if (nmRounded <= 0)
         return kFitFailed;
@@ -210,21 +341,17 @@ int fitFindScratches(FitContext* context, float cx, float cy, int coreNm, int cl
     context->lossesLogged = 0;
     fitScratchProfiles(context, radius, cx, cy, darkScratches, z);
 
-    const int32_t* strengthPlane = p[8]->pixels();
-    const int32_t* codePlane = p[9]->pixels();
-    const int32_t* widthPlane = p[10]->pixels();
-    const int32_t* anglePlane = p[11]->pixels();
-    int32_t* chainPlane = p[12]->pixels();
+    const ChainPlanes cp{p[8]->pixels(), p[9]->pixels(), p[10]->pixels(), p[11]->pixels(), p[12]->pixels(), w, h,
+                         cxr, cyr, 0.81 * radius * radius};
     const Box box = scratchBox(cxr, cyr, rnd(radius), w, h);
-    const double farLimit = 0.81 * radius * radius;
     const double qualityLimit = qualityThreshold / 286.0;
     int j = 1;
     bool full = false;
     for (int y0 = box.y0; y0 < box.y1 && !full; ++y0) {
         for (int x0 = box.x0; x0 < box.x1 && !full; ++x0) {
             const int p0 = y0 * w + x0;
-            const int c0 = codePlane[p0];
-            if (chainPlane[p0] != 0 || c0 < 1 || !(c0 > 4 || darkScratches))
+            const int c0 = cp.code[p0];
+            if (cp.chain[p0] != 0 || c0 < 1 || !(c0 > 4 || darkScratches))
                 continue;
             if (j > kMaxScratchChains) {
                 full = true;
@@ -233,105 +360,9 @@ int fitFindScratches(FitContext* context, float cx, float cy, int coreNm, int cl
             ScratchChain& chain = chains.records[j - 1];
             chain = ScratchChain{};
             chain.first = -1;
-            const int across = acrossOffset(c0, w);
-            const int refWidth = widthPlane[p0];
-            double lineAngle = anglePlane[p0] / 1000.0, angleSum = 0;
-            int x = x0, y = y0, dir = 1, t = -1, hits = 0, allowance = 5, last = -1;
-            bool crossed = false;
-            while (true) {
-                ++t;
-                const int P = t * dir;
-                const double theta = c0 > 4 ? lineAngle : -lineAngle;
-                int px, py;
-                if (std::fabs(halfTurn(lineAngle)) < kPi / 4) {
-                    px = x + P;
-                    py = y - rnd(std::sin(theta) * P);
-                } else {
-                    py = y - P;
-                    px = x + rnd(std::cos(theta) * P);
-                }
-                int best = -1;
-                for (int k = -2; k <= 2; ++k) {
-                    const long long q = static_cast<long long>(py) * w + px + static_cast<long long>(k) * across;
-                    if (q < 0 || q >= static_cast<long long>(w) * h)
-                        continue;
-                    const int qi = static_cast<int>(q);
-                    const int u = codePlane[qi];
-                    if (u == 0 || codeDistance(u, c0) > 1 || chainPlane[qi] != 0 ||
-                        std::abs(refWidth - widthPlane[qi]) >= std::abs(refWidth) / 4 ||
-                        std::fabs(halfTurn(lineAngle - anglePlane[qi] / 1000.0)) >=
-                            0.314159 * std::max(allowance, 1))
-                        continue;
-                    if (best < 0 || strengthPlane[qi] > strengthPlane[best])
-                        best = qi;
-                }
-                if (best >= 0) {
-                    ++hits;
-                    --allowance;
-                    chainPlane[best] = j;
-                    angleSum += anglePlane[best];
-                    lineAngle = angleSum / hits / 1000.0;
-                    const ScratchPoint point{best % w, best / w, best, anglePlane[best], widthPlane[best],
-                                             strengthPlane[best], -1};
-                    const int added = chains.addPoint(point, last);
-                    if (added >= 0) {
-                        if (last < 0)
-                            chain.first = added;
-                        last = added;
-                        ++chain.pointCount;
-                    }
-                    x = best % w;
-                    y = best / w;
-                    t = 0;
-                }
-                const double dx = x - cxr, dy = y - cyr;
-                crossed = crossed || dy * dy + dx * dx > farLimit;
-                if (crossed)
-                    break;
-                if (t > 6 || t > hits + 3) {
-                    if (dir == -1)
-                        break;
-                    if (chain.first >= 0) {
-                        x = chains.store[chain.first].x;
-                        y = chains.store[chain.first].y;
-                        int previous = -1, at = chain.first;
-                        last = chain.first;
-                        while (at >= 0) {
-                            const int next = chains.store[at].next;
-                            chains.store[at].next = previous;
-                            previous = at;
-                            at = next;
-                        }
-                        chain.first = previous;
-                    }
-                    dir = -1;
-                    t = 0;
-                }
-            }
-
-            auto dropChain = [&]() {
-                for (int at = chain.first; at >= 0; at = chains.store[at].next)
-                    if (chainPlane[chains.store[at].index] == j)
-                        chainPlane[chains.store[at].index] = 0;
-            };
-            if (chain.pointCount < 6) {
-                dropChain();
-                continue;
-            }
-            chain.light = c0 > 4;
-            fitChainStats(chains, chain);
-            if (chain.quality / nm >= qualityLimit) {
-                chains.list[chains.count++] = &chain;
-                fitChainLine(chains, chain);
-                if (qualityLimit > chain.quality / nm && chain.pointCount > 4) {
-                    dropChain();
-                    --chains.count;
-                } else {
-                    ++j;
-                }
-            } else {
-                dropChain();
-            }
+            followChain(cp, chains, chain, j, x0, y0);
+            if (keepChain(cp, chains, chain, j, c0 > 4, qualityLimit))
+                ++j;
         }
     }
     fitMergeChains(chains, qualityThreshold);

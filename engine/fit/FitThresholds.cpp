@@ -1,15 +1,9 @@
 #include "FitThresholds.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
-
-float clampSensitivity(float s)
-{
-    if (!(s > 0.0f)) // NaN too
-        return 0.0f;
-    return s > 1.0f ? 1.0f : s;
-}
 
 int defaultDefect(float s) { return static_cast<int>(81.82525f * s * s - 19.634167f * s * s * s - 109.37808f * s + 58.687f); }
 int defaultFerrule(float s) { return static_cast<int>(161.69f - 254.58f * s + 126.39f * s * s); }
@@ -17,9 +11,16 @@ int defaultScratch(float s) { return static_cast<int>(12.0f - 16.2f * s + 8.0f *
 
 } // namespace
 
+float fitClampSensitivity(float s)
+{
+    if (!(s > 0.0f)) // NaN too
+        return 0.0f;
+    return s > 1.0f ? 1.0f : s;
+}
+
 int fitDefectThreshold(float sensitivity, int curveType)
 {
-    const float s = clampSensitivity(sensitivity);
+    const float s = fitClampSensitivity(sensitivity);
     const double sd = s;
     const float u = 10.0f * s;
     switch (curveType) {
@@ -44,7 +45,7 @@ int fitDefectThreshold(float sensitivity, int curveType)
 
 int fitFerruleThreshold(float sensitivity, int curveType)
 {
-    const float s = clampSensitivity(sensitivity);
+    const float s = fitClampSensitivity(sensitivity);
     const double sd = s;
     const float u = 10.0f * s;
     switch (curveType) {
@@ -65,7 +66,7 @@ int fitFerruleThreshold(float sensitivity, int curveType)
 
 int fitScratchThreshold(float sensitivity, int curveType)
 {
-    const float s = clampSensitivity(sensitivity);
+    const float s = fitClampSensitivity(sensitivity);
     const double sd = s;
     const float u = 10.0f * s;
     switch (curveType) {
@@ -84,4 +85,38 @@ int fitScratchThreshold(float sensitivity, int curveType)
     default:
         return defaultScratch(s);
     }
+}
+
+int fitCladdingSearchThreshold(float dirtSensitivity, int curveType)
+{
+    return static_cast<int>(static_cast<float>(fitDefectThreshold(dirtSensitivity, curveType)) * 1.5f);
+}
+
+int fitFerruleEdgeThreshold(float ferruleSensitivity, int curveType)
+{
+    return static_cast<int>(static_cast<float>(fitFerruleThreshold(ferruleSensitivity, curveType)) * 1.5f);
+}
+
+int fitCladdingEdgeThreshold(const FitParams& p)
+{
+    if (p.curveType == 64)
+        return fitFerruleThreshold(p.ferruleSensitivity, 64);
+    return fitDefectThreshold(std::max(p.dirtSensitivity, p.chipSensitivity), p.curveType);
+}
+
+FitParticleThresholds fitParticleThresholds(const FitParams& p)
+{
+    FitParticleThresholds t{};
+    t.dirt = fitDefectThreshold(p.dirtSensitivity, p.curveType);
+    t.chip = fitDefectThreshold(p.chipSensitivity, p.curveType);
+    t.ferrule = fitFerruleThreshold(p.ferruleSensitivity, p.curveType);
+    t.zone[0] = t.ferrule;
+    t.zone[1] = t.zone[2] = std::min(t.dirt, t.chip); // core, cladding
+    t.zone[3] = t.zone[4] = t.zone[5] = t.ferrule;    // boundary, outer zone, outside
+    return t;
+}
+
+float fitScratchQualityThreshold(float scratchSensitivity)
+{
+    return 13.0f - 10.0f * fitClampSensitivity(scratchSensitivity);
 }

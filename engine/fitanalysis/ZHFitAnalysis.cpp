@@ -98,12 +98,12 @@ int ZHFitAnalysis::getInputImage(ZH_Image& destination)
 
 int ZHFitAnalysis::findHoles(int fiberType, const ZH_AnalysisSettings* settings, ResultList& list, int count)
 {
-    if (!settings)
+    if (!settings || !fitParamsInRange(fitParamsFromSettings(*settings, fiberType, false)))
         return ZH_ANALYSER_BAD_ARGUMENT;
     m_currentList = &list;
     const int claddingNm = static_cast<int>(settings->claddingDiameterUm * 1000.0f);
     const float expectedPix = settings->claddingDiameterUm * (1000.0f / m_nmPerPixel);
-    const int threshold = static_cast<int>(static_cast<float>(fitDefectThreshold(settings->dirtSensitivity, 128)) * 1.5f);
+    const int threshold = fitCladdingSearchThreshold(settings->dirtSensitivity, 128);
     FitCircle circles[kFitMaxCladdings] = {};
 
     switch (fiberType) {
@@ -163,28 +163,13 @@ int ZHFitAnalysis::analyzeCladding(int fiberType, const ZH_AnalysisSettings* set
 
 int ZHFitAnalysis::runPass(int fiberType, const ZH_AnalysisSettings& s, ResultList& list, bool ferrulePass)
 {
+    const FitParams params = fitParamsFromSettings(s, fiberType, ferrulePass);
+    if (!fitParamsInRange(params))
+        return ZH_ANALYSER_BAD_ARGUMENT;
     m_currentList = &list;
-    FitParams params{};
-    params.dirtSensitivity = s.dirtSensitivity;
-    params.chipSensitivity = s.chipSensitivity;
-    params.ferruleSensitivity = s.ferruleSensitivity;
-    params.scratchSensitivity = s.scratchSensitivity;
-    params.coreDiameterUm = s.coreDiameterUm;
-    params.claddingDiameterUm = s.claddingDiameterUm;
-    params.outerZoneDiameterUm = s.outerZoneDiameterUm;
-    params.zoneLimitUm = s.zoneLimitUm;
-    params.reserved = 0;
-    params.scratchDetection = s.scratchDetection;
-    params.darkScratchDetection = s.darkScratchDetection;
-    params.fixed = 999;
-    params.fibreType = fiberType == ZH_FIBER_ARRAY ? 2 : 1;
-    params.ferrulePass = ferrulePass ? 1 : 0;
-    params.locateCladdingFirst = 0;
-    params.centerX = s.centerX;
-    params.centerY = s.centerY;
-    params.curveType = 128;
     FitSummary summary{};
     // The pass's own result stays here: what it found is in the records.
-    fitAnalyse(m_context, &params, &summary, m_labels.get());
+    FitParams pass = params;
+    fitAnalyse(m_context, &pass, &summary, m_labels.get());
     return ZH_ANALYSER_OK;
 }

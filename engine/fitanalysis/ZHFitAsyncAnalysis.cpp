@@ -1,5 +1,6 @@
 #include "ZHFitAsyncAnalysis.h"
 
+#include "FitAnalyse.h"
 #include "EngineLastError.h"
 #include "ZHFitAnalysis.h"
 
@@ -90,7 +91,7 @@ int ZHFitAsyncAnalysis::setImageData(const ZH_Image& image)
 
 int ZHFitAsyncAnalysis::analyzeCladding(int fiberType, const ZH_AnalysisSettings* settings, ResultList& list)
 {
-    if (!settings)
+    if (!settings || !fitParamsInRange(fitParamsFromSettings(*settings, fiberType, false)))
         return ZH_ANALYSER_BAD_ARGUMENT;
     ZH_Cladding item{};
     std::memset(item.head.parentId, ' ', ZH_FEATURE_ID_LEN);
@@ -149,6 +150,7 @@ void ZHFitAsyncAnalysis::workerMain()
         runItem(*w, *analysis);
         w->crop.clear();
         w->ready.set();
+        m_wentIdle.set();
     }
 }
 
@@ -268,10 +270,12 @@ bool ZHFitAsyncAnalysis::reportOldest()
 int ZHFitAsyncAnalysis::finishAnalysis()
 {
     const std::vector<Waitable*> ready = readyEvents();
+    const std::vector<Waitable*> arrivals{&m_results, &m_wentIdle};
     for (;;) {
-        // Report records as they arrive; when none came for a while, see
-        // whether every worker is idle.
-        while (m_results.wait(kWaitSliceMs))
+        // Report records as they arrive; when a worker went idle or none
+        // came for a while, see whether every worker is idle.
+        int which;
+        while ((which = zh::platform::waitAny(arrivals, kWaitSliceMs)) == 0)
             reportOldest();
         if (zh::platform::waitAll(ready, 1))
             break;

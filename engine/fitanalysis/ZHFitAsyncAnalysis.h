@@ -72,6 +72,9 @@ private:
     std::deque<ZH_FeatureHead*> m_finished;
     std::vector<std::unique_ptr<FitWorker>> m_workers;
     zh::platform::Semaphore m_results{0, 1000000};
+    // Set by a worker each time it becomes idle after an item: the drain
+    // looks at once whether all are idle instead of at the end of a wait.
+    zh::platform::AutoResetEvent m_wentIdle{false};
     zh::platform::Semaphore m_started{0, 1000000}; // one release per worker that started or gave up
     std::vector<std::unique_ptr<zh::platform::Thread>> m_threads;
 };

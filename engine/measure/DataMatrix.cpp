@@ -11,6 +11,10 @@ namespace {
 
 // Width at which the code is searched, whatever the size of the image.
 constexpr double kSearchWidth = 160.0;
+// The smallest code has 10 x 10 modules of at least one pixel; the search
+// image is at most 16 times as high as wide (taller ones search for minutes).
+constexpr int kMinCodePixels = 10;
+constexpr double kMaxSearchHeight = 16.0 * kSearchWidth;
 
 // Searches the prepared image for the first code region and decodes that
 // region only; true with its text and rotation when it decodes.
@@ -47,7 +51,8 @@ ZH_EXPORT const char* decodeFacePlateDMx2(const uint8_t* image, uint16_t width, 
 {
     static std::string text; // shared by all calls, valid until the next one
     text.clear();
-    if (!image || width == 0 || height == 0)
+    if (!image || width < kMinCodePixels || height < kMinCodePixels ||
+        kSearchWidth / width * height < kMinCodePixels || kSearchWidth / width * height > kMaxSearchHeight)
         return text.c_str();
     try {
         const double f = kSearchWidth / width;

@@ -14,6 +14,9 @@ namespace {
 // Width at which features are detected, whatever the size of the images.
 constexpr double kWorkWidth = 600.0;
 constexpr float kFailed = -1.0f;
+// Working copies are at most 16 times as high as wide: a narrower image
+// would ask for a working copy of gigabytes.
+constexpr double kMaxWorkHeight = 16.0 * kWorkWidth;
 
 cv::Mat workingCopy(const uint8_t* image, uint16_t w, uint16_t h)
 {
@@ -97,7 +100,7 @@ ZH_EXPORT float registerImage(const uint8_t* first, uint16_t firstWidth, uint16_
 {
     if (!first || !second || firstWidth != secondWidth || firstHeight != secondHeight)
         return kFailed;
-    if (firstWidth == 0 || firstHeight == 0)
+    if (firstWidth == 0 || firstHeight == 0 || kWorkWidth / firstWidth * firstHeight > kMaxWorkHeight)
         return kFailed;
     try {
         const cv::Mat a = workingCopy(first, firstWidth, firstHeight);

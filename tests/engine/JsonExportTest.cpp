@@ -10,7 +10,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <cstdio>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 using namespace zh::engine;
 
@@ -22,10 +26,17 @@ void setId(char* id, const char* text) { std::memcpy(id, text, ZH_FEATURE_ID_LEN
 // Infinity extensions refused).
 bool parsesAsJson(const std::string& text)
 {
-    std::ofstream("json-check.txt", std::ios::binary) << text;
-    const char* check = "/usr/bin/python3 -c 'import json, sys; "
-                        "json.load(open(sys.argv[1]), parse_constant=lambda c: sys.exit(1))' json-check.txt";
-    return std::system(check) == 0;
+    // A file of this test process's own in the temporary folder, never in
+    // the working directory (a run by hand from the checkout would leave it
+    // there).
+    const std::string path = ::testing::TempDir() + "zh-json-check-" + std::to_string(::getpid()) + ".txt";
+    std::ofstream(path, std::ios::binary) << text;
+    const std::string check = "/usr/bin/python3 -c 'import json, sys; "
+                              "json.load(open(sys.argv[1]), parse_constant=lambda c: sys.exit(1))' '" +
+                              path + "'";
+    const bool ok = std::system(check.c_str()) == 0;
+    std::remove(path.c_str());
+    return ok;
 }
 
 struct JsonFixture : ::testing::Test {

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -79,6 +81,125 @@ TEST(FitCladdingSearch, ArrayRefinementOnASingleCrop)
     ContextPtr small = loadScene(scene, owner);
     FitCircle again{198.0f, 176.0f, 0.0f};
     EXPECT_EQ(fitRefineCircle(&again, small.get(), 125000, 2, kThreshold), -1);
+}
+
+// Centre accuracy over sub-pixel placements: the mean signed error of the
+// refined centres in x and in y, and their mean distance, over the sixteen
+// offsets (0, 0.25, 0.5, 0.75 in each direction) of one placement.
+struct CentreErrors {
+    double meanX = 0, meanY = 0, meanDistance = 0;
+    int found = 0;
+};
+
+using Offsets = std::vector<std::pair<double, double>>;
+Offsets allOffsets()
+{
+    Offsets o;
+    for (double ox : {0.0, 0.25, 0.5, 0.75})
+        for (double oy : {0.0, 0.25, 0.5, 0.75})
+            o.push_back({ox, oy});
+    return o;
+}
+
+template <typename Place>
+CentreErrors centreErrors(Place place, const Offsets& offsets = allOffsets())
+{
+    CentreErrors e;
+    int n = 0;
+    for (const auto& [ox, oy] : offsets) {
+        {
+            std::vector<std::pair<double, double>> truth;
+            std::vector<std::pair<float, float>> got;
+            place(ox, oy, truth, got);
+            for (const auto& [x, y] : truth) {
+                for (const auto& [gx, gy] : got) {
+                    if (std::fabs(gx - x) < 3.0 && std::fabs(gy - y) < 3.0) {
+                        e.meanX += gx - x;
+                        e.meanY += gy - y;
+                        e.meanDistance += std::hypot(gx - x, gy - y);
+                        ++n;
+                        break;
+                    }
+                }
+                ++e.found; // counted below against n
+            }
+        }
+    }
+    e.found = n == e.found ? n : -n;
+    if (n > 0) {
+        e.meanX /= n;
+        e.meanY /= n;
+        e.meanDistance /= n;
+    }
+    return e;
+}
+
+void expectUnbiased(const CentreErrors& e, int expected)
+{
+    EXPECT_EQ(e.found, expected);
+    EXPECT_LT(std::fabs(e.meanX), 0.2) << "x bias";
+    EXPECT_LT(std::fabs(e.meanY), 0.2) << "y bias";
+    EXPECT_LT(e.meanDistance, 0.3);
+}
+
+class FitCladdingCentre : public ::testing::TestWithParam<Face> {};
+
+TEST_P(FitCladdingCentre, SingleFibreCentresCarryNoBias)
+{
+    const Face f = GetParam();
+    const CentreErrors e = centreErrors([&](double ox, double oy, auto& truth, auto& got) {
+        zh::sim::Scene scene = endFace(f.width, f.height, f.nmPerPixel);
+        addFibre(scene, f.cx + ox, f.cy + oy);
+        truth.push_back({f.cx + ox, f.cy + oy});
+        TestOwner owner;
+        ContextPtr c = loadScene(scene, owner);
+        FitCircle out[kFitMaxCladdings] = {};
+        if (c && fitFindCladdings(c.get(), kThreshold, 1, 125000, 1, out) == 0)
+            got.push_back({out[0].x, out[0].y});
+    });
+    expectUnbiased(e, 16);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, FitCladdingCentre,
+                         ::testing::Values(Face{800, 600, 450.0, 400.0, 300.0}, Face{400, 300, 2250.0, 190.0, 160.0},
+                                           Face{400, 300, 2600.0, 210.0, 140.0}));
+
+// An array cladding refined on its crop at both magnifications, and a whole
+// array search (every offset once in x and once in y).
+TEST(FitCladdingCentre, ArrayCentresCarryNoBias)
+{
+    for (double nm : {450.0, 2250.0}) {
+        SCOPED_TRACE(nm);
+        const int side = static_cast<int>(250000.0 / nm);
+        const CentreErrors e = centreErrors([&](double ox, double oy, auto& truth, auto& got) {
+            zh::sim::Scene scene = endFace(side, side, nm);
+            const double x = side / 2 + ox, y = side / 2 + oy;
+            addFibre(scene, x, y);
+            truth.push_back({x, y});
+            TestOwner owner;
+            ContextPtr c = loadScene(scene, owner, std::max(side * side, 4 * 76800));
+            FitCircle circle{static_cast<float>(x - 3.0), static_cast<float>(y + 2.0), 0.0f};
+            if (c && fitRefineCircle(&circle, c.get(), 125000, 2, kThreshold) == 0)
+                got.push_back({circle.x, circle.y});
+        });
+        expectUnbiased(e, 16);
+    }
+    const CentreErrors whole = centreErrors([&](double ox, double oy, auto& truth, auto& got) {
+        zh::sim::Scene scene = endFace(1200, 1500, 2000.0);
+        for (int g = 0; g < 2; ++g)
+            for (int k = 0; k < 12; ++k) {
+                const double x = 600.0 + (g == 0 ? -125.0 : 125.0) + ox, y = 62.5 + 125.0 * k + oy;
+                addFibre(scene, x, y);
+                truth.push_back({x, y});
+            }
+        TestOwner owner;
+        ContextPtr c = loadScene(scene, owner);
+        FitCircle out[kFitMaxCladdings] = {};
+        if (c && fitFindCladdings(c.get(), kThreshold, 2, 125000, 24, out) == 0)
+            for (const ZH_Cladding* cl : owner.records<ZH_Cladding>(ZH_FEATURE_CLADDING))
+                got.push_back({cl->centerX, cl->centerY});
+    }, {{0.0, 0.5}, {0.25, 0.75}, {0.5, 0.0}, {0.75, 0.25}});
+    expectUnbiased(whole, 4 * 24);
 }
 
 TEST(FitCladdingSearch, FixedTypesNeedNoSearchAndReportNothing)

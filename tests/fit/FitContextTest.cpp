@@ -78,7 +78,7 @@ TEST(FitContext, FreedContextIsRefusedByEveryEntry)
     FitSummary summary{};
     int32_t labels[100];
     EXPECT_EQ(fitAnalyse(c, &params, &summary, labels), 0);
-    EXPECT_EQ(fitAnalyseFerrule(c, 125000, 9000, 250000, 0.5f, 0.5f, 0.5f, 1, 1, NAN, 1, 128), kFitFailed);
+    EXPECT_EQ(fitAnalyseFerrule(c, defaultFitParams(1, 1), {9000, 125000, 250000}), kFitFailed);
     EXPECT_EQ(fitLocateCladding(c, &params, &summary), 0);
     c->tag = kFitContextTag;
     fitFreeContext(c);
@@ -93,6 +93,14 @@ ContextPtr plainImage(int w, int h, float nm)
     FitPlane head{w, h, nm, -1};
     EXPECT_EQ(fitLoadImage(c.get(), &head, pixels.data()), 1);
     return c;
+}
+
+// The analysers' parameters at (cx, cy) with the given zone limit.
+FitParams farParams(float cx, float cy, float limitUm)
+{
+    FitParams p = defaultFitParams(cx, cy);
+    p.zoneLimitUm = limitUm;
+    return p;
 }
 
 TEST(FitContext, ZoneLimitIsMeasuredFromTheCentreOfTheLoadedImage)
@@ -111,7 +119,7 @@ TEST(FitContext, ZoneLimitIsMeasuredFromTheCentreOfTheLoadedImage)
     };
     for (const Case& k : cases) {
         ContextPtr c = plainImage(k.w, k.h, 450.0f);
-        const int rc = fitAnalyseFerrule(c.get(), 125000, 9000, 250000, 0.5f, 0.5f, 0.5f, k.cx, k.cy, k.limitUm, 1, 128);
+        const int rc = fitAnalyseFerrule(c.get(), farParams(k.cx, k.cy, k.limitUm), {9000, 125000, 250000});
         if (k.refused)
             EXPECT_EQ(rc, kFitTooFarFromCentre) << k.w << " " << k.cx << "," << k.cy;
         else

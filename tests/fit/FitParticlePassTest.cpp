@@ -152,7 +152,7 @@ TEST(FitParticlePass, OutlineTooShortIsDroppedAndNotTracedAgain)
         p[6]->pixels()[q] = 5;
     }
     c->defects->reset();
-    ASSERT_EQ(fitFindParticles(c.get(), 1, 0.5f, 0.5f, 0.5f, 0, 8000, 20000, 128, 20.0f, 20.0f, true, false, false),
+    ASSERT_EQ(fitFindParticles(c.get(), defaultFitParams(20.0f, 20.0f), {0, 8000, 20000}, {true, false, false}),
               0);
     EXPECT_EQ(c->defects->count, 2);
     for (int q : segment) {

@@ -16,6 +16,7 @@ constexpr double kCx = 400.3, kCy = 300.6;
 struct Line {
     double xUm, yUm;      // centre, from the fibre centre
     double lengthUm, angleDeg, grey;
+    double widthPx = 3.0;
 };
 
 // A line at angleDeg (y up, as on a drawing), 3 px wide.
@@ -24,7 +25,7 @@ void addLine(zh::sim::Scene& scene, const Line& l)
     const double a = l.angleDeg * M_PI / 180.0, half = scene.umToPx(l.lengthUm) / 2;
     const double x = kCx + scene.umToPx(l.xUm), y = kCy + scene.umToPx(l.yUm);
     scene.scratches.push_back({x - half * std::cos(a), y + half * std::sin(a), x + half * std::cos(a),
-                               y - half * std::sin(a), 3.0, l.grey});
+                               y - half * std::sin(a), l.widthPx, l.grey});
 }
 
 struct ScratchAnalysis {
@@ -33,13 +34,19 @@ struct ScratchAnalysis {
     std::vector<int32_t> labels;
     bool located = false;
 
-    ScratchAnalysis(std::initializer_list<Line> lines, int scratchDetection, int darkScratches, bool cancel = false)
+    ScratchAnalysis(std::initializer_list<Line> lines, int scratchDetection, int darkScratches, bool cancel = false,
+                    std::vector<zh::sim::SceneParticle> particles = {})
     {
         owner.setCancelled(cancel);
         zh::sim::Scene scene = endFace(800, 600, kNm);
         addFibre(scene, kCx, kCy);
         for (const Line& l : lines)
             addLine(scene, l);
+        for (zh::sim::SceneParticle q : particles) {
+            q.x += kCx;
+            q.y += kCy;
+            scene.particles.push_back(q);
+        }
         context = loadScene(scene, owner, 4 * 76800 * 2);
         FitCircle out[kFitMaxCladdings];
         const int t = static_cast<int>(static_cast<float>(fitDefectThreshold(0.5f, 128)) * 1.5f);
@@ -54,6 +61,7 @@ struct ScratchAnalysis {
         fitAnalyse(context.get(), &p, &summary, labels.data());
     }
     std::vector<ZH_Scratch*> scratches() const { return owner.records<ZH_Scratch>(ZH_FEATURE_SCRATCH); }
+    std::vector<ZH_Particle*> particles() const { return owner.records<ZH_Particle>(ZH_FEATURE_PARTICLE); }
 };
 
 double directionDeg(const ZH_Scratch* s)
@@ -238,6 +246,53 @@ TEST(FitScratchLines, JoiningNeedsTheSamePolarity)
         joined += chains.list[k]->pointCount == 80;
     EXPECT_EQ(joined, 1);
     fitFreeContext(context);
+}
+
+// A dark scratch is a scratch only: the particle pass's outlines that lie
+// along it are not reported again as dirt. With dark scratches not looked
+// for, the same outlines stay particles.
+TEST(FitScratchPass, DarkScratchIsNotReportedAgainAsDirt)
+{
+    struct Case {
+        double widthUm, lengthUm, angleDeg, xUm, yUm;
+    };
+    const Case cases[] = {{1.0, 40, 20, -10, 15}, {2.0, 80, 115, 5, -10}, {3.0, 100, 60, 0, 8},
+                          {1.5, 200, 160, 3, -4}, {2.5, 60, 0, 12, 20},   {3.0, 120, 90, -15, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.widthUm << " um x " << c.lengthUm << " um at " << c.angleDeg);
+        const Line line{c.xUm, c.yUm, c.lengthUm, c.angleDeg, 40, c.widthUm * 1000.0 / kNm};
+        ScratchAnalysis a({line}, 1, 1);
+        ASSERT_TRUE(a.located);
+        ASSERT_GE(a.scratches().size(), 1u);
+        EXPECT_EQ(a.scratches()[0]->Polarity, 1);
+        EXPECT_TRUE(a.particles().empty()) << a.particles().size() << " particles, the first "
+                                           << a.particles()[0]->DiameterUM << " um";
+        // Without dark scratches looked for, the pass's outline stays dirt.
+        ScratchAnalysis off({line}, 1, 0);
+        EXPECT_FALSE(off.particles().empty());
+    }
+}
+
+TEST(FitScratchPass, ParticleAcrossADarkScratchIsStillFound)
+{
+    const Line line{0, 0, 100, 30, 40, 2.0 * 1000.0 / kNm};
+    zh::sim::SceneParticle dirt;
+    dirt.x = zh::sim::Scene{}.umToPx(10.0);
+    dirt.y = -zh::sim::Scene{}.umToPx(10.0) * std::tan(30.0 * M_PI / 180.0);
+    dirt.diameterUm = 9.0;
+    dirt.grey = 30;
+    ScratchAnalysis a({line}, 1, 1, false, {dirt});
+    ASSERT_TRUE(a.located);
+    ASSERT_GE(a.scratches().size(), 1u);
+    auto particles = a.particles();
+    ASSERT_EQ(particles.size(), 1u);
+    EXPECT_EQ(particles[0]->Type, 0);
+    // Its pixels cover the dirt, which reaches well beyond the band.
+    const ZH_Particle* found = particles[0];
+    int onDirt = 0;
+    for (int i = 0; i < found->pointCount; ++i)
+        onDirt += std::hypot(found->points[i].x - (kCx + dirt.x), found->points[i].y - (kCy + dirt.y)) < 8.0;
+    EXPECT_GT(onDirt, 100);
 }
 
 } // namespace

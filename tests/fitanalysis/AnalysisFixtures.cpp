@@ -1,5 +1,8 @@
 #include "AnalysisFixtures.h"
 
+#include "ZHFitAsyncAnalysis.h"
+
+#include <cmath>
 #include <filesystem>
 #include <thread>
 
@@ -19,6 +22,55 @@ ZH_AnalysisSettings SpotFace::settings(size_t i) const
     ZH_AnalysisSettings s = defaultSettings(static_cast<float>(fibres[i].x), static_cast<float>(fibres[i].y));
     s.claddingDiameterUm = static_cast<float>(fibres[i].claddingUm);
     return s;
+}
+
+LocatedEngine engineWithStubLocator(int claddingMode, std::unique_ptr<ZHFiberAnalysis> cladding)
+{
+    ZHFiberInspector* engine = ZHFiberInspector::instance(true);
+    engine->locMode = 4;
+    engine->claddingMode = claddingMode;
+    engine->ferruleMode = 1;
+    auto loc = std::make_unique<StubAnalysis>();
+    StubAnalysis* locator = loc.get();
+    engine->setAnalyser(4, std::move(loc));
+    engine->setAnalyser(claddingMode, std::move(cladding));
+    return {engine, locator};
+}
+
+SpotFace twelveFibres(int width, int height)
+{
+    SpotFace face(width, height, {});
+    zh::sim::SceneFibre prototype;
+    prototype.claddingGrey = 90;
+    prototype.coreGrey = 100;
+    const size_t first = zh::sim::addFibreArray(face.scene, 4, 3, 250.0, width * 0.5, height * 0.5, 0.0, prototype);
+    for (size_t i = first; i < face.scene.fibres.size(); ++i) {
+        const auto& f = face.scene.fibres[i];
+        face.fibres.push_back({f.x, f.y, 0.0, 0.0});
+        for (int k = 0; k < 6; ++k) {
+            const double a = k * 1.05 + static_cast<double>(i), r = face.scene.umToPx(15.0 + 14.0 * k);
+            face.scene.particles.push_back({f.x + r * std::cos(a), f.y + r * std::sin(a), 3.0 + k, k % 2 ? 200.0 : 30.0});
+        }
+    }
+    face.pixels = zh::sim::render(face.scene);
+    return face;
+}
+
+TwelveFibreRun::TwelveFibreRun(int workers, int width, int height)
+    : e(engineWithStubLocator(3, std::make_unique<ZHFitAsyncAnalysis>(workers))), face(twelveFibres(width, height))
+{
+    e.locator->onFind = listCladdings(face);
+    ZH_Image image = face.image();
+    for (size_t i = 0; i < face.fibres.size(); ++i)
+        settings.push_back(face.settings(i));
+    findCladdings(e.engine, &image, 1, &settings[0], nullptr);
+}
+
+TwelveFibreRun::~TwelveFibreRun() { closeAnalyser(e.engine); }
+
+int TwelveFibreRun::analyse()
+{
+    return analyseCladdings(e.engine, 1, settings.data(), static_cast<int>(settings.size()), nullptr);
 }
 
 StubAnalysis::Script listCladdings(const SpotFace& face)

@@ -5,6 +5,7 @@
 #include "StubAnalysis.h"
 
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 // One fibre and the dark 8 um spot on its cladding, dx and dy micrometres
@@ -26,6 +27,29 @@ struct SpotFace {
     double spotY(size_t i) const { return fibres[i].y + scene.umToPx(fibres[i].dyUm); }
     // Settings for the analysis of fibre i, as the main program makes them.
     ZH_AnalysisSettings settings(size_t i) const;
+};
+
+// A fresh engine whose locating slot (4) is a stub analyser and whose slot
+// claddingMode holds the given cladding analyser; ferrule mode 1.
+struct LocatedEngine {
+    ZHFiberInspector* engine;
+    StubAnalysis* locator;
+};
+LocatedEngine engineWithStubLocator(int claddingMode, std::unique_ptr<ZHFiberAnalysis> cladding);
+
+// Twelve fibres (4 x 3 at 250 um pitch) in the middle of a width x height
+// face at 450 nm per pixel, six dark and bright spots around each, rendered.
+SpotFace twelveFibres(int width, int height);
+
+// An engine with the asynchronous analyser of the given workers and the
+// twelve fibres' claddings found, ready to analyse them all at once.
+struct TwelveFibreRun {
+    LocatedEngine e;
+    SpotFace face;
+    std::vector<ZH_AnalysisSettings> settings;
+    TwelveFibreRun(int workers, int width, int height);
+    ~TwelveFibreRun();
+    int analyse();
 };
 
 // A locating analyser that lists the face's claddings where they are drawn.

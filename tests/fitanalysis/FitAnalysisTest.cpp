@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -59,6 +60,9 @@ TEST(FitAnalysis, LoadsImagesUpToItsCapacity)
     EXPECT_EQ(a.fitNmPerPixel(), 700.0f);
     ZH_Image none{450.0f, 10, 10, 8, nullptr};
     EXPECT_EQ(a.setImageData(none), 5);
+    // Scales that are not numbers or beyond any optics.
+    for (float nm : {NAN, INFINITY, 1.0e30f})
+        EXPECT_EQ(a.setImageData(fits.image(nm)), 5) << nm;
 
     // A context that cannot be made leaves the analyser unusable.
     ZHFitAnalysis huge(1 << 30);
@@ -244,6 +248,70 @@ TEST(FitAnalysis, PassesNeedAListedCladding)
     // Not offered by the fit analyser.
     EXPECT_EQ(a.setScale(frame.image(), 0.5f), 3);
     EXPECT_EQ(a.finishAnalysis(), 3);
+}
+
+// Settings that are not numbers or far out of range are refused before the
+// passes compute with them; a NaN zone limit (no distance test) is not.
+TEST(FitAnalysis, SettingsOutOfRangeAreRefused)
+{
+    Pixels frame(64, 64);
+    ZHFitAnalysis a(64 * 64);
+    ASSERT_EQ(a.setImageData(frame.image()), 0);
+    ResultList list;
+    list.push_back(&makeCladding(32.0f, 32.0f, 125.0f, 450.0f)->head);
+    using Field = float ZH_AnalysisSettings::*;
+    const Field fields[] = {&ZH_AnalysisSettings::dirtSensitivity,    &ZH_AnalysisSettings::chipSensitivity,
+                            &ZH_AnalysisSettings::ferruleSensitivity, &ZH_AnalysisSettings::scratchSensitivity,
+                            &ZH_AnalysisSettings::coreDiameterUm,     &ZH_AnalysisSettings::claddingDiameterUm,
+                            &ZH_AnalysisSettings::outerZoneDiameterUm, &ZH_AnalysisSettings::centerX,
+                            &ZH_AnalysisSettings::centerY};
+    for (const Field f : fields) {
+        for (float bad : {NAN, INFINITY, -INFINITY, 1.0e30f}) {
+            // Sensitivities are clamped: only non-numbers are refused.
+            const bool sensitivity = f == &ZH_AnalysisSettings::dirtSensitivity ||
+                                     f == &ZH_AnalysisSettings::chipSensitivity ||
+                                     f == &ZH_AnalysisSettings::ferruleSensitivity ||
+                                     f == &ZH_AnalysisSettings::scratchSensitivity;
+            if (sensitivity && std::isfinite(bad))
+                continue;
+            ZH_AnalysisSettings s = defaultSettings(32.0f, 32.0f);
+            s.*f = bad;
+            SCOPED_TRACE(::testing::Message() << "field " << (&f - fields) << " = " << bad);
+            EXPECT_EQ(a.analyzeCladding(1, &s, list), 5);
+            EXPECT_EQ(a.analyzeFerrule(1, &s, list), 5);
+            EXPECT_EQ(a.findHoles(1, &s, list, 1), 5);
+        }
+    }
+    ZH_AnalysisSettings open = defaultSettings(32.0f, 32.0f);
+    open.zoneLimitUm = NAN;
+    EXPECT_EQ(a.analyzeCladding(1, &open, list), 0);
+    open.dirtSensitivity = 1.0e30f; // clamped to 1
+    EXPECT_EQ(a.analyzeCladding(1, &open, list), 0);
+    freeAll(list);
+}
+
+// A cladding disc larger than the image (1 nm per pixel) or reaching past
+// its border: every pass stays inside its planes.
+TEST(FitAnalysis, CladdingLargerThanTheImage)
+{
+    zh::sim::Scene scene;
+    scene.width = 200;
+    scene.height = 150;
+    scene.nmPerPixel = 1.0;
+    scene.scratches.push_back({20, 30, 180, 120, 3, 220});
+    scene.scratches.push_back({20, 120, 180, 20, 3, 30});
+    std::vector<uint8_t> px = zh::sim::render(scene);
+    ZHFitAnalysis a(200 * 150);
+    ASSERT_EQ(a.setImageData({1.0f, 200, 150, 8, px.data()}), 0);
+    for (float cx : {100.0f, 2.0f, 199.0f}) {
+        ResultList list;
+        list.push_back(&makeCladding(cx, 75.0f, 125.0f, 1.0f)->head);
+        ZH_AnalysisSettings s = defaultSettings(cx, 75.0f);
+        s.darkScratchDetection = 1;
+        EXPECT_EQ(a.analyzeCladding(1, &s, list), 0);
+        EXPECT_EQ(a.analyzeFerrule(1, &s, list), 0);
+        freeAll(list);
+    }
 }
 
 TEST(RefineCladdingFit, BoxOffTheCentreComesBackOnTheCladding)

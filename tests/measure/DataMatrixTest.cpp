@@ -3,6 +3,8 @@
 
 #include <dmtx.h>
 #include <gtest/gtest.h>
+
+#include <vector>
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
@@ -129,5 +131,11 @@ TEST(DataMatrix, NothingDecodedGivesEmptyTextAndLeavesTheAngle)
     EXPECT_STREQ(decodeFacePlateDMx2(nullptr, 640, 480, &angle), "");
     EXPECT_STREQ(decodeFacePlateDMx2(plate.data, 0, 480, &angle), "");
     EXPECT_STREQ(decodeFacePlateDMx2(plate.data, 640, 0, &angle), "");
+    // Images smaller than the smallest code, or so narrow that the search
+    // image would be thousands of rows high, are refused at once.
+    const std::vector<uint8_t> strip(20000, 40);
+    EXPECT_STREQ(decodeFacePlateDMx2(strip.data(), 1, 400, &angle), "");
+    EXPECT_STREQ(decodeFacePlateDMx2(strip.data(), 9, 9, &angle), "");
+    EXPECT_STREQ(decodeFacePlateDMx2(strip.data(), 10, 2000, &angle), "");
     EXPECT_EQ(angle, 999.0f);
 }

@@ -2,6 +2,8 @@
 #include "ZHImageEngine.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
@@ -84,6 +86,10 @@ TEST(Registration, RefusedPairsGiveMinusOneAndLeaveTheShifts)
     EXPECT_EQ(registerImage(nullptr, 1200, 900, first.data, 1200, 900, 450.0f, &sx, &sy), -1.0f);
     EXPECT_EQ(registerImage(first.data, 1200, 900, nullptr, 1200, 900, 450.0f, &sx, &sy), -1.0f);
     EXPECT_EQ(registerImage(first.data, 0, 900, first.data, 0, 900, 450.0f, &sx, &sy), -1.0f);
+    // A working copy 600 px wide of a narrow strip would take gigabytes.
+    const std::vector<uint8_t> strip(60000, 90);
+    EXPECT_EQ(registerImage(strip.data(), 1, 60000, strip.data(), 1, 60000, 450.0f, &sx, &sy), -1.0f);
+    EXPECT_EQ(registerImage(strip.data(), 10, 6000, strip.data(), 10, 6000, 450.0f, &sx, &sy), -1.0f);
     EXPECT_EQ(sx, 999.0f);
     EXPECT_EQ(sy, 999.0f);
 }

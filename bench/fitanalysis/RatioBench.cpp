@@ -1,0 +1,125 @@
+// The fit analysis against yardsticks measured in the same process and run
+// (figures printed, never asserted):
+//   find plus analyse of a 3208 x 2200 single-fibre frame / one 5 x 5 median
+//   filter of the same frame (aim 10 or less);
+//   the analysis of that frame with 1,000 dark specks / with none (aim 2 or
+//   less);
+//   twelve claddings through the asynchronous analyser with one worker /
+//   with twelve (aim 8 or more on 12 cores or more).
+//   ratio_bench [repetitions]
+#include "AnalysisFixtures.h"
+#include "ZHFiberInspector.h"
+#include "ZHFitAnalysis.h"
+#include "ZHFitAsyncAnalysis.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+constexpr int kWidth = 3208;
+constexpr int kHeight = 2200;
+constexpr double kCx = kWidth * 0.5 + 41.3, kCy = kHeight * 0.5 - 27.8;
+
+template <typename F>
+double bestMs(int repetitions, F&& run)
+{
+    double best = 1e300;
+    for (int i = 0; i < repetitions; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        run();
+        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    return best;
+}
+
+zh::sim::Scene singleFibre(int specks)
+{
+    zh::sim::Scene s = endFace(kWidth, kHeight, 450.0);
+    addFibre(s, kCx, kCy);
+    uint32_t state = 2024;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) / 16777216.0;
+    };
+    // Dark specks of 2 to 3 um over the cladding and the ferrule around it
+    // (the analysis zone, 120 um from the centre), apart from one another.
+    std::vector<std::pair<double, double>> placed;
+    while (static_cast<int>(placed.size()) < specks) {
+        const double a = next() * 6.2831853, r = std::sqrt(next()) * 120.0;
+        const double x = kCx + s.umToPx(r * std::cos(a)), y = kCy + s.umToPx(r * std::sin(a));
+        bool apart = true;
+        for (const auto& [px, py] : placed)
+            apart = apart && std::hypot(px - x, py - y) > s.umToPx(4.0);
+        if (!apart)
+            continue;
+        placed.push_back({x, y});
+        s.particles.push_back({x, y, 2.0 + next(), 35});
+    }
+    return s;
+}
+
+// Find plus ferrule and cladding analysis on the fit analyser; the number
+// of particles reported.
+struct Analysis {
+    std::vector<uint8_t> pixels;
+    ZHFitAnalysis analyser{kWidth * kHeight};
+    explicit Analysis(const zh::sim::Scene& scene) : pixels(zh::sim::render(scene)) {}
+    int run()
+    {
+        ResultList list;
+        analyser.setImageData({450.0f, kWidth, kHeight, 8, pixels.data()});
+        ZH_AnalysisSettings s = defaultSettings(0, 0);
+        analyser.findHoles(1, &s, list, 1);
+        int particles = 0;
+        if (!list.empty()) {
+            const auto* c = reinterpret_cast<const ZH_Cladding*>(list.front());
+            ZH_AnalysisSettings run = defaultSettings(c->centerX, c->centerY);
+            analyser.analyzeFerrule(1, &run, list);
+            analyser.analyzeCladding(1, &run, list);
+        }
+        for (ZH_FeatureHead* r : list) {
+            particles += r->featureType == ZH_FEATURE_PARTICLE;
+            zh::engine::freeRecord(r);
+        }
+        return particles;
+    }
+};
+
+double twelveCladdingsMs(int workers, int repetitions)
+{
+    TwelveFibreRun run(workers, kWidth, kHeight);
+    return bestMs(repetitions, [&] { run.analyse(); });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    Analysis plain(singleFibre(0));
+    Analysis specks(singleFibre(1000));
+    cv::Mat frame(kHeight, kWidth, CV_8UC1, plain.pixels.data()), filtered;
+    const double medianMs = bestMs(repetitions, [&] { cv::medianBlur(frame, filtered, 5); });
+    int plainParticles = 0, speckParticles = 0;
+    const double plainMs = bestMs(repetitions, [&] { plainParticles = plain.run(); });
+    const double specksMs = bestMs(repetitions, [&] { speckParticles = specks.run(); });
+    const double oneMs = twelveCladdingsMs(1, repetitions);
+    const double twelveMs = twelveCladdingsMs(12, repetitions);
+    std::printf("5x5 median of the frame:            %8.1f ms\n", medianMs);
+    std::printf("find + analyse, no specks:          %8.1f ms (%d particles)\n", plainMs, plainParticles);
+    std::printf("find + analyse, 1000 dark specks:   %8.1f ms (%d particles)\n", specksMs, speckParticles);
+    std::printf("twelve claddings, 1 worker:         %8.1f ms\n", oneMs);
+    std::printf("twelve claddings, 12 workers:       %8.1f ms (%u cores)\n", twelveMs,
+                std::thread::hardware_concurrency());
+    std::printf("find + analyse / median:            %8.2f (aim 10 or less)\n", plainMs / medianMs);
+    std::printf("1000 specks / none:                 %8.2f (aim 2 or less)\n", specksMs / plainMs);
+    std::printf("1 worker / 12 workers:              %8.2f (aim 8 or more)\n", oneMs / twelveMs);
+    return 0;
+}
