@@ -3,6 +3,8 @@
 // endpoint slot of the route key once the body is whole, and sends the
 // slot's result as JSON.
 
+#include "QHttpRequest.h"
+#include "QHttpResponse.h"
 #include "RESTResult.h"
 
 #include <QByteArray>
