@@ -19,10 +19,10 @@
 
 namespace {
 
-// A new item of the toolkit's own class with the stored item's geometry and
-// look; null when the stored item is not of the class its kind names.
-template <class Item>
-Item* copyShapeItem(QGraphicsItem* stored)
+// A new item of the toolkit's own class with the stored item's pen, brush
+// and geometry; null when the stored item is not of the class its kind names.
+template <class Item, class CopyGeometry>
+QGraphicsItem* copyShapeItem(QGraphicsItem* stored, CopyGeometry copyGeometry)
 {
     auto* source = dynamic_cast<Item*>(stored);
     if (!source)
@@ -30,6 +30,7 @@ Item* copyShapeItem(QGraphicsItem* stored)
     auto* copy = new Item;
     copy->setPen(source->pen());
     copy->setBrush(source->brush());
+    copyGeometry(copy, source);
     return copy;
 }
 
@@ -40,36 +41,22 @@ QGraphicsItem* makeDisplayCopy(gShape kind, QGraphicsItem* stored)
     case shapeRectangle:
     case shapeROI:
     case shapeMiniZoom:
-        if (auto* copy = copyShapeItem<QGraphicsRectItem>(stored)) {
-            copy->setRect(static_cast<QGraphicsRectItem*>(stored)->rect());
-            return copy;
-        }
-        return nullptr;
+        return copyShapeItem<QGraphicsRectItem>(stored, [](auto* copy, auto* source) { copy->setRect(source->rect()); });
     case shapeCladding:
     case shapeCircle:
     case shapeZone:
-        if (auto* copy = copyShapeItem<QGraphicsEllipseItem>(stored)) {
-            copy->setRect(static_cast<QGraphicsEllipseItem*>(stored)->rect());
-            return copy;
-        }
-        return nullptr;
+        return copyShapeItem<QGraphicsEllipseItem>(stored,
+                                                   [](auto* copy, auto* source) { copy->setRect(source->rect()); });
+    case shapePolygon:
+        return copyShapeItem<QGraphicsPolygonItem>(
+            stored, [](auto* copy, auto* source) { copy->setPolygon(source->polygon()); });
+    case shapeScribble:
+        return copyShapeItem<QGraphicsPathItem>(stored, [](auto* copy, auto* source) { copy->setPath(source->path()); });
     case shapeLine:
     case shapeScratch:
         if (auto* source = dynamic_cast<QGraphicsLineItem*>(stored)) {
             auto* copy = new QGraphicsLineItem(source->line());
             copy->setPen(source->pen());
-            return copy;
-        }
-        return nullptr;
-    case shapePolygon:
-        if (auto* copy = copyShapeItem<QGraphicsPolygonItem>(stored)) {
-            copy->setPolygon(static_cast<QGraphicsPolygonItem*>(stored)->polygon());
-            return copy;
-        }
-        return nullptr;
-    case shapeScribble:
-        if (auto* copy = copyShapeItem<QGraphicsPathItem>(stored)) {
-            copy->setPath(static_cast<QGraphicsPathItem*>(stored)->path());
             return copy;
         }
         return nullptr;

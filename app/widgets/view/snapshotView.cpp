@@ -383,7 +383,7 @@ void snapshotView::mousePressEvent(QMouseEvent* event)
         return;
     if (fullView) {
         if (event->button() == Qt::LeftButton)
-            emit sigFullScreenSnapShot(QImage(imageFile));
+            emit sigFullScreenSnapShot(imageFile.isEmpty() ? QImage() : QImage(imageFile));
         return;
     }
     if (m_miniView) {

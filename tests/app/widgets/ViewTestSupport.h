@@ -3,6 +3,7 @@
 // coordinates equal its viewport coordinates, and mouse, wheel and key
 // events sent the way the window system delivers them.
 
+#include "FeatureRecords.h"
 #include "snapshotScene.h"
 #include "snapshotView.h"
 
@@ -26,6 +27,16 @@ inline QImage gradientImage(int width, int height)
             image.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
     }
     return image;
+}
+
+// A fresh cladding record at (x, y) with its diameter in pixels.
+inline ZH_Cladding claddingAt(float x, float y, float diameterPix)
+{
+    ZH_Cladding cladding = freshCladding();
+    cladding.centerX = x;
+    cladding.centerY = y;
+    cladding.diameterPix = diameterPix;
+    return cladding;
 }
 
 // A shown view of 320 x 260 with a 200 x 150 picture at scale 1, the

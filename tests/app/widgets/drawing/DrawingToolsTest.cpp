@@ -1,4 +1,3 @@
-#include "FeatureRecords.h"
 #include "GraphicsCircleItem.h"
 #include "GraphicsLineItem.h"
 #include "RoiCrop.h"
@@ -244,10 +243,7 @@ void DrawingToolsTest::deleteAfterTheClickedCopyWasHidden()
     // items deletes that copy before Delete is pressed.
     auto view = shownView();
     QVERIFY(view);
-    ZH_Cladding cladding = freshCladding();
-    cladding.centerX = 100;
-    cladding.centerY = 75;
-    cladding.diameterPix = 60;
+    const ZH_Cladding cladding = claddingAt(100, 75, 60);
     view->addCladding(cladding);
     view->setOverlay(true);
     press(*view, QPoint(100, 75));

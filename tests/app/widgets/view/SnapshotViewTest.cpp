@@ -1,4 +1,3 @@
-#include "FeatureRecords.h"
 #include "InspectionZone.h"
 #include "ViewTestSupport.h"
 
@@ -288,10 +287,7 @@ void SnapshotViewTest::clearAllLeavesNothing()
 {
     auto view = shownView();
     QVERIFY(view);
-    ZH_Cladding cladding = freshCladding();
-    cladding.centerX = 100;
-    cladding.centerY = 75;
-    cladding.diameterPix = 60;
+    const ZH_Cladding cladding = claddingAt(100, 75, 60);
     view->addCladding(cladding);
     auto* marker = new QGraphicsRectItem(10, 10, 20, 20);
     view->addDrawItem(shapeCladdingMarker, marker);
@@ -395,9 +391,7 @@ void SnapshotViewTest::zoneWithoutUsableScaleIsIgnored()
 {
     auto view = shownView();
     QVERIFY(view);
-    ZH_Cladding cladding = freshCladding();
-    cladding.centerX = 100;
-    cladding.centerY = 75;
+    const ZH_Cladding cladding = claddingAt(100, 75, 0);
     InspectionZone zone;
     zone.setDefaults();
     view->addZone(zone, &cladding, 0);
