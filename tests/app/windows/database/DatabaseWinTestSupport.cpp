@@ -68,18 +68,6 @@ QLabel* useLabel(DatabaseWin& win)
     return part<QLabel>(&win, "lblDBuse");
 }
 
-wAnimatedDialog* overlayOf()
-{
-    wAnimatedDialog* found = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* overlay = qobject_cast<wAnimatedDialog*>(w)) {
-            if (found)
-                qFatal("more than one overlay");
-            found = overlay;
-        }
-    return found;
-}
-
 wEntryWidget* entryOf()
 {
     wAnimatedDialog* overlay = overlayOf();

@@ -2,6 +2,8 @@
 // What the tests of the database windows share: the log lines, the parts of
 // the windows found by name, and typing a value through the entry overlay.
 
+#include "EntryOverlayFinder.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -45,8 +47,7 @@ QAbstractButton* button(QObject& window, const char* name);
 QComboBox* combo(DataBaseSetup& setup, const char* name);
 QLabel* useLabel(DatabaseWin& win);
 
-// The one overlay window there is, and what it hosts.
-wAnimatedDialog* overlayOf();
+// What the overlay (EntryOverlayFinder.h) hosts.
 wEntryWidget* entryOf();
 QLineEdit* entryField();
 
