@@ -2,6 +2,7 @@
 // tile choices, and the supervisor level reached through the password
 // keyboard while the launcher's modal run has ended and begun again.
 
+#include "EntryOverlayFinder.h"
 #include "Globals.h"
 #include "InstallationSettings.h"
 #include "PasswordHash.h"
@@ -45,18 +46,6 @@ void writeSupervisorPassword(const std::string& password)
     QFile file(g_configDir + zh::platform::kSupervisorPasswordFile);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(QByteArray::fromStdString(zh::platform::makePasswordHash(password, 1000)) + "\n");
-}
-
-wAnimatedDialog* overlayOf()
-{
-    wAnimatedDialog* found = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* overlay = qobject_cast<wAnimatedDialog*>(w)) {
-            if (found)
-                qFatal("more than one overlay");
-            found = overlay;
-        }
-    return found;
 }
 
 wKeyboard* keyboardOf()
