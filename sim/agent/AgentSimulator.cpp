@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QUdpSocket>
 
+#include <algorithm>
+
 namespace zh::sim::agent {
 
 namespace {

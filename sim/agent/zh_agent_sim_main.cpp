@@ -7,14 +7,12 @@
 
 #include "AgentEndpoint.h"
 #include "AgentSimulator.h"
-#include "SimProgram.h"
+#include "SimEventLoop.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 
 #include <cstdio>
 #include <string>
-#include <thread>
 
 int main(int argc, char** argv)
 {
@@ -56,11 +54,5 @@ int main(int argc, char** argv)
         std::printf("%s %s %s\n", r.method.constData(), r.target.constData(), r.body.simplified().constData());
         std::fflush(stdout);
     });
-    std::thread waiter([&] {
-        termination.wait();
-        QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
-    });
-    const int rc = app.exec();
-    waiter.detach();
-    return rc;
+    return zh::sim::execUntilTerminated(app, termination);
 }
