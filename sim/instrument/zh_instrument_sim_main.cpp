@@ -3,14 +3,12 @@
 // default, 0 takes a free port. The ports are printed on standard output.
 
 #include "InstrumentStream.h"
-#include "SimProgram.h"
+#include "SimEventLoop.h"
 
 #include <QGuiApplication>
-#include <QMetaObject>
 
 #include <cstdio>
 #include <string>
-#include <thread>
 
 int main(int argc, char** argv)
 {
@@ -36,11 +34,5 @@ int main(int argc, char** argv)
     }
     std::printf("stream port %u\n", stream.port());
     std::fflush(stdout);
-    std::thread waiter([&] {
-        termination.wait();
-        QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
-    });
-    const int rc = app.exec();
-    waiter.detach();
-    return rc;
+    return zh::sim::execUntilTerminated(app, termination);
 }
