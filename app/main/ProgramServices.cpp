@@ -1,6 +1,7 @@
 #include "ProgramServices.h"
 
 #include "IE_Thread.h"
+#include "MainWindow.h"
 #include "MainWindowServices.h"
 #include "RavlinAPI.h"
 #include "SerialSwitch.h"
@@ -9,27 +10,6 @@
 #include "zhDriver.h"
 
 #include <QApplication>
-#include <QMainWindow>
-
-namespace {
-
-// Stand-in for MainWindow (to be replaced by the main window): an empty
-// window with the program's title, shown at once in place of the launcher.
-class StandInMainWindow : public QMainWindow, public MainWindowServices {
-public:
-    StandInMainWindow() { setWindowTitle("GlintraxAPEX"); }
-    QObject* qObject() override { return this; }
-    void showStartupWin() override { showMaximized(); }
-    void setPcAddress(const QString& address) override { pcAddress_ = address; }
-    void startRestServer() override {}
-    void startFerrydockLink() override {}
-    void connectMicroscope() override {}
-
-private:
-    QString pcAddress_;
-};
-
-} // namespace
 
 std::unique_ptr<QCoreApplication> ProgramServices::createApplication(int& argc, char** argv)
 {
@@ -95,7 +75,7 @@ void ProgramServices::invokeDateTime(RavlinThread* worker)
 
 MainWindowServices* ProgramServices::createMainWindow()
 {
-    return new StandInMainWindow;
+    return new MainWindow;
 }
 
 zh::startup::Created<IE_Thread> ProgramServices::createIEThread()

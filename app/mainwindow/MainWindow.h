@@ -1,0 +1,343 @@
+#pragma once
+// The program's main window: the hub that owns every other window, the
+// result-file readers, the stream view, the report thread, the REST server
+// thread (instrument-client mode), the images of the inspection and the state
+// of a test. One class in several files, one per concern:
+//   MainWindow.cpp          construction, entry points from main, destruction
+//   MainWindowCentral.cpp   base form, central area, widget factories
+//   MainWindowExit.cpp      exit question, closing the program, cache clean-up
+//   MainWindowMessages.cpp  the shared message box
+//   MainWindowControls.cpp  control groups, Start Test button, event hooks
+//   MainWindowAccessors.cpp values other threads read (blocking queued calls)
+//   MainWindowWiring.cpp    signal connections
+//
+// Windows and objects whose classes are not in the program yet have their
+// place in the construction and destruction order as a null member marked
+// "created once <class> exists".
+
+#include "EngineWorkerServices.h"
+#include "MainWindowServices.h"
+
+#include <QColor>
+#include <QElapsedTimer>
+#include <QIcon>
+#include <QList>
+#include <QMainWindow>
+#include <QMap>
+#include <QPointF>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QMenuBar;
+class QPixmap;
+class QPushButton;
+class QSlider;
+class QStackedWidget;
+class QStatusBar;
+class QTableWidget;
+class QTextEdit;
+class QTimer;
+class QToolButton;
+class QTranslator;
+class QUdpSocket;
+
+class DutSetupWin;
+class InspectionResult;
+class JsonParser;
+class MetaDataWin;
+class ProfileWin;
+class ReportsWin;
+class StartupWin;
+class StreamJpeg;
+class XmlParser;
+class restThread;
+class talAnimateButton;
+class talButton;
+class talCheckBox;
+class talImage;
+class talLabel;
+class talMessageBox;
+class talSlider;
+
+// Classes the window owns that are not in the program yet.
+class ConfigWin;
+class DatabaseWin;
+class MotorControlWin;
+class MicroscopeWin;
+class cReports;
+class snapshotView;
+class MyGLWidget;
+
+class MainWindow : public QMainWindow, public MainWindowServices, public EngineWorkerServices
+{
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // MainWindowServices: the entry points main calls, in this order.
+    QObject* qObject() override { return this; }
+    void showStartupWin() override;
+    void setPcAddress(const QString& address) override;
+    void startRestServer() override;
+    void startFerrydockLink() override;
+    void connectMicroscope() override;
+
+    // EngineWorkerServices: the profile, the layout and the current image's
+    // claddings, each read on the GUI thread (callers on another thread wait
+    // for it).
+    float getCoreDiameter() override;
+    float getCladdingDiameter() override;
+    float getMaxZoneDiameter() override;
+    float getDirtSensitivity() override;
+    float getChipSensitivity() override;
+    float getFerruleSensitivity() override;
+    float getScratchSensitivity() override;
+    bool isFindScratches() override;
+    bool isFindDarkScratches() override;
+    MultiFibreLayout multiFibreLayout() override;
+    QList<ZH_Cladding> currentCladdings() override;
+    QList<ZH_Cladding> currentSelectedCladdings() override;
+
+    // The device-under-test texts read by the report worker and the REST
+    // endpoints (any thread).
+    QString getCustomer();
+    QString getTesterID();
+    QString getPartNumber();
+    QString getSerialNumber();
+    QString getConnectorFiberPort();
+    QString getStation();
+    QString getNotes();
+
+    // Empties folder (files, sub-folders, hidden and system entries); the
+    // folder itself stays. True when everything went (or the folder does not
+    // exist); the first entry that cannot be removed ends the walk.
+    static bool removeFolderContents(const QString& folder);
+
+    // Widget factories: each widget is made without parent (the layout that
+    // receives it takes it over).
+    QPushButton* createPushButton(const QIcon& icon, const QString& text, const QString& toolTip,
+                                  bool checkable);
+    QToolButton* createToolButton(const QString& text, const QIcon& icon, bool checkable);
+    talButton* createImageButton(const QPixmap& image);
+    talLabel* createIconLabel(const QPixmap& image);
+    talCheckBox* createCheckBox(const QString& text, bool checked);
+    talSlider* createSlider(double start, double maximum);
+    QDoubleSpinBox* createStepSpinBox(double minimum, double maximum);
+    QLineEdit* createLineEdit(const QString& text);
+    QTableWidget* createTable(const QStringList& headers);
+    QAction* createAction(const QString& text, bool checkable);
+    // createSnapshotView(QString objectName, bool miniView): created once
+    // snapshotView exists.
+
+    // ---- owned windows and objects (no parent; deleted by the destructor)
+    StartupWin* startupWin = nullptr;
+    ConfigWin* configWin = nullptr;           // created once ConfigWin exists
+    DatabaseWin* databaseWin = nullptr;       // created once DatabaseWin exists
+    ReportsWin* reportsWin = nullptr;
+    DutSetupWin* dutSetupWin = nullptr;
+    ProfileWin* profileWin = nullptr;
+    MotorControlWin* motorControlWin = nullptr;  // created once MotorControlWin exists
+    MetaDataWin* metaDataWin = nullptr;
+    MicroscopeWin* microscopeWin = nullptr;   // client mode; created once MicroscopeWin exists
+    XmlParser* xmlParser = nullptr;
+    JsonParser* jsonParser = nullptr;
+    StreamJpeg* streamJpeg = nullptr;
+
+    // ---- workers, threads and links
+    cReports* reportWorker = nullptr;         // created once cReports exists
+    QThread reportThread;
+    restThread* restServer = nullptr;         // client mode, made by startRestServer
+    // comPortThread (the serial switch-over watcher): created once
+    // ComPort_Thread exists.
+    // The HTTP worker of the agent link and its request body: created once
+    // HttpRequestWorker and OAICassette exist.
+    QUdpSocket* agentSocket = nullptr;
+    QProcess agentProcess;
+    QTranslator* translator = nullptr;
+    QString agentBaseUrl;
+
+    // ---- image views (created once snapshotView exists)
+    snapshotView* mainView = nullptr;         // "mainSnapShotView"
+    snapshotView* secondView = nullptr;       // "secondSnapShotView"
+    snapshotView* cameraView = nullptr;       // "cameraSnapShotView"
+    snapshotView* lowMagView = nullptr;       // "fullSnapShotView"
+    snapshotView* miniMapView = nullptr;      // "miniSnapShotView"
+
+    // ---- images and test state
+    QList<talImage*> imageList;
+    talImage* currentImage = nullptr;
+    QList<ZH_Cladding*> claddingList;
+    QList<InspectionResult*> inspectionResults;
+    talMessageBox* messageBox = nullptr;
+    int _analysisState = 5;
+    int fiberType = 2;
+    int snapshotRole = 2;
+    bool narrowFocus = false;
+    bool lowMagImageTaken = false;
+    bool mpoSequenceActive = false;
+    bool testFailed = false;
+    QList<QPointF> mpoMoves;
+    int mpoStep = 0;
+    double distance2xTo10x = 28.0;
+    bool agentLinkUp = false;
+    bool fullScreenSnapshotPending = false;
+    bool streamStartPending = true;
+
+    // The multi-fibre layout (the layout file replaces these defaults).
+    int mpoColumns = 12;
+    int mpoRows = 1;
+    float fiberHSpacingUM = 0.0f;
+    float fiberVSpacingUM = 250.0f;
+    double pinDiameterUM = 700.0;
+
+    // ---- local microscope state
+    bool cameraOpen = false;
+    bool focusOpen = false;
+    unsigned char* frameBuffer = nullptr;
+    int frameWidth = 0;
+    int frameHeight = 0;
+    QTimer* liveTimer = nullptr;
+    QElapsedTimer fpsClock;
+    int frameCount = 0;
+    bool decimationOn = false;
+    double currentExposure = 0.0;
+    double currentGain = 0.0;
+    int histogramBins = 256;
+    double* histogramX = nullptr;
+
+    // ---- appearance and texts
+    QColor particleColor;
+    QColor scratchColor;
+    QColor instrumentParticleColor;
+    QColor highlightColor;
+    QMap<int, QString> fontSizes;
+    QString instrumentAddress;
+    QString lastFolder;
+    QString cameraInfo;
+    QString dateTimeFormat;
+    bool fullScreenToggle = false;
+    bool closeConfirmed = false;
+
+    // ---- icons of the menus and the tool bar
+    QIcon openIcon, saveIcon, settingsIcon, threeDIcon, infoIcon, cancelIcon;
+
+    // ---- base form
+    QWidget* centralwidget = nullptr;
+    QMenuBar* menubar = nullptr;
+    QStatusBar* statusbar = nullptr;
+
+    // ---- central area
+    QStackedWidget* mainStack = nullptr;      // camera page, inner stack
+    QStackedWidget* imageStack = nullptr;     // image page, 3D page
+    QWidget* cameraPage = nullptr;
+    QWidget* imagePage = nullptr;
+    QWidget* threeDPage = nullptr;
+    QPushButton* snapshotBtn = nullptr;
+    QLabel* zoomLabel = nullptr;
+    QPushButton* fitViewBtn = nullptr;
+    QPushButton* centerBtn = nullptr;
+    QPushButton* zoomInBtn = nullptr;
+    QPushButton* zoomOutBtn = nullptr;
+    QPushButton* zoomRectBtn = nullptr;
+    QLabel* drawLabel = nullptr;
+    QPushButton* rectangleBtn = nullptr;
+    QPushButton* circleBtn = nullptr;
+    QPushButton* lineBtn = nullptr;
+    QPushButton* scribbleBtn = nullptr;
+    QPushButton* textBtn = nullptr;
+    QPushButton* roiBtn = nullptr;
+    talCheckBox* overlayCheckBox = nullptr;
+    QPushButton* fullScreenBtn = nullptr;     // client mode
+    QPushButton* viewSaveAsBtn = nullptr;     // client mode
+    QPushButton* splitScreenBtn = nullptr;    // local mode
+    MyGLWidget* glWidget = nullptr;           // created once MyGLWidget exists
+    talSlider* xRotationSlider = nullptr;
+    talSlider* yRotationSlider = nullptr;
+    talSlider* zRotationSlider = nullptr;
+    talSlider* zoomSlider = nullptr;
+    talSlider* heightSlider = nullptr;
+    QLabel* xRotationLabel = nullptr;
+    QLabel* yRotationLabel = nullptr;
+    QLabel* zRotationLabel = nullptr;
+    QLabel* zoomSliderLabel = nullptr;
+    QLabel* heightLabel = nullptr;
+    QPushButton* resetBtn = nullptr;
+
+    // ---- controls of the menus, tool bar and panels, set by their builders
+    // (null until those exist; the control groups skip what is null)
+    QAction* loadAct = nullptr;
+    QAction* overlayAct = nullptr;
+    QAction* saveAct = nullptr;
+    QAction* saveAsAct = nullptr;
+    QToolButton* overlayToolBtn = nullptr;
+    QToolButton* saveToolBtn = nullptr;
+    QToolButton* saveAsToolBtn = nullptr;
+    QToolButton* threeDToolBtn = nullptr;
+    QToolButton* microscopeToolBtn = nullptr;
+    QToolButton* settingsToolBtn = nullptr;
+    QToolButton* loadToolBtn = nullptr;
+    QToolButton* aboutToolBtn = nullptr;
+    talAnimateButton* startTestBtn = nullptr;
+    QSlider* panSlider = nullptr;
+    QSlider* focusSlider = nullptr;
+    QComboBox* connectorCombo = nullptr;
+    QComboBox* profileCombo = nullptr;
+    QPushButton* afBtn = nullptr;
+    QPushButton* newTestBtn = nullptr;
+    QPushButton* printReportBtn = nullptr;
+    QLineEdit* customerEdit = nullptr;
+    QLineEdit* testerIdEdit = nullptr;
+    QLineEdit* partNumberEdit = nullptr;
+    QLineEdit* serialNumberEdit = nullptr;
+    QLineEdit* connectorFiberPortEdit = nullptr;
+    QLineEdit* stationEdit = nullptr;
+    QTextEdit* notesEdit = nullptr;
+
+public slots:
+    // Asks "Are you sure you want to exit?" (the tool bar's "Exit").
+    void promptExit();
+    void slotCloseApp();
+    void slotCloseConfigWin();
+    void slotCloseSplashScreen();
+    // Shows the shared message box; false (the message is dropped) while
+    // another box is visible.
+    bool slotShowMessageBox(QString title, QString text, int buttons, bool busy = false);
+    void slotCloseMessageBox();
+
+    void setViewToolsEnabled(bool on);
+    void setFileControlsEnabled(bool on);
+    void setTestControlsEnabled(bool on);
+    void setStartTestIdle(bool idle);
+    void set_startBtn(QString text, QColor color, bool busy = false);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void initMembers();
+    void applyInitialState(bool clientMode);
+    void connectSignals();
+    void setupUi(QMainWindow* window);
+    QStackedWidget* createCentralWidget();
+    QWidget* createViewToolRow();
+    QWidget* create3DPage();
+    void deleteCladdingList();
+    void askExitQuestion();
+    // Runs read on the GUI thread and returns its value; from another thread
+    // by a blocking queued call.
+    template <typename T, typename Read>
+    T onGuiThread(Read read);
+    QString fieldText(QLineEdit* field);
+};

@@ -1,0 +1,122 @@
+// Values that other threads read of the main window (the image-engine
+// worker, the report worker, the REST endpoints). Widgets are read on the
+// GUI thread only: a caller on another thread waits for a blocking queued
+// call.
+
+#include "MainWindow.h"
+
+#include "ProfileWin.h"
+#include "talImage.h"
+
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QTextEdit>
+#include <QThread>
+
+template <typename T, typename Read>
+T MainWindow::onGuiThread(Read read)
+{
+    if (QThread::currentThread() == thread())
+        return read();
+    T value{};
+    QMetaObject::invokeMethod(
+        this, [&] { value = read(); }, Qt::BlockingQueuedConnection);
+    return value;
+}
+
+float MainWindow::getCoreDiameter()
+{
+    return onGuiThread<float>([this] { return profileWin->getCoreDiameter(); });
+}
+
+float MainWindow::getCladdingDiameter()
+{
+    return onGuiThread<float>([this] { return profileWin->getCladdingDiameter(); });
+}
+
+float MainWindow::getMaxZoneDiameter()
+{
+    return onGuiThread<float>([this] { return profileWin->getMaxZoneDiameter(); });
+}
+
+float MainWindow::getDirtSensitivity()
+{
+    return onGuiThread<float>([this] { return profileWin->getDirtSensitivity(); });
+}
+
+float MainWindow::getChipSensitivity()
+{
+    return onGuiThread<float>([this] { return profileWin->getChipSensitivity(); });
+}
+
+float MainWindow::getFerruleSensitivity()
+{
+    return onGuiThread<float>([this] { return profileWin->getFerruleSensitivity(); });
+}
+
+float MainWindow::getScratchSensitivity()
+{
+    return onGuiThread<float>([this] { return profileWin->getScratchSensitivity(); });
+}
+
+bool MainWindow::isFindScratches()
+{
+    return onGuiThread<bool>([this] { return profileWin->isFindScratches(); });
+}
+
+bool MainWindow::isFindDarkScratches()
+{
+    return onGuiThread<bool>([this] { return profileWin->isFindDarkScratches(); });
+}
+
+MultiFibreLayout MainWindow::multiFibreLayout()
+{
+    return onGuiThread<MultiFibreLayout>([this] {
+        MultiFibreLayout layout;
+        layout.mpoColumns = mpoColumns;
+        layout.mpoRows = mpoRows;
+        layout.fiberHSpacingUM = fiberHSpacingUM;
+        layout.fiberVSpacingUM = fiberVSpacingUM;
+        layout.pinDiameterUM = pinDiameterUM;
+        return layout;
+    });
+}
+
+namespace {
+QList<ZH_Cladding> copies(const QList<ZH_Cladding*>& records)
+{
+    QList<ZH_Cladding> result;
+    for (const ZH_Cladding* record : records)
+        result.append(*record);
+    return result;
+}
+} // namespace
+
+QList<ZH_Cladding> MainWindow::currentCladdings()
+{
+    return onGuiThread<QList<ZH_Cladding>>(
+        [this] { return currentImage ? copies(currentImage->claddings) : QList<ZH_Cladding>(); });
+}
+
+QList<ZH_Cladding> MainWindow::currentSelectedCladdings()
+{
+    return onGuiThread<QList<ZH_Cladding>>(
+        [this] { return currentImage ? copies(currentImage->selectedCladdings) : QList<ZH_Cladding>(); });
+}
+
+QString MainWindow::fieldText(QLineEdit* field)
+{
+    return onGuiThread<QString>([field] { return field ? field->text() : QString(); });
+}
+
+QString MainWindow::getCustomer() { return fieldText(customerEdit); }
+QString MainWindow::getTesterID() { return fieldText(testerIdEdit); }
+QString MainWindow::getPartNumber() { return fieldText(partNumberEdit); }
+QString MainWindow::getSerialNumber() { return fieldText(serialNumberEdit); }
+QString MainWindow::getConnectorFiberPort() { return fieldText(connectorFiberPortEdit); }
+QString MainWindow::getStation() { return fieldText(stationEdit); }
+
+QString MainWindow::getNotes()
+{
+    return onGuiThread<QString>([this] { return notesEdit ? notesEdit->toPlainText() : QString(); });
+}

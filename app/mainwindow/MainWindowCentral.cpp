@@ -1,0 +1,308 @@
+// The main window's base form, its central area (camera page, image page
+// with the view tool row, 3D page) and the widget factories that every
+// builder uses.
+
+#include "MainWindow.h"
+
+#include "Globals.h"
+#include "talButton.h"
+#include "talCheckBox.h"
+#include "talLabel.h"
+#include "talSlider.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMetaObject>
+#include <QPalette>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kMaxLineEditLength = 25;
+constexpr int kToolRowSpacing = 2;
+constexpr int kToolGroupSpacing = 15;
+} // namespace
+
+void MainWindow::setupUi(QMainWindow* window)
+{
+    if (window->objectName().isEmpty())
+        window->setObjectName("MainWindow");
+    window->setWindowModality(Qt::NonModal);
+    window->resize(1440, 900);
+
+    QPalette palette;
+    const QBrush base(QColor(51, 51, 51), Qt::SolidPattern);
+    const QBrush background(QColor(48, 48, 48), Qt::SolidPattern);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setBrush(group, QPalette::Base, base);
+        palette.setBrush(group, QPalette::Window, background);
+    }
+    palette.setBrush(QPalette::Disabled, QPalette::Base, background);
+    palette.setBrush(QPalette::Disabled, QPalette::Window, background);
+    window->setPalette(palette);
+
+    centralwidget = new QWidget(window);
+    centralwidget->setObjectName("centralwidget");
+    window->setCentralWidget(centralwidget);
+
+    menubar = new QMenuBar(window);
+    menubar->setObjectName("menubar");
+    menubar->setGeometry(QRect(0, 0, 1440, 21));
+    window->setMenuBar(menubar);
+
+    statusbar = new QStatusBar(window);
+    statusbar->setObjectName("statusbar");
+    window->setStatusBar(statusbar);
+
+    window->setWindowTitle(QCoreApplication::translate("MainWindow", "GlintraxAPEX"));
+    QMetaObject::connectSlotsByName(window);
+}
+
+QStackedWidget* MainWindow::createCentralWidget()
+{
+    // Camera page: the live view (created once snapshotView exists) above
+    // the "Snapshot" button.
+    cameraPage = new QWidget;
+    auto* cameraLayout = new QVBoxLayout(cameraPage);
+    cameraLayout->setContentsMargins(0, 0, 0, 0);
+    cameraLayout->setSpacing(0);
+    snapshotBtn = createPushButton(QIcon(), tr("Snapshot"), QString(), false);
+    snapshotBtn->setObjectName("snapshotBtn");
+    cameraLayout->addStretch(1);
+    cameraLayout->addWidget(snapshotBtn);
+
+    // Image page: main view at (0, 0), second view at (0, 1), hidden at
+    // start (both created once snapshotView exists), the tool row below.
+    imagePage = new QWidget;
+    auto* imageLayout = new QGridLayout(imagePage);
+    imageLayout->setContentsMargins(0, 0, 0, 0);
+    imageLayout->setSpacing(0);
+    imageLayout->setRowStretch(0, 1);
+    imageLayout->addWidget(createViewToolRow(), 2, 0, 1, 2);
+
+    threeDPage = create3DPage();
+
+    imageStack = new QStackedWidget;
+    imageStack->setObjectName("imageStack");
+    imageStack->setFrameShape(QFrame::NoFrame);
+    imageStack->addWidget(imagePage);
+    imageStack->addWidget(threeDPage);
+    imageStack->setCurrentIndex(0);
+
+    mainStack = new QStackedWidget;
+    mainStack->setObjectName("mainStack");
+    mainStack->setFrameShape(QFrame::NoFrame);
+    mainStack->addWidget(cameraPage);
+    mainStack->addWidget(imageStack);
+    mainStack->setCurrentIndex(0);
+    return mainStack;
+}
+
+QWidget* MainWindow::createViewToolRow()
+{
+    auto* row = new QWidget;
+    row->setObjectName("viewToolRow");
+    auto* layout = new QHBoxLayout(row);
+    layout->setSpacing(kToolRowSpacing);
+
+    auto button = [this, layout](const char* icon, const QString& text, const QString& toolTip,
+                                 bool checkable, const char* name) {
+        QPushButton* b = createPushButton(icon ? QIcon(icon) : QIcon(), text, toolTip, checkable);
+        b->setObjectName(name);
+        layout->addWidget(b);
+        return b;
+    };
+
+    zoomLabel = new QLabel(tr("Zoom"));
+    layout->addWidget(zoomLabel);
+    fitViewBtn = button(":/FitView", QString(), tr("Fit In View"), false, "fitViewBtn");
+    centerBtn = button(":/Center", QString(), tr("Center"), false, "centerBtn");
+    zoomInBtn = button(":/ZoomIn", QString(), tr("Zoom In"), false, "zoomInBtn");
+    zoomOutBtn = button(":/ZoomOut", QString(), tr("Zoom Out"), false, "zoomOutBtn");
+    zoomRectBtn = button(":/ZoomRect", QString(), tr("Zoom Window"), true, "zoomRectBtn");
+    layout->addSpacing(kToolGroupSpacing);
+
+    drawLabel = new QLabel(tr("Draw"));
+    layout->addWidget(drawLabel);
+    rectangleBtn = button(":/Rectangle", QString(), tr("Rectangle"), true, "rectangleBtn");
+    circleBtn = button(":/Circle", QString(), tr("Circle"), true, "circleBtn");
+    lineBtn = button(":/Line", QString(), tr("Line"), true, "lineBtn");
+    scribbleBtn = button(":/Scribble", QString(), tr("Scribble"), true, "scribbleBtn");
+    textBtn = button(nullptr, "[T]", tr("Text"), true, "textBtn");
+    roiBtn = button(nullptr, "ROI", tr("Region of Interest"), true, "roiBtn");
+    roiBtn->setMinimumHeight(35);
+    layout->addSpacing(kToolGroupSpacing);
+
+    overlayCheckBox = createCheckBox(tr("Overlay"), false);
+    overlayCheckBox->setObjectName("overlayCheckBox");
+    layout->addWidget(overlayCheckBox);
+    layout->addSpacing(kToolGroupSpacing);
+
+    if (g_instrumentClientMode) {
+        fullScreenBtn = button(":/FullScreen", QString(), "FullScreen", true, "fullScreenBtn");
+        viewSaveAsBtn = button(":/Save48", QString(), "Save As", false, "viewSaveAsBtn");
+    } else {
+        splitScreenBtn = button(nullptr, "Split Screen", QString(), true, "splitScreenBtn");
+    }
+    layout->addStretch(1);
+    return row;
+}
+
+QWidget* MainWindow::create3DPage()
+{
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    // Row 0, both columns: the 3D relief view, created once MyGLWidget exists.
+    grid->setRowStretch(0, 1);
+
+    struct SliderRow {
+        QLabel*& label;
+        talSlider*& slider;
+        QString text;
+        int start;
+        int maximum;
+        const char* name;
+    };
+    const SliderRow rows[] = {
+        {xRotationLabel, xRotationSlider, tr("X-Axis"), -5400, 360, "xRotationSlider"},
+        {yRotationLabel, yRotationSlider, tr("Y-Axis"), -5400, 360, "yRotationSlider"},
+        {zRotationLabel, zRotationSlider, tr("Z-Axis"), -5400, 360, "zRotationSlider"},
+        {zoomSliderLabel, zoomSlider, tr("Zoom"), -25, 25, "zoomSlider"},
+        {heightLabel, heightSlider, tr("Height"), 1, 10, "heightSlider"},
+    };
+    int gridRow = 1;
+    for (const SliderRow& r : rows) {
+        r.label = new QLabel(r.text);
+        r.slider = createSlider(r.start, r.maximum);
+        r.slider->setObjectName(r.name);
+        grid->addWidget(r.label, gridRow, 0);
+        grid->addWidget(r.slider, gridRow, 1);
+        ++gridRow;
+    }
+    resetBtn = createPushButton(QIcon(), tr("Reset"), QString(), false);
+    resetBtn->setObjectName("resetBtn");
+    grid->addWidget(resetBtn, 6, 0);
+    return page;
+}
+
+QPushButton* MainWindow::createPushButton(const QIcon& icon, const QString& text, const QString& toolTip,
+                                          bool checkable)
+{
+    auto* button = new QPushButton(icon, text);
+    button->setMinimumSize(25, 25);
+    button->setCheckable(checkable);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setToolTip(toolTip);
+    return button;
+}
+
+QToolButton* MainWindow::createToolButton(const QString& text, const QIcon& icon, bool checkable)
+{
+    auto* button = new QToolButton;
+    button->setText(text);
+    button->setIcon(icon);
+    button->setFont(g_font10);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setCheckable(checkable);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    return button;
+}
+
+talButton* MainWindow::createImageButton(const QPixmap& image)
+{
+    auto* button = new talButton;
+    button->setOffImage(image);
+    button->setFixedSize(35, 35);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+talLabel* MainWindow::createIconLabel(const QPixmap& image)
+{
+    auto* label = new talLabel;
+    label->setFixedSize(35, 35);
+    label->setPixmap(image);
+    label->setScaledContents(true);
+    return label;
+}
+
+talCheckBox* MainWindow::createCheckBox(const QString& text, bool checked)
+{
+    auto* box = new talCheckBox;
+    box->setStyleSheet("talCheckBox { color: white }");
+    box->setText(text);
+    box->setChecked(checked);
+    box->setFocusPolicy(Qt::NoFocus);
+    box->setOnImage(QPixmap(":/Checked"));
+    box->setOffImage(QPixmap(":/unChecked"));
+    box->setDownImage(QPixmap(":/Checked"));
+    return box;
+}
+
+talSlider* MainWindow::createSlider(double start, double maximum)
+{
+    auto* slider = new talSlider;
+    slider->setOrientation(Qt::Horizontal);
+    slider->setRange(int(start), int(maximum));
+    slider->setSingleStep(1);
+    slider->setPageStep(1);
+    slider->setValue(int(start));
+    slider->setSliderPosition(int(start));
+    return slider;
+}
+
+QDoubleSpinBox* MainWindow::createStepSpinBox(double minimum, double maximum)
+{
+    auto* box = new QDoubleSpinBox;
+    box->setMinimumHeight(30);
+    box->setDecimals(3);
+    box->setRange(minimum, maximum);
+    box->setSingleStep(0.001);
+    box->setValue(0.1);
+    return box;
+}
+
+QLineEdit* MainWindow::createLineEdit(const QString& text)
+{
+    auto* edit = new QLineEdit;
+    edit->setMaxLength(kMaxLineEditLength);
+    edit->setText(text);
+    edit->setFrame(false);
+    return edit;
+}
+
+QTableWidget* MainWindow::createTable(const QStringList& headers)
+{
+    auto* table = new QTableWidget;
+    table->setColumnCount(headers.size());
+    table->setHorizontalHeaderLabels(headers);
+    QHeaderView* header = table->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setStretchLastSection(true);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    table->verticalHeader()->hide();
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    return table;
+}
+
+QAction* MainWindow::createAction(const QString& text, bool checkable)
+{
+    auto* action = new QAction(text);
+    action->setCheckable(checkable);
+    if (checkable)
+        action->setChecked(true);
+    return action;
+}

@@ -1,0 +1,99 @@
+// Leaving the program: the exit question, closing every window, and
+// emptying the cache folder.
+
+#include "MainWindow.h"
+
+#include "DutSetupWin.h"
+#include "FileRemoval.h"
+#include "Globals.h"
+#include "MetaDataWin.h"
+#include "ProfileWin.h"
+#include "ReportsWin.h"
+#include "StartupWin.h"
+#include "talMessageBox.h"
+
+#include <QCloseEvent>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QToolButton>
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (closeConfirmed) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    askExitQuestion();
+}
+
+void MainWindow::promptExit()
+{
+    askExitQuestion();
+}
+
+void MainWindow::askExitQuestion()
+{
+    if (!slotShowMessageBox(tr("Exiting Application"), tr("Are you sure you want to exit?"),
+                            talMessageBox::buttonsNoYes, false))
+        return;
+    disconnect(messageBox, SIGNAL(sigAccepted()), nullptr, nullptr);
+    connect(messageBox, SIGNAL(sigAccepted()), this, SLOT(slotCloseApp()));
+}
+
+void MainWindow::slotCloseApp()
+{
+    qDebug() << "slotCloseApp";
+
+    // The device-under-test fields and (local mode) the device-under-test
+    // settings and the profile are saved by their file writers; the axial
+    // light goes off through MotorControlWin::setAxialPower(0), once it
+    // exists. The cache folder is emptied when ConfigWin's "Clear Images on
+    // Exit" is set, once ConfigWin exists.
+
+    // MotorControlWin, ConfigWin and DatabaseWin close here once they exist.
+    reportsWin->close();
+    dutSetupWin->close();
+    profileWin->close();
+    // Client mode: MicroscopeWin closes here once it exists.
+    metaDataWin->close();
+
+    qDebug() << "about to close msgBox";
+    if (messageBox)
+        messageBox->close();
+    closeConfirmed = true;
+    qDebug() << "about to close";
+    close();
+}
+
+void MainWindow::slotCloseConfigWin()
+{
+    if (g_instrumentClientMode) {
+        if (settingsToolBtn)
+            settingsToolBtn->setChecked(false);
+    } else {
+        startupWin->exec();
+    }
+}
+
+bool MainWindow::removeFolderContents(const QString& folder)
+{
+    QDir dir(folder);
+    if (!dir.exists())
+        return true;
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::Files | QDir::AllDirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                          QDir::DirsFirst);
+    for (const QFileInfo& entry : entries) {
+        // A link is removed as itself, never followed into its target.
+        if (entry.isDir() && !entry.isSymLink()) {
+            if (!removeFolderContents(entry.filePath()))
+                return false;
+            zh::files::removeEmptyFolder(entry.filePath());
+        } else if (!zh::files::removeFile(entry.filePath())) {
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Starts the simulated microscope (zh-microscope-sim) on 127.0.0.1 and the
+# program in local mode against it, with the deliverables folder as the
+# program folder; stops the simulator when the program exits. Without a
+# display (DISPLAY unset) the program runs under xvfb-run.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${ZH_BUILD_DIR:-$top/build}
+bin=$build/bin
+sdk=$build/sim/camera/sdk
+board_port=${ZH_CONTROLLER_PORT:-8200}
+link_port=${ZH_MICROSCOPE_LINK_PORT:-8201}
+
+for f in "$bin/ZanderhookInspector" "$bin/zh-microscope-sim" "$sdk/libSVGenSDK64.so"; do
+  [ -e "$f" ] || { echo "run-program: $f is missing; build first (scripts/build.sh)" >&2; exit 1; }
+done
+
+"$bin/zh-microscope-sim" --port "$board_port" --link-port "$link_port" &
+sim_pid=$!
+trap 'kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true' EXIT
+sleep 0.5
+kill -0 "$sim_pid" 2>/dev/null || { echo "run-program: zh-microscope-sim did not start" >&2; exit 1; }
+
+export ZH_CONTROLLER_ADDRESS=127.0.0.1
+export ZH_CONTROLLER_PORT=$board_port
+export ZH_MICROSCOPE_LINK_PORT=$link_port
+export SVS_SDK_BIN_64=$sdk
+for v in GENICAM_GENTL64_PATH SVS_GENICAM_ROOT SVS_GENICAM_CACHE SVS_GENICAM_CLPROTOCOL; do
+  export "$v=${!v:-$sdk}"
+done
+
+cd "$bin"
+if [ -z "${DISPLAY:-}" ]; then
+  echo "run-program: no DISPLAY; the program runs under xvfb-run (screen 1920x1080)."
+  echo "run-program: to watch it, take a screenshot from another shell, for example"
+  echo "  XAUTHORITY=$build/xvfb.auth DISPLAY=:${ZH_XVFB_DISPLAY:-99} import -window root screenshot.png"
+  xvfb-run -n "${ZH_XVFB_DISPLAY:-99}" -f "$build/xvfb.auth" -s "-screen 0 1920x1080x24" ./ZanderhookInspector ZH
+else
+  ./ZanderhookInspector ZH
+fi

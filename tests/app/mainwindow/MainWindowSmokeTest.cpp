@@ -1,0 +1,208 @@
+// The program's start as the README's first command makes it: the simulated
+// microscope on 127.0.0.1 and the program in local mode ("ZH a") against it,
+// run in this process. The launcher is left through its sigCloseWin, the main
+// window must come up, and the exit question is answered "Yes"; the program
+// must then end with status 0 through its exit path.
+
+#include "Globals.h"
+#include "MainWindow.h"
+#include "ProgramServices.h"
+#include "StartupWin.h"
+#include "Startup.h"
+#include "talMessageBox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kTimeLimitMs = 120000;
+
+struct Simulator {
+    pid_t pid = -1;
+    int boardPort = 0;
+    int linkPort = 0;
+};
+
+// Starts zh-microscope-sim on free ports and reads the ports it announces.
+bool startSimulator(Simulator& sim)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        return false;
+    sim.pid = fork();
+    if (sim.pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        execl(MICROSCOPE_SIM, MICROSCOPE_SIM, "--port", "0", "--link-port", "0", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    FILE* stream = fdopen(out[0], "r");
+    char line[256] = {};
+    const bool read = stream && std::fgets(line, sizeof line, stream);
+    if (stream)
+        std::fclose(stream);
+    return read && std::sscanf(line, "zh-microscope-sim board on 127.0.0.1:%d, camera link on 127.0.0.1:%d",
+                               &sim.boardPort, &sim.linkPort) == 2;
+}
+
+// A port of 127.0.0.1 that is free now.
+int freePort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    if (fd >= 0)
+        close(fd);
+    return port;
+}
+
+void stopSimulator(const Simulator& sim)
+{
+    if (sim.pid <= 0)
+        return;
+    kill(sim.pid, SIGTERM);
+    waitpid(sim.pid, nullptr, 0);
+}
+
+// The program's own objects; once the main window exists, a timer plays the
+// operator.
+class SmokeServices : public ProgramServices
+{
+public:
+    bool launcherLeft = false;
+    bool windowShown = false;
+    bool shownInLocalMode = false;
+    bool exitAnswered = false;
+    bool timedOut = false;
+
+    MainWindowServices* createMainWindow() override
+    {
+        MainWindowServices* window = ProgramServices::createMainWindow();
+        auto* mainWindow = dynamic_cast<MainWindow*>(window);
+        auto* operatorTimer = new QTimer(mainWindow);
+        QObject::connect(operatorTimer, &QTimer::timeout, mainWindow, [this, mainWindow] { step(mainWindow); });
+        operatorTimer->start(50);
+        QTimer::singleShot(kTimeLimitMs, mainWindow, [this] {
+            timedOut = true;
+            QCoreApplication::exit(3);
+        });
+        return window;
+    }
+
+private:
+    void step(MainWindow* window)
+    {
+        if (!launcherLeft) {
+            if (window->startupWin->isVisible()) {
+                launcherLeft = true;
+                emit window->startupWin->sigCloseWin();
+            }
+            return;
+        }
+        if (!windowShown) {
+            if (window->isVisible() && !window->startupWin->isVisible()) {
+                windowShown = true;
+                shownInLocalMode = !g_instrumentClientMode;
+                QMetaObject::invokeMethod(window, "promptExit", Qt::QueuedConnection);
+            }
+            return;
+        }
+        if (!exitAnswered && window->messageBox && window->messageBox->isVisible()) {
+            for (QPushButton* b : window->messageBox->findChildren<QPushButton*>()) {
+                if (b->text() == "Yes" && b->isVisible()) {
+                    exitAnswered = true;
+                    b->click();
+                    return;
+                }
+            }
+        }
+    }
+};
+
+int fail(const char* what, const Simulator& sim)
+{
+    std::fprintf(stderr, "FAIL: %s\n", what);
+    stopSimulator(sim);
+    return 1;
+}
+
+} // namespace
+
+int main()
+{
+    Simulator sim;
+    if (!startSimulator(sim))
+        return fail("zh-microscope-sim did not start", sim);
+
+    qputenv("ZH_CONTROLLER_ADDRESS", "127.0.0.1");
+    qputenv("ZH_CONTROLLER_PORT", QByteArray::number(sim.boardPort));
+    qputenv("ZH_MICROSCOPE_LINK_PORT", QByteArray::number(sim.linkPort));
+    qputenv("SVS_SDK_BIN_64", CAMERA_SDK_DIR);
+    qputenv("ZH_STREAM_PORT", QByteArray::number(freePort()));
+    for (const char* name : {"GENICAM_GENTL64_PATH", "SVS_GENICAM_ROOT", "SVS_GENICAM_CACHE", "SVS_GENICAM_CLPROTOCOL"})
+        qputenv(name, CAMERA_SDK_DIR);
+
+    // The working directory is the program folder: the engine finds its
+    // models and configuration in its "libs/".
+    const QByteArray binDir = qgetenv("ZH_BIN_DIR");
+    if (binDir.isEmpty() || symlink((binDir + "/libs").constData(), "libs") != 0)
+        return fail("the deliverables folder ZH_BIN_DIR/libs cannot be linked", sim);
+
+    char program[] = "ZanderhookInspector";
+    char zh[] = "ZH";
+    char argument[] = "a";
+    char* argv[] = {program, zh, argument, nullptr};
+    int argc = 3;
+    SmokeServices services;
+    const int status = zh::startup::runMain(argc, argv, services,
+                                            "ZanderhookInspector-smoke-" + std::to_string(getpid()));
+
+    if (services.timedOut)
+        return fail("the program did not end within the time limit", sim);
+    if (!services.launcherLeft)
+        return fail("the launcher was not shown", sim);
+    if (!services.windowShown || !services.shownInLocalMode)
+        return fail("the main window did not come up in local mode", sim);
+    if (!services.exitAnswered)
+        return fail("the exit question was not asked", sim);
+    if (status != 0)
+        return fail("the program ended with a status other than 0", sim);
+
+    // The trace of the run holds the exit path.
+    const QStringList traces = QDir(g_tracesDir).entryList({"trace_*.txt"}, QDir::Files);
+    if (traces.size() != 1)
+        return fail("no trace file of the run", sim);
+    QFile trace(g_tracesDir + traces.first());
+    if (!trace.open(QIODevice::ReadOnly))
+        return fail("the trace file does not open", sim);
+    const QByteArray text = trace.readAll();
+    for (const char* line : {"slotCloseApp", "about to close", "delete reportThread", "exiting ret = 0"})
+        if (!text.contains(line))
+            return fail(qPrintable(QString("the trace lacks \"%1\"").arg(line)), sim);
+
+    stopSimulator(sim);
+    std::printf("PASS: the program came up in local mode against zh-microscope-sim and exited cleanly\n");
+    return 0;
+}

@@ -1,0 +1,408 @@
+// The main window in both modes: its central area, the exit question and the
+// shared message box, emptying a folder, F11, the entry points of main, the
+// threads it ends, and the widget factories.
+
+#include "DutSetupWin.h"
+#include "FileRemoval.h"
+#include "Globals.h"
+#include "MainWindow.h"
+#include "MetaDataWin.h"
+#include "ProfileWin.h"
+#include "ReportsWin.h"
+#include "StartupWin.h"
+#include "StreamJpeg.h"
+#include "ServerThread.h"
+#include "restThread.h"
+#include "talMessageBox.h"
+#include "talCheckBox.h"
+#include "talSlider.h"
+
+#include <QAction>
+#include <QDoubleSpinBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTcpServer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+quint16 freePort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}
+
+std::unique_ptr<MainWindow> makeWindow(bool clientMode)
+{
+    g_instrumentClientMode = clientMode;
+    return std::make_unique<MainWindow>();
+}
+
+QPushButton* buttonWith(QWidget* root, const QString& text, const QString& toolTip = QString())
+{
+    for (QPushButton* b : root->findChildren<QPushButton*>())
+        if (b->text() == text && (toolTip.isNull() || b->toolTip() == toolTip))
+            return b;
+    return nullptr;
+}
+
+QStringList labelTexts(QWidget* root)
+{
+    QStringList texts;
+    for (QLabel* label : root->findChildren<QLabel*>())
+        texts << label->text();
+    return texts;
+}
+
+QList<talMessageBox*> visibleBoxes()
+{
+    QList<talMessageBox*> boxes;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<talMessageBox*>(w); box && box->isVisible())
+            boxes << box;
+    return boxes;
+}
+
+void touch(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("x");
+}
+
+class KeyProbeWindow : public MainWindow
+{
+public:
+    int keysSeen = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_F11)
+            ++keysSeen;
+        MainWindow::keyPressEvent(event);
+    }
+};
+
+} // namespace
+
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void startsWithTheToolRowOfItsMode_data();
+    void startsWithTheToolRowOfItsMode();
+    void exitIsAskedOnceAndYesClosesEverything();
+    void messageWhileBoxVisibleIsDropped();
+    void removeFolderContents();
+    void f11TogglesFullScreenAndIsPassedOn();
+    void setPcAddressInLocalModeChangesNothing();
+    void destructorEndsEveryOwnedThread_data();
+    void destructorEndsEveryOwnedThread();
+    void factories();
+};
+
+void MainWindowTest::initTestCase()
+{
+    qputenv("ZH_STREAM_PORT", QByteArray::number(freePort()));
+    qputenv("ZH_REST_PORT", QByteArray::number(freePort()));
+}
+
+void MainWindowTest::cleanup()
+{
+    zh::files::setFileRemover({});
+    QApplication::restoreOverrideCursor();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void MainWindowTest::startsWithTheToolRowOfItsMode_data()
+{
+    QTest::addColumn<bool>("clientMode");
+    QTest::newRow("local") << false;
+    QTest::newRow("instrument client") << true;
+}
+
+void MainWindowTest::startsWithTheToolRowOfItsMode()
+{
+    QFETCH(bool, clientMode);
+    auto w = makeWindow(clientMode);
+
+    QCOMPARE(w->objectName(), QString("MainWindow"));
+    QCOMPARE(w->windowTitle(), QString("GlintraxAPEX"));
+    QCOMPARE(w->menuBar()->objectName(), QString("menubar"));
+    QVERIFY(w->menuBar()->isHidden());
+    QCOMPARE(w->statusBar()->objectName(), QString("statusbar"));
+    QCOMPARE(w->palette().color(QPalette::Active, QPalette::Base), QColor(51, 51, 51));
+    QCOMPARE(w->palette().color(QPalette::Disabled, QPalette::Base), QColor(48, 48, 48));
+    QCOMPARE(w->_analysisState, clientMode ? 6 : 5);
+
+    // The central area starts on the camera page, its inner stack on the image page.
+    auto* outer = qobject_cast<QStackedWidget*>(w->centralWidget());
+    QVERIFY(outer);
+    QCOMPARE(outer->currentIndex(), 0);
+    QCOMPARE(outer->count(), 2);
+    auto* inner = qobject_cast<QStackedWidget*>(outer->widget(1));
+    QVERIFY(inner);
+    QCOMPARE(inner->currentIndex(), 0);
+    QVERIFY(buttonWith(outer->widget(0), "Snapshot"));
+
+    QWidget* imagePage = inner->widget(0);
+    QVERIFY(buttonWith(imagePage, QString(), "Fit In View"));
+    QVERIFY(buttonWith(imagePage, "ROI", "Region of Interest"));
+    QVERIFY(buttonWith(imagePage, "[T]", "Text"));
+    QCOMPARE(bool(buttonWith(imagePage, "Split Screen")), !clientMode);
+    QCOMPARE(bool(buttonWith(imagePage, QString(), "FullScreen")), clientMode);
+    QCOMPARE(bool(buttonWith(imagePage, QString(), "Save As")), clientMode);
+    QVERIFY(buttonWith(imagePage, QString(), "Zoom Window")->isCheckable());
+    QVERIFY(!buttonWith(imagePage, QString(), "Center")->isCheckable());
+    // The view tools wait for an image.
+    QVERIFY(!buttonWith(imagePage, QString(), "Zoom In")->isEnabled());
+    QVERIFY(!w->overlayCheckBox->isEnabled());
+    if (clientMode)
+        QVERIFY(!buttonWith(imagePage, QString(), "Save As")->isEnabled());
+    else
+        QVERIFY(buttonWith(imagePage, "Split Screen")->isEnabled());
+
+    // The 3D page's sliders at their first positions, with "Reset" below.
+    QWidget* page3D = inner->widget(1);
+    const QList<QPair<QString, int>> sliders = {{"xRotationSlider", -5400}, {"yRotationSlider", -5400},
+                                                {"zRotationSlider", -5400}, {"zoomSlider", -25},
+                                                {"heightSlider", 1}};
+    for (const auto& [name, value] : sliders) {
+        auto* slider = page3D->findChild<talSlider*>(name);
+        QVERIFY2(slider, qPrintable(name));
+        QCOMPARE(slider->value(), value);
+        QCOMPARE(slider->minimum(), value);
+    }
+    QCOMPARE(page3D->findChild<talSlider*>("xRotationSlider")->maximum(), 360);
+    QCOMPARE(page3D->findChild<talSlider*>("zoomSlider")->maximum(), 25);
+    QCOMPARE(page3D->findChild<talSlider*>("heightSlider")->maximum(), 10);
+    QVERIFY(labelTexts(page3D).contains("Height"));
+    QVERIFY(buttonWith(page3D, "Reset"));
+}
+
+void MainWindowTest::exitIsAskedOnceAndYesClosesEverything()
+{
+    auto w = makeWindow(false);
+    w->show();
+    w->reportsWin->show();
+    w->profileWin->show();
+    w->metaDataWin->show();
+    w->dutSetupWin->show();
+
+    // A close from the window frame only asks.
+    QVERIFY(!w->close());
+    QVERIFY(w->isVisible());
+    QCOMPARE(visibleBoxes().size(), 1);
+    talMessageBox* question = w->messageBox;
+    QVERIFY(labelTexts(question).contains("Are you sure you want to exit?"));
+    QVERIFY(labelTexts(question).contains("Exiting Application"));
+
+    // A second close while the question is up does nothing.
+    QVERIFY(!w->close());
+    QCOMPARE(w->messageBox, question);
+    QCOMPARE(visibleBoxes().size(), 1);
+
+    // "No" leaves everything as it was.
+    QTest::mouseClick(buttonWith(question, "No"), Qt::LeftButton);
+    QVERIFY(visibleBoxes().isEmpty());
+    QVERIFY(w->isVisible());
+    QVERIFY(!w->closeConfirmed);
+    QVERIFY(w->reportsWin->isVisible());
+
+    // The tool bar's "Exit" asks the same; "Yes" closes every window.
+    w->promptExit();
+    QCOMPARE(visibleBoxes().size(), 1);
+    QVERIFY(w->messageBox != question || w->messageBox->isVisible());
+    QVERIFY(labelTexts(w->messageBox).contains("Are you sure you want to exit?"));
+    QTest::mouseClick(buttonWith(w->messageBox, "Yes"), Qt::LeftButton);
+    QVERIFY(w->closeConfirmed);
+    QVERIFY(!w->isVisible());
+    QVERIFY(visibleBoxes().isEmpty());
+    for (QWidget* window : {static_cast<QWidget*>(w->reportsWin), static_cast<QWidget*>(w->profileWin),
+                            static_cast<QWidget*>(w->metaDataWin), static_cast<QWidget*>(w->dutSetupWin),
+                            static_cast<QWidget*>(w->startupWin)})
+        QVERIFY2(!window->isVisible(), window->metaObject()->className());
+}
+
+void MainWindowTest::messageWhileBoxVisibleIsDropped()
+{
+    auto w = makeWindow(true);
+    QVERIFY(w->slotShowMessageBox("First", "first message", talMessageBox::buttonsOk));
+    talMessageBox* box = w->messageBox;
+    QVERIFY(!w->slotShowMessageBox("Second", "second message", talMessageBox::buttonsOk, true));
+    QCOMPARE(w->messageBox, box);
+    QVERIFY(labelTexts(box).contains("first message"));
+    QVERIFY(!labelTexts(box).contains("second message"));
+
+    // "OK" closes it; the next message is shown.
+    QTest::mouseClick(buttonWith(box, "OK"), Qt::LeftButton);
+    QVERIFY(!w->messageBox);
+    QVERIFY(w->slotShowMessageBox("Second", "second message", talMessageBox::buttonsNone));
+    QVERIFY(labelTexts(w->messageBox).contains("second message"));
+    // A box without buttons sets the busy cursor; closing restores it.
+    QVERIFY(QApplication::overrideCursor());
+    w->slotCloseMessageBox();
+    QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(visibleBoxes().isEmpty());
+}
+
+void MainWindowTest::removeFolderContents()
+{
+    // A missing folder.
+    QVERIFY(MainWindow::removeFolderContents(QDir::current().filePath("missing")));
+
+    // Nested folders and hidden files are emptied; the folder stays.
+    const QString cache = QDir::current().filePath("cache");
+    touch(cache + "/a.png");
+    touch(cache + "/.hidden");
+    touch(cache + "/sub/deeper/b.json");
+    touch(cache + "/sub/.h2");
+    QVERIFY(QDir().mkpath(cache + "/empty"));
+    QVERIFY(MainWindow::removeFolderContents(cache));
+    QVERIFY(QDir(cache).exists());
+    QCOMPARE(QDir(cache).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList());
+
+    // A link into another folder goes, what it points at stays.
+    touch("elsewhere/keep.txt");
+    QVERIFY(QFile::link(QDir::current().filePath("elsewhere"), cache + "/link"));
+    QVERIFY(MainWindow::removeFolderContents(cache));
+    QVERIFY(!QFileInfo(cache + "/link").isSymLink());
+    QVERIFY(QFile::exists("elsewhere/keep.txt"));
+
+    // A file that cannot be removed stops the walk; later entries stay.
+    struct Case {
+        const char* name;
+        QStringList files;
+        QString stuck;
+        QStringList removed;
+        QStringList kept;
+    };
+    const QList<Case> cases = {
+        {"file", {"a.txt", "b.txt", "c.txt"}, "b.txt", {"a.txt"}, {"b.txt", "c.txt"}},
+        {"in sub-folder", {"x/stuck.txt", "x/y.txt", "z.txt"}, "x/stuck.txt", {}, {"x/stuck.txt", "x/y.txt", "z.txt"}},
+    };
+    for (const Case& c : cases) {
+        const QString dir = QDir::current().filePath(QString("stuck_") + c.name);
+        for (const QString& f : c.files)
+            touch(dir + "/" + f);
+        const QString stuck = dir + "/" + c.stuck;
+        zh::files::setFileRemover([stuck](const QString& path) { return path != stuck && QFile::remove(path); });
+        QVERIFY2(!MainWindow::removeFolderContents(dir), c.name);
+        for (const QString& f : c.removed)
+            QVERIFY2(!QFile::exists(dir + "/" + f), qPrintable(f));
+        for (const QString& f : c.kept)
+            QVERIFY2(QFile::exists(dir + "/" + f), qPrintable(f));
+        zh::files::setFileRemover({});
+    }
+}
+
+void MainWindowTest::f11TogglesFullScreenAndIsPassedOn()
+{
+    g_instrumentClientMode = false;
+    KeyProbeWindow w;
+    w.show();
+    QTest::keyClick(&w, Qt::Key_F11);
+    QVERIFY(w.fullScreenToggle);
+    QCOMPARE(w.keysSeen, 1);
+    QTest::keyClick(&w, Qt::Key_F10);
+    QVERIFY(w.fullScreenToggle);
+    QTest::keyClick(&w, Qt::Key_F11);
+    QVERIFY(!w.fullScreenToggle);
+    QCOMPARE(w.keysSeen, 2);
+}
+
+void MainWindowTest::setPcAddressInLocalModeChangesNothing()
+{
+    auto w = makeWindow(false);
+    const QStringList before = labelTexts(w.get()) + labelTexts(w->startupWin);
+    const int children = w->findChildren<QObject*>().size();
+    w->setPcAddress("192.168.200.1");
+    QCOMPARE(labelTexts(w.get()) + labelTexts(w->startupWin), before);
+    QCOMPARE(w->findChildren<QObject*>().size(), children);
+    QVERIFY(!w->restServer);
+}
+
+void MainWindowTest::destructorEndsEveryOwnedThread_data()
+{
+    QTest::addColumn<bool>("clientMode");
+    QTest::newRow("local") << false;
+    QTest::newRow("instrument client") << true;
+}
+
+void MainWindowTest::destructorEndsEveryOwnedThread()
+{
+    QFETCH(bool, clientMode);
+    auto w = makeWindow(clientMode);
+    QVERIFY(w->reportThread.isRunning());
+    QList<QThread*> threads = {&w->reportThread, w->streamJpeg->serverThread()};
+    if (clientMode) {
+        w->startRestServer();
+        QVERIFY(w->restServer);
+        QTRY_VERIFY(w->restServer->listeningPort != 0);
+        threads << w->restServer;
+    } else {
+        QVERIFY(!w->restServer);
+    }
+    int running = 0;
+    auto ended = std::make_shared<int>(0);
+    for (QThread* t : threads) {
+        if (!t->isRunning())
+            continue;
+        ++running;
+        connect(t, &QThread::finished, t, [ended] { ++*ended; }, Qt::DirectConnection);
+    }
+    QCOMPARE(running, threads.size());
+    w.reset();
+    QCOMPARE(*ended, running);
+}
+
+void MainWindowTest::factories()
+{
+    auto w = makeWindow(false);
+
+    std::unique_ptr<QLineEdit> edit(w->createLineEdit(QString(30, 'a')));
+    QCOMPARE(edit->maxLength(), 25);
+    QCOMPARE(edit->text().size(), 25);
+    QVERIFY(!edit->hasFrame());
+    edit->clear();
+    QTest::keyClicks(edit.get(), QString(30, 'b'));
+    QCOMPARE(edit->text(), QString(25, 'b'));
+
+    std::unique_ptr<talSlider> slider(w->createSlider(-5400.7, 360.9));
+    QCOMPARE(slider->minimum(), -5400);
+    QCOMPARE(slider->maximum(), 360);
+    QCOMPARE(slider->value(), -5400);
+    QCOMPARE(slider->pageStep(), 1);
+    QCOMPARE(slider->orientation(), Qt::Horizontal);
+
+    std::unique_ptr<QAction> checkable(w->createAction("Results", true));
+    QVERIFY(checkable->isChecked());
+    std::unique_ptr<QAction> plain(w->createAction("Load", false));
+    QVERIFY(!plain->isCheckable());
+
+    std::unique_ptr<QPushButton> button(w->createPushButton(QIcon(":/ZoomIn"), QString(), "Zoom In", true));
+    QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+    QVERIFY(button->minimumSize().width() >= 25);
+    QVERIFY(!button->icon().isNull());
+
+    std::unique_ptr<QDoubleSpinBox> spin(w->createStepSpinBox(0.001f, 1000));
+    QCOMPARE(spin->decimals(), 3);
+    QCOMPARE(spin->value(), 0.1);
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"
