@@ -49,6 +49,17 @@ QString zoneLabel(const RavlinAPI::zoneDefinition& zone)
         .arg(escaped(zone.name), number(zone.innerDiameterUM), number(zone.outerDiameterUM));
 }
 
+// The five cells of a zone row: label, defect count and verdict, scratch
+// count and verdict.
+QString zoneCells(const RavlinAPI::zoneDefinition& zone)
+{
+    return QStringLiteral("<td>%1</td><td>%2</td><td><span style=\"color: %3;\">%4</span></td>"
+                          "<td>%5</td><td><span style=\"color: %6;\">%7</span></td>")
+        .arg(zoneLabel(zone), QString::number(zone.defectCount), colour(zone.passesDefects),
+             word(zone.passesDefects), QString::number(zone.scratchCount),
+             colour(zone.passesScratches), word(zone.passesScratches));
+}
+
 const InstrumentReportEndFace& faceAt(const InstrumentReportData& data, int index)
 {
     static const InstrumentReportEndFace none;
@@ -61,15 +72,9 @@ QString fiberZoneTable(const InstrumentReportEndFace& face, int fiber)
     QString table = QStringLiteral(
         "<table><tr><th>Fiber</th><th>Zone</th><th># Defects</th><th>PASS/FAIL</th>"
         "<th># Scratches</th><th>PASS/FAIL</th></tr>");
-    for (const RavlinAPI::zoneDefinition& zone : face.zones) {
-        table += QStringLiteral(
-                     "  <tr><td>%1</td><td>%2</td><td>%3</td><td><span style=\"color: %4;\">%5"
-                     "</span></td><td>%6</td><td><span style=\"color: %7;\">%8</span></td></tr>")
-                     .arg(QString::number(fiber), zoneLabel(zone),
-                          QString::number(zone.defectCount), colour(zone.passesDefects),
-                          word(zone.passesDefects), QString::number(zone.scratchCount),
-                          colour(zone.passesScratches), word(zone.passesScratches));
-    }
+    for (const RavlinAPI::zoneDefinition& zone : face.zones)
+        table += QStringLiteral("  <tr><td>%1</td>").arg(fiber) + zoneCells(zone)
+            + QStringLiteral("</tr>");
     return table + QStringLiteral("</table><br>");
 }
 
@@ -103,15 +108,8 @@ QString horizontalBlocks(const InstrumentReportData& data, bool pdf)
         block += QStringLiteral(
             "<td><table><tr><th>Zone</th><th># Defects</th><th>PASS/FAIL</th>"
             "<th># Scratches</th><th>PASS/FAIL</th></tr>");
-        for (const RavlinAPI::zoneDefinition& zone : face.zones) {
-            block += QStringLiteral(
-                         "<tr><td>%1</td><td>%2</td><td><span style=\"color: %3;\">%4</span>"
-                         "</td><td>%5</td><td><span style=\"color: %6;\">%7</span></td></tr>")
-                         .arg(zoneLabel(zone), QString::number(zone.defectCount),
-                              colour(zone.passesDefects), word(zone.passesDefects),
-                              QString::number(zone.scratchCount), colour(zone.passesScratches),
-                              word(zone.passesScratches));
-        }
+        for (const RavlinAPI::zoneDefinition& zone : face.zones)
+            block += QStringLiteral("<tr>") + zoneCells(zone) + QStringLiteral("</tr>");
         // The zone table closes inside its cell, so the next block follows
         // this one instead of opening inside it.
         block += QStringLiteral("</table></td>");
