@@ -1,0 +1,116 @@
+#include "ReportData.h"
+
+#include "DutFieldsServices.h"
+#include "ImageLayer.h"
+#include "talImage.h"
+
+#include <algorithm>
+
+DutTexts DutTexts::from(const DutFieldsServices* fields)
+{
+    DutTexts texts;
+    if (!fields)
+        return texts;
+    texts.customer = fields->getCustomer();
+    texts.testerId = fields->getTesterID();
+    texts.partNumber = fields->getPartNumber();
+    texts.serialNumber = fields->getSerialNumber();
+    texts.connectorFiberPort = fields->getConnectorFiberPort();
+    texts.station = fields->getStation();
+    texts.notes = fields->getNotes();
+    return texts;
+}
+
+LocalReportData LocalReportData::from(const talImage* image, const QString& imagePath,
+                                      const QString& outputBase, const DutTexts& dut)
+{
+    LocalReportData data;
+    data.imagePath = imagePath;
+    data.outputBase = outputBase;
+    data.dut = dut;
+    if (!image)
+        return data;
+    const int layer = image->currentLayer;
+    if (layer >= 0 && layer < 2 && image->layers[layer])
+        data.layerName = image->layers[layer]->name;
+    for (const InspectionZone& zone : image->zones) {
+        LocalReportZone z;
+        z.name = zone.ZoneName;
+        z.innerDiameterUM = zone.InnerDiameterUM;
+        z.outerDiameterUM = zone.OuterDiameterUM;
+        z.defectLimit = zone.DefectParticleCount;
+        z.scratchLimit = zone.ScratchCount;
+        data.zones << z;
+    }
+    for (const ZH_Cladding* cladding : image->claddings) {
+        if (!cladding)
+            continue;
+        const QString id = QString::fromLatin1(cladding->head.featureId,
+                                               int(sizeof cladding->head.featureId));
+        QList<LocalReportCount> row;
+        for (const LocalReportZone& zone : data.zones) {
+            LocalReportCount count;
+            count.particles = image->particlesInZone(id, zone.name).size();
+            count.scratches = image->scratchesInZone(id, zone.name).size();
+            row << count;
+        }
+        data.claddingIds << id;
+        data.counts << row;
+    }
+    return data;
+}
+
+bool InstrumentReportEndFace::isFail() const
+{
+    return status == QLatin1String("fail");
+}
+
+bool InstrumentReportEndFace::isIgnored() const
+{
+    return status.isEmpty() || status == QLatin1String("ignored");
+}
+
+InstrumentReportData InstrumentReportData::from(const RavlinAPI* api,
+                                                const QStringList& lowMagImages,
+                                                const QStringList& highMagImages,
+                                                const QString& outputBase,
+                                                const QString& templateName,
+                                                const QString& logoPath, bool perFiber,
+                                                int fiber, const DutTexts& dut)
+{
+    InstrumentReportData data;
+    data.lowMagImages = lowMagImages;
+    data.highMagImages = highMagImages;
+    data.outputBase = outputBase;
+    data.templateName = templateName;
+    data.logoPath = logoPath;
+    data.perFiber = perFiber;
+    data.fiber = fiber;
+    data.dut = dut;
+    if (!api)
+        return data;
+    api->withLock([&data](const RavlinAPI& model) {
+        data.tipPartNumber = model.partNumber;
+        data.connectorName = model.selectedConnectorName;
+        data.profileName = model.selectedProfileName;
+        data.overallStatus = model.resultStatus;
+        data.timestamp = model.resultTime;
+        const size_t count = std::min(size_t(std::max(model.endFaceCount, 0)),
+                                      model.endFaces.size());
+        for (size_t i = 0; i < count; ++i) {
+            const RavlinAPI::EndFace* face = model.endFaces[i].get();
+            InstrumentReportEndFace copy;
+            if (face) {
+                copy.status = face->status;
+                copy.zones = face->zones;
+                copy.lowMagWidth = face->lowMag[0].width;
+                copy.lowMagHeight = face->lowMag[0].height;
+                copy.highMagWidth = face->highMag[0].width;
+                copy.highMagHeight = face->highMag[0].height;
+            }
+            data.endFaces << copy;
+        }
+        return 0;
+    });
+    return data;
+}

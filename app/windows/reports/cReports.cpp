@@ -1,0 +1,214 @@
+#include "cReports.h"
+
+#include "DutFieldsServices.h"
+#include "Globals.h"
+#include "InstrumentReport.h"
+#include "MainWindowServices.h"
+#include "ReportText.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QPageSize>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <QTextDocument>
+
+using ReportText::escaped;
+using ReportText::number;
+
+namespace {
+
+// The local report's page: the template filled and the zone table.
+QString localReportPage(const QString& templateText, const LocalReportData& data)
+{
+    const DutTexts& dut = data.dut;
+    const QString dutInfo = QStringLiteral("Customer:\t\t") + escaped(dut.customer) + "<br>"
+        + "TestID:\t\t" + escaped(dut.testerId) + "<br>"
+        + "Part Number:\t\t" + escaped(dut.partNumber) + "<br>"
+        + "Serial Number:\t\t" + escaped(dut.serialNumber) + "<br>"
+        + "Connector/Fiber/Port:\t" + escaped(dut.connectorFiberPort) + "<br>"
+        + "Notes:\t\t" + escaped(dut.notes) + "<br>";
+
+    QString table = QStringLiteral(
+        "<table style=\"width:100%\"><br>  <tr><th>Fiber</th><th>Zone</th><th># Defects</th>"
+        "<th>Defects</th><th>P/F</th><th># Scratches</th><th>Scratches</th><th>P/F</th></tr><br>");
+    for (int c = 0; c < data.claddingIds.size(); ++c) {
+        const QList<LocalReportCount>& counts = data.counts.value(c);
+        for (int z = 0; z < data.zones.size(); ++z) {
+            const LocalReportZone& zone = data.zones.at(z);
+            const LocalReportCount count = counts.value(z);
+            table += QStringLiteral("  <tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td>"
+                                    "<td>%6</td><td>%7</td><td>%8</td></tr><br>")
+                         .arg(QString::number(c + 1),
+                              QStringLiteral("%1 (%2-%3)")
+                                  .arg(escaped(zone.name), number(zone.innerDiameterUM),
+                                       number(zone.outerDiameterUM)),
+                              QString::number(count.particles),
+                              QStringLiteral("Fail > %1 defects").arg(zone.defectLimit),
+                              count.particles > zone.defectLimit ? QStringLiteral("Fail")
+                                                                 : QStringLiteral("Pass"),
+                              QString::number(count.scratches),
+                              QStringLiteral("Fail > %1 scratches").arg(zone.scratchLimit),
+                              count.scratches > zone.scratchLimit ? QStringLiteral("Fail")
+                                                                  : QStringLiteral("Pass"));
+        }
+    }
+    table += QStringLiteral("</table>");
+
+    const QString image = escaped(data.imagePath);
+    return ReportText::fill(templateText, {
+                                              {"{%FileName%}", image},
+                                              {"{%DUTInfo%}", dutInfo},
+                                              {"{%ImgSrc%}", image},
+                                              {"{%ImgSrc1%}", image},
+                                              {"{%ImgSrc2%}", escaped(data.layerName)},
+                                              {"{%TableData%}", table},
+                                          });
+}
+
+// Replaces the file at path by bytes in one step; false when the folder is
+// missing, the path is a folder or the file cannot be written.
+bool saveWhole(const QString& path, const QByteArray& bytes)
+{
+    if (QFileInfo(path).isDir())
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+}  // namespace
+
+cReports::cReports(QObject* parent)
+    : QObject(parent)
+{
+    qRegisterMetaType<LocalReportData>("LocalReportData");
+    qRegisterMetaType<InstrumentReportData>("InstrumentReportData");
+}
+
+DutTexts cReports::dutTexts() const
+{
+    if (m_dutFields)
+        return DutTexts::from(m_dutFields);
+    return DutTexts::from(dynamic_cast<const DutFieldsServices*>(g_mainWindow));
+}
+
+QString cReports::outputPath(const QString& outputBase) const
+{
+    return outputBase + (outputMode() == 1 ? QStringLiteral(".pdf") : QStringLiteral(".html"));
+}
+
+void cReports::slotTemplateChanged(QString name)
+{
+    if (name.isEmpty())
+        return;
+    QFile file(QStringLiteral("%1/templates/%2").arg(g_programDir, name));
+    if (!QFileInfo(file.fileName()).isFile() || !file.open(QIODevice::ReadOnly))
+        return;
+    m_template = file.readAll();
+}
+
+void cReports::invokeGenerateReport(talImage* image, QString imagePath, QString outputBase)
+{
+    QMutexLocker locker(&m_requestLock);
+    const LocalReportData request =
+        LocalReportData::from(image, imagePath, outputBase, dutTexts());
+    QMetaObject::invokeMethod(this, "slotGenerateReport", Qt::QueuedConnection,
+                              Q_ARG(LocalReportData, request));
+}
+
+void cReports::invokeGenerateRavlinReport(RavlinAPI* api, QStringList lowMagImages,
+                                          QStringList highMagImages, QString outputBase,
+                                          QString templateName, QString logoPath,
+                                          bool perFiber, int fiber)
+{
+    QMutexLocker locker(&m_requestLock);
+    const InstrumentReportData request =
+        InstrumentReportData::from(api, lowMagImages, highMagImages, outputBase, templateName,
+                                   logoPath, perFiber, fiber, dutTexts());
+    QMetaObject::invokeMethod(this, "slotGenerateRavlinReport", Qt::QueuedConnection,
+                              Q_ARG(InstrumentReportData, request));
+}
+
+bool cReports::slotGenerateReport(talImage* image, QString imagePath, QString outputBase)
+{
+    return slotGenerateReport(LocalReportData::from(image, imagePath, outputBase, dutTexts()));
+}
+
+bool cReports::slotGenerateReport(LocalReportData request)
+{
+    qDebug() << "generateReport" << request.layerName << request.imagePath << request.outputBase;
+    const QString page = localReportPage(QString::fromUtf8(m_template), request);
+    const QString path = outputPath(request.outputBase);
+    if (writeReport(page, path))
+        return true;
+    qWarning() << "Report not written" << path;
+    return false;
+}
+
+void cReports::slotGenerateRavlinReport(RavlinAPI* api, QStringList lowMagImages,
+                                        QStringList highMagImages, QString outputBase,
+                                        QString templateName, QString logoPath, bool perFiber,
+                                        int fiber)
+{
+    slotGenerateRavlinReport(InstrumentReportData::from(api, lowMagImages, highMagImages,
+                                                        outputBase, templateName, logoPath,
+                                                        perFiber, fiber, dutTexts()));
+}
+
+void cReports::slotGenerateRavlinReport(InstrumentReportData request)
+{
+    qDebug() << "generateRavlinReport ...";
+    const bool pdf = outputMode() == 1;
+    const QString page = request.perFiber
+        ? InstrumentReport::perFiberPage(QString::fromUtf8(m_template), request, pdf)
+        : InstrumentReport::wholeTestPage(request, pdf);
+    const QString path = outputPath(request.outputBase);
+    if (writeReport(page, path)) {
+        emit sigReportPrinted(path);
+        return;
+    }
+    qWarning() << "Report not written" << path;
+    emit sigReportPrinted(QString());
+}
+
+bool cReports::writeReport(const QString& html, const QString& path)
+{
+    if (outputMode() != 1)
+        return saveWhole(path, html.toUtf8());
+
+    // The printer writes a scratch file in the report's folder; the report
+    // counts as written when that has content and replaces the target whole.
+    const QFileInfo target(path);
+    if (target.isDir() || !target.dir().exists())
+        return false;
+    QTemporaryFile scratch(target.dir().filePath(QStringLiteral(".report-XXXXXX.pdf")));
+    if (!scratch.open())
+        return false;
+    scratch.close();
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(scratch.fileName());
+        QTextDocument document;
+        document.setHtml(html);
+        document.print(&printer);
+    }
+    if (!scratch.open())
+        return false;
+    const QByteArray bytes = scratch.readAll();
+    scratch.close();
+    if (!bytes.startsWith("%PDF"))
+        return false;
+    return saveWhole(path, bytes);
+}
