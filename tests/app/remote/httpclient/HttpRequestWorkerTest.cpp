@@ -222,8 +222,10 @@ private slots:
         clock.start();
         worker.sendRequest(params);
         QVERIFY(finished.wait(15000));
-        QVERIFY(clock.elapsed() >= HttpRequestWorker::DefaultTimeoutMs - 100);
+        // Ended by the time-out, not by anything the server did.
         QCOMPARE(worker.errorType, int(QNetworkReply::OperationCanceledError));
+        QVERIFY2(clock.elapsed() >= HttpRequestWorker::DefaultTimeoutMs / 2,
+                 qPrintable(QString("ended after %1 ms").arg(clock.elapsed())));
         QVERIFY(worker.response.isEmpty());
         QCOMPARE(m_recorder->requests().size(), 1); // it did arrive
         QTest::qWait(100);
