@@ -32,6 +32,14 @@ int litPixels(const QImage& frame)
     return n;
 }
 
+// Shows the widget, which creates its OpenGL context.
+bool shown(MyGLWidget& w, int side)
+{
+    w.resize(side, side);
+    w.show();
+    return QTest::qWaitForWindowExposed(&w);
+}
+
 } // namespace
 
 class MyGLWidgetTest : public QObject
@@ -164,9 +172,7 @@ private slots:
     void heightLevelsHoldLightnessTimesTheFactor()
     {
         MyGLWidget w;
-        w.resize(200, 200);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(shown(w, 200));
         const QImage img = gradient(5, 4);
         w.setImage(img);
         w.initVertexes();
@@ -214,9 +220,7 @@ private slots:
     {
         QFETCH(QSize, size);
         MyGLWidget w;
-        w.resize(200, 200);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(shown(w, 200));
         w.setImage(gradient(size.width(), size.height()));
         w.initVertexes();
         QCOMPARE(w.stripCount(), 0);
@@ -227,9 +231,7 @@ private slots:
     void imageTooLargeGivesAnEmptyModel()
     {
         MyGLWidget w;
-        w.resize(100, 100);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(shown(w, 100));
         w.setImage(gradient(8, 8));
         w.initVertexes();
         QVERIFY(w.hasHeights());
@@ -249,9 +251,7 @@ private slots:
     void reliefIsDrawnUntilCleared()
     {
         MyGLWidget w;
-        w.resize(200, 200);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(shown(w, 200));
         QCOMPARE(litPixels(w.grabFramebuffer()), 0);
         w.setImage(gradient(32, 32));
         w.initVertexes();
@@ -272,9 +272,7 @@ private slots:
         w.initVertexes();
         QVERIFY(w.hasHeights());
         QCOMPARE(w.displayListName(), 0u);
-        w.resize(200, 200);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(shown(w, 200));
         QVERIFY(litPixels(w.grabFramebuffer()) > 50);
         QCOMPARE(w.stripCount(), 31);
     }
