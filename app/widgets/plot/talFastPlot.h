@@ -79,6 +79,12 @@ public:
     int unitsY() const { return m_unitsY; }
     int dragMode() const { return m_dragMode; }
     int activeRangeMarker() const { return m_activeRangeMarker; }
+    // The gesture in progress: 0 none, 1 pan, 2 zoom box, 3 range
+    // selection, 4 to 7 the ends A to D; and the axis click awaiting its
+    // release (0 none, 2 left, 3 right, 4 below the plot).
+    int action() const { return m_action; }
+    bool isDragging() const { return m_dragging; }
+    int pendingAxisClick() const { return m_pendingAxisClick; }
     bool showCrosshairs() const { return m_showCrosshair; }
     bool showPoints() const { return m_showPoints; }
     int zoomHistorySize() const { return m_zoomHistory.size(); }
@@ -195,11 +201,23 @@ public slots:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void enterEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
+    // Starts a drag of the given action at a point; or, near a range-marker
+    // end, the drag of that end.
+    void pressMarkerHandle(int x, int y);
+    void dragMarker();
+    void startDrag(int action, const QPoint& at);
+    // The first end (0 A, 1 B, 2 C, 3 D) of an enabled range marker within
+    // the hit distance of the pixel column x, or -1.
+    int endNear(int x) const;
     void redraw();
     void initXAxis();
     void scheduleInitZoomRect();
