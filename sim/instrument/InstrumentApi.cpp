@@ -172,26 +172,26 @@ RecordedReply InstrumentApi::answer(const RecordedRequest& request)
         reply.body = ok();
     } else if (is("GET", "/olm/mscope/v1/config/tips/attached")) {
         reply.body = ok(QJsonObject{{"partNumber", m_tip ? "TIP-LC-UPC" : ""}});
-    } else if (is("GET", "/olm/mscope/v1/config/connectorLayouts/filtered")) {
-        reply.body = ok(namedList(kConnectorNames));
-    } else if (is("GET", "/olm/mscope/v1/config/connectorLayouts/selected")) {
-        reply.body = ok(QJsonObject{{"name", kConnectorNames.value(m_connector)}, {"index", m_connector}});
-    } else if (is("PUT", "/olm/mscope/v1/config/connectorLayouts/selected")) {
-        const int index = body.value("index").toInt(-1);
-        const bool valid = index >= 0 && index < kConnectorNames.size();
-        if (valid)
-            m_connector = index;
-        reply.body = valid ? ok() : failure("BAD_INDEX");
-    } else if (is("GET", "/olm/mscope/v1/config/profiles/filtered")) {
-        reply.body = ok(namedList(kProfileNames));
-    } else if (is("GET", "/olm/mscope/v1/config/profiles/selected")) {
-        reply.body = ok(QJsonObject{{"name", kProfileNames.value(m_profile)}, {"index", m_profile}});
-    } else if (is("PUT", "/olm/mscope/v1/config/profiles/selected")) {
-        const int index = body.value("index").toInt(-1);
-        const bool valid = index >= 0 && index < kProfileNames.size();
-        if (valid)
-            m_profile = index;
-        reply.body = valid ? ok() : failure("BAD_INDEX");
+    } else if (method != "POST" && (path.startsWith("/olm/mscope/v1/config/connectorLayouts/")
+                                    || path.startsWith("/olm/mscope/v1/config/profiles/"))) {
+        // The two selectable lists: GET filtered, GET and PUT selected.
+        const bool connectors = path.contains("/connectorLayouts/");
+        const QStringList& names = connectors ? kConnectorNames : kProfileNames;
+        int& selected = connectors ? m_connector : m_profile;
+        if (method == "GET" && path.endsWith("/filtered")) {
+            reply.body = ok(namedList(names));
+        } else if (method == "GET" && path.endsWith("/selected")) {
+            reply.body = ok(QJsonObject{{"name", names.value(selected)}, {"index", selected}});
+        } else if (method == "PUT" && path.endsWith("/selected")) {
+            const int index = body.value("index").toInt(-1);
+            const bool valid = index >= 0 && index < names.size();
+            if (valid)
+                selected = index;
+            reply.body = valid ? ok() : failure("BAD_INDEX");
+        } else {
+            reply.status = 404;
+            reply.body = failure("NOT_FOUND");
+        }
     } else if (is("GET", "/olm/mscope/v1/pan/range")) {
         reply.body = ok(QJsonObject{{"min", steps(0)}, {"max", steps(300000)}});
     } else if (is("GET", "/olm/mscope/v1/pan/absolute") || is("GET", "/olm/mscope/v1/focus/absolute")) {

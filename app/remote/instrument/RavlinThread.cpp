@@ -112,86 +112,50 @@ void RavlinThread::post(const char* slot)
 
 // ---- invoke wrappers (any thread) ----
 
-#define RAVLIN_LOG_WRAPPER() \
-    if (verbose)             \
-        qDebug() << __func__;
-
-void RavlinThread::invokeGetState()
+void RavlinThread::invoke(const char* name, const char* slot)
 {
-    RAVLIN_LOG_WRAPPER();
+    if (verbose)
+        qDebug() << name;
     QMutexLocker lock(&mutex);
-    post("slotGetState");
+    post(slot);
 }
 
-void RavlinThread::invokeTestStart()
-{
-    RAVLIN_LOG_WRAPPER();
-    QMutexLocker lock(&mutex);
-    post("slotTestStart");
-}
-
-void RavlinThread::invokeGoLive()
-{
-    RAVLIN_LOG_WRAPPER();
-    QMutexLocker lock(&mutex);
-    post("slotGoLive");
-}
-
-void RavlinThread::invokeAssetInfo()
-{
-    RAVLIN_LOG_WRAPPER();
-    QMutexLocker lock(&mutex);
-    post("slotAssetInfo");
-}
-
-void RavlinThread::invokeGetPanPosition()
-{
-    RAVLIN_LOG_WRAPPER();
-    QMutexLocker lock(&mutex);
-    post("slotGetPanPosition");
-}
+void RavlinThread::invokeGetState() { invoke("invokeGetState", "slotGetState"); }
+void RavlinThread::invokeTestStart() { invoke("invokeTestStart", "slotTestStart"); }
+void RavlinThread::invokeGoLive() { invoke("invokeGoLive", "slotGoLive"); }
+void RavlinThread::invokeAssetInfo() { invoke("invokeAssetInfo", "slotAssetInfo"); }
+void RavlinThread::invokeGetPanPosition() { invoke("invokeGetPanPosition", "slotGetPanPosition"); }
+void RavlinThread::invokeUpgradeRavlin() { invoke("invokeUpgradeRavlin", "slotUpgradeRavlin"); }
+void RavlinThread::invokeDateTime() { invoke("invokeDateTime", "slotDateTime"); }
+void RavlinThread::invokePopUpError() { invoke("invokePopUpError", "slotPopUpError"); }
+void RavlinThread::invokeGetDiagnostics() { invoke("invokeGetDiagnostics", "slotGetDiagnostics"); }
+void RavlinThread::invokeAutoFocus() { invoke("invokeAutoFocus", "slotAutoFocus"); }
 
 void RavlinThread::invokeSetPanPosition(int steps)
 {
-    QMutexLocker lock(&mutex);
-    if (verbose)
-        qDebug() << "invokeSetPanPosition" << steps << "prevPanValue" << prevPanValue;
-    if (pendingCommand != Idle) {
-        // Only the latest target waits for the running command to end.
-        panQueue.clear();
-        panQueue.append(steps);
-        return;
-    }
-    panTarget = steps;
-    post("slotSetPanPosition");
+    invokeMove(true, steps);
 }
 
 void RavlinThread::invokeSetFocusPosition(int steps)
 {
+    invokeMove(false, steps);
+}
+
+void RavlinThread::invokeMove(bool pan, int steps)
+{
     QMutexLocker lock(&mutex);
     if (verbose)
-        qDebug() << "invokeSetFocusPosition" << steps << "prevFocusValue" << prevFocusValue;
+        qDebug() << (pan ? "invokeSetPanPosition" : "invokeSetFocusPosition") << steps
+                 << (pan ? "prevPanValue" : "prevFocusValue") << (pan ? prevPanValue : prevFocusValue);
     if (pendingCommand != Idle) {
-        focusQueue.clear();
-        focusQueue.append(steps);
+        // Only the latest target waits for the running command to end.
+        QList<int>& queue = pan ? panQueue : focusQueue;
+        queue.clear();
+        queue.append(steps);
         return;
     }
-    focusTarget = steps;
-    post("slotSetFocusPosition");
-}
-
-void RavlinThread::invokeUpgradeRavlin()
-{
-    RAVLIN_LOG_WRAPPER();
-    QMutexLocker lock(&mutex);
-    post("slotUpgradeRavlin");
-}
-
-void RavlinThread::invokeDateTime()
-{
-    RAVLIN_LOG_WRAPPER();
-    QMutexLocker lock(&mutex);
-    post("slotDateTime");
+    (pan ? panTarget : focusTarget) = steps;
+    post(pan ? "slotSetPanPosition" : "slotSetFocusPosition");
 }
 
 void RavlinThread::invokeSetProfile(int index)
@@ -211,29 +175,6 @@ void RavlinThread::invokeSetConnector(int index)
     connectorIndex = index;
     post("slotSetConnector");
 }
-
-void RavlinThread::invokePopUpError()
-{
-    RAVLIN_LOG_WRAPPER();
-    QMutexLocker lock(&mutex);
-    post("slotPopUpError");
-}
-
-void RavlinThread::invokeGetDiagnostics()
-{
-    RAVLIN_LOG_WRAPPER();
-    QMutexLocker lock(&mutex);
-    post("slotGetDiagnostics");
-}
-
-void RavlinThread::invokeAutoFocus()
-{
-    RAVLIN_LOG_WRAPPER();
-    QMutexLocker lock(&mutex);
-    post("slotAutoFocus");
-}
-
-#undef RAVLIN_LOG_WRAPPER
 
 // ---- slots (the client's thread) ----
 

@@ -150,6 +150,9 @@ private:
     // replaced by one a slot asked for meanwhile.
     bool beginSend(const QString& url, const char* sender);
     void post(const char* slot);
+    // A wrapper's common steps: log, lock, post the slot.
+    void invoke(const char* name, const char* slot);
+    void invokeMove(bool pan, int steps);
     void setPending(int command);
     QString url(const QString& path) const;
 
