@@ -4,6 +4,7 @@
 #include "MainWindow.h"
 #include "MainWindowServices.h"
 #include "RavlinAPI.h"
+#include "RavlinThread.h"
 #include "SerialSwitch.h"
 #include "cDatabase.h"
 #include "talMessageBox.h"
@@ -61,16 +62,21 @@ zh::startup::Created<RavlinAPI> ProgramServices::createRavlinAPI()
 
 zh::startup::Created<RavlinThread> ProgramServices::createRavlinThread(bool verbose)
 {
-    // Stand-in for RavlinThread (to be replaced): no worker yet; its thread
-    // still runs, empty.
-    Q_UNUSED(verbose);
-    return {};
+    auto* client = new RavlinThread(verbose);
+    // Stand-in for the main window's settings (to be replaced by the
+    // settings window's instrument address): $ZH_INSTRUMENT_ADDRESS, else
+    // the instrument's own address.
+    const QString address = qEnvironmentVariableIsEmpty("ZH_INSTRUMENT_ADDRESS")
+        ? QStringLiteral("192.168.66.1")
+        : qEnvironmentVariable("ZH_INSTRUMENT_ADDRESS");
+    client->setBaseUrl(RavlinThread::baseUrlFor(address));
+    return {client, client};
 }
 
 void ProgramServices::invokeDateTime(RavlinThread* worker)
 {
-    // Stand-in (to be replaced by worker->invokeDateTime()): there is no worker.
-    Q_UNUSED(worker);
+    if (worker)
+        worker->invokeDateTime();
 }
 
 MainWindowServices* ProgramServices::createMainWindow()

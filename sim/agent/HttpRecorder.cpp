@@ -111,6 +111,10 @@ void HttpRecorder::onReadable(QTcpSocket* socket)
         if (m_silent)
             continue;
         const RecordedReply reply = m_handler ? m_handler(request) : RecordedReply{};
+        if (reply.closeConnection) {
+            socket->abort();
+            return;
+        }
         QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
         out += "Content-Type: " + reply.contentType + "\r\n";
         out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";

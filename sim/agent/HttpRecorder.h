@@ -30,6 +30,7 @@ struct RecordedReply {
     int status = 200;
     QByteArray contentType = "application/json";
     QByteArray body;
+    bool closeConnection = false; // drop the connection instead of answering
 };
 
 class HttpRecorder : public QObject
