@@ -4,6 +4,7 @@
 
 #include "Environment.h"
 #include "NetworkDrives.h"
+#include "RecordingProcessRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -13,21 +14,7 @@ using namespace zh::platform;
 
 namespace {
 
-struct Recorder {
-    std::vector<ProcessRequest> calls;
-    ProcessResult answer;
-
-    Recorder()
-    {
-        answer.status = ProcessResult::Status::Exited;
-        answer.exitCode = 0;
-        setProcessRunner([this](const ProcessRequest& r) {
-            calls.push_back(r);
-            return answer;
-        });
-    }
-    ~Recorder() { setProcessRunner({}); }
-};
+using Recorder = zh::platform::test::RecordingProcessRunner;
 
 ProcessResult net(std::vector<std::string> arguments, int timeoutMs = 30000)
 {
