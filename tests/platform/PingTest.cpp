@@ -1,26 +1,12 @@
 #include "Ping.h"
 #include "ProcessRunner.h"
+#include "RecordingProcessRunner.h"
 
 #include <gtest/gtest.h>
 
 using namespace zh::platform;
 
-namespace {
-struct FakeRunner {
-    std::vector<ProcessRequest> calls;
-    ProcessResult answer;
-    FakeRunner()
-    {
-        answer.status = ProcessResult::Status::Exited;
-        answer.exitCode = 0;
-        setProcessRunner([this](const ProcessRequest& r) {
-            calls.push_back(r);
-            return answer;
-        });
-    }
-    ~FakeRunner() { setProcessRunner({}); }
-};
-} // namespace
+using FakeRunner = zh::platform::test::RecordingProcessRunner;
 
 TEST(Ping, RunsPingOnceWithTheThreeArguments)
 {

@@ -24,6 +24,7 @@ private slots:
         QTest::newRow("Disconnect") << ":/Disconnect" << QSize(320, 240);
         QTest::newRow("ReConnect") << ":/ReConnect" << QSize(320, 240);
         QTest::newRow("BackArrowIconLit") << ":/BackArrowIconLit" << QSize(64, 64);
+        QTest::newRow("BackArrowDown") << ":/BackArrowDown" << QSize(48, 48);
         QTest::newRow("IconBack32") << ":/IconBack32" << QSize(32, 32);
         QTest::newRow("IconEnter32") << ":/IconEnter32" << QSize(32, 32);
         QTest::newRow("StartRXMode") << ":/StartRXMode" << QSize(48, 48);

@@ -1,0 +1,407 @@
+#include "ConfigWin.h"
+
+#include "ApplicationSettings.h"
+#include "ConfigWinForm.h"
+#include "Environment.h"
+#include "Globals.h"
+#include "NetworkDrives.h"
+#include "ProcessRunner.h"
+#include "talButton.h"
+#include "talCheckBox.h"
+#include "talFlatButton.h"
+#include "talMessageBox.h"
+#include "wAnimatedDialog.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSpinBox>
+
+namespace {
+
+QStringList makeDriveLetters()
+{
+    QStringList letters;
+    for (char c = 'D'; c <= 'Z'; ++c)
+        letters << QString("%1:").arg(QChar(c));
+    return letters;
+}
+
+const char* const kDefaultMapPath = "192.168.66.1";
+const char* const kLogoPattern = "%1/logo/quenvo_logo_rgb_purple.png";
+const char* const kEnglishBaseName = "mainwindow_en";
+const char* const kTestFileName = "TestFile.txt";
+const char* const kTestFileText = "Success!";
+const char* const kSuccessWord = "successfully";
+constexpr int kCommandTimeoutMs = 30000;
+
+QString languagesDir()
+{
+    return g_programDir + "/languages";
+}
+
+QString colourSheet(const QString& colour)
+{
+    return QString("QPushButton { background-color: %1 }").arg(colour);
+}
+
+// The colour in the button's palette (all groups) and as its background.
+void showColour(QPushButton* button, const QColor& colour, const QString& sheetColour)
+{
+    QPalette pal = button->palette();
+    for (auto g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        pal.setColor(g, QPalette::Button, colour);
+    button->setPalette(pal);
+    button->setStyleSheet(colourSheet(sheetColour));
+}
+
+QColor colourOf(const QPushButton* button)
+{
+    return button->palette().color(QPalette::Active, QPalette::Button);
+}
+
+} // namespace
+
+const QStringList g_driveLetters = makeDriveLetters();
+
+ConfigWin::ConfigWin(bool clientMode, QWidget* parent)
+    : QWidget(parent), ui(new Ui::ConfigWin), m_clientMode(clientMode)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::FramelessWindowHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowModality(Qt::ApplicationModal);
+    m_font = g_font12;
+
+    applyStyleSheet();
+
+    if (m_clientMode) {
+        for (QWidget* w : {static_cast<QWidget*>(ui->xmlChkBox), static_cast<QWidget*>(ui->jsonChkBox),
+                           static_cast<QWidget*>(ui->lblCrosshair), static_cast<QWidget*>(ui->crosshairBtn),
+                           static_cast<QWidget*>(ui->lblROI), static_cast<QWidget*>(ui->roiBtn),
+                           static_cast<QWidget*>(ui->analysisGrp)})
+            w->hide();
+    } else {
+        ui->detailsChkBox->hide();
+    }
+    for (QWidget* w : {static_cast<QWidget*>(ui->burrowerChkBox), static_cast<QWidget*>(ui->lblCycles),
+                       static_cast<QWidget*>(ui->cycleSpinbox), static_cast<QWidget*>(ui->sweepGrp)})
+        w->hide();
+    // The colour buttons show their colour through their own style sheet
+    // from the start, so the window's button background never takes its
+    // place in the palette.
+    showColour(ui->crosshairBtn, Qt::white, QColor(Qt::white).name());
+    showColour(ui->roiBtn, Qt::black, QColor(Qt::black).name());
+    {
+        QPalette pal = ui->crosshairBtn->palette();
+        pal.setColor(QPalette::Inactive, QPalette::Button, QColor(240, 240, 240));
+        ui->crosshairBtn->setPalette(pal);
+        pal = ui->roiBtn->palette();
+        pal.setColor(QPalette::Inactive, QPalette::Button, QColor(240, 240, 240));
+        ui->roiBtn->setPalette(pal);
+    }
+    const auto address = zh::platform::getEnv("ZH_INSTRUMENT_ADDRESS");
+    m_mapPath = address && !address->empty() ? QString::fromStdString(*address) : QString(kDefaultMapPath);
+    setLogoFile(QString(kLogoPattern).arg(g_programDir));
+
+    fillTemplates();
+    fillLanguages();
+    slotRefreshRemoteDrives();
+
+    m_overlay = new wAnimatedDialog(parent);
+    m_overlay->hide();
+
+    connect(ui->fontSizecmbox, SIGNAL(currentIndexChanged(int)), this, SIGNAL(sigFontSizeChanged(int)));
+    connect(ui->widFileType, SIGNAL(toggled(bool)), this, SIGNAL(sigSetReportformat(bool)));
+    connect(ui->templateCmbox, SIGNAL(currentTextChanged(QString)), this, SIGNAL(sigTemplateChanged(QString)));
+    connect(ui->languageCmbox, SIGNAL(currentTextChanged(QString)), this, SLOT(slotLanguageChanged(QString)));
+    connect(ui->autoFocusChkBox, SIGNAL(toggled(bool)), this, SIGNAL(sigContinuousAutoFocus(bool)));
+    connect(ui->dateTimeCmbox, SIGNAL(currentTextChanged(QString)), this, SIGNAL(sigSetDateTimeFormat(QString)));
+    connect(ui->pbClose, SIGNAL(clicked()), this, SLOT(closeWindow()));
+    connect(ui->crosshairBtn, SIGNAL(clicked()), this, SLOT(slotGetCrosshairColor()));
+    connect(ui->roiBtn, SIGNAL(clicked()), this, SLOT(slotGetROIColor()));
+    connect(ui->wLogoFileName, SIGNAL(clicked()), this, SLOT(slotLogoSelection()));
+    connect(ui->reportChkBox, SIGNAL(toggled(bool)), this, SLOT(slotToggleReportSettings(bool)));
+    connect(ui->refreshBtn, SIGNAL(clicked()), this, SLOT(slotRefreshRemoteDrives()));
+    connect(ui->mapBtn, SIGNAL(clicked()), this, SLOT(slotMapVolume()));
+    connect(ui->unmapBtn, SIGNAL(clicked()), this, SLOT(slotUnMapVolume()));
+    connect(ui->testBtn, SIGNAL(clicked()), this, SLOT(slotSendTestFile()));
+
+    ui->lblFileType->hide();
+    ui->widFileType->hide();
+    ui->reportChkBox->setChecked(true);
+    // Nothing in the program turns the result files on, and every analysis
+    // must leave its XML and JSON files, so both start checked.
+    ui->xmlChkBox->setChecked(true);
+    ui->jsonChkBox->setChecked(true);
+    ui->templateCmbox->setCurrentIndex(m_clientMode ? 1 : 0);
+    ui->languageCmbox->setEnabled(false);
+    ui->clearImgChkBox->setChecked(true);
+    ui->reportsGrp->hide();
+    ui->displayGrp->hide();
+}
+
+ConfigWin::~ConfigWin()
+{
+    if (m_overlay && !m_overlay->parent())
+        delete m_overlay.data();
+    delete ui;
+}
+
+void ConfigWin::fillTemplates()
+{
+    const QStringList names =
+        QDir(g_programDir + "/templates").entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    ui->templateCmbox->addItems(names);
+}
+
+void ConfigWin::fillLanguages()
+{
+    const QStringList names = QDir(languagesDir()).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QString& name : names) {
+        if (!name.endsWith(".ts"))
+            continue;
+        const QString base = name.left(name.size() - 3);
+        const QString display = base.endsWith("fr") ? "French" : "English";
+        ui->languageCmbox->addItem(display);
+        m_languageFiles.insert(display, base);
+    }
+    QFile stored(languagesDir() + "/.language.txt");
+    if (stored.open(QIODevice::ReadOnly) && stored.readAll() != kEnglishBaseName)
+        ui->languageCmbox->setCurrentIndex(1);
+}
+
+bool ConfigWin::isPerFiberReport() const { return ui->widReportOption->isChecked(); }
+QString ConfigWin::getTemplateName() const { return ui->templateCmbox->currentText(); }
+bool ConfigWin::isDefectOverlay() const { return ui->defectChkBox->isChecked(); }
+bool ConfigWin::isGenerateReports() const { return ui->reportChkBox->isChecked(); }
+bool ConfigWin::isClearImagesOnExit() const { return ui->clearImgChkBox->isChecked(); }
+bool ConfigWin::isIncludeInspectionDetails() const { return ui->detailsChkBox->isChecked(); }
+bool ConfigWin::isGenerateXml() const { return ui->xmlChkBox->isChecked(); }
+bool ConfigWin::isGenerateJson() const { return ui->jsonChkBox->isChecked(); }
+QColor ConfigWin::getCrosshairColor() const { return colourOf(ui->crosshairBtn); }
+QColor ConfigWin::getROIColor() const { return colourOf(ui->roiBtn); }
+QString ConfigWin::getDateTimeFormat() const { return ui->dateTimeCmbox->currentText(); }
+QString ConfigWin::getMapPath() const { return m_mapPath; }
+
+void ConfigWin::setFontPointSize(int size)
+{
+    if (size > 0)
+        m_font.setPointSize(size);
+}
+
+void ConfigWin::applyStyleSheet()
+{
+    const QString sheet =
+        QString("QAbstractItemView { border: 1px solid darkgray; selection-background-color: darkgray; color: black } "
+                "QComboBox::disabled { background-color: %3 }"
+                "QPushButton { background-color: %4; color: white; font-size: %1px } "
+                "QPushButton::disabled { background-color: %3 }"
+                "QRadioButton { color: white; font-size: %1px }"
+                "QLineEdit { background-color: %4; color: white; border: none; font-size: %1px }"
+                "talCheckBox { color: white; border: none; }"
+                "talLabel { font-size: %2px; font: bold }")
+            .arg(m_font.pointSize())
+            .arg(g_font24.pointSize())
+            .arg(QColor(Qt::darkGray).name())
+            .arg(g_colorPanel);
+    setStyleSheet(sheet);
+    ui->wLogoFileName->setStyleSheet("QPushButton { text-align: left }");
+}
+
+void ConfigWin::setLogoFile(QString path)
+{
+    logoFileName = path;
+    ui->wLogoFileName->setText(path.mid(path.lastIndexOf('/') + 1));
+}
+
+void ConfigWin::readSettings()
+{
+    const std::optional<ApplicationSettings> s = SettingsFile::read(SettingsFile::path());
+    if (!s)
+        return;
+    ui->widReportOption->setChecked(s->perFiberReport);
+    // The report file type is not taken from the file: reports start as PDF.
+    ui->widFileType->setChecked(false);
+    ui->templateCmbox->setCurrentIndex(s->templateIndex);
+    setLogoFile(s->logoPath);
+    ui->defectChkBox->setChecked(s->defectOverlay);
+    ui->reportChkBox->setChecked(s->generateReports);
+    ui->clearImgChkBox->setChecked(s->clearImagesOnExit);
+    ui->detailsChkBox->setChecked(s->includeInspectionDetails);
+    showColour(ui->crosshairBtn, QColor(s->crosshairColor), s->crosshairColor);
+    showColour(ui->roiBtn, QColor(s->roiColor), s->roiColor);
+    ui->fontSizecmbox->setCurrentIndex(s->fontSizeIndex);
+}
+
+void ConfigWin::writeSettings()
+{
+    ApplicationSettings s;
+    s.perFiberReport = ui->widReportOption->isChecked();
+    s.htmlReport = ui->widFileType->isChecked();
+    s.templateIndex = ui->templateCmbox->currentIndex();
+    s.logoPath = logoFileName;
+    s.defectOverlay = ui->defectChkBox->isChecked();
+    s.generateReports = ui->reportChkBox->isChecked();
+    s.clearImagesOnExit = ui->clearImgChkBox->isChecked();
+    s.includeInspectionDetails = ui->detailsChkBox->isChecked();
+    s.crosshairColor = getCrosshairColor().name();
+    s.roiColor = getROIColor().name();
+    s.fontSizeIndex = ui->fontSizecmbox->currentIndex();
+    if (!SettingsFile::write(SettingsFile::path(), s))
+        qWarning() << "the settings could not be written to" << SettingsFile::path();
+}
+
+void ConfigWin::closeWindow()
+{
+    writeSettings();
+    emit sigCloseWin();
+    close();
+}
+
+void ConfigWin::pickColour(QPushButton* button, const char* changeSignal)
+{
+    const QColor colour =
+        QColorDialog::getColor(colourOf(button), this, QString(), QColorDialog::DontUseNativeDialog);
+    // A cancelled dialog gives no colour: the button keeps its own.
+    if (!colour.isValid())
+        return;
+    showColour(button, colour, colour.name());
+    QMetaObject::invokeMethod(this, changeSignal);
+}
+
+void ConfigWin::slotGetCrosshairColor()
+{
+    pickColour(ui->crosshairBtn, "sigCrosshairColorChange");
+}
+
+void ConfigWin::slotGetROIColor()
+{
+    pickColour(ui->roiBtn, "sigROIColorChange");
+}
+
+void ConfigWin::slotLogoSelection()
+{
+    const QString file = QFileDialog::getOpenFileName(this, tr("Load Logo"), g_programDir + "/logo",
+                                                      tr("Image Files (*.png *.jpg *.bmp)"), nullptr,
+                                                      QFileDialog::DontUseNativeDialog);
+    if (!file.isEmpty())
+        setLogoFile(file);
+}
+
+void ConfigWin::slotLanguageChanged(QString text)
+{
+    const QString base = m_languageFiles.value(text);
+    QSaveFile file(languagesDir() + "/.language.txt");
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(base.toLatin1());
+    if (file.commit())
+        emit sigLanguageChanged(base);
+}
+
+void ConfigWin::slotToggleReportSettings(bool)
+{
+}
+
+void ConfigWin::slotRefreshRemoteDrives()
+{
+    ui->letterCmbox->clear();
+    ui->remoteCmbox->clear();
+    m_driveFolders.clear();
+    QStringList letters = g_driveLetters;
+    for (const zh::platform::DriveVolume& v : zh::platform::mountedVolumes()) {
+        const QString root = QString::fromStdString(v.rootPath);
+        if (root.startsWith("C:"))
+            continue;
+        if (v.valid && v.ready && !v.readOnly) {
+            ui->remoteCmbox->addItem(root);
+            m_driveFolders.insert(root, QString::fromStdString(v.folder));
+            letters.removeOne(root.left(2));
+        }
+    }
+    ui->letterCmbox->addItems(letters);
+    const bool any = ui->remoteCmbox->count() > 0;
+    ui->unmapBtn->setEnabled(any);
+    ui->refreshBtn->setEnabled(any);
+    ui->testBtn->setEnabled(any);
+}
+
+void ConfigWin::slotMapVolume()
+{
+    const QString path = ui->pathEditBox->text();
+    if (path.isEmpty())
+        return;
+    const QString letter = ui->letterCmbox->currentText();
+    if (ui->remoteCmbox->findText(letter + "/", Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0)
+        return;
+    if (!g_driveLetters.contains(letter) || !zh::platform::isAcceptableNetworkPath(path.toStdString()))
+        return;
+    qDebug() << "mount volume";
+    const QString output = runCommand(zh::platform::kNetProgram, {"use", letter, path});
+    if (output.contains(kSuccessWord))
+        slotRefreshRemoteDrives();
+}
+
+void ConfigWin::slotUnMapVolume()
+{
+    qDebug() << "un-mount volume";
+    const QString letter = ui->remoteCmbox->currentText().left(2);
+    if (!zh::platform::isMappableDriveLetter(letter.toStdString()))
+        return;
+    const QString output = runCommand(zh::platform::kNetProgram, {"use", letter, "/delete"});
+    if (output.contains(kSuccessWord))
+        slotRefreshRemoteDrives();
+}
+
+void ConfigWin::slotSendTestFile()
+{
+    if (ui->remoteCmbox->count() == 0)
+        return;
+    const QString source = g_programDir + "/" + kTestFileName;
+    if (!QFile::exists(source)) {
+        QSaveFile file(source);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(kTestFileText);
+            file.commit();
+        }
+    }
+    const QString destination = m_driveFolders.value(ui->remoteCmbox->currentText()) + "/" + kTestFileName;
+    qDebug() << "slotSendTestFile" << source << destination;
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QFile file(source);
+    const bool copied = file.copy(destination);
+    QApplication::restoreOverrideCursor();
+
+    auto* box = new talMessageBox(nullptr);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, SIGNAL(sigAccepted()), box, SLOT(close()));
+    box->showMessage(tr("Copy File"), copied ? tr("%1 successfully copied.").arg(source) : file.errorString(),
+                     talMessageBox::buttonsOk, false);
+}
+
+QString ConfigWin::runCommand(const QString& program, const QStringList& arguments)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    zh::platform::ProcessRequest request;
+    request.program = program.toStdString();
+    for (const QString& a : arguments)
+        request.arguments.push_back(a.toStdString());
+    request.timeoutMs = kCommandTimeoutMs;
+    const zh::platform::ProcessResult result = program == zh::platform::kNetProgram
+                                                   ? zh::platform::runNetProgram(request)
+                                                   : zh::platform::runProcess(request);
+    const QString output = QString::fromUtf8(result.output.data(), static_cast<int>(result.output.size()));
+    qDebug().noquote() << output;
+    QApplication::restoreOverrideCursor();
+    return output;
+}
