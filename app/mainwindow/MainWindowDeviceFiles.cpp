@@ -65,6 +65,60 @@ void fill(QComboBox* combo, const QStringList& items)
     combo->addItems(items);
 }
 
+// The illumination set and the layout as the file modules hold them, and
+// back into the window's members.
+DeviceUnderTestSettings illuminationOf(const MainWindow& w)
+{
+    DeviceUnderTestSettings s;
+    s.claddingExposureHighMag = w.claddingExposureHighMag;
+    s.claddingGainHighMag = w.claddingGainHighMag;
+    s.claddingIntensityHighMag = w.claddingIntensityHighMag;
+    s.ferruleExposureHighMag = w.ferruleExposureHighMag;
+    s.ferruleGainHighMag = w.ferruleGainHighMag;
+    s.ferruleIntensityHighMag = w.ferruleIntensityHighMag;
+    s.exposureLowMag = w.exposureLowMag;
+    s.gainLowMag = w.gainLowMag;
+    s.ringLightLevels = w.ringLightLevels;
+    return s;
+}
+
+void applyIllumination(const DeviceUnderTestSettings& s, MainWindow* w)
+{
+    w->claddingExposureHighMag = s.claddingExposureHighMag;
+    w->claddingGainHighMag = s.claddingGainHighMag;
+    w->claddingIntensityHighMag = s.claddingIntensityHighMag;
+    w->ferruleExposureHighMag = s.ferruleExposureHighMag;
+    w->ferruleGainHighMag = s.ferruleGainHighMag;
+    w->ferruleIntensityHighMag = s.ferruleIntensityHighMag;
+    w->exposureLowMag = s.exposureLowMag;
+    w->gainLowMag = s.gainLowMag;
+    w->ringLightLevels = s.ringLightLevels;
+}
+
+MpoLayout layoutOf(const MainWindow& w)
+{
+    MpoLayout layout;
+    layout.type = w.mpoType;
+    layout.rows = w.mpoRows;
+    layout.columns = w.mpoColumns;
+    layout.pinDiameterUM = w.pinDiameterUM;
+    layout.pinDistanceMM = w.pinDistanceMM;
+    layout.fiberHSpacingUM = w.fiberHSpacingUM;
+    layout.fiberVSpacingUM = w.fiberVSpacingUM;
+    return layout;
+}
+
+void applyLayout(const MpoLayout& layout, MainWindow* w)
+{
+    w->mpoType = layout.type;
+    w->mpoRows = layout.rows;
+    w->mpoColumns = layout.columns;
+    w->pinDiameterUM = layout.pinDiameterUM;
+    w->pinDistanceMM = layout.pinDistanceMM;
+    w->fiberHSpacingUM = layout.fiberHSpacingUM;
+    w->fiberVSpacingUM = layout.fiberVSpacingUM;
+}
+
 } // namespace
 
 // ---- device-under-test fields
@@ -143,28 +197,10 @@ void MainWindow::listDutSettings()
 void MainWindow::readDUTSettings(QString fileName)
 {
     qDebug() << "readDUTSettings" << fileName;
-    DeviceUnderTestSettings settings;
-    settings.claddingExposureHighMag = claddingExposureHighMag;
-    settings.claddingGainHighMag = claddingGainHighMag;
-    settings.claddingIntensityHighMag = claddingIntensityHighMag;
-    settings.ferruleExposureHighMag = ferruleExposureHighMag;
-    settings.ferruleGainHighMag = ferruleGainHighMag;
-    settings.ferruleIntensityHighMag = ferruleIntensityHighMag;
-    settings.exposureLowMag = exposureLowMag;
-    settings.gainLowMag = gainLowMag;
-    settings.ringLightLevels = ringLightLevels;
+    DeviceUnderTestSettings settings = illuminationOf(*this);
     if (settings.read(g_dutsDir + fileName) == DeviceUnderTestSettings::ReadResult::Unreadable)
         return;
-
-    claddingExposureHighMag = settings.claddingExposureHighMag;
-    claddingGainHighMag = settings.claddingGainHighMag;
-    claddingIntensityHighMag = settings.claddingIntensityHighMag;
-    ferruleExposureHighMag = settings.ferruleExposureHighMag;
-    ferruleGainHighMag = settings.ferruleGainHighMag;
-    ferruleIntensityHighMag = settings.ferruleIntensityHighMag;
-    exposureLowMag = settings.exposureLowMag;
-    gainLowMag = settings.gainLowMag;
-    ringLightLevels = settings.ringLightLevels;
+    applyIllumination(settings, this);
 
     // The motor control window remembers the lights it switches to with the
     // magnification; nothing reaches the camera or the lights yet.
@@ -190,12 +226,7 @@ void MainWindow::saveDutSettings()
 {
     const QString path = g_dutsDir + (dutSettingsCombo ? dutSettingsCombo->currentText() : QString());
     qDebug() << "saveDutSettings" << path;
-    DeviceUnderTestSettings settings;
-    settings.claddingExposureHighMag = claddingExposureHighMag;
-    settings.claddingGainHighMag = claddingGainHighMag;
-    settings.claddingIntensityHighMag = claddingIntensityHighMag;
-    settings.exposureLowMag = exposureLowMag;
-    settings.gainLowMag = gainLowMag;
+    const DeviceUnderTestSettings settings = illuminationOf(*this);
     const std::array<int, 8> levels = motorControlWin ? motorControlWin->ringLightLevels : ringLightLevels;
     if (!settings.write(path, levels))
         qWarning() << "saveDutSettings cannot write" << path;
@@ -237,23 +268,9 @@ void MainWindow::listMpoLayouts()
 void MainWindow::readMPOFiber(QString fileName)
 {
     qDebug() << "reading" << fileName;
-    MpoLayout layout;
-    layout.type = mpoType;
-    layout.rows = mpoRows;
-    layout.columns = mpoColumns;
-    layout.pinDiameterUM = pinDiameterUM;
-    layout.pinDistanceMM = pinDistanceMM;
-    layout.fiberHSpacingUM = fiberHSpacingUM;
-    layout.fiberVSpacingUM = fiberVSpacingUM;
-    if (layout.read(g_configDir + fileName) != MpoLayout::ReadResult::Unreadable) {
-        mpoType = layout.type;
-        mpoRows = layout.rows;
-        mpoColumns = layout.columns;
-        pinDiameterUM = layout.pinDiameterUM;
-        pinDistanceMM = layout.pinDistanceMM;
-        fiberHSpacingUM = layout.fiberHSpacingUM;
-        fiberVSpacingUM = layout.fiberVSpacingUM;
-    }
+    MpoLayout layout = layoutOf(*this);
+    if (layout.read(g_configDir + fileName) != MpoLayout::ReadResult::Unreadable)
+        applyLayout(layout, this);
     qDebug() << "type" << mpoType << "rows" << mpoRows << "columns" << mpoColumns
              << "pinDiameterUM" << pinDiameterUM << "fiberhSpacingUM" << fiberHSpacingUM
              << "fibervSpacingUM" << fiberVSpacingUM;

@@ -3,19 +3,16 @@
 #include "FileNames.h"
 #include "JsonSettingsFile.h"
 
-#include <QFileInfo>
 #include <QJsonObject>
 
 MpoLayout::ReadResult MpoLayout::read(const QString& path)
 {
-    if (!QFileInfo::exists(path)) {
+    QJsonObject root;
+    const ReadResult state = zh::files::readSettingsFile(path, &root);
+    if (state == ReadResult::Missing)
         *this = MpoLayout();
-        return ReadResult::Missing;
-    }
-    bool opened = false;
-    const QJsonObject root = zh::files::readJsonObject(path, &opened);
-    if (!opened)
-        return ReadResult::Unreadable;
+    if (state != ReadResult::Read)
+        return state;
     const QJsonObject dut = root.value("MPO_DUT").toObject();
     const QJsonObject pins = dut.value("Pins").toObject();
     const QJsonObject fibers = dut.value("Fibers").toObject();

@@ -9,6 +9,8 @@
 // Every key is applied when a file is read: a missing key gives an empty
 // type or 0, and an integer key holding a fraction reads as 0.
 
+#include "JsonSettingsFile.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -21,11 +23,8 @@ struct MpoLayout {
     float fiberHSpacingUM = 0.0f;
     float fiberVSpacingUM = 250.0f;
 
-    enum class ReadResult {
-        Missing,    // no file: the defaults above
-        Unreadable, // does not open (a folder among them): nothing changed
-        Read
-    };
+    // Missing: the defaults; Unreadable: nothing changed; Read: applied.
+    using ReadResult = zh::files::SettingsFileState;
     ReadResult read(const QString& path);
 
     // The layout files of configFolder: names containing "mpo" (lower case)

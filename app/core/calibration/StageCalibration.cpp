@@ -2,7 +2,6 @@
 
 #include "JsonSettingsFile.h"
 
-#include <QFileInfo>
 #include <QJsonObject>
 
 namespace {
@@ -37,14 +36,12 @@ void applyMagnification(const QJsonObject& values, float* pan, float* scan, floa
 
 StageCalibration::ReadResult StageCalibration::read(const QString& path)
 {
-    if (!QFileInfo::exists(path)) {
+    QJsonObject root;
+    const ReadResult state = zh::files::readSettingsFile(path, &root);
+    if (state == ReadResult::Missing)
         *this = StageCalibration();
-        return ReadResult::Missing;
-    }
-    bool opened = false;
-    const QJsonObject root = zh::files::readJsonObject(path, &opened);
-    if (!opened)
-        return ReadResult::Unreadable;
+    if (state != ReadResult::Read)
+        return state;
 
     const QJsonObject chassis = root.value("cal").toObject().value("chassis").toObject();
     chassisSerialNumber = chassis.value("sn").toString();

@@ -12,6 +12,8 @@
 // The centres are JSON strings holding a decimal number, read as 32-bit
 // floats; a value that is no string, or no number, reads as 0.
 
+#include "JsonSettingsFile.h"
+
 #include <QString>
 
 struct StageCalibration {
@@ -27,11 +29,8 @@ struct StageCalibration {
     // ... and the calibrated ones: pan high, scan high, pan low, scan low.
     float calibratedCenters[4] = {35.1229f, 3.00447f, 7.1995f, 3.16386f};
 
-    enum class ReadResult {
-        Missing,    // no file: every value back to its default
-        Unreadable, // does not open: nothing changed
-        Read        // applied; keys the file lacks keep their values
-    };
+    // Missing: the defaults; Unreadable: nothing changed; Read: applied.
+    using ReadResult = zh::files::SettingsFileState;
     // Applies the file over the current values: the chassis numbers always
     // (empty when absent), each centre only when its key is there.
     ReadResult read(const QString& path);

@@ -88,14 +88,12 @@ DeviceUnderTestSettings::ReadResult DeviceUnderTestSettings::read(const QString&
 {
     claddingRead = false;
     ringLevelRead.fill(false);
-    if (!QFileInfo::exists(path)) {
+    QJsonObject root;
+    const ReadResult state = zh::files::readSettingsFile(path, &root);
+    if (state == ReadResult::Missing)
         setDefaults();
-        return ReadResult::Missing;
-    }
-    bool opened = false;
-    const QJsonObject root = zh::files::readJsonObject(path, &opened);
-    if (!opened)
-        return ReadResult::Unreadable;
+    if (state != ReadResult::Read)
+        return state;
 
     const QJsonObject dut = child(root, "DUTSettings");
     if (!dut.contains("illumination"))

@@ -17,6 +17,8 @@
 // key outside the section's four "ringLED" names is ignored, and only the
 // first four elements count.
 
+#include "JsonSettingsFile.h"
+
 #include <QString>
 
 #include <array>
@@ -43,11 +45,9 @@ struct DeviceUnderTestSettings {
     bool claddingRead = false;
     std::array<bool, 8> ringLevelRead{};
 
-    enum class ReadResult {
-        Missing,    // no file: every value back to its default
-        Unreadable, // the file (or a folder) does not open: nothing changed
-        Read        // applied; absent sections left their values unchanged
-    };
+    // Missing: the defaults; Unreadable: nothing changed; Read: applied,
+    // each absent section leaving its values unchanged.
+    using ReadResult = zh::files::SettingsFileState;
     ReadResult read(const QString& path);
 
     // Read-modify-write of the file at path: sets "lowMag" and "oblique"

@@ -51,6 +51,15 @@ QJsonObject readJsonObject(const QString& path, bool* opened)
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
+SettingsFileState readSettingsFile(const QString& path, QJsonObject* root)
+{
+    if (!QFileInfo::exists(path))
+        return SettingsFileState::Missing;
+    bool opened = false;
+    *root = readJsonObject(path, &opened);
+    return opened ? SettingsFileState::Read : SettingsFileState::Unreadable;
+}
+
 bool writeFileWhole(const QString& path, const QByteArray& bytes)
 {
     if (writerSeam())

@@ -17,6 +17,14 @@ namespace zh::files {
 // whether the file could be read.
 QJsonObject readJsonObject(const QString& path, bool* opened = nullptr);
 
+// What reading a settings file found at its path.
+enum class SettingsFileState {
+    Missing,    // no file: the reader applies its defaults
+    Unreadable, // the file (or a folder in its place) does not open: nothing changes
+    Read        // *root holds the file's root object (empty when it is no JSON object)
+};
+SettingsFileState readSettingsFile(const QString& path, QJsonObject* root);
+
 // Writes bytes as the whole content of the file at path through a
 // temporary file renamed over it. False, with the old file untouched, when
 // path is a folder or the file cannot be written.
