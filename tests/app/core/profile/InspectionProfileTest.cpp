@@ -55,6 +55,22 @@ protected:
         return z;
     }
 
+    // Switches, sensitivities (0.55 is written 0.6) and three zones.
+    static InspectionProfile threeZones()
+    {
+        InspectionProfile p;
+        p.findScratches = false;
+        p.findDarkScratches = true;
+        p.chipSensitivity = 0.7f;
+        p.dirtSensitivity = 0.3f;
+        p.ferruleSensitivity = 1.0f;
+        p.scratchSensitivity = 0.55f;
+        p.zones = {zone("Core", QColor(255, 0, 0), 0, 25, 2, 1),
+                   zone("Cladding", QColor(0, 0x80, 0xab), 25, 120, 5, 3),
+                   zone("Ferrule", QColor(), 120, 250, 0, 0)};
+        return p;
+    }
+
     QTemporaryDir m_dir;
 };
 
@@ -193,16 +209,7 @@ TEST_F(InspectionProfileTest, WriterKeepsOtherMembersAndReplacesHighMag)
                                "scratches": {"findScratches": 1, "minLength": 7},
                                "sensitivity": {"claddingChip": 0.9, "extra": 0.25}},
                   "highMag": {"Zone": [{"name": "old", "legacy": 1}], "other": true}})");
-    InspectionProfile p;
-    p.findScratches = false;
-    p.findDarkScratches = true;
-    p.chipSensitivity = 0.7f;
-    p.dirtSensitivity = 0.3f;
-    p.ferruleSensitivity = 1.0f;
-    p.scratchSensitivity = 0.55f;
-    p.zones = {zone("Core", QColor(255, 0, 0), 0, 25, 2, 1),
-               zone("Cladding", QColor(0, 0x80, 0xab), 25, 120, 5, 3),
-               zone("Ferrule", QColor(), 120, 250, 0, 0)};
+    InspectionProfile p = threeZones();
     ASSERT_TRUE(p.write(path()));
 
     const QJsonObject root = readRoot();
@@ -317,16 +324,11 @@ TEST_F(InspectionProfileTest, WriterOutputEqualsTheGoldenFile)
     writeText(R"({"lowMag": {"Zone": []}, "Version": "2",
                   "analysis": {"mode": 3, "sensitivity": {"extra": 0.25}},
                   "highMag": {"Zone": [{"name": "old", "legacy": 1}], "other": true}})");
-    InspectionProfile p;
+    InspectionProfile p = threeZones();
     p.findScratches = true;
     p.findDarkScratches = false;
-    p.chipSensitivity = 0.7f;
-    p.dirtSensitivity = 0.3f;
-    p.ferruleSensitivity = 1.0f;
-    p.scratchSensitivity = 0.55f;
-    p.zones = {zone("Core", QColor(255, 0, 0), 0, 25, 2, 1),
-               zone("Cladding", QColor(0, 0x80, 0xab), 25, 120, 5, 3),
-               zone("Ferrule", QColor(0, 255, 255), 120, 250.5, 0, 0)};
+    p.zones[2].Color = QColor(0, 255, 255);
+    p.zones[2].OuterDiameterUM = 250.5;
     ASSERT_TRUE(p.write(path()));
 
     QFile golden(PROFILE_GOLDEN_DIR "/threeZones.json");
