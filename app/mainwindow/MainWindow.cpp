@@ -76,8 +76,16 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     setCentralWidget(createCentralWidget());
     centralwidget = nullptr;  // the placeholder went with setCentralWidget
 
-    // 9. The font size and style sheets, 10. the layouts and device-under-
-    //    test files: applied by their own builders once they exist.
+    // 9. The font size and style sheets: applied by their own builder once
+    //    it exists.
+
+    // 10. The layouts and device-under-test settings (local mode), the
+    //     device-under-test fields (both modes).
+    if (!g_instrumentClientMode) {
+        listMpoLayouts();
+        listDutSettings();
+    }
+    loadCustomerDut();
 
     // 11.
     connectSignals();
@@ -150,8 +158,9 @@ void MainWindow::initMembers()
 
     g_inspectionResult.setDefaults();
 
-    // The stage calibration and the high-magnification cladding exposure and
-    // gain are read by the calibration and settings-file readers.
+    readCalibration();
+    currentExposure = claddingExposureHighMag;
+    currentGain = claddingGainHighMag;
 }
 
 void MainWindow::applyInitialState(bool clientMode)

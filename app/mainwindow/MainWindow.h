@@ -10,6 +10,8 @@
 //   MainWindowControls.cpp  control groups, Start Test button, event hooks
 //   MainWindowAccessors.cpp values other threads read (blocking queued calls)
 //   MainWindowWiring.cpp    signal connections
+//   MainWindowDeviceFiles.cpp device-under-test, calibration, layout and
+//                           profile files, and the fibre-type selectors
 //
 // Windows and objects whose classes are not in the program yet have their
 // place in the construction and destruction order as a null member marked
@@ -17,6 +19,7 @@
 
 #include "EngineWorkerServices.h"
 #include "MainWindowServices.h"
+#include "StageCalibration.h"
 
 #include <QColor>
 #include <QElapsedTimer>
@@ -30,6 +33,8 @@
 #include <QStringList>
 #include <QThread>
 
+#include <array>
+
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -41,6 +46,7 @@ class QMenuBar;
 class QPixmap;
 class QPushButton;
 class QSlider;
+class QTabWidget;
 class QStackedWidget;
 class QStatusBar;
 class QTableWidget;
@@ -302,6 +308,79 @@ public:
     QLineEdit* connectorFiberPortEdit = nullptr;
     QLineEdit* stationEdit = nullptr;
     QTextEdit* notesEdit = nullptr;
+
+    // ==== device-under-test, calibration, layout and profile files
+    // (MainWindowDeviceFiles.cpp)
+public:
+    // The seven device-under-test fields from and to "customerDUT.settings"
+    // of the settings folder.
+    void loadCustomerDut();
+    void saveCustomerDut();
+    // Fills the "Device Under Test" selector with the settings files of the
+    // duts folder (by name without regard to case) and reads the current one.
+    void listDutSettings();
+    // Writes the illumination values into the selected settings file.
+    void saveDutSettings();
+    // Part number and "_", serial number and "_" (each when given, reduced to
+    // a safe file-name component), then the local time "yyyyMMddhhmmss".
+    QString makeTestBaseName();
+    // The stage calibration "talcal.json" (or its defaults) and the distance
+    // between the two views.
+    void readCalibration();
+    // Fills both "MPO Type" selectors with the layout files of the config
+    // folder and reads the current one.
+    void listMpoLayouts();
+    // Writes the profile editor's state into the selected profile's file.
+    void saveAnalysis();
+    // Connects the fibre-type, MPO-type and device-under-test selectors and
+    // the "+  New Test" button of the panels that exist (the DUT panel's in
+    // local mode only).
+    void connectDeviceSelectors();
+
+    // The illumination set (from the selected device-under-test file).
+    int claddingExposureHighMag = 1000;
+    int claddingGainHighMag = 0;
+    int claddingIntensityHighMag = 0;
+    int ferruleExposureHighMag = 1000;
+    int ferruleGainHighMag = 0;
+    int ferruleIntensityHighMag = 0;
+    int exposureLowMag = 1000;
+    int gainLowMag = 0;
+    // Index = ring channel - 1.
+    std::array<int, 8> ringLightLevels{};
+
+    // The calibration as read (or its defaults) and the chassis it belongs to.
+    StageCalibration stageCalibration;
+    QString chassisSerialNumber;
+    QString chassisPartNumber;
+    // The rest of the multi-fibre layout (rows, columns, spacings and pin-hole
+    // diameter are above).
+    QString mpoType = "12/12F";
+    double pinDistanceMM = 4.6;
+    // "SimplexAdapter.json" or "MPOAdapter.json".
+    QString adapterFileName;
+
+    // Selectors and controls of the instrument and DUT panels, set by their
+    // builders (null until those exist).
+    QComboBox* fiberCombo = nullptr;          // instrument panel "Fiber"
+    QComboBox* mpoTypeCombo = nullptr;        // instrument panel "MPO Type"
+    QLabel* mpoTypeLabel = nullptr;
+    QComboBox* dutFiberCombo = nullptr;       // DUT panel "Fiber"
+    QComboBox* dutMpoTypeCombo = nullptr;     // DUT panel "MPO Type"
+    QLabel* dutMpoTypeLabel = nullptr;
+    QComboBox* dutSettingsCombo = nullptr;    // DUT panel "Device Under Test"
+    QLabel* resultBanner = nullptr;           // the verdict banner
+    QTabWidget* cameraTabs = nullptr;         // camera, magnification, analysis
+
+public slots:
+    void readDUTSettings(QString fileName);
+    void slotNewTest();
+    void readMPOFiber(QString fileName);
+    void slotFiberTypeChanged(QString text);
+    void slotDUTFiberTypeChanged(QString text);
+    void set_DUTMPOType(QString text);
+    void set_MPOType(QString text);
+    // ==== end of device-under-test, calibration, layout and profile files
 
 public slots:
     // Asks "Are you sure you want to exit?" (the tool bar's "Exit").

@@ -46,10 +46,14 @@ void MainWindow::slotCloseApp()
 {
     qDebug() << "slotCloseApp";
 
-    // The device-under-test fields and (local mode) the device-under-test
-    // settings and the profile are saved by their file writers; the axial
-    // light goes off through MotorControlWin::setAxialPower(0), once it
-    // exists. The cache folder is emptied when ConfigWin's "Clear Images on
+    saveCustomerDut();
+    if (!g_instrumentClientMode) {
+        saveDutSettings();
+        saveAnalysis();
+        // The axial light goes off through MotorControlWin::setAxialPower(0)
+        // once the window makes its motor control window.
+    }
+    // The cache folder is emptied when ConfigWin's "Clear Images on
     // Exit" is set, once ConfigWin exists.
 
     // MotorControlWin, ConfigWin and DatabaseWin close here once they exist.

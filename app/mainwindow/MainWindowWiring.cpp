@@ -10,4 +10,5 @@ void MainWindow::connectSignals()
     // windows, the views, the panels and the workers are connected here as
     // they are built.
     connect(startupWin, SIGNAL(sigCloseWin()), this, SLOT(slotCloseSplashScreen()));
+    connectDeviceSelectors();
 }

@@ -1,12 +1,11 @@
 #include "InspectionProfile.h"
 
+#include "JsonSettingsFile.h"
+
 #include <QColor>
 #include <QDebug>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QSaveFile>
 
 namespace {
 
@@ -15,19 +14,6 @@ const char* const kChip = "claddingChip";
 const char* const kDirt = "claddingDirt";
 const char* const kFerrule = "ferruleDirt";
 const char* const kScratch = "scratches";
-
-// The root object of the file at path; empty when it is missing, does not
-// open or is not a JSON object. ok tells whether the file opened.
-QJsonObject readRoot(const QString& path, bool* ok)
-{
-    QFile file(path);
-    *ok = file.open(QIODevice::ReadOnly | QIODevice::Text);
-    if (!*ok)
-        return QJsonObject();
-    const QByteArray bytes = file.readAll();
-    file.close();
-    return QJsonDocument::fromJson(bytes).object();
-}
 
 // Fixed notation with one decimal, read back: 0.55f -> 0.6, 0.7 -> 0.7.
 double oneDecimal(double value)
@@ -80,7 +66,7 @@ InspectionProfile InspectionProfile::read(const QString& path)
         return profile;
     }
     bool opened = false;
-    const QJsonObject root = readRoot(path, &opened);
+    const QJsonObject root = zh::files::readJsonObject(path, &opened);
     if (!opened) {
         profile.origin = Origin::Unreadable;
         return profile;
@@ -124,8 +110,7 @@ bool InspectionProfile::write(const QString& path) const
         qWarning() << "saveAnalysis() no profile file:" << path;
         return false;
     }
-    bool opened = false;
-    QJsonObject root = readRoot(path, &opened);
+    QJsonObject root = zh::files::readJsonObject(path);
 
     QJsonObject analysis = root.value("analysis").toObject();
     QJsonObject scratches = analysis.value("scratches").toObject();
@@ -148,14 +133,8 @@ bool InspectionProfile::write(const QString& path) const
     }
     root.insert("highMag", QJsonObject{{"Zone", zoneArray}});
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        qWarning() << "saveAnalysis() cannot write" << path << file.errorString();
-        return false;
-    }
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-    if (!file.commit()) {
-        qWarning() << "saveAnalysis() cannot write" << path << file.errorString();
+    if (!zh::files::writeJsonObject(path, root)) {
+        qWarning() << "saveAnalysis() cannot write" << path;
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "ProfileWin.h"
 
+#include "FileNames.h"
 #include "Globals.h"
 #include "InspectionProfile.h"
 #include "ui_ProfileWin.h"
@@ -40,12 +41,7 @@ void applySensitivity(double value, QScrollBar* slider, QLineEdit* field)
 // first two entries are the same files on every run.
 QStringList profileFiles()
 {
-    QStringList names = QDir(g_profilesDir).entryList({"*.json"}, QDir::Files);
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        const int c = a.compare(b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
-    });
-    return names;
+    return zh::files::listFilesByName(g_profilesDir, {"*.json"});
 }
 
 } // namespace

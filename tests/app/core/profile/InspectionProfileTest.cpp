@@ -2,6 +2,7 @@
 // replaces and creates.
 
 #include "InspectionProfile.h"
+#include "JsonSettingsFile.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,22 @@ protected:
         z.DefectParticleCount = defects;
         z.ScratchCount = scratches;
         return z;
+    }
+
+    // Switches, sensitivities (0.55 is written 0.6) and three zones.
+    static InspectionProfile threeZones()
+    {
+        InspectionProfile p;
+        p.findScratches = false;
+        p.findDarkScratches = true;
+        p.chipSensitivity = 0.7f;
+        p.dirtSensitivity = 0.3f;
+        p.ferruleSensitivity = 1.0f;
+        p.scratchSensitivity = 0.55f;
+        p.zones = {zone("Core", QColor(255, 0, 0), 0, 25, 2, 1),
+                   zone("Cladding", QColor(0, 0x80, 0xab), 25, 120, 5, 3),
+                   zone("Ferrule", QColor(), 120, 250, 0, 0)};
+        return p;
     }
 
     QTemporaryDir m_dir;
@@ -192,16 +209,7 @@ TEST_F(InspectionProfileTest, WriterKeepsOtherMembersAndReplacesHighMag)
                                "scratches": {"findScratches": 1, "minLength": 7},
                                "sensitivity": {"claddingChip": 0.9, "extra": 0.25}},
                   "highMag": {"Zone": [{"name": "old", "legacy": 1}], "other": true}})");
-    InspectionProfile p;
-    p.findScratches = false;
-    p.findDarkScratches = true;
-    p.chipSensitivity = 0.7f;
-    p.dirtSensitivity = 0.3f;
-    p.ferruleSensitivity = 1.0f;
-    p.scratchSensitivity = 0.55f;
-    p.zones = {zone("Core", QColor(255, 0, 0), 0, 25, 2, 1),
-               zone("Cladding", QColor(0, 0x80, 0xab), 25, 120, 5, 3),
-               zone("Ferrule", QColor(), 120, 250, 0, 0)};
+    InspectionProfile p = threeZones();
     ASSERT_TRUE(p.write(path()));
 
     const QJsonObject root = readRoot();
@@ -308,6 +316,34 @@ TEST_F(InspectionProfileTest, WriterRefusesFolderAndUnwritablePath)
     ASSERT_TRUE(p.write(path()));
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList{"profile.json"});
+}
+
+TEST_F(InspectionProfileTest, WriterOutputEqualsTheGoldenFile)
+{
+    // Extra root and "analysis" keys stay; old zones and "highMag" extras go.
+    writeText(R"({"lowMag": {"Zone": []}, "Version": "2",
+                  "analysis": {"mode": 3, "sensitivity": {"extra": 0.25}},
+                  "highMag": {"Zone": [{"name": "old", "legacy": 1}], "other": true}})");
+    InspectionProfile p = threeZones();
+    p.findScratches = true;
+    p.findDarkScratches = false;
+    p.zones[2].Color = QColor(0, 255, 255);
+    p.zones[2].OuterDiameterUM = 250.5;
+    ASSERT_TRUE(p.write(path()));
+
+    QFile golden(PROFILE_GOLDEN_DIR "/threeZones.json");
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    EXPECT_EQ(readText(), golden.readAll()) << readText().constData();
+}
+
+TEST_F(InspectionProfileTest, FailedWriteKeepsTheOldProfile)
+{
+    writeText(R"({"highMag": {"Zone": [{"name": "old"}]}})");
+    zh::files::setFileWriter([](const QString&, const QByteArray&) { return false; });
+    InspectionProfile p;
+    EXPECT_FALSE(p.write(path()));
+    zh::files::setFileWriter({});
+    EXPECT_EQ(readText(), R"({"highMag": {"Zone": [{"name": "old"}]}})");
 }
 
 } // namespace

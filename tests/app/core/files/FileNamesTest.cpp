@@ -1,0 +1,105 @@
+// Safe file-name components, listings by name, and the whole-file writer
+// that never leaves a half-written or missing settings file.
+
+#include "FileNames.h"
+#include "JsonSettingsFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+TEST(SafeFileNameComponent, KeepsNamesInsideTheirFolder)
+{
+    struct Case {
+        QString in;
+        QString out;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"PN7", "PN7"},
+        {"a/b", "a_b"},
+        {"a\\b", "a_b"},
+        {"C:x", "C_x"},
+        {"../x", "__x"},
+        {"../../x", "____x"},
+        {"...", "_."},
+        {"....", "__"},
+        {QString("a") + QChar('\n') + "b" + QChar('\t') + QChar(0x7f), "a_b__"},
+        {"Serial 12.3-Ä", "Serial 12.3-Ä"},
+    };
+    for (const Case& c : cases) {
+        const QString out = zh::files::safeFileNameComponent(c.in);
+        EXPECT_EQ(out, c.out) << c.in.toStdString();
+        EXPECT_FALSE(out.contains("..") || out.contains('/') || out.contains('\\'));
+    }
+    const QString longName = zh::files::safeFileNameComponent(QString(500, 'x'));
+    EXPECT_EQ(longName.size(), zh::files::kMaxNameComponent);
+}
+
+TEST(ListFilesByName, SortsWithoutRegardToCaseAndSkipsFolders)
+{
+    QTemporaryDir dir;
+    for (const char* name : {"simplex.json", "MPO.json", "b.txt", "Alpha.json", "alpha.JSON"})
+        writeBytes(dir.filePath(name), "{}");
+    QDir(dir.path()).mkdir("folder.json");
+    EXPECT_EQ(zh::files::listFilesByName(dir.path(), {"*.json"}),
+              (QStringList{"Alpha.json", "alpha.JSON", "MPO.json", "simplex.json"}));
+    EXPECT_EQ(zh::files::listFilesByName(dir.path()),
+              (QStringList{"Alpha.json", "alpha.JSON", "b.txt", "MPO.json", "simplex.json"}));
+    EXPECT_TRUE(zh::files::listFilesByName(dir.filePath("none")).isEmpty());
+}
+
+TEST(WriteFileWhole, FailedWriteKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("settings.json");
+    writeBytes(path, "old");
+
+    // A folder in the place of the file, a missing folder: refused.
+    EXPECT_FALSE(zh::files::writeFileWhole(dir.path(), "new"));
+    EXPECT_FALSE(zh::files::writeFileWhole(dir.filePath("none/settings.json"), "new"));
+
+    // A write that fails on the way (a full disk, say).
+    zh::files::setFileWriter([](const QString&, const QByteArray&) { return false; });
+    EXPECT_FALSE(zh::files::writeJsonObject(path, QJsonObject{{"a", 1}}));
+    zh::files::setFileWriter({});
+    EXPECT_EQ(readBytes(path), "old");
+
+    ASSERT_TRUE(zh::files::writeJsonObject(path, QJsonObject{{"b", "x"}, {"A", 1}}));
+    EXPECT_EQ(readBytes(path), "{\n    \"A\": 1,\n    \"b\": \"x\"\n}\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"settings.json"});
+}
+
+TEST(ReadJsonObject, MissingBrokenAndFolderReadEmpty)
+{
+    QTemporaryDir dir;
+    bool opened = true;
+    EXPECT_TRUE(zh::files::readJsonObject(dir.filePath("none.json"), &opened).isEmpty());
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(zh::files::readJsonObject(dir.path(), &opened).isEmpty());
+    EXPECT_FALSE(opened);
+    writeBytes(dir.filePath("broken.json"), "{ broken");
+    EXPECT_TRUE(zh::files::readJsonObject(dir.filePath("broken.json"), &opened).isEmpty());
+    EXPECT_TRUE(opened);
+    writeBytes(dir.filePath("array.json"), "[1]");
+    EXPECT_TRUE(zh::files::readJsonObject(dir.filePath("array.json"), &opened).isEmpty());
+}
+
+} // namespace
