@@ -13,6 +13,10 @@ function(zh_shared_library name)
   set_target_properties(${name} PROPERTIES LINK_DEPENDS ${ARG_MAP})
 endfunction()
 
+# Tests never listen on the program's fixed ports (REST 8081, image stream
+# 8086): each server of a test takes a free port unless the test names one.
+set(ZH_TEST_PORTS_ENV ZH_REST_PORT=0 ZH_STREAM_PORT=0)
+
 # zh_add_gtest(<target> SOURCES ... LIBS ... [HEAVY] [SERIAL] [LABELS ...] [ENVIRONMENT ...]
 #              [PROPERTIES name value ...])
 # Every test case runs as its own process in a fresh temporary working
@@ -31,7 +35,7 @@ function(zh_add_gtest target)
   set_target_properties(${target} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin
     BUILD_RPATH "${ZH_OUTPUT_DIR}"
-    CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/tests/run-in-tmpdir.sh;ZH_BIN_DIR=${ZH_OUTPUT_DIR};ZH_NO_PRIORITY=1;OPENCV_FOR_THREADS_NUM=2;${ARG_ENVIRONMENT}")
+    CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/tests/run-in-tmpdir.sh;ZH_BIN_DIR=${ZH_OUTPUT_DIR};ZH_NO_PRIORITY=1;OPENCV_FOR_THREADS_NUM=2;${ZH_TEST_PORTS_ENV};${ARG_ENVIRONMENT}")
   set(props)
   if(ARG_HEAVY)
     list(APPEND props PROCESSORS 4)
@@ -108,11 +112,11 @@ function(zh_add_qttest target)
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin
     BUILD_RPATH "${ZH_OUTPUT_DIR}")
   set(runner ${CMAKE_SOURCE_DIR}/tests/run-in-tmpdir.sh ZH_BIN_DIR=${ZH_OUTPUT_DIR}
-    ZH_NO_PRIORITY=1 OPENCV_FOR_THREADS_NUM=2 QT_QPA_PLATFORM=offscreen
+    ZH_NO_PRIORITY=1 OPENCV_FOR_THREADS_NUM=2 ${ZH_TEST_PORTS_ENV} QT_QPA_PLATFORM=offscreen
     QT_FONT_DPI=96 QT_ENABLE_HIGHDPI_SCALING=0 ${ARG_ENVIRONMENT})
   if(ARG_XVFB)
     set(runner ${CMAKE_SOURCE_DIR}/tests/run-in-tmpdir.sh ZH_BIN_DIR=${ZH_OUTPUT_DIR}
-      ZH_NO_PRIORITY=1 OPENCV_FOR_THREADS_NUM=2 QT_QPA_PLATFORM=xcb
+      ZH_NO_PRIORITY=1 OPENCV_FOR_THREADS_NUM=2 ${ZH_TEST_PORTS_ENV} QT_QPA_PLATFORM=xcb
       QT_FONT_DPI=96 QT_ENABLE_HIGHDPI_SCALING=0 ${ARG_ENVIRONMENT}
       xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96")
   endif()

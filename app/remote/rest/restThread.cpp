@@ -9,7 +9,7 @@ quint16 restThread::defaultPort()
 {
     bool ok = false;
     const uint port = qEnvironmentVariable("ZH_REST_PORT").toUInt(&ok);
-    return ok && port > 0 && port <= 65535 ? quint16(port) : quint16(8081);
+    return ok && port <= 65535 ? quint16(port) : quint16(8081); // 0: a free port
 }
 
 restThread::restThread(QObject* parent) : QThread(parent) {}

@@ -10,7 +10,7 @@ quint16 StreamServer::defaultPort()
 {
     bool ok = false;
     const uint port = qEnvironmentVariable("ZH_STREAM_PORT").toUInt(&ok);
-    return ok && port > 0 && port <= 65535 ? quint16(port) : quint16(8086);
+    return ok && port <= 65535 ? quint16(port) : quint16(8086); // 0: a free port
 }
 
 StreamServer::StreamServer(std::shared_ptr<LatestImage> latest, quint16 port, QObject* parent)
