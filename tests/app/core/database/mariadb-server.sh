@@ -44,7 +44,9 @@ esac
 user=$3
 password=$4
 stop_server # a server left by an interrupted run
-mkdir -p "$dir" || fail "cannot make $dir"
+# A temporary folder of its own: two servers set up at once must not meet
+# in /tmp.
+mkdir -p "$dir/tmp" || fail "cannot make $dir"
 for p in mariadb-install-db mariadbd mariadb mariadb-admin; do
   command -v "$p" >/dev/null 2>&1 || [ -x "/usr/sbin/$p" ] || fail "$p is not installed (scripts/install-deps.sh installs mariadb-server and mariadb-client)"
 done
@@ -52,14 +54,14 @@ PATH=$PATH:/usr/sbin
 run_as=""
 [ "$(id -u)" -eq 0 ] && run_as="--user=root"
 
-mariadb-install-db --no-defaults --datadir="$dir/data" $run_as --auth-root-authentication-method=normal \
+mariadb-install-db --no-defaults --datadir="$dir/data" --tmpdir="$dir/tmp" $run_as --auth-root-authentication-method=normal \
   --skip-test-db > "$dir/install.log" 2>&1 || { cat "$dir/install.log" >&2; fail "mariadb-install-db failed"; }
 
 port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])') \
   || fail "no free port"
 
 # Detached from the test's output, so CTest does not wait for it.
-mariadbd --no-defaults --datadir="$dir/data" --socket="$dir/socket" --port="$port" --bind-address=127.0.0.1 \
+mariadbd --no-defaults --datadir="$dir/data" --tmpdir="$dir/tmp" --socket="$dir/socket" --port="$port" --bind-address=127.0.0.1 \
   $run_as --pid-file="$dir/pid" --log-error="$dir/error.log" --skip-name-resolve --innodb-buffer-pool-size=32M \
   < /dev/null > /dev/null 2>&1 &
 echo $! > "$dir/pid"

@@ -409,8 +409,14 @@ private slots:
                 break;
             QCOMPARE(timeouts.at(i).second, 30000);
         }
-        QCOMPARE(timeouts.last().first, QByteArray("POST /olm/mscope/v1/goLive"));
-        QCOMPARE(timeouts.last().second, 3000);
+        // The next POST brings the time-out back (the read-back after it may
+        // already be on its way).
+        int liveAt = -1;
+        for (int i = 0; i < timeouts.size(); ++i)
+            if (timeouts.at(i).first == "POST /olm/mscope/v1/goLive")
+                liveAt = i;
+        QVERIFY(liveAt > genAt);
+        QCOMPARE(timeouts.at(liveAt).second, 3000);
     }
 
     void crashLogStartsDiagnostics()
