@@ -43,6 +43,21 @@ void initialiseXmp()
     std::call_once(once, [] { Exiv2::XmpParser::initialize(); });
 }
 
+// Runs work with the namespace registered; a library error is logged under
+// the operation's name and gives false.
+template <typename Work>
+bool guarded(const char* operation, const QString& path, Work work)
+{
+    try {
+        initialiseXmp();
+        Exiv2::XmpProperties::registerNs(kNamespace, kPrefix);
+        return work();
+    } catch (const std::exception& e) { // Exiv2::AnyError derives from it
+        qWarning() << operation << path << e.what();
+    }
+    return false;
+}
+
 } // namespace
 
 QString metadataFloatText(float value)
@@ -114,12 +129,10 @@ QList<MetadataProperty> imageXmpProperties(const ImageAcquisition& a)
 bool writeImageMetadata(const QString& path, const ImageAcquisition& acquisition)
 {
     qDebug() << "writeImageEXIF" << path;
-    try {
-        initialiseXmp();
-        Exiv2::XmpProperties::registerNs(kNamespace, kPrefix);
-        Exiv2::XmpData xmp;
+    return guarded("writeImageEXIF", path, [&] {
         // XMP packets are UTF-8: other bytes make the library drop the whole
         // packet (ASCII texts are the same either way).
+        Exiv2::XmpData xmp;
         for (const MetadataProperty& property : imageXmpProperties(acquisition))
             xmp[property.first.toStdString()] = property.second.toUtf8().toStdString();
         Exiv2::ExifData exif;
@@ -133,24 +146,17 @@ bool writeImageMetadata(const QString& path, const ImageAcquisition& acquisition
         image->setExifData(exif);
         image->writeMetadata();
         return true;
-    } catch (const Exiv2::AnyError& e) {
-        qWarning() << "writeImageEXIF" << path << e.what();
-    } catch (const std::exception& e) {
-        qWarning() << "writeImageEXIF" << path << e.what();
-    }
-    return false;
+    });
 }
 
 ImageMetadataContents readImageMetadata(const QString& path)
 {
     qDebug() << "readImageEXIF" << path;
     ImageMetadataContents contents;
-    try {
-        initialiseXmp();
-        Exiv2::XmpProperties::registerNs(kNamespace, kPrefix);
+    const bool read = guarded("readImageEXIF", path, [&] {
         auto image = Exiv2::ImageFactory::open(fileName(path));
         if (image.get() == nullptr)
-            return contents;
+            return false;
         image->readMetadata();
         contents.opened = true;
         const Exiv2::XmpData& xmp = image->xmpData();
@@ -173,22 +179,15 @@ ImageMetadataContents readImageMetadata(const QString& path)
         for (const Exiv2::Exifdatum& datum : exif)
             contents.lines.append(QString::fromStdString(datum.key()) + " " +
                                   QString::fromStdString(datum.toString()));
-    } catch (const Exiv2::AnyError& e) {
-        qWarning() << "readImageEXIF" << path << e.what();
-        contents = ImageMetadataContents();
-    } catch (const std::exception& e) {
-        qWarning() << "readImageEXIF" << path << e.what();
-        contents = ImageMetadataContents();
-    }
-    return contents;
+        return true;
+    });
+    return read ? contents : ImageMetadataContents();
 }
 
 bool copyImageMetadata(const QString& source, const QString& target)
 {
     qDebug() << "copyImageEXIF" << target;
-    try {
-        initialiseXmp();
-        Exiv2::XmpProperties::registerNs(kNamespace, kPrefix);
+    return guarded("copyImageEXIF", target, [&] {
         auto from = Exiv2::ImageFactory::open(fileName(source));
         if (from.get() == nullptr)
             return false;
@@ -204,12 +203,7 @@ bool copyImageMetadata(const QString& source, const QString& target)
         to->setExifData(from->exifData());
         to->writeMetadata();
         return true;
-    } catch (const Exiv2::AnyError& e) {
-        qWarning() << "copyImageEXIF" << target << e.what();
-    } catch (const std::exception& e) {
-        qWarning() << "copyImageEXIF" << target << e.what();
-    }
-    return false;
+    });
 }
 
 #pragma GCC diagnostic pop
