@@ -43,6 +43,8 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include <cstdio>
+
 namespace {
 
 constexpr int kMicroscopeType = 10001;
@@ -272,8 +274,9 @@ void MainWindow::saveImage()
     if (!layer->image->save(temp.fileName(), imageFormatForPath(path).toLatin1().constData(), 100))
         return;
     copyImageMetadata(path, temp.fileName());
-    QFile::remove(path);
-    if (QFile::rename(temp.fileName(), path))
+    QFile::setPermissions(temp.fileName(), QFile::permissions(path));
+    // rename(2) replaces the old file in one step.
+    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) == 0)
         temp.setAutoRemove(false);
 }
 
