@@ -18,14 +18,20 @@
 // "created once <class> exists".
 
 #include "EngineWorkerServices.h"
+#include "ImageMetadata.h"
+#include "gShape.h"
 #include "MainWindowServices.h"
 #include "StageCalibration.h"
 
 #include <QColor>
 #include <QElapsedTimer>
 #include <QIcon>
+#include <QImage>
 #include <QList>
 #include <QMainWindow>
+#include <QModelIndex>
+#include <QRectF>
+#include <QRgb>
 #include <QMap>
 #include <QPointF>
 #include <QProcess>
@@ -35,7 +41,10 @@
 
 #include <array>
 
+class QAbstractButton;
 class QAction;
+class QGraphicsItem;
+class talFastPlot;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -72,6 +81,7 @@ class talCheckBox;
 class talImage;
 class talLabel;
 class talMessageBox;
+class talListWidget;
 class talSlider;
 
 // Classes the window owns that are not in the program yet.
@@ -381,6 +391,125 @@ public slots:
     void set_DUTMPOType(QString text);
     void set_MPOType(QString text);
     // ==== end of device-under-test, calibration, layout and profile files
+    // ---- images: metadata, showing, saving and result files
+    // (MainWindowImages.cpp)
+public:
+    // The acquisition values of this moment, as the metadata records them.
+    ImageAcquisition imageAcquisition();
+    // The metadata set written into the image file; false when the file
+    // could not be written (logged).
+    bool writeImageEXIF(QString path);
+    // Shows the file's metadata in the metadata window and takes its scale;
+    // true when it holds XMP data.
+    bool readImageEXIF(QString path);
+    void copyImageEXIF(QString source, QString target);
+    void showImage(QImage image, QString path, float nmPerPixel);
+    void setResultMetadata(QString path, QImage image);
+    void generateResultFiles(QString basePath);
+    // Saves in the format the file's ending names (any case); written whole
+    // through a temporary file.
+    bool saveImageFile(QImage image, QString path);
+    static QString imageFormatForPath(const QString& path);
+    void addImageListItem(QImage image, QString path);
+    void addImageRecord(QImage image, QString path);
+    // The folder the image dialogs start in (the last save folder or the
+    // cache folder).
+    QString imageDialogFolder() const;
+
+    // Acquisition values: exposure and gain per magnification, the second
+    // exposure of a two-exposure capture, the high-magnification axial
+    // level and one level per light channel; the instrument's serial and
+    // part number from the calibration file.
+    // (exposureLowMag and gainLowMag: the illumination set above)
+    int exposureHighMag = 0;
+    int gainHighMag = 0;
+    int secondExposure = 0;
+    int secondGain = 0;
+    int axialLevelHighMag = 0;
+    int lightLevels[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    QString calibrationSerialNumber;
+    QString calibrationPartNumber;
+    QAbstractButton* axialLightBtn = nullptr;  // "Axial Light"
+    QLabel* pathLabel = nullptr;               // status bar: folder of the shown image
+    talListWidget* imageListWidget = nullptr;  // "Images"
+    snapshotView* cropView = nullptr;          // "addSnapShotView", until saved
+    QString lastSaveFolder;
+
+    // Image list and the current image.
+    void loadThisImage(QImage image, QString path);
+    void loadOverlayFile(QString path);
+    void clearDisplays();
+    void refreshCurrentImage();
+    // Whether the second view shows the main view's picture.
+    bool isSecondViewSameImage() const;
+    // Sets the "Overlay" check box without running its toggled handler.
+    void setOverlayCheckQuietly(bool checked);
+    // Raw ".HI"/".LO" files larger than this many pixels are refused.
+    static constexpr qint64 kMaxRawPixels = 64LL * 1024 * 1024;
+
+public slots:
+    void saveImage();
+    void saveAsImage();
+    void saveTestResults();
+    void openImage();
+    void openThisImage(QImage image, QString path);
+    void setBackgroundImage(QImage image, QString path);
+    void openOverlayFile();
+    QString convertBurrowerImageToPNG(QString path);
+    void setCurrentImage(QModelIndex index);
+    void slotCloseCurrentImage();
+    void slotListItemsDeleted(QList<int> rows);
+    void slotAddNewImage(QImage image);
+    void slotCurrentMainChanged(int index);
+    void slotCurrentChanged(int row);
+    // ---- end of images block
+
+    // ---- image view tools (MainWindowViewTools.cpp)
+public slots:
+    void setDrawRectangle(bool on);
+    void setDrawCircle(bool on);
+    void setDrawLine(bool on);
+    void setDrawScribble(bool on);
+    void setDrawText(bool on);
+    void setDrawROI(bool on);
+    void slotAddDrawItem(gShape kind, QGraphicsItem* item);
+    void slotRemoveDrawItem(gShape kind, QGraphicsItem* item);
+    void slotUpdateDrawItem(gShape kind, QGraphicsItem* oldItem, QGraphicsItem* newItem);
+    void slotFitInView();
+    void slotCenterMap();
+    void slotZoomIn();
+    void slotZoomOut();
+    void slotSetZoomRect(bool zoom);
+    void setZoomRectangle(QString claddingId);
+    void slotSetOverlay(bool show);
+    void showSplitScreen(bool on);
+    void slotIsSplitScreen();
+    void setSnapShotView();
+    void slotShowMiniZoom1(QRectF rect);
+    void slotShowMiniZoom2(QRectF rect);
+    void slotShowMiniZoom(QRectF rect);
+    void slotClickedOnImage(QPointF point);
+    void slotSetCrosshair(bool on);
+    void slotCrosshairColorChange();
+    void slotROIColorChange();
+    void show3DImage(bool on);
+    void slotXRotation(int angle);
+    void slotYRotation(int angle);
+    void slotZRotation(int angle);
+    void slotSetZoomSlider(int delta);
+    void slotTraceAdded(int index);
+    void slotSetNMPP(float nmPerPixel);
+    void showMouseCoords(QPointF point, QRgb colour);
+
+public:
+    // The view that fit, centre and zoom act on.
+    snapshotView* activeView() const;
+    void clearDrawingTools();
+    void chooseDrawingTool(QPushButton* button, int kind, bool on);
+    QCheckBox* crosshairCheckBox = nullptr;    // "Crosshair"
+    QLabel* positionLabel = nullptr;           // status bar: "Position: (x,y,l)"
+    talFastPlot* histogramPlot = nullptr;
+    // ---- end of view tools block
 
 public slots:
     // Asks "Are you sure you want to exit?" (the tool bar's "Exit").

@@ -80,6 +80,8 @@ public:
     bool keepView = false;
     bool fitPending = true;
     bool fullView = false;
+    // The view that fit, centre and zoom act on (of the main and second view).
+    bool isActive = false;
 
 public slots:
     void setOverlay(bool show);

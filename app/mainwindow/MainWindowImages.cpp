@@ -1,0 +1,746 @@
+// The images of the main window: their metadata, showing an image in the
+// views, the result files of an analysis and saving images.
+
+#include "MainWindow.h"
+
+#include "ConfigWin.h"
+#include "Globals.h"
+#include "IE_Thread.h"
+#include "ImageLayer.h"
+#include "InspectionResult.h"
+#include "JsonParser.h"
+#include "MetaDataWin.h"
+#include "MotorControlWin.h"
+#include "MyGLWidget.h"
+#include "RavlinAPI.h"
+#include "ResultMetadata.h"
+#include "XmlParser.h"
+#include "snapshotScene.h"
+#include "talCheckBox.h"
+#include "talImage.h"
+#include "talListWidget.h"
+#include "talSlider.h"
+#include "snapshotView.h"
+#include "zhDriver.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDateTime>
+#include <QCheckBox>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidgetItem>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QStackedWidget>
+#include <QTemporaryFile>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kMicroscopeType = 10001;
+
+QString fromLibrary(const char* text) { return text ? QString::fromLatin1(text) : QString(); }
+
+QString lastPart(const QString& path) { return path.split('/').last(); }
+
+QString folderOf(const QString& path)
+{
+    QString folder = QFileInfo(path).absolutePath();
+    if (!folder.endsWith('/'))
+        folder += '/';
+    return folder;
+}
+
+} // namespace
+
+ImageAcquisition MainWindow::imageAcquisition()
+{
+    ImageAcquisition a;
+    a.highMagnification = !motorControlWin || motorControlWin->getMagnification() == 0;
+    a.instrumentTest = _analysisState == 6;
+    a.axialLightChecked = axialLightBtn && axialLightBtn->isChecked();
+    a.snapshotRole = snapshotRole;
+    a.highExposure = exposureHighMag;
+    a.highGain = gainHighMag;
+    a.secondExposure = secondExposure;
+    a.secondGain = secondGain;
+    a.lowExposure = exposureLowMag;
+    a.lowGain = gainLowMag;
+    a.axialLevel = axialLevelHighMag;
+    for (int i = 0; i < 8; ++i)
+        a.lightLevels[i] = lightLevels[i];
+    a.nmPerPixel = currentImage ? currentImage->nmPerPixel : 0.0f;
+    a.guiVersion = g_softwareVersion;
+    if (g_driver) {
+        a.engineVersion = fromLibrary(g_driver->getAnalyserVersion());
+        a.cameraLibVersion = fromLibrary(g_driver->getCameraVersion());
+        a.motorLibVersion = fromLibrary(g_driver->getMotorControlVersion());
+        a.focusLibVersion = fromLibrary(g_driver->getFocusControlVersion());
+        a.cameraTemperature = g_driver->getCameraTemperature();
+        a.motorX = g_driver->getPanPosition();
+        a.motorY = g_driver->getScanPosition();
+        a.motorZ = g_driver->getFocusPosition();
+    }
+    if (motorControlWin)
+        a.controllerIdentification = motorControlWin->controllerIdn;
+    a.instrumentSerialNumber = calibrationSerialNumber;
+    a.instrumentPartNumber = calibrationPartNumber;
+    a.cameraInfo = cameraInfo;
+    a.customer = fieldText(customerEdit);
+    a.serialNumber = fieldText(serialNumberEdit);
+    a.partNumber = fieldText(partNumberEdit);
+    a.connectorFiberPort = fieldText(connectorFiberPortEdit);
+    a.station = fieldText(stationEdit);
+    a.notes = notesEdit ? notesEdit->toPlainText() : QString();
+    a.frameWidth = frameWidth;
+    a.frameHeight = frameHeight;
+    return a;
+}
+
+bool MainWindow::writeImageEXIF(QString path)
+{
+    return writeImageMetadata(path, imageAcquisition());
+}
+
+bool MainWindow::readImageEXIF(QString path)
+{
+    const ImageMetadataContents contents = readImageMetadata(path);
+    if (contents.hasScale) {
+        if (xmlParser)
+            xmlParser->nmPerPixel = contents.nmPerPixel;
+        if (jsonParser)
+            jsonParser->nmPerPixel = contents.nmPerPixel;
+    }
+    if (metaDataWin) {
+        metaDataWin->clear();
+        if (!contents.lines.isEmpty())
+            metaDataWin->setMetaData(contents.lines);
+    }
+    return contents.hasXmp;
+}
+
+void MainWindow::copyImageEXIF(QString source, QString target)
+{
+    copyImageMetadata(source, target);
+}
+
+void MainWindow::showImage(QImage image, QString path, float nmPerPixel)
+{
+    qDebug() << "showImage" << path;
+    if (image.isNull())
+        image.load(path);
+    if (mainView)
+        mainView->setImage(image, false);
+    if (secondView && currentImage)
+        secondView->setImage(*currentImage->layers[1]->image, false);
+    if (miniMapView)
+        miniMapView->setImage(image, false);
+    if (glWidget)
+        glWidget->setImage(image);
+    if (pathLabel)
+        pathLabel->setText(QString(path).remove(lastPart(path)));
+    setResultMetadata(path, image);
+
+    for (talSlider* slider : {xRotationSlider, yRotationSlider, zRotationSlider, zoomSlider, heightSlider})
+        if (slider)
+            slider->setValue(0);
+    if (glWidget)
+        glWidget->resetView();
+
+    if (g_instrumentClientMode) {
+        // A received end face is written once; showing it again leaves the
+        // file as it is.
+        if (!QFileInfo::exists(path))
+            image.save(path, "PNG", 75);
+    } else if (g_ieThread && !g_ieThread->invokeInitializeImage(image, path, nmPerPixel)) {
+        return;
+    }
+    // Showing is read-only: the metadata was written when the image was
+    // captured or saved; the metadata window shows it.
+    readImageEXIF(path);
+}
+
+void MainWindow::setResultMetadata(QString path, QImage image)
+{
+    const QString name = lastPart(path);
+    g_resultMetadata.setVersion(g_softwareVersion);
+    g_resultMetadata.setMicroscopeType(kMicroscopeType);
+    g_resultMetadata.setImageName(name);
+    g_resultMetadata.setImagePath(path.left(path.size() - name.size()));
+    g_resultMetadata.setImageWidth(image.width());
+    g_resultMetadata.setImageHeight(image.height());
+    g_resultMetadata.setIec61300("FAIL");
+    g_resultMetadata.setLibName("ZHImageEngine");
+    g_resultMetadata.setLibVersion(g_driver ? fromLibrary(g_driver->getAnalyserVersion()) : QString());
+}
+
+void MainWindow::generateResultFiles(QString basePath)
+{
+    const QStringList dut = {fieldText(customerEdit), fieldText(testerIdEdit), fieldText(partNumberEdit),
+                             fieldText(serialNumberEdit), fieldText(connectorFiberPortEdit)};
+    if (!currentImage || !configWin)
+        return;
+    if (configWin->isGenerateXml() && xmlParser) {
+        const bool ok = xmlParser->writeFile(basePath + ".xml", currentImage->allParticles(),
+                                             currentImage->allScratches(), currentImage->claddings,
+                                             currentImage->zones, dut);
+        qDebug() << "wrote xml file" << ok;
+    }
+    if (configWin->isGenerateJson() && jsonParser) {
+        const bool ok = jsonParser->writeFile(basePath + ".json", currentImage->allParticles(),
+                                              currentImage->allScratches(), currentImage->claddings,
+                                              currentImage->zones, dut);
+        qDebug() << "wrote json file" << ok;
+    }
+}
+
+QString MainWindow::imageFormatForPath(const QString& path)
+{
+    const QString lower = path.toLower();
+    if (lower.endsWith(".png"))
+        return "PNG";
+    if (lower.endsWith(".jpg") || lower.endsWith(".jpeg"))
+        return "JPG";
+    if (lower.endsWith(".bmp"))
+        return "BMP";
+    return "TIF";
+}
+
+bool MainWindow::saveImageFile(QImage image, QString path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (!image.save(&file, imageFormatForPath(path).toLatin1().constData(), 100)) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+QString MainWindow::imageDialogFolder() const
+{
+    return lastSaveFolder.isEmpty() ? g_cacheDir : lastSaveFolder;
+}
+
+void MainWindow::addImageListItem(QImage image, QString path)
+{
+    if (!imageListWidget)
+        return;
+    const QIcon icon = image.isNull() ? QIcon(path) : QIcon(QPixmap::fromImage(image));
+    auto* item = new QListWidgetItem(icon, lastPart(path));
+    item->setSizeHint(QSize(100, 100));
+    imageListWidget->addItem(item);
+    item->setText(QString::number(imageListWidget->count()));
+    imageListWidget->setCurrentItem(item);
+}
+
+void MainWindow::addImageRecord(QImage image, QString path)
+{
+    auto* record = new talImage(image, path);
+    if (xmlParser)
+        record->nmPerPixel = xmlParser->nmPerPixel;
+    imageList.append(record);
+}
+
+void MainWindow::saveImage()
+{
+    if (!currentImage)
+        return;
+    ImageLayer* layer = currentImage->layers[currentImage->currentLayer];
+    const QString path = layer->name;
+    qDebug() << "saveImage" << path;
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+        saveAsImage();
+        return;
+    }
+    // The layer's own picture goes to its own file; the file's metadata is
+    // kept (taken over from the old file before the new one replaces it).
+    const QFileInfo info(path);
+    QTemporaryFile temp(info.absolutePath() + "/.save-XXXXXX." + info.suffix());
+    if (!temp.open())
+        return;
+    temp.close();
+    if (!layer->image->save(temp.fileName(), imageFormatForPath(path).toLatin1().constData(), 100))
+        return;
+    copyImageMetadata(path, temp.fileName());
+    QFile::setPermissions(temp.fileName(), QFile::permissions(path));
+    // rename(2) replaces the old file in one step.
+    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) == 0)
+        temp.setAutoRemove(false);
+}
+
+void MainWindow::saveAsImage()
+{
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save Image"), imageDialogFolder(),
+                                                      tr("Image Files (*.png *.jpg *.bmp *.tif)"), nullptr,
+                                                      QFileDialog::DontUseNativeDialog);
+    if (path.isEmpty())
+        return;
+    lastSaveFolder = folderOf(path);
+    qDebug() << "saveAsImage" << path;
+
+    if (g_instrumentClientMode) {
+        if (!currentImage)
+            return;
+        QImage image = *currentImage->layers[currentImage->currentLayer]->image;
+        if (!currentImage->remoteImage.isNull() && fullScreenSnapshotPending)
+            image = currentImage->remoteImage;
+        else if (overlayCheckBox && overlayCheckBox->isChecked() && mainView)
+            image = mainView->grab(mainView->mapFromScene(QRectF(image.rect())).boundingRect()).toImage();
+        saveImageFile(image, path);
+        return;
+    }
+
+    QImage image;
+    if (cropView && cropView->isActive)
+        image = cropView->image().convertToFormat(QImage::Format_Grayscale8);
+    else if (currentImage)
+        image = *currentImage->layers[currentImage->currentLayer]->image;
+    if (image.isNull() || !saveImageFile(image, path))
+        return;
+    addImageListItem(image, path);
+    addImageRecord(image, path);
+    delete cropView;
+    cropView = nullptr;
+    if (currentImage)
+        copyImageEXIF(currentImage->layers[currentImage->currentLayer]->name, path);
+    if (imageListWidget)
+        setCurrentImage(imageListWidget->currentIndex());
+}
+
+void MainWindow::saveTestResults()
+{
+    const QString folder = lastSaveFolder.isEmpty() ? g_reportsDir : lastSaveFolder;
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save Test Results"), folder,
+                                                      tr("Test Report Files (*.json)"), nullptr,
+                                                      QFileDialog::DontUseNativeDialog);
+    if (path.isEmpty() || !g_ravlinAPI)
+        return;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(g_ravlinAPI->resultJsonOriginal);
+    file.commit();
+}
+
+// ---- the image list and the current image
+
+namespace {
+
+const char* const kBlackBorder = "QGraphicsView { border: 1px solid black;  }";
+
+quint16 le16(const QByteArray& bytes, int offset)
+{
+    return quint16(quint8(bytes.at(offset))) | quint16(quint8(bytes.at(offset + 1))) << 8;
+}
+
+} // namespace
+
+void MainWindow::openImage()
+{
+    if (g_instrumentClientMode) {
+        // Loading a saved result set comes with the companion-instrument
+        // result display.
+        const QString path = QFileDialog::getOpenFileName(
+            this, tr("Load File Set"), lastSaveFolder.isEmpty() ? g_resultsDir : lastSaveFolder, "*.json",
+            nullptr, QFileDialog::DontUseNativeDialog);
+        if (!path.isEmpty())
+            lastSaveFolder = folderOf(path);
+        return;
+    }
+    const QString path = QFileDialog::getOpenFileName(this, tr("Load Image"), imageDialogFolder(),
+                                                      tr("Image Files (*.png *.jpg *.bmp *.tif *.HI *.LO)"),
+                                                      nullptr, QFileDialog::DontUseNativeDialog);
+    if (path.isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    if (path.endsWith(".HI") || path.endsWith(".LO")) {
+        const QString png = convertBurrowerImageToPNG(path);
+        if (png.isEmpty()) {
+            QApplication::restoreOverrideCursor();
+            return;
+        }
+        loadThisImage(QImage(png), png);
+    } else if (!mainView || mainView->isActive) {
+        openThisImage(QImage(), path);
+    } else {
+        const QImage image(path);
+        if (!image.isNull())
+            setBackgroundImage(image, path);
+    }
+    QApplication::restoreOverrideCursor();
+    lastSaveFolder = folderOf(path);
+}
+
+QString MainWindow::convertBurrowerImageToPNG(QString path)
+{
+    qDebug() << "convertBurrowerImageToPNG" << path;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray header = file.read(14);
+    if (header.size() < 14) {
+        qDebug() << "Unable to open file" << path << "(header short)";
+        return QString();
+    }
+    const int width = le16(header, 2);
+    const int height = le16(header, 4);
+    const int scale = le16(header, 8);
+    if (width == 0 || height == 0 || scale == 0) {
+        qDebug() << "Unable to open file" << path << "(width" << width << "height" << height << "scale" << scale
+                 << ")";
+        return QString();
+    }
+    const qint64 pixels = qint64(width) * height;
+    if (pixels > kMaxRawPixels) {
+        qDebug() << "Unable to open file" << path << "(" << pixels << "pixels)";
+        return QString();
+    }
+    const QByteArray data = file.read(pixels);
+    if (data.size() < pixels) {
+        qDebug() << "Unable to open file" << path << "(" << data.size() << "of" << pixels << "pixel bytes)";
+        return QString();
+    }
+    if (xmlParser)
+        xmlParser->nmPerPixel = float(scale);
+    if (jsonParser)
+        jsonParser->nmPerPixel = float(scale);
+
+    QImage image(reinterpret_cast<const uchar*>(data.constData()), width, height, width,
+                 QImage::Format_Grayscale8);
+    const QString station = fieldText(stationEdit);
+    const QString name = g_cacheDir + QString("%1_%2.png")
+                                          .arg(QDateTime::currentDateTime().toString("yyyyMMddhhmmss"),
+                                               station.isEmpty() ? QString("Station") : station);
+    qDebug() << "convertBurrowerImageToPNG" << name;
+    QDir().mkpath(g_cacheDir);
+    if (!saveImageFile(image.copy(), name))
+        return QString();
+    return name;
+}
+
+void MainWindow::openThisImage(QImage image, QString path)
+{
+    qDebug() << "openThisImage" << path;
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    if (!readImageEXIF(path)) {
+        const bool low = motorControlWin && motorControlWin->getMagnification() == 1;
+        const float scale = low ? 2250.0f : 450.0f;
+        if (xmlParser)
+            xmlParser->nmPerPixel = scale;
+        if (jsonParser)
+            jsonParser->nmPerPixel = scale;
+    }
+    loadThisImage(image, path);
+    for (snapshotView* view : {mainView, secondView})
+        if (view)
+            view->setStyleSheet(kBlackBorder);
+    QApplication::restoreOverrideCursor();
+}
+
+void MainWindow::loadThisImage(QImage image, QString path)
+{
+    qDebug() << "loadThisImage" << path;
+    if (path.isEmpty())
+        return;
+    if (image.isNull())
+        image.load(path);
+    addImageListItem(image, path);
+    addImageRecord(image, path);
+    if (imageListWidget) {
+        setCurrentImage(imageListWidget->currentIndex());
+        imageListWidget->setEnabled(true);
+    }
+    setFileControlsEnabled(true);
+    setViewToolsEnabled(true);
+}
+
+bool MainWindow::isSecondViewSameImage() const
+{
+    return mainView && secondView && mainView->image() == secondView->image();
+}
+
+void MainWindow::setBackgroundImage(QImage image, QString path)
+{
+    if (image.isNull())
+        return;
+    if (secondView) {
+        secondView->clearAll();
+        secondView->setImage(image, false);
+    }
+    if (currentImage) {
+        currentImage->currentLayer = 1;
+        ImageLayer* layer = currentImage->layers[1];
+        *layer->image = image.copy();
+        layer->name = path;
+    }
+    if (miniMapView && !isSecondViewSameImage()) {
+        miniMapView->clearAll();
+        miniMapView->setImage(image, false);
+    }
+}
+
+void MainWindow::setCurrentImage(QModelIndex index)
+{
+    const int row = index.row();
+    qDebug() << "current row" << row;
+    if (row < 0 || row >= imageList.size())
+        return;
+    const bool fromList = imageListWidget && sender() == imageListWidget;
+
+    fullScreenSnapshotPending = false;
+    for (snapshotView* view : {mainView, secondView})
+        if (view) {
+            view->clearOverlays(true);
+            view->imageScene()->update();
+        }
+    if (_analysisState != 2 && currentImage && !claddingList.isEmpty()) {
+        currentImage->clearCladdings();
+        for (ZH_Cladding* cladding : claddingList)
+            currentImage->addCladding(new ZH_Cladding(*cladding));
+    }
+    deleteCladdingList();
+    if (threeDToolBtn)
+        threeDToolBtn->setChecked(false);
+    if (mainStack)
+        mainStack->setCurrentIndex(1);
+    if (imageStack)
+        imageStack->setCurrentIndex(0);
+
+    currentImage = imageList.at(row);
+    currentImage->currentLayer = 0;
+    if (_analysisState != 2)
+        for (ZH_Cladding* cladding : currentImage->claddings)
+            claddingList.append(new ZH_Cladding(*cladding));
+
+    const float nm = currentImage->nmPerPixel;
+    if (xmlParser)
+        xmlParser->nmPerPixel = nm;
+    if (jsonParser)
+        jsonParser->nmPerPixel = nm;
+    g_inspectionResult.setUMPerPixel(nm / 1000.0);
+    qDebug() << "nmpp" << nm;
+
+    if (currentImage->verdictColor != QColor(Qt::gray)) {
+        ImageLayer* layer = currentImage->layers[0];
+        showImage(*layer->image, layer->name, nm);
+    } else {
+        for (snapshotView* view : {mainView, secondView})
+            if (view)
+                view->clearAll();
+    }
+    const QString colour = currentImage->verdictColor.name();
+    for (snapshotView* view : {mainView, secondView}) {
+        if (!view)
+            continue;
+        view->setOverlayFlag(currentImage->overlayVisible);
+        view->setStyleSheet(QString("QGraphicsView { border: 2px solid %1;  }").arg(colour));
+        view->imageScene()->itemCount = row + 1;
+        view->imageScene()->update();
+    }
+    if (mainView)
+        mainView->setFocus();
+    if (imageListWidget && imageListWidget->currentItem())
+        imageListWidget->currentItem()->setBackground(currentImage->verdictColor);
+
+    if (g_instrumentClientMode && lowMagView) {
+        lowMagView->setImage(currentImage->remoteImage, false);
+        lowMagView->imageFile = currentImage->remoteImagePath;
+    }
+    // A click redraws the analysis with its tables once the overlay drawing
+    // is in the window.
+    Q_UNUSED(fromList);
+
+    setOverlayCheckQuietly(currentImage->overlayVisible);
+    qDebug() << "setZoomRectangle";
+    if (mainView && mainView->zoomedToRect && !currentImage->claddings.isEmpty())
+        setZoomRectangle(QString::fromLatin1(currentImage->claddings.first()->head.featureId, ZH_FEATURE_ID_LEN));
+}
+
+void MainWindow::setOverlayCheckQuietly(bool checked)
+{
+    if (!overlayCheckBox)
+        return;
+    disconnect(overlayCheckBox, SIGNAL(toggled(bool)), this, SLOT(slotSetOverlay(bool)));
+    overlayCheckBox->setChecked(checked);
+    connect(overlayCheckBox, SIGNAL(toggled(bool)), this, SLOT(slotSetOverlay(bool)));
+}
+
+void MainWindow::openOverlayFile()
+{
+    const QString folder = QString("%1/overlay").arg(lastSaveFolder.isEmpty() ? g_programDir : lastSaveFolder);
+    const QString path = QFileDialog::getOpenFileName(this, tr("Open Overlay File"), folder,
+                                                      tr("Image Files (*.xml *.json)"), nullptr,
+                                                      QFileDialog::DontUseNativeDialog);
+    if (!path.isEmpty())
+        loadOverlayFile(path);
+}
+
+void MainWindow::loadOverlayFile(QString path)
+{
+    qDebug() << "loadOverlayFile" << path;
+    for (snapshotView* view : {mainView, secondView})
+        if (view)
+            view->clearOverlays(false);
+    if (path.toLower().endsWith(".xml")) {
+        if (xmlParser)
+            xmlParser->readFile(path);
+    } else if (jsonParser) {
+        jsonParser->readFile(path);
+    }
+    for (snapshotView* view : {mainView, secondView})
+        if (view)
+            view->setOverlayFlag(true);
+    qDebug() << "done createOverlay";
+    setOverlayCheckQuietly(true);
+    qDebug() << "done loadOverlayFile";
+}
+
+void MainWindow::slotAddNewImage(QImage image)
+{
+    for (snapshotView* view : {mainView, secondView})
+        if (view)
+            view->removeDrawItems(shapeROI);
+    delete cropView;
+    cropView = new snapshotView(false);
+    cropView->setObjectName("addSnapShotView");
+    cropView->isActive = true;
+    cropView->setImage(image, false);
+    cropView->show();
+    if (saveAsAct)
+        saveAsAct->setEnabled(true);
+    if (roiBtn)
+        roiBtn->setChecked(false);
+}
+
+void MainWindow::clearDisplays()
+{
+    for (snapshotView* view : {mainView, secondView}) {
+        if (!view)
+            continue;
+        view->clearAll();
+        if (!view->isMiniView())
+            view->imageScene()->analysisTime = 0;
+        view->imageScene()->itemCount = 0;
+        view->imageScene()->update();
+    }
+    if (miniMapView)
+        miniMapView->clearAll();
+    if (lowMagView)
+        lowMagView->clearAll();
+    if (glWidget)
+        glWidget->clearModel();
+    deleteCladdingList();
+}
+
+void MainWindow::slotCloseCurrentImage()
+{
+    clearDisplays();
+    const int row = imageListWidget ? imageListWidget->currentRow() : -1;
+    if (row >= 0 && row < imageList.size() && imageList.at(row) == currentImage)
+        imageList.removeAt(row);
+    else
+        imageList.removeAll(currentImage);
+    delete currentImage;
+    currentImage = nullptr;
+    if (imageListWidget && row >= 0)
+        delete imageListWidget->takeItem(row);
+    if (!g_instrumentClientMode && g_ieThread)
+        g_ieThread->invokeDeleteImage();
+    refreshCurrentImage();
+}
+
+void MainWindow::slotListItemsDeleted(QList<int> rows)
+{
+    clearDisplays();
+    currentImage = nullptr;
+    for (int row : rows)
+        if (row >= 0 && row < imageList.size())
+            delete imageList.takeAt(row);
+    if (!g_instrumentClientMode && g_ieThread)
+        g_ieThread->invokeDeleteImage();
+    refreshCurrentImage();
+}
+
+void MainWindow::refreshCurrentImage()
+{
+    if (imageListWidget && imageListWidget->count() > 0) {
+        qDebug() << "set current image" << imageListWidget->currentRow();
+        setCurrentImage(imageListWidget->currentIndex());
+        return;
+    }
+    clearDrawingTools();
+    if (imageListWidget)
+        imageListWidget->setEnabled(false);
+    setFileControlsEnabled(false);
+    setViewToolsEnabled(false);
+    if (loadAct)
+        loadAct->setEnabled(true);
+    if (loadToolBtn)
+        loadToolBtn->setEnabled(true);
+    if (pathLabel)
+        pathLabel->clear();
+    if (metaDataWin)
+        metaDataWin->clear();
+    for (snapshotView* view : {mainView, secondView})
+        if (view)
+            view->setStyleSheet(kBlackBorder);
+}
+
+void MainWindow::slotCurrentMainChanged(int index)
+{
+    qDebug() << "slotCurrentMainChanged" << index;
+    if (index < 0)
+        return;
+    if (index <= 1) {
+        if (!cameraOpen && miniMapView)
+            miniMapView->clearAll();
+        if (mainStack)
+            mainStack->setCurrentIndex(0);
+        return;
+    }
+    if (miniMapView)
+        miniMapView->clearAll();
+    if (mainStack)
+        mainStack->setCurrentIndex(1);
+    qDebug() << "topStackWid 1";
+    if (imageListWidget && imageListWidget->count() > 0) {
+        const int row = imageListWidget->currentRow();
+        if (row >= 0 && row < imageList.size())
+            currentImage = imageList.at(row);
+        if (currentImage && miniMapView) {
+            miniMapView->setImage(*currentImage->layers[currentImage->currentLayer]->image, false);
+            if (isSecondViewSameImage()) {
+                mainView->updateMiniZoom();
+                if (secondView->isVisible())
+                    secondView->updateMiniZoom();
+            } else if (snapshotView* view = activeView()) {
+                view->updateMiniZoom();
+            }
+        }
+    }
+}
+
+void MainWindow::slotCurrentChanged(int row)
+{
+    if (row < 0)
+        return;
+    if (mainView)
+        mainView->setZoom(false);
+    if (overlayCheckBox && currentImage)
+        overlayCheckBox->setChecked(currentImage->overlayVisible);
+    clearDrawingTools();
+    if (imageListWidget && row < imageListWidget->count())
+        imageListWidget->setCurrentRow(row);
+}

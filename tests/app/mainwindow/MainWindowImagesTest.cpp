@@ -1,0 +1,566 @@
+// The main window's images: metadata written and read back (by the exiv2
+// tool as well), saving by file ending, the save dialogs, result files,
+// raw ".HI" files, the image list and the current image, and the view tools.
+
+#include "ConfigWin.h"
+#include "Globals.h"
+#include "ImageLayer.h"
+#include "JsonParser.h"
+#include "MC_Thread.h"
+#include "MainWindow.h"
+#include "MetaDataWin.h"
+#include "MotorControlWin.h"
+#include "XmlParser.h"
+#include "GraphicsLineItem.h"
+#include "snapshotScene.h"
+#include "snapshotView.h"
+#include "talCheckBox.h"
+#include "talImage.h"
+#include "talListWidget.h"
+#include "talMessageBox.h"
+
+#include <QCheckBox>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileDialog>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTextEdit>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// The window with what the panels and the central area will give it: the
+// five views, the "Images" list, the settings and motor windows and the
+// device-under-test fields.
+struct Harness
+{
+    std::unique_ptr<MainWindow> w;
+    Harness(bool clientMode = false)
+    {
+        g_instrumentClientMode = clientMode;
+        w = std::make_unique<MainWindow>();
+        const char* names[] = {"mainSnapShotView", "secondSnapShotView", "cameraSnapShotView",
+                               "fullSnapShotView", "miniSnapShotView"};
+        snapshotView** views[] = {&w->mainView, &w->secondView, &w->cameraView, &w->lowMagView,
+                                  &w->miniMapView};
+        for (int i = 0; i < 5; ++i) {
+            *views[i] = new snapshotView(i == 4, w.get());
+            (*views[i])->setObjectName(names[i]);
+            (*views[i])->resize(400, 400);
+        }
+        w->mainView->isActive = true;
+        w->imageListWidget = new talListWidget(w.get());
+        w->configWin = new ConfigWin(clientMode);
+        w->motorControlWin = new MotorControlWin;
+        QLineEdit** edits[] = {&w->customerEdit, &w->testerIdEdit, &w->partNumberEdit, &w->serialNumberEdit,
+                               &w->connectorFiberPortEdit, &w->stationEdit};
+        for (QLineEdit** e : edits)
+            *e = new QLineEdit(w.get());
+        w->notesEdit = new QTextEdit(w.get());
+        w->stationEdit->setText("Bench 1");
+        w->connectorFiberPortEdit->setText("MPO/3");
+        QObject::connect(w->mainView, &snapshotView::sigWidgetFocus, w.get(), &MainWindow::setSnapShotView);
+        QObject::connect(w->secondView, &snapshotView::sigWidgetFocus, w.get(), &MainWindow::setSnapShotView);
+    }
+    ~Harness()
+    {
+        delete w->configWin;
+        w->configWin = nullptr;
+        delete w->motorControlWin;
+        w->motorControlWin = nullptr;
+    }
+    void setMagnification(ZH_MotorMagnification m) { w->motorControlWin->motorWorker->magnification = m; }
+};
+
+QString absolute(const QString& name) { return QDir::current().absoluteFilePath(name); }
+
+QString writePng(const QString& name, int grey = 90, QSize size = QSize(40, 30))
+{
+    QImage image(size, QImage::Format_Grayscale8);
+    image.fill(grey);
+    const QString path = absolute(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    image.save(path, "PNG");
+    return path;
+}
+
+QByteArray digest(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+QStringList exiv2Xmp(const QString& path)
+{
+    QProcess tool;
+    tool.start("exiv2", {"-q", "-PXkv", path});
+    tool.waitForFinished(30000);
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(tool.readAllStandardOutput()).split('\n'))
+        if (!line.simplified().isEmpty())
+            lines.append(line.simplified());
+    return lines;
+}
+
+// Answers the next file dialog: records its title and folder, then chooses
+// file (or cancels when file is empty).
+void answerFileDialog(QString file, QString* title, QString* folder)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (title)
+            *title = dialog->windowTitle();
+        if (folder)
+            *folder = dialog->directory().absolutePath();
+        if (file.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        // Typed into the name field, as the operator would.
+        if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit"))
+            name->setText(file);
+        else
+            dialog->selectFile(file);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    timer->start();
+}
+
+void openImages(Harness& h, int count)
+{
+    for (int i = 0; i < count; ++i)
+        h.w->openThisImage(QImage(), writePng(QString("img%1.png").arg(i), 10 * i));
+}
+
+QByteArray rawFile(int width, int height, quint8 scaleLow, quint8 scaleHigh, int pixelBytes)
+{
+    QByteArray bytes(14, '\0');
+    bytes[2] = char(width & 0xff);
+    bytes[3] = char(width >> 8);
+    bytes[4] = char(height & 0xff);
+    bytes[5] = char(height >> 8);
+    bytes[8] = char(scaleLow);
+    bytes[9] = char(scaleHigh);
+    for (int i = 0; i < pixelBytes; ++i)
+        bytes.append(char(i * 30));
+    return bytes;
+}
+
+QString writeFile(const QString& name, const QByteArray& bytes)
+{
+    QFile f(absolute(name));
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return f.fileName();
+}
+
+QRectF visibleArea(snapshotView* view)
+{
+    return view->mapToScene(view->viewport()->rect()).boundingRect();
+}
+
+} // namespace
+
+class MainWindowImagesTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { QDir().mkpath(g_cacheDir); }
+
+    void savedImageCarriesTheWindowsMetadata()
+    {
+        Harness h;
+        h.setMagnification(ZH_MAGNIFICATION_HIGH);
+        openImages(h, 1);
+        h.w->currentImage->nmPerPixel = 450.0f;
+        h.w->frameWidth = 2448;
+        h.w->frameHeight = 2048;
+        h.w->axialLevelHighMag = 33;
+        const QString path = h.w->currentImage->layers[0]->name;
+        QVERIFY(h.w->writeImageEXIF(path));
+        const QStringList xmp = exiv2Xmp(path);
+        QVERIFY(xmp.contains("Xmp.jyr.Magnification HIGH"));
+        QVERIFY(xmp.contains("Xmp.jyr.axial 33"));
+        QVERIFY(xmp.contains("Xmp.jyr.nmPerPixel 450"));
+        QVERIFY(xmp.contains("Xmp.jyr.StationName Bench 1"));
+        QVERIFY(xmp.contains("Xmp.jyr.DUTFiberNumber 3"));
+        QVERIFY(xmp.contains("Xmp.jyr.GUIVersion " + g_softwareVersion));
+
+        // Reading back fills the metadata window and the readers' scale.
+        h.w->xmlParser->nmPerPixel = 1.0f;
+        QVERIFY(h.w->readImageEXIF(path));
+        QCOMPARE(h.w->xmlParser->nmPerPixel, 450.0f);
+        QCOMPARE(h.w->jsonParser->nmPerPixel, 450.0f);
+        QCOMPARE(h.w->metaDataWin->getValue("Xmp.jyr.StationName"), QString("Bench 1"));
+        QCOMPARE(h.w->metaDataWin->getValue("Exif.Image.XResolution"), QString("2448"));
+    }
+
+    void formatFollowsTheEndingInAnyCase_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("png") << "a.png" << QByteArray("png");
+        QTest::newRow("PNG") << "b.PNG" << QByteArray("png");
+        QTest::newRow("jpeg") << "c.jpeg" << QByteArray("jpeg");
+        QTest::newRow("jpg") << "d.jpg" << QByteArray("jpeg");
+        QTest::newRow("bmp") << "e.bmp" << QByteArray("bmp");
+        QTest::newRow("tif") << "f.tif" << QByteArray("tiff");
+        QTest::newRow("tiff") << "g.tiff" << QByteArray("tiff");
+    }
+    void formatFollowsTheEndingInAnyCase()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, format);
+        Harness h;
+        QImage image(16, 8, QImage::Format_Grayscale8);
+        image.fill(128);
+        QVERIFY(h.w->saveImageFile(image, absolute(name)));
+        QImageReader reader(absolute(name));
+        reader.setDecideFormatFromContent(true);
+        QCOMPARE(reader.format(), format);
+        QCOMPARE(reader.size(), QSize(16, 8));
+    }
+
+    void saveOfAGoneFileAsksAndTheNextDialogStartsThere()
+    {
+        Harness h;
+        openImages(h, 1);
+        const QString original = h.w->currentImage->layers[0]->name;
+        QFile::remove(original);
+        QDir().mkpath(absolute("elsewhere"));
+        QString title, folder;
+        answerFileDialog(absolute("elsewhere/copy.png"), &title, &folder);
+        h.w->saveImage();
+        QCOMPARE(title, QString("Save Image"));
+        QCOMPARE(QDir(folder).absolutePath(), QDir(g_cacheDir).absolutePath());
+        QVERIFY(QFile::exists(absolute("elsewhere/copy.png")));
+        QCOMPARE(h.w->imageList.size(), 2);
+        QCOMPARE(h.w->imageListWidget->count(), 2);
+        QCOMPARE(h.w->imageListWidget->item(1)->text(), QString("2"));
+
+        answerFileDialog(QString(), &title, &folder);
+        h.w->saveAsImage();
+        QCOMPARE(QDir(folder).absolutePath(), QDir(absolute("elsewhere")).absolutePath());
+    }
+
+    void saveKeepsTheFilesMetadataAndWritesTheLayer()
+    {
+        Harness h;
+        openImages(h, 1);
+        const QString path = h.w->currentImage->layers[0]->name;
+        QVERIFY(h.w->writeImageEXIF(path));
+        const QStringList before = exiv2Xmp(path);
+        QVERIFY(!before.isEmpty());
+        h.w->currentImage->layers[0]->image->fill(200);
+        h.w->saveImage();
+        QCOMPARE(exiv2Xmp(path), before);
+        QCOMPARE(QImage(path).pixelColor(0, 0).red(), 200);
+        QVERIFY(QDir(QFileInfo(path).absolutePath()).entryList({".save-*"}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+
+    void resultFilesFollowTheSettings()
+    {
+        Harness h;
+        openImages(h, 1);
+        auto* xml = h.w->configWin->findChild<talCheckBox*>("xmlChkBox");
+        auto* json = h.w->configWin->findChild<talCheckBox*>("jsonChkBox");
+        QVERIFY(xml && json);
+        xml->setChecked(false);
+        json->setChecked(false);
+        h.w->generateResultFiles(absolute("off"));
+        QVERIFY(!QFile::exists(absolute("off.xml")));
+        QVERIFY(!QFile::exists(absolute("off.json")));
+        xml->setChecked(true);
+        json->setChecked(true);
+        h.w->customerEdit->setText("Acme");
+        h.w->generateResultFiles(absolute("on"));
+        QVERIFY(QFile::exists(absolute("on.xml")));
+        QVERIFY(QFile::exists(absolute("on.json")));
+        QFile f(absolute("on.json"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().contains("Acme"));
+    }
+
+    void makingAnEarlierImageCurrentRewritesNothing()
+    {
+        Harness h;
+        openImages(h, 2);
+        const QString first = h.w->imageList.at(0)->layers[0]->name;
+        QVERIFY(h.w->writeImageEXIF(first));
+        const QByteArray before = digest(first);
+        h.w->stationEdit->setText("Bench 7");
+        h.w->setCurrentImage(h.w->imageListWidget->model()->index(0, 0));
+        QCOMPARE(h.w->currentImage, h.w->imageList.at(0));
+        QCOMPARE(digest(first), before);
+        // The metadata window still shows the file's own values.
+        QCOMPARE(h.w->metaDataWin->getValue("Xmp.jyr.StationName"), QString("Bench 1"));
+    }
+
+    void rawFileBecomesAGreyPngWithItsScale()
+    {
+        Harness h;
+        const QString raw = writeFile("face.HI", rawFile(4, 2, 0xC2, 0x01, 8));
+        const QString png = h.w->convertBurrowerImageToPNG(raw);
+        QVERIFY(!png.isEmpty());
+        QVERIFY(png.startsWith(g_cacheDir));
+        QVERIFY(png.endsWith("_Bench 1.png"));
+        const QImage image(png);
+        QCOMPARE(image.size(), QSize(4, 2));
+        QVERIFY(image.isGrayscale());
+        QCOMPARE(qGray(image.pixel(1, 0)), 30);
+        QCOMPARE(qGray(image.pixel(3, 1)), 210);
+        QCOMPARE(h.w->xmlParser->nmPerPixel, 450.0f);
+        QCOMPARE(h.w->jsonParser->nmPerPixel, 450.0f);
+    }
+
+    void badRawFilesAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("short pixels") << rawFile(4, 2, 0xC2, 0x01, 7);
+        QTest::newRow("short header") << rawFile(4, 2, 0xC2, 0x01, 0).left(10);
+        QTest::newRow("zero width") << rawFile(0, 2, 0xC2, 0x01, 8);
+        QTest::newRow("zero height") << rawFile(4, 0, 0xC2, 0x01, 8);
+        QTest::newRow("zero scale") << rawFile(4, 2, 0, 0, 8);
+        QTest::newRow("huge") << rawFile(0xffff, 0xffff, 0xC2, 0x01, 8);
+    }
+    void badRawFilesAreRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        Harness h;
+        h.w->xmlParser->nmPerPixel = 1.0f;
+        const int cached = QDir(g_cacheDir).entryList(QDir::Files).size();
+        QVERIFY(h.w->convertBurrowerImageToPNG(writeFile("bad.LO", bytes)).isEmpty());
+        QVERIFY(h.w->convertBurrowerImageToPNG(absolute("missing.HI")).isEmpty());
+        QCOMPARE(h.w->xmlParser->nmPerPixel, 1.0f);
+        QCOMPARE(QDir(g_cacheDir).entryList(QDir::Files).size(), cached);
+    }
+
+    void deletingRowsKeepsListAndRecordsInStep()
+    {
+        Harness h;
+        openImages(h, 5);
+        QList<talImage*> records = h.w->imageList;
+        // The list widget removes row 3, then row 1 (counted after the first removal).
+        delete h.w->imageListWidget->takeItem(3);
+        delete h.w->imageListWidget->takeItem(1);
+        h.w->slotListItemsDeleted({3, 1});
+        QCOMPARE(h.w->imageList.size(), 3);
+        QCOMPARE(h.w->imageListWidget->count(), 3);
+        QCOMPARE(h.w->imageList, (QList<talImage*>{records[0], records[2], records[4]}));
+        QVERIFY(h.w->currentImage);
+        QCOMPARE(h.w->currentImage, h.w->imageList.at(h.w->imageListWidget->currentRow()));
+    }
+
+    void openingWithTheSecondViewActiveFillsLayerOne()
+    {
+        Harness h;
+        openImages(h, 1);
+        h.w->mainView->isActive = false;
+        h.w->secondView->isActive = true;
+        const QString second = writePng("second.png", 222);
+        answerFileDialog(second, nullptr, nullptr);
+        h.w->openImage();
+        QCOMPARE(h.w->imageList.size(), 1);
+        QCOMPARE(h.w->imageListWidget->count(), 1);
+        QCOMPARE(h.w->currentImage->layers[1]->name, second);
+        QCOMPARE(h.w->currentImage->currentLayer, 1);
+        QCOMPARE(qGray(h.w->currentImage->layers[1]->image->pixel(0, 0)), 222);
+        QCOMPARE(qGray(h.w->currentImage->layers[0]->image->pixel(0, 0)), 0);
+        QCOMPARE(h.w->lastSaveFolder, QFileInfo(second).absolutePath() + "/");
+    }
+
+    void imageWithoutXmpGetsTheMagnificationsScale()
+    {
+        Harness h;
+        h.setMagnification(ZH_MAGNIFICATION_LOW);
+        h.w->openThisImage(QImage(), writePng("plain-low.png"));
+        QCOMPARE(h.w->xmlParser->nmPerPixel, 2250.0f);
+        QCOMPARE(h.w->jsonParser->nmPerPixel, 2250.0f);
+        h.setMagnification(ZH_MAGNIFICATION_HIGH);
+        h.w->openThisImage(QImage(), writePng("plain-high.png"));
+        QCOMPARE(h.w->xmlParser->nmPerPixel, 450.0f);
+    }
+
+    void closingTheLastImageResetsTheWindow()
+    {
+        Harness h;
+        openImages(h, 1);
+        QVERIFY(h.w->writeImageEXIF(h.w->currentImage->layers[0]->name));
+        h.w->readImageEXIF(h.w->currentImage->layers[0]->name);
+        QVERIFY(!h.w->metaDataWin->getValue("Xmp.jyr.version").isEmpty());
+        QVERIFY(h.w->fitViewBtn->isEnabled());
+        h.w->slotCloseCurrentImage();
+        QVERIFY(h.w->imageList.isEmpty());
+        QCOMPARE(h.w->imageListWidget->count(), 0);
+        QVERIFY(!h.w->currentImage);
+        QVERIFY(!h.w->fitViewBtn->isEnabled());
+        QVERIFY(!h.w->lineBtn->isEnabled());
+        QVERIFY(h.w->metaDataWin->getValue("Xmp.jyr.version").isEmpty());
+        QVERIFY(h.w->mainView->image().isNull());
+    }
+
+    void oneDrawingToolAtATime()
+    {
+        Harness h;
+        h.w->setDrawCircle(true);
+        QCOMPARE(h.w->mainView->drawMode, int(shapeCircle));
+        h.w->setDrawLine(true);
+        QVERIFY(h.w->lineBtn->isChecked());
+        QVERIFY(!h.w->circleBtn->isChecked());
+        QCOMPARE(h.w->mainView->drawMode, int(shapeLine));
+        QCOMPARE(h.w->secondView->drawMode, int(shapeLine));
+        h.w->setDrawLine(false);
+        QVERIFY(!h.w->lineBtn->isChecked());
+        QCOMPARE(h.w->mainView->drawMode, int(shapeNone));
+        QCOMPARE(h.w->secondView->drawMode, int(shapeNone));
+    }
+
+    void roiOffRemovesTheMainViewsRoiOnly()
+    {
+        Harness h;
+        openImages(h, 1);
+        h.w->secondView->setImage(QImage(*h.w->currentImage->layers[0]->image), false);
+        for (snapshotView* v : {h.w->mainView, h.w->secondView})
+            v->addDrawItem(shapeROI, new GraphicsLineItem(QLineF(0, 0, 5, 5), Qt::red, 1));
+        h.w->setDrawROI(true);
+        h.w->setDrawROI(false);
+        QCOMPARE(h.w->mainView->imageScene()->drawings().count(shapeROI), 0);
+        QCOMPARE(h.w->secondView->imageScene()->drawings().count(shapeROI), 1);
+    }
+
+    void zoomWindowEndsTheTextToolAndStaysConnectedOnce()
+    {
+        Harness h;
+        h.w->setViewToolsEnabled(true);
+        connect(h.w->zoomRectBtn, SIGNAL(toggled(bool)), h.w.get(), SLOT(slotSetZoomRect(bool)));
+        h.w->setDrawText(true);
+        QVERIFY(h.w->textBtn->isChecked());
+        QSignalSpy toggles(h.w->zoomRectBtn, &QPushButton::toggled);
+        h.w->zoomRectBtn->click();
+        QCOMPARE(toggles.count(), 1);
+        QVERIFY(!h.w->textBtn->isChecked());
+        QVERIFY(h.w->zoomRectBtn->isChecked());
+        // Exactly one connection is left.
+        QVERIFY(disconnect(h.w->zoomRectBtn, SIGNAL(toggled(bool)), h.w.get(), SLOT(slotSetZoomRect(bool))));
+        QVERIFY(!disconnect(h.w->zoomRectBtn, SIGNAL(toggled(bool)), h.w.get(), SLOT(slotSetZoomRect(bool))));
+    }
+
+    void zoomActsOnTheActiveView()
+    {
+        Harness h;
+        openImages(h, 1);
+        h.w->secondView->setImage(QImage(*h.w->currentImage->layers[0]->image), false);
+        const QTransform mainBefore = h.w->mainView->transform();
+        const QTransform secondBefore = h.w->secondView->transform();
+        emit h.w->secondView->sigWidgetFocus();
+        QVERIFY(h.w->secondView->isActive);
+        QVERIFY(!h.w->mainView->isActive);
+        QCOMPARE(h.w->currentImage->currentLayer, 1);
+        h.w->slotZoomIn();
+        QCOMPARE(h.w->mainView->transform(), mainBefore);
+        QVERIFY(h.w->secondView->transform().m11() > secondBefore.m11());
+        h.w->showSplitScreen(false);
+        QVERIFY(h.w->mainView->isActive);
+        QVERIFY(!h.w->secondView->isActive);
+    }
+
+    void miniViewClickZoomsAroundThePoint()
+    {
+        Harness h;
+        QImage big(2000, 2000, QImage::Format_Grayscale8);
+        big.fill(50);
+        h.w->show();
+        h.w->mainView->raise();
+        h.w->mainView->setGeometry(0, 0, 400, 400);
+        QVERIFY(QTest::qWaitForWindowExposed(h.w.get()));
+        h.w->mainView->setImage(big, false);
+        h.w->mainStack->setCurrentIndex(1);
+        h.w->metaDataWin->setMetaData({"Xmp.jyr.Magnification HIGH"});
+        h.w->slotClickedOnImage(QPointF(500, 400));
+        const QRectF seen = visibleArea(h.w->mainView);
+        const QRectF wanted(500 - 138.89 - 40, 400 - 138.89 - 25, 357.78, 327.78);
+        QVERIFY2(seen.contains(wanted.adjusted(1, 1, -1, -1)), qPrintable(QString("%1 %2 %3 %4").arg(seen.x()).arg(seen.y()).arg(seen.width()).arg(seen.height())));
+        QVERIFY(qAbs(seen.center().x() - wanted.center().x()) < 3);
+        QVERIFY(qAbs(seen.center().y() - wanted.center().y()) < 3);
+        QVERIFY(seen.width() < wanted.width() * 1.2);
+
+        // Low magnification takes the smaller square.
+        h.w->metaDataWin->clear();
+        h.w->metaDataWin->setMetaData({"Xmp.jyr.Magnification LOW"});
+        h.w->slotClickedOnImage(QPointF(500, 400));
+        QVERIFY(visibleArea(h.w->mainView).width() < (55.56 + 80) * 1.2);
+    }
+
+    void unknownCladdingLeavesTheView()
+    {
+        Harness h;
+        openImages(h, 1);
+        auto* cladding = new ZH_Cladding{};
+        memcpy(cladding->head.featureId, "ABCDEFGHIJKL", 12);
+        cladding->centerX = 20;
+        cladding->centerY = 15;
+        cladding->diameterPix = 10;
+        h.w->currentImage->addCladding(cladding);
+        const QTransform before = h.w->mainView->transform();
+        h.w->setZoomRectangle("ZZZZZZZZZZZZ");
+        QCOMPARE(h.w->mainView->transform(), before);
+        h.w->setZoomRectangle("ABCDEFGHIJKL");
+        QVERIFY(h.w->mainView->transform() != before);
+    }
+
+    void reliefWaitMessageOnlyTheFirstTime()
+    {
+        Harness h;
+        openImages(h, 1);
+        auto boxes = [] {
+            int n = 0;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                n += qobject_cast<talMessageBox*>(w) ? 1 : 0;
+            return n;
+        };
+        const int before = boxes();
+        h.w->show3DImage(true);
+        QCOMPARE(boxes(), before + 1);
+        QVERIFY(h.w->currentImage->reliefLoaded);
+        QCOMPARE(h.w->imageStack->currentIndex(), 1);
+        h.w->show3DImage(false);
+        QCOMPARE(h.w->imageStack->currentIndex(), 0);
+        h.w->show3DImage(true);
+        QCOMPARE(boxes(), before + 1);
+    }
+
+    void overlaySwitchAndPositionReadout()
+    {
+        Harness h;
+        openImages(h, 1);
+        h.w->slotSetOverlay(true);
+        QVERIFY(h.w->currentImage->overlayVisible);
+        h.w->positionLabel = new QLabel(h.w.get());
+        h.w->showMouseCoords(QPointF(12.7, 3.2), qRgb(255, 255, 255));
+        QCOMPARE(h.w->positionLabel->text(), QString("Position: (12,3,255)"));
+        h.w->showMouseCoords(QPointF(1, 2), 0);
+        QCOMPARE(h.w->positionLabel->text(), QString("Position: (1,2,0)"));
+        h.w->slotSetNMPP(812.5f);
+        QCOMPARE(h.w->xmlParser->nmPerPixel, 812.5f);
+        QCOMPARE(h.w->jsonParser->nmPerPixel, 812.5f);
+    }
+};
+
+QTEST_MAIN(MainWindowImagesTest)
+#include "MainWindowImagesTest.moc"
