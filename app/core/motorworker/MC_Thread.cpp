@@ -58,7 +58,16 @@ void MC_Thread::invokeGoHome(ZH_MotorIndex axis)
 {
     QMutexLocker lock(&mutex);
     homeAxis = axis;
-    invoke("GoHome");
+    // The axis travels with the posted call: home requests queued back to
+    // back each home their own axis.
+    if (!QMetaObject::invokeMethod(
+            this,
+            [this, axis] {
+                homeAxis = axis;
+                GoHome();
+            },
+            Qt::AutoConnection))
+        qWarning() << "MC_Thread: cannot invoke GoHome";
 }
 
 void MC_Thread::invokeSetPanPosition(float target, bool direct)

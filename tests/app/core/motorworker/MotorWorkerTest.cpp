@@ -155,6 +155,16 @@ TEST_F(MotorWorkerTest, WithoutAControllerMovesAndHomingStillReportCompletion)
     EXPECT_EQ(worker->panTarget.load(), 1.5f);
 }
 
+TEST_F(MotorWorkerTest, HomeRequestsQueuedBackToBackEachHomeTheirAxis)
+{
+    worker->invokeGoHome(ZH_MOTOR_PAN);
+    worker->invokeGoHome(ZH_MOTOR_SCAN);
+    worker->invokeGoHome(ZH_MOTOR_FOCUS);
+    drain();
+    ASSERT_TRUE(waitUntil([this] { return emitted.size() == 3; }));
+    EXPECT_EQ(emitted, (QStringList{"sigPanHomeComplete", "sigScanHomeComplete", "sigFocusMoveComplete"}));
+}
+
 TEST_F(MotorWorkerTest, ConnectionFailureIsReportedAndLeavesTheWorkerUnconnected)
 {
     standin::setOpenFails(true);
