@@ -34,7 +34,7 @@ TEST(Ping, AnyOtherEndIsNoAnswer)
 TEST(Ping, HostsThatCouldBeReadAsMoreThanAHostAreRefusedWithoutRunning)
 {
     FakeRunner fake;
-    for (const std::string& host : std::vector<std::string>{"-f", "", "-c", "a b", "host;reboot", "$(id)", "10.0.0.1\n", "h\x01", "`x`",
+    for (const std::string& host : std::vector<std::string>{"-f", "", "-c", "a b", "host;reboot", "$(id)", "127.0.0.1\n", "h\x01", "`x`",
                              "server/x", std::string(254, 'a')}) {
         EXPECT_FALSE(isValidHostAddress(host)) << host;
         EXPECT_EQ(pingHost(host), PingResult::InvalidHost) << host;

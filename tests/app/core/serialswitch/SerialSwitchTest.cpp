@@ -71,7 +71,7 @@ NetworkAdapter usbAdapter(const QString& address, const QString& name = "usb0")
 {
     return {name, "Remote NDIS Compatible Device", address, name};
 }
-NetworkAdapter wiredAdapter() { return {"eth0", "virtio_net", "10.0.0.5", "eth0"}; }
+NetworkAdapter wiredAdapter() { return {"eth0", "virtio_net", "127.0.0.5", "eth0"}; }
 
 struct SerialSwitchTest : ::testing::Test
 {
@@ -202,9 +202,9 @@ TEST_F(SerialSwitchTest, InstrumentClientModeSetsItsAddressAfterTheNotice)
 
 TEST_F(SerialSwitchTest, AFailingSetterReturnsTheOldAddress)
 {
-    adapters->fetches = {{usbAdapter("10.1.1.1")}};
+    adapters->fetches = {{usbAdapter("127.0.1.1")}};
     adapters->setterSucceeds = false;
-    EXPECT_EQ(configureCameraAdapter(), "10.1.1.1");
+    EXPECT_EQ(configureCameraAdapter(), "127.0.1.1");
     EXPECT_EQ(adapters->setterCalls.size(), 1);
 }
 
@@ -212,9 +212,9 @@ TEST_F(SerialSwitchTest, UnsafeAdapterNamesRunNothing)
 {
     for (const QString name : {QString("usb\"0"), QString("usb\n0"), QString("-usb0"),
                                QString("a name with blanks")}) {
-        adapters->fetches = {{usbAdapter("10.1.1.1", name)}};
+        adapters->fetches = {{usbAdapter("127.0.1.1", name)}};
         adapters->setterCalls.clear();
-        EXPECT_EQ(configureCameraAdapter(), "10.1.1.1") << name.toStdString();
+        EXPECT_EQ(configureCameraAdapter(), "127.0.1.1") << name.toStdString();
         EXPECT_TRUE(adapters->setterCalls.isEmpty()) << name.toStdString();
     }
 }

@@ -84,7 +84,7 @@ public:
 
     wAnimatedDialog* m_overlay;
     int m_entryMode = 0;
-    QString m_value = "10.0.0.1";
+    QString m_value = "127.0.0.1";
     QStringList m_calls;  // setter calls, with whether the overlay was open then
     wEntryWidget* m_entry = nullptr;
 
@@ -281,7 +281,7 @@ void EntryOverlayTest::ownerOpensAKeyboardOrAKeypad()
     QCOMPARE(entry->pos(), place);
     QVERIFY(entry->isVisible());
     auto* field = entry->findChild<QLineEdit*>("txtValue");
-    QCOMPARE(field->text(), QString("10.0.0.1"));
+    QCOMPARE(field->text(), QString("127.0.0.1"));
     QVERIFY(QTest::qWaitForWindowActive(overlay));
     QTRY_VERIFY(field->hasFocus());
     verifyNoIntermediatePlaces(recorder, owner.frameGeometry());
@@ -306,14 +306,14 @@ void EntryOverlayTest::confirmedEntryReachesTheOwnerOnce()
     owner.openEntry(mode);
     QPointer<QWidget> entry = owner.m_overlay->entryWidget();
     auto* field = entry->findChild<QLineEdit*>("txtValue");
-    field->setText("192.168.0.7");
+    field->setText("127.0.0.7");
     if (enterKey.isEmpty())
         QTest::keyClick(field, Qt::Key_Return);
     else
         QTest::mouseClick(entry->findChild<QPushButton*>(enterKey), Qt::LeftButton);
 
-    QCOMPARE(owner.m_calls, QStringList{"192.168.0.7 open=1"});
-    QCOMPARE(owner.m_value, QString("192.168.0.7"));
+    QCOMPARE(owner.m_calls, QStringList{"127.0.0.7 open=1"});
+    QCOMPARE(owner.m_value, QString("127.0.0.7"));
     QVERIFY(owner.m_overlay->isHidden());
     QVERIFY(!owner.m_overlay->entryWidget());
     QCOMPARE(owner.m_entryMode, 0);
@@ -347,14 +347,14 @@ void EntryOverlayTest::cancelledEntryLeavesTheValue()
     else
         QTest::mouseClick(entry->findChild<QWidget*>("pbClose"), Qt::LeftButton);
     QVERIFY(owner.m_calls.isEmpty());
-    QCOMPARE(owner.m_value, QString("10.0.0.1"));
+    QCOMPARE(owner.m_value, QString("127.0.0.1"));
     QVERIFY(owner.m_overlay->isHidden());
     QVERIFY(!owner.m_overlay->entryWidget());
     QCOMPARE(owner.m_entryMode, 0);
 
     // The next opening starts from the owner's value again.
     owner.openEntry(mode);
-    QCOMPARE(owner.m_overlay->entryWidget()->findChild<QLineEdit*>("txtValue")->text(), QString("10.0.0.1"));
+    QCOMPARE(owner.m_overlay->entryWidget()->findChild<QLineEdit*>("txtValue")->text(), QString("127.0.0.1"));
 }
 
 void EntryOverlayTest::refusedEntryKeepsTheOverlayOpen()

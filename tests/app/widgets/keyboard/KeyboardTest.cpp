@@ -46,11 +46,11 @@ private slots:
 
 void KeyboardTest::form()
 {
-    wKeyboard keyboard("Enter Host address", "10.0.0.1");
+    wKeyboard keyboard("Enter Host address", "127.0.0.1");
     QCOMPARE(keyboard.size(), QSize(1051, 540));
     QCOMPARE(keyboard.findChild<QLabel*>("lblTitle")->text(), QString("Enter Host address"));
-    QCOMPARE(field(keyboard)->text(), QString("10.0.0.1"));
-    QCOMPARE(field(keyboard)->selectedText(), QString("10.0.0.1"));
+    QCOMPARE(field(keyboard)->text(), QString("127.0.0.1"));
+    QCOMPARE(field(keyboard)->selectedText(), QString("127.0.0.1"));
     QVERIFY(!field(keyboard)->isReadOnly());
     QVERIFY(warning(keyboard)->isHidden());
     QCOMPARE(keyboard.validationMode(), 0);

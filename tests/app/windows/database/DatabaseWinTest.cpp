@@ -189,11 +189,11 @@ void DatabaseWinTest::entriesAreChecked_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("taken");
     QTest::addColumn<QString>("warning");
-    QTest::newRow("host address") << "remoteBtn" << "Enter Host address" << "192.168.20.5" << true << "";
+    QTest::newRow("host address") << "remoteBtn" << "Enter Host address" << "127.0.20.5" << true << "";
     QTest::newRow("host empty") << "remoteBtn" << "Enter Host address" << "" << true << "";
     QTest::newRow("host name") << "remoteBtn" << "Enter Host address" << "dbserver" << false
                                << "Invalid IP Address.";
-    QTest::newRow("host part above 255") << "remoteBtn" << "Enter Host address" << "10.0.0.256" << false
+    QTest::newRow("host part above 255") << "remoteBtn" << "Enter Host address" << "127.0.0.256" << false
                                          << "Invalid IP Address.";
     QTest::newRow("user") << "userNameBtn" << "Enter Username" << "rvq_user.2" << true << "";
     QTest::newRow("user with blank") << "userNameBtn" << "Enter Username" << "rvq user" << false
@@ -334,13 +334,13 @@ void DatabaseWinTest::setupFileLinesReadIntoTheirTiles_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QStringList>("tiles");
-    QTest::newRow("empty user") << QByteArray("10.1.2.3\n3306\n\nsecret\n")
-                                << QStringList({"10.1.2.3", "3306", "", dots(6)});
+    QTest::newRow("empty user") << QByteArray("127.1.2.3\n3306\n\nsecret\n")
+                                << QStringList({"127.1.2.3", "3306", "", dots(6)});
     QTest::newRow("empty host") << QByteArray("\n3307\nuser\nsecret\n")
                                 << QStringList({"", "3307", "user", dots(6)});
-    QTest::newRow("line ends CR LF") << QByteArray("10.1.2.3\r\n3306\r\nuser\r\nsecret\r\n")
-                                     << QStringList({"10.1.2.3", "3306", "user", dots(6)});
-    QTest::newRow("host only") << QByteArray("10.1.2.3") << QStringList({"10.1.2.3", "3306", "", ""});
+    QTest::newRow("line ends CR LF") << QByteArray("127.1.2.3\r\n3306\r\nuser\r\nsecret\r\n")
+                                     << QStringList({"127.1.2.3", "3306", "user", dots(6)});
+    QTest::newRow("host only") << QByteArray("127.1.2.3") << QStringList({"127.1.2.3", "3306", "", ""});
     QTest::newRow("empty file") << QByteArray() << QStringList({"", "3306", "", ""});
 }
 
@@ -358,13 +358,13 @@ void DatabaseWinTest::setupFileLinesReadIntoTheirTiles()
 void DatabaseWinTest::unreadablePasswordWordIsKept()
 {
     const QByteArray damaged = QByteArray(zh::platform::SecretStore::prefix()) + "AAAAdamaged";
-    writeSetupFile("10.1.2.3\n3306\nuser\n" + damaged + "\n");
+    writeSetupFile("127.1.2.3\n3306\nuser\n" + damaged + "\n");
     LogCapture log;
     DatabaseWin win(nullptr);
     QCOMPARE(tile(*win.setupWindow(), "passwdBtn")->information(), QString());
     QVERIFY(log.contains("The stored database password cannot be read"));
     win.closeWindow();
-    QCOMPARE(setupFileLines(), QStringList({"10.1.2.3", "3306", "user", QString(damaged)}));
+    QCOMPARE(setupFileLines(), QStringList({"127.1.2.3", "3306", "user", QString(damaged)}));
 
     // A new password replaces it.
     win.setupWindow()->slotSetPassword("fresh");
@@ -379,12 +379,12 @@ void DatabaseWinTest::closingOnlyTheDialogWritesNothing()
     DatabaseWin win(nullptr);
     DataBaseSetup& setup = *win.setupWindow();
     win.showDBSetup();
-    setup.slotSetHostAddress("10.9.9.9");
+    setup.slotSetHostAddress("127.9.9.9");
     button(setup, "closeBtn")->click();
     QVERIFY(!setup.isVisible());
     QVERIFY(!QFile::exists(DataBaseSetup::setupFilePath()));
     win.closeWindow();
-    QCOMPARE(setupFileLines(), QStringList({"10.9.9.9", "3306", "", ""}));
+    QCOMPARE(setupFileLines(), QStringList({"127.9.9.9", "3306", "", ""}));
 }
 
 QTEST_MAIN(DatabaseWinTest)

@@ -157,7 +157,7 @@ void MotorControlWinTest::addressRule_data()
     QTest::newRow("default") << QByteArray("192.168.200.200") << true << 0xC8C8A8C0u;
     QTest::newRow("loopback") << QByteArray("127.0.0.1") << true << 0x0100007Fu;
     QTest::newRow("all 255") << QByteArray("255.255.255.255") << true << 0xFFFFFFFFu;
-    QTest::newRow("trailing space") << QByteArray("10.0.0.2 ") << true << 0x0200000Au;
+    QTest::newRow("trailing space") << QByteArray("127.0.0.2 ") << true << 0x0200007Fu;
     QTest::newRow("letter after the fourth") << QByteArray("192.168.200.200x") << false << 0u;
     QTest::newRow("three numbers") << QByteArray("192.168.200") << false << 0u;
     QTest::newRow("256") << QByteArray("192.168.256.1") << false << 0u;
