@@ -3,13 +3,13 @@
 #include "RESTRequestListener.h"
 #include "RESTServer.h"
 
+#include "Environment.h"
+
 #include <QDebug>
 
 quint16 restThread::defaultPort()
 {
-    bool ok = false;
-    const uint port = qEnvironmentVariable("ZH_REST_PORT").toUInt(&ok);
-    return ok && port <= 65535 ? quint16(port) : quint16(8081); // 0: a free port
+    return quint16(zh::platform::portFromEnv("ZH_REST_PORT", 8081, true)); // 0: a free port
 }
 
 restThread::restThread(QObject* parent) : QThread(parent) {}

@@ -1,5 +1,7 @@
 #include "StreamServer.h"
 
+#include "Environment.h"
+
 #include <QBuffer>
 #include <QDebug>
 #include <QTcpServer>
@@ -8,9 +10,7 @@
 
 quint16 StreamServer::defaultPort()
 {
-    bool ok = false;
-    const uint port = qEnvironmentVariable("ZH_STREAM_PORT").toUInt(&ok);
-    return ok && port <= 65535 ? quint16(port) : quint16(8086); // 0: a free port
+    return quint16(zh::platform::portFromEnv("ZH_STREAM_PORT", 8086, true)); // 0: a free port
 }
 
 StreamServer::StreamServer(std::shared_ptr<LatestImage> latest, quint16 port, QObject* parent)

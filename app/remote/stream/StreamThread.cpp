@@ -2,6 +2,8 @@
 
 #include "Ping.h"
 
+#include "Environment.h"
+
 #include <QDebug>
 #include <QImage>
 #include <QImageReader>
@@ -20,9 +22,7 @@ const QByteArray kStreamRequest("GET /?action=stream\r\n\r\n");
 
 quint16 StreamThread::defaultPort()
 {
-    bool ok = false;
-    const uint port = qEnvironmentVariable("ZH_INSTRUMENT_STREAM_PORT").toUInt(&ok);
-    return ok && port > 0 && port <= 65535 ? quint16(port) : quint16(8086);
+    return quint16(zh::platform::portFromEnv("ZH_INSTRUMENT_STREAM_PORT", 8086, false));
 }
 
 StreamThread::StreamThread()
