@@ -548,4 +548,86 @@ private:
     template <typename T, typename Read>
     T onGuiThread(Read read);
     QString fieldText(QLineEdit* field);
+
+    // ==== wiring, dock toggles, full screen, texts and languages
+    // (MainWindowWiring.cpp, MainWindowDocks.cpp, MainWindowTexts.cpp)
+public:
+    // Applies every translatable text of the window again (after a
+    // language change), ending with the launcher's tiles.
+    void retranslateUi();
+    // Applies the geometry and dock state kept by the last entry into full
+    // screen (a missing or damaged entry changes nothing).
+    void restoreWindowSettings();
+    // The View actions' toggled signals to the dock toggles and the docks'
+    // sigClosed to the actions' check states, for the docks and actions
+    // that exist.
+    void connectDockToggles();
+    // The View actions of the seven docks, in the order in which full
+    // screen unchecks them, and their docks in the same order.
+    QList<QAction*> dockActions() const;
+    QList<class DockWidget*> dockPanels() const;
+
+    // shared: created by issue 35 (the docks, the View menu, the tool bar
+    // and the instrument panel's controls that these slots use).
+    class DockWidget* instrumentDock = nullptr;     // "instrumentMode"
+    class DockWidget* dutDock = nullptr;            // "DUTMode"
+    class DockWidget* miniMapDock = nullptr;        // "MiniMap"
+    class DockWidget* lowMagDock = nullptr;         // "LowMag"
+    class DockWidget* imagesDock = nullptr;         // "Images"
+    class DockWidget* streamDock = nullptr;         // "LiveStream"
+    class DockWidget* resultsDock = nullptr;        // "Results"
+    QAction* fullScreenAct = nullptr;
+    QAction* viewInstrumentAct = nullptr;
+    QAction* viewDutAct = nullptr;
+    QAction* viewMiniMapAct = nullptr;
+    QAction* viewImagesAct = nullptr;
+    QAction* viewLowMagAct = nullptr;
+    QAction* viewResultsAct = nullptr;
+    QAction* viewStreamAct = nullptr;
+    class talFlatButton* magnificationSwitch = nullptr;  // "10x" / "2x"
+    class QMenu* fileMenu = nullptr;
+    class QMenu* viewMenu = nullptr;
+    class QMenu* helpMenu = nullptr;
+    QAction* exitAct = nullptr;
+    QAction* aboutAct = nullptr;
+    QToolButton* instrumentToolBtn = nullptr;
+    QToolButton* dutToolBtn = nullptr;        // local mode
+    QToolButton* exitToolBtn = nullptr;       // local mode
+    QPushButton* autoExposureBtn = nullptr;
+    QLabel* exposureLabel = nullptr;
+    QLabel* gainLabel = nullptr;
+    QLabel* fiberLabel = nullptr;             // analysis tab "Fiber"
+    QPushButton* analyzeBtn = nullptr;        // analysis tab "Analyze"
+    QLabel* fpsLabel = nullptr;
+    QTableWidget* fiberTable = nullptr;       // client mode, tab "Connector"
+    QTableWidget* zoneTable = nullptr;        // tab "Fiber"
+    QTableWidget* defectTable = nullptr;      // tab "Details"
+    QStringList zoneTableHeaders;
+
+public slots:
+    void toggleInstrumentWin(bool show);
+    void toggleDUTWin(bool show);
+    void toggleMiniMapWin(bool show);
+    void toggleImagesWin(bool show);
+    void toggleFullWin(bool show);
+    void toggleResultWin(bool show);
+    void toggleStreamWin(bool show);
+    // Checks "Full Screen" exactly when no dock action but MiniMap's is
+    // checked, without running the full-screen slot.
+    void checkFullScreenMode();
+    void toggleFullScreen(bool on);
+    void slotSetInstrumentMode();
+    void slotSetDUTMode();
+    void slotShowSettings(bool on);
+    void slotLanguageChanged(QString name);
+    void slotDatabaseChanged();
+
+private:
+    void showDock(DockWidget* dock, bool show);
+    // Whether showing one of the instrument and DUT docks hides the other.
+    bool docksExclusive() const;
+    void setPartnerDock(QAction* partner, bool checked);
+    bool enteringFullScreen = false;
+    bool syncingPartnerDock = false;
+    // ==== end of wiring, dock toggles, full screen, texts and languages
 };

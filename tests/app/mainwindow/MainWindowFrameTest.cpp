@@ -1,0 +1,417 @@
+// The window's frame: the seven dock toggles and their View actions, the
+// full-screen view and the layout it keeps in the settings store, the
+// instrument and DUT work modes (with the board simulator for the switch to
+// low magnification), the settings button, and the language change with the
+// program's own translations.
+
+#include "BoardSimulator.h"
+#include "ConfigWin.h"
+#include "DockWidget.h"
+#include "Globals.h"
+#include "MainWindow.h"
+#include "MotorControlWin.h"
+#include "StartupWin.h"
+#include "talFlatButton.h"
+#include "wMetroPanel.h"
+#include "zhDriver.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// The docks, actions and panel controls the window's builders make; where
+// the window has none yet, the fixture makes them as the builders would
+// (titles, object names, checked actions) and wires the toggles.
+struct Frame {
+    std::unique_ptr<MainWindow> w;
+    std::unique_ptr<MotorControlWin> ownMotorWin;
+    std::unique_ptr<ConfigWin> ownConfigWin;
+
+    explicit Frame(bool clientMode)
+    {
+        g_instrumentClientMode = clientMode;
+        w = std::make_unique<MainWindow>();
+        if (!w->instrumentDock)
+            buildDocks();
+        if (!w->cameraTabs) {
+            w->cameraTabs = new QTabWidget(w->instrumentDock);
+            for (const char* title : {"Camera", "Magnification", "Analysis"})
+                w->cameraTabs->addTab(new QWidget, title);
+            w->instrumentDock->setWidget(w->cameraTabs);
+        }
+        if (!clientMode && !w->magnificationSwitch) {
+            w->magnificationSwitch = new talFlatButton(w->cameraTabs->widget(1));
+            w->magnificationSwitch->setCheckable(true);
+        }
+        if (clientMode && !w->microscopeToolBtn) {
+            w->microscopeToolBtn = new QToolButton(w.get());
+            w->microscopeToolBtn->setCheckable(true);
+        }
+        // The window starts in instrument mode: one of the instrument and
+        // DUT docks at a time.
+        w->toggleInstrumentWin(true);
+        if (!w->configWin) {
+            ownConfigWin = std::make_unique<ConfigWin>(clientMode);
+            w->configWin = ownConfigWin.get();
+        }
+    }
+    ~Frame()
+    {
+        if (ownMotorWin)
+            w->motorControlWin = nullptr;
+        if (ownConfigWin)
+            w->configWin = nullptr;
+        w.reset();
+    }
+
+    void buildDocks()
+    {
+        struct Dock {
+            DockWidget*& dock;
+            QAction*& action;
+            const char* title;
+            const char* name;
+            const char* actionText;
+            Qt::DockWidgetArea area;
+        };
+        const Dock docks[] = {
+            {w->instrumentDock, w->viewInstrumentAct, "Instrument Mode", "instrumentMode", "Instrument", Qt::LeftDockWidgetArea},
+            {w->dutDock, w->viewDutAct, "DUT Mode", "DUTMode", "DUT", Qt::LeftDockWidgetArea},
+            {w->miniMapDock, w->viewMiniMapAct, "MiniMap", "MiniMap", "MiniMap", Qt::RightDockWidgetArea},
+            {w->lowMagDock, w->viewLowMagAct, "Low Mag", "LowMag", "Low Mag", Qt::RightDockWidgetArea},
+            {w->imagesDock, w->viewImagesAct, "Images", "Images", "Images", Qt::RightDockWidgetArea},
+            {w->streamDock, w->viewStreamAct, "Live Stream", "LiveStream", "Live Stream", Qt::BottomDockWidgetArea},
+            {w->resultsDock, w->viewResultsAct, "Results", "Results", "Results", Qt::BottomDockWidgetArea},
+        };
+        QMenu* view = w->menuBar()->addMenu("View");
+        w->fullScreenAct = view->addAction("Full Screen");
+        w->fullScreenAct->setCheckable(true);
+        QObject::connect(w->fullScreenAct, SIGNAL(triggered(bool)), w.get(), SLOT(toggleFullScreen(bool)));
+        for (const Dock& d : docks) {
+            d.dock = new DockWidget(d.title, QColor(g_colorBackground), w->font(), false, w.get());
+            d.dock->setObjectName(d.name);
+            d.dock->setWidget(new QLabel(QString("%1 panel").arg(d.name)));
+            w->addDockWidget(d.area, d.dock);
+            d.action = view->addAction(d.actionText);
+            d.action->setCheckable(true);
+            d.action->setChecked(true);
+        }
+        w->connectDockToggles();
+    }
+
+    // The object names of the docks not hidden, in full-screen order.
+    QString shownDocks() const
+    {
+        QStringList names;
+        for (DockWidget* dock : w->dockPanels())
+            if (!dock->isHidden())
+                names << dock->objectName();
+        return names.join(",");
+    }
+    QStringList checkedActions() const
+    {
+        QStringList texts;
+        for (QAction* action : w->dockActions())
+            if (action->isChecked())
+                texts << action->text();
+        return texts;
+    }
+};
+
+QString settingsFile()
+{
+    return QSettings("Quenvo", "ZanderhookInspector").fileName();
+}
+
+// Every text the language change may touch, for before/after comparisons.
+QStringList visibleTexts(MainWindow* w)
+{
+    QStringList texts;
+    for (DockWidget* dock : w->dockPanels())
+        texts << dock->windowTitle();
+    for (int i = 0; i < w->cameraTabs->count(); ++i)
+        texts << w->cameraTabs->tabText(i);
+    for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+        texts << b->text() << b->toolTip();
+    for (QLabel* label : w->findChildren<QLabel*>())
+        texts << label->text();
+    for (wMetroPanel* tile : w->startupWin->findChildren<wMetroPanel*>())
+        texts << tile->title();
+    return texts;
+}
+
+QString tileTitle(MainWindow* w, const char* name)
+{
+    auto* tile = w->startupWin->findChild<wMetroPanel*>(name);
+    return tile ? tile->title() : QString("(no tile %1)").arg(name);
+}
+
+} // namespace
+
+class MainWindowFrameTest : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir config;
+
+private slots:
+    void initTestCase()
+    {
+        // The settings store and the program folder of this process.
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        QDir().mkpath(g_programDir + "/languages");
+        for (const QString& name : QDir(ZH_LANGUAGES_DIR).entryList(QDir::Files))
+            QVERIFY(QFile::copy(QString(ZH_LANGUAGES_DIR) + "/" + name, g_programDir + "/languages/" + name));
+    }
+    void cleanup()
+    {
+        QFile::remove(settingsFile());
+        QApplication::restoreOverrideCursor();
+    }
+
+    void enteringFullScreenHidesEveryDockAndKeepsTheLayout_data()
+    {
+        QTest::addColumn<bool>("clientMode");
+        QTest::newRow("local") << false;
+        QTest::newRow("instrument client") << true;
+    }
+    void enteringFullScreenHidesEveryDockAndKeepsTheLayout()
+    {
+        QFETCH(bool, clientMode);
+        Frame f(clientMode);
+        f.w->show();
+        const QString before = f.shownDocks();
+
+        f.w->fullScreenAct->trigger();
+        QVERIFY(f.w->fullScreenAct->isChecked());
+        QCOMPARE(f.shownDocks(), QString());
+        QCOMPARE(f.checkedActions(), QStringList());
+        QSettings store("Quenvo", "ZanderhookInspector");
+        QCOMPARE(store.value("geometry").toByteArray(), f.w->saveGeometry());
+        QVERIFY(!store.value("windowState").toByteArray().isEmpty());
+
+        // MiniMap alone may float over the full-screen view.
+        f.w->viewMiniMapAct->setChecked(true);
+        QCOMPARE(f.shownDocks(), QString("MiniMap"));
+        QVERIFY(f.w->fullScreenAct->isChecked());
+        f.w->viewMiniMapAct->setChecked(false);
+
+        // Leaving brings back the docks as they were, with their actions.
+        f.w->fullScreenAct->trigger();
+        QVERIFY(!f.w->fullScreenAct->isChecked());
+        QCOMPARE(f.shownDocks(), before);
+        QCOMPARE(f.checkedActions().size(), before.count(",") + 1);
+    }
+
+    void checkingADockInFullScreenLeavesItWithoutRestoring_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("dock");
+        QTest::newRow("Instrument") << "Instrument" << "instrumentMode";
+        QTest::newRow("DUT") << "DUT" << "DUTMode";
+        QTest::newRow("Low Mag") << "Low Mag" << "LowMag";
+        QTest::newRow("Live Stream") << "Live Stream" << "LiveStream";
+        QTest::newRow("Images") << "Images" << "Images";
+        QTest::newRow("Results") << "Results" << "Results";
+    }
+    void checkingADockInFullScreenLeavesItWithoutRestoring()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, dock);
+        Frame f(false);
+        f.w->show();
+        f.w->fullScreenAct->trigger();
+        QCOMPARE(f.shownDocks(), QString());
+
+        for (QAction* a : f.w->dockActions())
+            if (a->text() == action)
+                a->setChecked(true);
+        QVERIFY(!f.w->fullScreenAct->isChecked());
+        // The full-screen slot did not run: nothing else came back.
+        QCOMPARE(f.shownDocks(), dock);
+    }
+
+    void f11EntersAndLeavesFullScreenInLocalMode()
+    {
+        Frame f(false);
+        f.w->show();
+        f.w->viewDutAct->setChecked(true);
+        QCOMPARE(f.shownDocks(), QString("DUTMode,MiniMap,LowMag,LiveStream,Images,Results"));
+
+        QTest::keyClick(f.w.get(), Qt::Key_F11);
+        QCOMPARE(f.shownDocks(), QString());
+        QVERIFY(f.w->fullScreenAct->isChecked());
+        QTest::keyClick(f.w.get(), Qt::Key_F11);
+        QCOMPARE(f.shownDocks(), QString("DUTMode,MiniMap,LowMag,LiveStream,Images,Results"));
+        QVERIFY(!f.w->fullScreenAct->isChecked());
+    }
+
+    void leavingWithoutEnteringRestoresTheStoredLayout()
+    {
+        {
+            Frame earlier(false);
+            earlier.w->show();
+            earlier.w->viewImagesAct->setChecked(false);
+            earlier.w->toggleFullScreen(true);
+        }
+        Frame f(false);
+        f.w->show();
+        QVERIFY(f.shownDocks().contains("Images"));
+        f.w->toggleFullScreen(false);
+        QVERIFY(!f.shownDocks().contains("Images"));
+        QVERIFY(!f.w->viewImagesAct->isChecked());
+        QVERIFY(f.shownDocks().contains("Results"));
+
+        // A damaged store changes nothing.
+        QSettings("Quenvo", "ZanderhookInspector").setValue("windowState", QByteArray("garbage"));
+        const QString shown = f.shownDocks();
+        f.w->restoreWindowSettings();
+        QCOMPARE(f.shownDocks(), shown);
+    }
+
+    void instrumentAndDutDocksShowOneAtATime_data()
+    {
+        QTest::addColumn<bool>("clientMode");
+        QTest::newRow("local") << false;
+        QTest::newRow("instrument client") << true;
+    }
+    void instrumentAndDutDocksShowOneAtATime()
+    {
+        QFETCH(bool, clientMode);
+        Frame f(clientMode);
+        std::unique_ptr<QSignalSpy> switchToggles;
+        if (!clientMode)
+            switchToggles = std::make_unique<QSignalSpy>(f.w->magnificationSwitch, SIGNAL(toggled(bool)));
+
+        f.w->slotSetDUTMode();
+        QVERIFY(f.w->instrumentDock->isHidden());
+        QVERIFY(!f.w->dutDock->isHidden());
+        QVERIFY(!f.w->viewInstrumentAct->isChecked());
+        QCOMPARE(f.w->cameraTabs->currentIndex(), 2);
+        QCOMPARE(f.w->_analysisState, clientMode ? 6 : 5);
+        if (!clientMode) {
+            QVERIFY(f.w->magnificationSwitch->isChecked());
+            QCOMPARE(switchToggles->count(), 0);
+        }
+
+        f.w->slotSetInstrumentMode();
+        QVERIFY(!f.w->instrumentDock->isHidden());
+        QVERIFY(f.w->dutDock->isHidden());
+        QVERIFY(!f.w->viewDutAct->isChecked());
+        QCOMPARE(f.w->_analysisState, 0);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void dutModeSwitchesTheMicroscopeToLowMagnification()
+    {
+        zh::sim::BoardOptions options;
+        options.timeScale = 20;
+        zh::sim::BoardSimulator board(options);
+        QVERIFY(board.start(0));
+        qputenv("ZH_CONTROLLER_ADDRESS", "127.0.0.1");
+        qputenv("ZH_CONTROLLER_PORT", QByteArray::number(board.port()));
+        zhDriver driver;
+        g_driver = &driver;
+        g_microscope = &driver;
+        {
+            Frame f(false);
+            if (!f.w->motorControlWin) {
+                f.ownMotorWin = std::make_unique<MotorControlWin>();
+                f.w->motorControlWin = f.ownMotorWin.get();
+            }
+            MotorControlWin* motor = f.w->motorControlWin;
+            QSignalSpy connected(motor, SIGNAL(sigMotorConnected(bool)));
+            motor->connectController();
+            QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 30000);
+            QVERIFY(motor->getMotorHandle());
+            motor->setMagnificationTab(0);
+            motor->slotMagTabChanged(0);
+            QTRY_VERIFY_WITH_TIMEOUT(!board.state().mirrorIn, 30000);
+
+            f.w->slotSetDUTMode();
+            QTRY_VERIFY_WITH_TIMEOUT(board.state().mirrorIn, 30000);
+            QCOMPARE(motor->getMagnification(), 1);
+            QVERIFY(!QApplication::overrideCursor());
+            motor->closeConnection();
+        }
+        g_driver = nullptr;
+        g_microscope = nullptr;
+        board.stop();
+    }
+
+    void settingsButtonRunsTheLauncherOrTheSettingsWindow()
+    {
+        {
+            Frame f(false);
+            for (bool on : {true, false}) {
+                bool wasModal = false;
+                QTimer::singleShot(0, f.w.get(), [&] {
+                    wasModal = f.w->startupWin->isVisible() && QApplication::activeModalWidget() == f.w->startupWin;
+                    f.w->startupWin->close();
+                });
+                f.w->slotShowSettings(on);
+                QVERIFY2(wasModal, on ? "on" : "off");
+                QVERIFY(!f.w->configWin->isVisible());
+            }
+        }
+        Frame f(true);
+        f.w->microscopeToolBtn->setChecked(true);
+        f.w->slotShowSettings(true);
+        QVERIFY(f.w->configWin->isVisible());
+        QVERIFY(!f.w->microscopeToolBtn->isChecked());
+        QVERIFY(!f.w->startupWin->isVisible());
+        f.w->slotShowSettings(false);
+        QVERIFY(!f.w->configWin->isVisible());
+    }
+
+    void languageChangeRetitlesAndAMissingFileChangesNothing()
+    {
+        Frame f(true);
+        QLabel* dutLabel = f.w->dutDock->findChild<QLabel*>();
+        QVERIFY(dutLabel);
+        const QString dutText = dutLabel->text();
+
+        f.w->slotLanguageChanged("mainwindow_fr");
+        QCoreApplication::processEvents();
+        QCOMPARE(f.w->instrumentDock->windowTitle(), QString("Work Flow"));
+        QCOMPARE(f.w->resultsDock->windowTitle(), QString("Result Table"));
+        QCOMPARE(f.w->streamDock->windowTitle(), QString("LiveStream"));
+        QCOMPARE(f.w->dutDock->windowTitle(), QString("DUT Mode"));
+        QCOMPARE(f.w->cameraTabs->tabText(0), QString("Caméra"));
+        QCOMPARE(f.w->cameraTabs->tabText(1), QString("Magnification"));
+        QCOMPARE(f.w->cameraTabs->tabText(2), QString("Analyse"));
+        QCOMPARE(f.w->zoomRectBtn->toolTip(), QString("Zoom Window"));
+        QCOMPARE(f.w->drawLabel->text(), QString("Drawing"));
+        QCOMPARE(f.w->fullScreenBtn->text(), QString("FullScreen"));
+        QCOMPARE(f.w->windowTitle(), QString("GlintraxAPEX"));
+        QCOMPARE(dutLabel->text(), dutText);
+        QCOMPARE(tileTitle(f.w.get(), "DUTBtn"), QString("DUT AWARE Mode"));
+        QCOMPARE(tileTitle(f.w.get(), "profileBtn"), QString("Profils"));
+
+        const QStringList french = visibleTexts(f.w.get());
+        f.w->slotLanguageChanged("mainwindow_xx");
+        QCoreApplication::processEvents();
+        QCOMPARE(visibleTexts(f.w.get()), french);
+
+        // The English base brings the English texts back.
+        f.w->slotLanguageChanged("mainwindow_en");
+        QCoreApplication::processEvents();
+        QCOMPARE(f.w->cameraTabs->tabText(0), QString("Camera"));
+        QCOMPARE(tileTitle(f.w.get(), "profileBtn"), QString("Profiles"));
+        QCOMPARE(f.w->instrumentDock->windowTitle(), QString("Work Flow"));
+    }
+};
+
+QTEST_MAIN(MainWindowFrameTest)
+#include "MainWindowFrameTest.moc"
