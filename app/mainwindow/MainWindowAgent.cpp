@@ -50,9 +50,9 @@ void MainWindow::takeAgentSnapshot()
 
 bool MainWindow::testOrAnalysisRunning() const
 {
-    // A test shows on the Start Test button (checked while busy); an
+    // A test shows on the Start Test button (busy while it runs); an
     // analysis disables the image list until it completes.
-    const bool testing = mpoSequenceActive || (startTestBtn && startTestBtn->isChecked());
+    const bool testing = mpoSequenceActive || (startTestBtn && startTestBtn->isBusy());
     const bool analysing = imageListWidget && !imageListWidget->isEnabled();
     return testing || analysing;
 }

@@ -49,7 +49,7 @@ struct Harness
         w = std::make_unique<MainWindow>();
         for (snapshotView* view : {w->mainView, w->secondView, w->cameraView, w->lowMagView, w->miniMapView})
             view->resize(400, 400);
-        w->imageListWidget = new talListWidget(w.get());
+        w->imageListWidget = new talListWidget(false, w.get());
         QLineEdit** edits[] = {&w->customerEdit, &w->testerIdEdit, &w->partNumberEdit, &w->serialNumberEdit,
                                &w->connectorFiberPortEdit, &w->stationEdit};
         for (QLineEdit** e : edits)
