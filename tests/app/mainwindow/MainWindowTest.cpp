@@ -45,6 +45,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTcpServer>
+#include <QTextEdit>
 #include <QtTest>
 
 #include <memory>
@@ -174,6 +175,7 @@ private slots:
     void motorWindowMessageIsItsChild();
     void agentCommandsReachTheWindow();
     void clientModeGivesTheInstrumentItsAddress();
+    void reportWorkerTakesTheWindowsDutFields();
 };
 
 void MainWindowTest::initTestCase()
@@ -678,6 +680,41 @@ void MainWindowTest::clientModeGivesTheInstrumentItsAddress()
     w.reset();
     g_ravlinAPI = nullptr;
     g_ravlinThread = nullptr;
+}
+
+void MainWindowTest::reportWorkerTakesTheWindowsDutFields()
+{
+    QDir().mkpath("templates");
+    QFile templ("templates/dut.html");
+    QVERIFY(templ.open(QIODevice::WriteOnly));
+    templ.write("<p>{%DUTInfo%}</p>");
+    templ.close();
+
+    auto w = makeWindow(false);
+    // The device-under-test fields, as the panels make them.
+    const QList<QPair<QLineEdit**, QString>> fields = {
+        {&w->customerEdit, "ACME Optics"}, {&w->testerIdEdit, "T-7"},       {&w->partNumberEdit, "PN-100"},
+        {&w->serialNumberEdit, "SN-200"},  {&w->connectorFiberPortEdit, "C1/F2/P3"}, {&w->stationEdit, "Bench 4"}};
+    for (const auto& [field, text] : fields)
+        *field = new QLineEdit(text, w.get());
+    w->notesEdit = new QTextEdit(w.get());
+    w->notesEdit->setPlainText("Cleaned twice");
+
+    w->reportWorker->setOutputMode(0);
+    QMetaObject::invokeMethod(w->reportWorker, "slotTemplateChanged", Qt::QueuedConnection,
+                              Q_ARG(QString, "dut.html"));
+    const QString base = QDir::current().filePath("dutreport");
+    w->reportWorker->invokeGenerateReport(nullptr, "view.png", base);
+    auto reportText = [&] {
+        QFile report(base + ".html");
+        return report.open(QIODevice::ReadOnly) ? QString::fromUtf8(report.readAll()) : QString();
+    };
+    QTRY_VERIFY(!reportText().isEmpty());
+    const QString text = reportText();
+    for (const auto& [field, value] : fields)
+        if (value != "Bench 4")
+            QVERIFY2(text.contains(value), qPrintable(text));
+    QVERIFY(text.contains("Cleaned twice"));
 }
 
 QTEST_MAIN(MainWindowTest)
