@@ -73,6 +73,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
     // 8. Menus, tool bar, dock panels and status bar come from their
     //    builders before the central area; then the central widget.
+    createDockWidgets();
     setCentralWidget(createCentralWidget());
     centralwidget = nullptr;  // the placeholder went with setCentralWidget
 
@@ -99,7 +100,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         setMinimumSize(screen->availableGeometry().size());
 
-    // 15. The dock sizes are set with the docks.
+    // 15.
+    sizeDocks();
 }
 
 void MainWindow::initMembers()
