@@ -73,7 +73,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
     // 8. Menus, tool bar, dock panels and status bar come from their
     //    builders before the central area; then the central widget.
+    createMenus(openIcon, saveIcon);
+    createToolBar(openIcon, saveIcon, settingsIcon, threeDIcon, infoIcon, cancelIcon);
     createDockWidgets();
+    createStatusBar();
     setCentralWidget(createCentralWidget());
     centralwidget = nullptr;  // the placeholder went with setCentralWidget
 

@@ -567,6 +567,10 @@ public:
     // The first sizes of the docks from the available screen width and the
     // height of the central page stack.
     void sizeDocks();
+    void createMenus(QIcon openIcon, QIcon saveIcon);
+    void createToolBar(QIcon openIcon, QIcon saveIcon, QIcon settingsIcon, QIcon icon3D, QIcon infoIcon,
+                       QIcon exitIcon);
+    void createStatusBar();
     // The connections of the panels', menus' and tool bar's own controls and
     // of the settings window's look and clock signals.
     void connectPanelSignals();
@@ -661,6 +665,39 @@ public:
     QTableWidget* defectTable = nullptr;        // tab "Details"
     QStringList zoneTableHeaders;
     QStringList defectTableHeaders() const;
+
+    // Menus.
+    QMenu* fileMenu = nullptr;
+    QMenu* viewMenu = nullptr;
+    QMenu* helpMenu = nullptr;
+    QAction* exitAct = nullptr;
+    QAction* fullScreenAct = nullptr;
+    QAction* viewInstrumentAct = nullptr;
+    QAction* viewDutAct = nullptr;
+    QAction* viewMiniMapAct = nullptr;
+    QAction* viewImagesAct = nullptr;
+    QAction* viewLowMagAct = nullptr;
+    QAction* viewResultsAct = nullptr;
+    QAction* viewStreamAct = nullptr;
+    QAction* aboutAct = nullptr;
+    // Tool bar (the other buttons are declared above).
+    QToolBar* toolBar = nullptr;
+    QLabel* logoLabel = nullptr;
+    QToolButton* instrumentToolBtn = nullptr;
+    QToolButton* dutToolBtn = nullptr;          // local mode
+    QToolButton* exitToolBtn = nullptr;         // local mode
+    // Status bar (pathLabel is declared above).
+    QLabel* fpsLabel = nullptr;
+    QLabel* versionLabel = nullptr;
+    QLabel* linkIconLabel = nullptr;            // client mode ":/Disconnected"
+    QLabel* assetLabel = nullptr;               // client mode
+    QLabel* clockLabel = nullptr;               // local mode
+    QTimer* clockTimer = nullptr;               // local mode
+    int statusBarHeight = 0;                    // client mode
+
+public slots:
+    void slotShowDateTime();
+    void slotSetDateTimeFormat(QString format);
 
     // ==== end of dock panels, menus, tool bar, status bar and look
 };

@@ -485,4 +485,7 @@ void MainWindow::connectPanelSignals()
     connect(imageListWidget, SIGNAL(clicked(QModelIndex)), this, SLOT(setCurrentImage(QModelIndex)));
     connect(imageListWidget, SIGNAL(sigListItemsDeleted(QList<int>)), this,
             SLOT(slotListItemsDeleted(QList<int>)));
+    // The settings window's date-time format.
+    if (configWin)
+        connect(configWin, SIGNAL(sigSetDateTimeFormat(QString)), this, SLOT(slotSetDateTimeFormat(QString)));
 }

@@ -3,9 +3,11 @@
 // classes, the image list's Delete key and the docks the operator cannot
 // close or float.
 
+#include "ConfigWin.h"
 #include "DockWidget.h"
 #include "Globals.h"
 #include "MainWindow.h"
+#include "RavlinAPI.h"
 #include "StreamJpeg.h"
 #include "myTabWidget.h"
 #include "talAnimateButton.h"
@@ -16,7 +18,14 @@
 #include "talListWidget.h"
 #include "talImage.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -98,6 +107,10 @@ private slots:
     void deleteInImageListFollowsTheMode_data();
     void deleteInImageListFollowsTheMode();
     void docksCannotBeClosedOrFloated();
+    void menusToolBarAndStatusBarOfEachMode_data();
+    void menusToolBarAndStatusBarOfEachMode();
+    void clockTicksEverySecondInTheSettingsFormat();
+    void dateTimeFormatReachesTheInstrumentModel();
 };
 
 void MainWindowPanelsTest::initTestCase()
@@ -319,6 +332,128 @@ void MainWindowPanelsTest::docksCannotBeClosedOrFloated()
         QVERIFY(!dock->isFloating());
     }
     QCOMPARE(w->docks().size(), 7);
+}
+
+void MainWindowPanelsTest::menusToolBarAndStatusBarOfEachMode_data()
+{
+    QTest::addColumn<bool>("clientMode");
+    QTest::addColumn<QStringList>("toolBar");
+    QTest::addColumn<QStringList>("fileMenu");
+    QTest::newRow("local") << false
+                           << QStringList{"logo", "Instrument", "DUT", "Settings", "Load", "Overlay", "Save",
+                                          "Save As", "3D View", "About", "Exit", "filler"}
+                           << QStringList{"Load", "Overlay", "Save", "Save As", "", "Exit"};
+    QTest::newRow("instrument client")
+        << true << QStringList{"logo", "Microscope", "Settings", "Load", "Save As", "filler"}
+        << QStringList{"Load", "Save As", "", "Exit"};
+}
+
+void MainWindowPanelsTest::menusToolBarAndStatusBarOfEachMode()
+{
+    QFETCH(bool, clientMode);
+    QFETCH(QStringList, toolBar);
+    QFETCH(QStringList, fileMenu);
+    auto w = makeWindow(clientMode);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+
+    // The menu bar is never visible; its actions are there all the same.
+    QVERIFY(!w->menuBar()->isVisible());
+    QStringList fileEntries;
+    for (QAction* a : w->fileMenu->actions())
+        fileEntries << a->text();
+    QCOMPARE(fileEntries, fileMenu);
+    QStringList viewEntries;
+    for (QAction* a : w->viewMenu->actions()) {
+        viewEntries << a->text();
+        QVERIFY(a->isCheckable());
+        QCOMPARE(a->isChecked(), a != w->fullScreenAct);
+    }
+    QCOMPARE(viewEntries, (QStringList{"Full Screen", "Instrument", "DUT", "MiniMap", "Images", "Low Mag",
+                                       "Results", "Live Stream"}));
+    QCOMPARE(w->viewInstrumentAct->isEnabled(), !clientMode);
+    QCOMPARE(w->fullScreenAct->shortcut(), QKeySequence(QKeySequence::FullScreen));
+    QVERIFY(!w->saveAsAct->isEnabled());
+
+    // The tool bar, top to bottom, with only the buttons of the mode shown.
+    QCOMPARE(w->toolBar->objectName(), QString("toolbar"));
+    QCOMPARE(w->toolBarArea(w->toolBar), Qt::LeftToolBarArea);
+    QVERIFY(!w->toolBar->isMovable());
+    QStringList items;
+    for (QAction* a : w->toolBar->actions()) {
+        QWidget* item = w->toolBar->widgetForAction(a);
+        if (!item->isVisible())
+            continue;
+        if (auto* b = qobject_cast<QToolButton*>(item))
+            items << b->text();
+        else
+            items << (item == w->logoLabel ? "logo" : "filler");
+    }
+    QCOMPARE(items, toolBar);
+    QCOMPARE(w->logoLabel->size(), QSize(100, 30));
+    QVERIFY(!w->logoLabel->pixmap()->isNull());
+    // Hidden buttons of the other mode still exist for the control groups.
+    QVERIFY(w->overlayToolBtn && w->saveToolBtn && w->threeDToolBtn);
+    QVERIFY(!w->saveAsToolBtn->isEnabled() && !w->overlayToolBtn->isEnabled());
+    QCOMPARE(w->instrumentToolBtn->isEnabled(), !clientMode);
+    QCOMPARE(w->dutToolBtn != nullptr, !clientMode);
+    QCOMPARE(w->microscopeToolBtn != nullptr, clientMode);
+
+    // The status bar ends with the link icon or the clock.
+    QCOMPARE(w->fpsLabel->text(), QString("FPS: 0"));
+    QCOMPARE(w->versionLabel->text(), QString("Version: 1.3.3"));
+    QVERIFY(w->pathLabel->text().isEmpty());
+    if (clientMode) {
+        QCOMPARE(w->linkIconLabel->toolTip(), QString("Disconnected"));
+        QVERIFY(w->linkIconLabel->pixmap() && !w->linkIconLabel->pixmap()->isNull());
+        QCOMPARE(w->linkIconLabel->pixmap()->toImage(), QPixmap(":/Disconnected").toImage());
+        QVERIFY(w->assetLabel->text().isEmpty());
+        QVERIFY(!w->clockLabel && !w->clockTimer);
+        QVERIFY(w->statusBarHeight > 0);
+    } else {
+        QVERIFY(!w->linkIconLabel && !w->assetLabel);
+        QVERIFY(w->clockLabel->isVisible());
+        QCOMPARE(w->clockTimer->interval(), 1000);
+    }
+}
+
+void MainWindowPanelsTest::clockTicksEverySecondInTheSettingsFormat()
+{
+    auto w = makeWindow(false);
+    auto settings = std::make_unique<ConfigWin>(false);
+    w->configWin = settings.get();
+    auto* formats = settings->findChild<QComboBox*>("dateTimeCmbox");
+    QVERIFY(formats);
+    formats->setCurrentText("yyyy-MM-dd hh:mm:ss");
+
+    QSignalSpy ticks(w->clockTimer, &QTimer::timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(ticks.count(), 1, 1500);
+    const QDateTime first = QDateTime::fromString(w->clockLabel->text(), "yyyy-MM-dd hh:mm:ss");
+    QVERIFY2(first.isValid(), qPrintable(w->clockLabel->text()));
+    QVERIFY(qAbs(first.secsTo(QDateTime::currentDateTime())) <= 1);
+
+    // A new format shows at the next tick, with the time of that tick.
+    formats->setCurrentText("dd-MM-yyyy hh:mm:ss");
+    QCOMPARE(formats->currentText(), QString("dd-MM-yyyy hh:mm:ss"));
+    QTRY_COMPARE_WITH_TIMEOUT(ticks.count(), 2, 1500);
+    const QDateTime second = QDateTime::fromString(w->clockLabel->text(), "dd-MM-yyyy hh:mm:ss");
+    QVERIFY2(second.isValid(), qPrintable(w->clockLabel->text()));
+    QVERIFY(first.secsTo(second) >= 0);
+    QVERIFY(qAbs(second.secsTo(QDateTime::currentDateTime())) <= 1);
+    w->configWin = nullptr;
+}
+
+void MainWindowPanelsTest::dateTimeFormatReachesTheInstrumentModel()
+{
+    RavlinAPI model;
+    g_ravlinAPI = &model;
+    auto w = makeWindow(true);
+    w->slotSetDateTimeFormat("dd-MM-yyyy hh:mm:ss");
+    QCOMPARE(model.read(&RavlinAPI::dateTimeFormat), QString("dd-MM-yyyy hh:mm:ss"));
+    // Client mode has no clock to follow it.
+    w->slotShowDateTime();
+    QVERIFY(!w->clockLabel);
+    g_ravlinAPI = nullptr;
 }
 
 QTEST_MAIN(MainWindowPanelsTest)
