@@ -18,6 +18,7 @@
 #include "StartupWin.h"
 #include "MyGLWidget.h"
 #include "cDatabase.h"
+#include "cReports.h"
 #include "talCheckBox.h"
 #include "talSlider.h"
 #include "snapshotView.h"
@@ -26,6 +27,7 @@
 #include <QAction>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 
 namespace {
 // Automatic type; a pair that is already connected is not connected twice.
@@ -78,8 +80,20 @@ void MainWindow::connectSignals()
 {
     const bool client = g_instrumentClientMode;
 
-    // Docks and the View menu.
+    // What each concern connects for its own controls comes first; the rows
+    // below then add what is still missing without doubling anything.
+    connectDeviceSelectors();
+    connectOwnedObjects();
+    connectViewToolSignals();
+    connectPanelSignals();
+
+    // Docks and the View menu; the builders' rows whose slots are here.
     connectDockToggles();
+    wire(fullScreenAct, SIGNAL(triggered(bool)), this, SLOT(toggleFullScreen(bool)));
+    wire(instrumentToolBtn, SIGNAL(clicked(bool)), this, SLOT(slotSetInstrumentMode()));
+    if (!client)
+        wire(dutToolBtn, SIGNAL(clicked(bool)), this, SLOT(slotSetDUTMode()));
+    wire(settingsToolBtn, SIGNAL(toggled(bool)), this, SLOT(slotShowSettings(bool)));
 
     // View tool row under the image views.
     wire(fitViewBtn, SIGNAL(clicked(bool)), this, SLOT(slotFitInView()));
@@ -97,9 +111,7 @@ void MainWindow::connectSignals()
     if (!client)
         wire(splitScreenBtn, SIGNAL(toggled(bool)), this, SLOT(showSplitScreen(bool)));
 
-    // The instrument panel's Analysis tab and the mode-dependent controls of
-    // the view tool row and the DUT panel.
-    connectDeviceSelectors();
+    // The mode-dependent controls of the view tool row.
     if (client) {
         wire(viewSaveAsBtn, SIGNAL(clicked(bool)), this, SLOT(saveAsImage()));
         wire(fullScreenBtn, SIGNAL(clicked(bool)), this, SLOT(toggleFullScreen(bool)));
@@ -160,6 +172,7 @@ void MainWindow::connectSignals()
     wire(startupWin, SIGNAL(sigCloseWin()), this, SLOT(slotCloseSplashScreen()));
 
     // Settings window.
+    wire(configWin, SIGNAL(sigTemplateChanged(QString)), reportWorker, SLOT(slotTemplateChanged(QString)));
     wire(configWin, SIGNAL(sigLanguageChanged(QString)), this, SLOT(slotLanguageChanged(QString)));
     wire(configWin, SIGNAL(sigCrosshairColorChange()), this, SLOT(slotCrosshairColorChange()));
     wire(configWin, SIGNAL(sigROIColorChange()), this, SLOT(slotROIColorChange()));

@@ -27,7 +27,10 @@
 #include "cDatabase.h"
 #include "cReports.h"
 #include "snapshotView.h"
+#include "cTraces.h"
 #include "talAnimateButton.h"
+#include "talButton.h"
+#include "talLabel.h"
 #include "talCheckBox.h"
 #include "talFlatButton.h"
 #include "talListWidget.h"
@@ -60,41 +63,13 @@ struct Row {
     Locator receiver;
     const char* slot;
     Mode mode = Both;
+    // For a connection made with member-function pointers: true when made.
+    std::function<bool(MainWindow*)> typed = nullptr;
 };
 
 #define AT(expr) [](MainWindow * w) -> QObject* { Q_UNUSED(w); return (expr); }
 // A sender or receiver the program has no member or class for yet.
 const Locator kNone = [](MainWindow*) -> QObject* { return nullptr; };
-
-QObject* tabChild(MainWindow* w, int tab, const std::function<bool(QObject*)>& match)
-{
-    if (!w->cameraTabs || w->cameraTabs->count() <= tab)
-        return nullptr;
-    for (QObject* o : w->cameraTabs->widget(tab)->findChildren<QObject*>())
-        if (match(o))
-            return o;
-    return nullptr;
-}
-
-Locator tabButton(int tab, const char* text)
-{
-    return [=](MainWindow* w) {
-        return tabChild(w, tab, [=](QObject* o) {
-            auto* b = qobject_cast<QAbstractButton*>(o);
-            return b && b->text() == QLatin1String(text);
-        });
-    };
-}
-
-Locator tabSlider(int tab, int maximum)
-{
-    return [=](MainWindow* w) {
-        return tabChild(w, tab, [=](QObject* o) {
-            auto* s = qobject_cast<talSlider*>(o);
-            return s && s->maximum() == maximum;
-        });
-    };
-}
 
 // The tables, by sender, in the order the connections are made.
 const QList<Row>& table()
@@ -152,8 +127,8 @@ const QList<Row>& table()
         {"analysis fiber", AT(w->fiberCombo), "currentIndexChanged(QString)", AT(w), "slotFiberTypeChanged(QString)"},
         {"analysis mpo", AT(w->mpoTypeCombo), "currentIndexChanged(QString)", AT(w), "set_DUTMPOType(QString)"},
         {"analysis analyze", AT(w->analyzeBtn), "clicked(bool)", AT(w), "slotAnalyzeImage()"},
-        {"analysis profiles", tabButton(2, "Profiles"), "clicked(bool)", AT(w->profileWin), "show()"},
-        {"analysis metadata", tabButton(2, "MetaData"), "clicked(bool)", AT(w->metaDataWin), "show()"},
+        {"analysis profiles", AT(w->profilesBtn), "clicked(bool)", AT(w->profileWin), "show()"},
+        {"analysis metadata", AT(w->metaDataBtn), "clicked(bool)", AT(w->metaDataWin), "show()"},
         {"view dut", AT(w->viewDutAct), "toggled(bool)", AT(w), "toggleDUTWin(bool)"},
         {"view stream", AT(w->viewStreamAct), "toggled(bool)", AT(w), "toggleStreamWin(bool)"},
         {"row save as", AT(w->viewSaveAsBtn), "clicked(bool)", AT(w), "saveAsImage()", Client},
@@ -243,30 +218,30 @@ const QList<Row>& table()
 
         // Instrument panel, camera tab (the 3D "Reset" a second time).
         {"auto exposure", AT(w->autoExposureBtn), "clicked(bool)", AT(w), "slotSetAutoExposure(bool)"},
-        {"exposure slider", tabSlider(0, 100000), "valueChanged(int)", AT(w), "slotSetExposureValue(int)"},
-        {"exposure field", kNone, "returnPressed()", AT(w), "slotExposureValue()"},
-        {"gain slider", tabSlider(0, 100), "valueChanged(int)", AT(w), "slotSetGainValue(int)"},
-        {"gain field", kNone, "returnPressed()", AT(w), "slotGainValue()"},
+        {"exposure slider", AT(w->exposureSlider), "valueChanged(int)", AT(w), "slotSetExposureValue(int)"},
+        {"exposure field", AT(w->exposureEdit), "returnPressed()", AT(w), "slotExposureValue()"},
+        {"gain slider", AT(w->gainSlider), "valueChanged(int)", AT(w), "slotSetGainValue(int)"},
+        {"gain field", AT(w->gainEdit), "returnPressed()", AT(w), "slotGainValue()"},
         {"3d reset camera", AT(w->resetBtn), "clicked(bool)", AT(w), "slotResetCameraSettings()"},
-        {"autofocus", tabButton(0, "AutoFocus"), "clicked(bool)", AT(w), "slotAutoFocus()"},
-        {"autofocus analyze", tabButton(0, "AutoFocus/Analyze"), "clicked(bool)", AT(w), "slotFocusAndAnalysis()"},
-        {"decimation", tabButton(0, "Image Decimated"), "toggled(bool)", AT(w), "slotSetDecimation(bool)"},
+        {"autofocus", AT(w->autoFocusBtn), "clicked(bool)", AT(w), "slotAutoFocus()"},
+        {"autofocus analyze", AT(w->focusAnalyzeBtn), "clicked(bool)", AT(w), "slotFocusAndAnalysis()"},
+        {"decimation", AT(w->decimationCheckBox), "toggled(bool)", AT(w), "slotSetDecimation(bool)"},
         {"crosshair", AT(w->crosshairCheckBox), "toggled(bool)", AT(w), "slotSetCrosshair(bool)"},
-        {"camera analyze", tabButton(0, "Analyze"), "clicked(bool)", AT(w), "slotCaptureAnalyzeImage()"},
-        {"flip mirror", tabButton(0, "Flip Mirror - 10x"), "toggled(bool)", AT(w), "slotFlipMagnificationMirror(bool)"},
-        {"pan left", kNone, "clicked(bool)", AT(w), "slot_X_LEFT_clicked()"},
-        {"pan right", kNone, "clicked(bool)", AT(w), "slot_X_RIGHT_clicked()"},
-        {"pan home", kNone, "clicked(bool)", AT(w), "slot_X_Home_clicked()"},
-        {"scan up", kNone, "clicked(bool)", AT(w), "slot_Y_UP_clicked()"},
-        {"scan down", kNone, "clicked(bool)", AT(w), "slot_Y_DOWN_clicked()"},
-        {"scan home", kNone, "clicked(bool)", AT(w), "slot_Y_Home_clicked()"},
-        {"focus up", kNone, "clicked(bool)", AT(w), "slot_Z_UP_clicked()"},
-        {"focus down", kNone, "clicked(bool)", AT(w), "slot_Z_DOWN_clicked()"},
-        {"focus home", kNone, "clicked(bool)", AT(w), "slot_Z_Home_clicked()"},
-        {"pan speed", kNone, "returnPressed()", AT(w), "slotSetPanSpeed()"},
-        {"scan speed", kNone, "returnPressed()", AT(w), "slotSetScanSpeed()"},
-        {"focus speed combo", kNone, "currentTextChanged(QString)", AT(w), "slotFocusSpeedChanged(QString)"},
-        {"focus speed field", kNone, "returnPressed()", AT(w), "slotSpeedTextChanged()"},
+        {"camera analyze", AT(w->captureAnalyzeBtn), "clicked(bool)", AT(w), "slotCaptureAnalyzeImage()"},
+        {"flip mirror", AT(w->flipMirrorBtn), "toggled(bool)", AT(w), "slotFlipMagnificationMirror(bool)"},
+        {"pan left", AT(w->panLeftBtn), "clicked(bool)", AT(w), "slot_X_LEFT_clicked()"},
+        {"pan right", AT(w->panRightBtn), "clicked(bool)", AT(w), "slot_X_RIGHT_clicked()"},
+        {"pan home", AT(w->panHomeBtn), "clicked(bool)", AT(w), "slot_X_Home_clicked()"},
+        {"scan up", AT(w->scanUpBtn), "clicked(bool)", AT(w), "slot_Y_UP_clicked()"},
+        {"scan down", AT(w->scanDownBtn), "clicked(bool)", AT(w), "slot_Y_DOWN_clicked()"},
+        {"scan home", AT(w->scanHomeBtn), "clicked(bool)", AT(w), "slot_Y_Home_clicked()"},
+        {"focus up", AT(w->focusUpBtn), "clicked(bool)", AT(w), "slot_Z_UP_clicked()"},
+        {"focus down", AT(w->focusDownBtn), "clicked(bool)", AT(w), "slot_Z_DOWN_clicked()"},
+        {"focus home", AT(w->focusHomeBtn), "clicked(bool)", AT(w), "slot_Z_Home_clicked()"},
+        {"pan speed", AT(w->panSpeedEdit), "returnPressed()", AT(w), "slotSetPanSpeed()"},
+        {"scan speed", AT(w->scanSpeedEdit), "returnPressed()", AT(w), "slotSetScanSpeed()"},
+        {"focus speed combo", AT(w->focusSpeedCombo), "currentTextChanged(QString)", AT(w), "slotFocusSpeedChanged(QString)"},
+        {"focus speed field", AT(w->focusSpeedEdit), "returnPressed()", AT(w), "slotSpeedTextChanged()"},
 
         // Motor control window, second group.
         {"pan moved", AT(w->motorControlWin), "sigPanMoveComplete()", AT(w), "slotPanMoveComplete()"},
@@ -277,23 +252,23 @@ const QList<Row>& table()
 
         // Instrument panel, magnification tab.
         {"magnification switch", AT(w->magnificationSwitch), "clicked(bool)", AT(w), "slotMagnificationTabChanged(bool)"},
-        {"power field", kNone, "returnPressed()", AT(w), "slotTenTimesPower()"},
+        {"power field", AT(w->axialPowerEdit), "returnPressed()", AT(w), "slotTenTimesPower()"},
         {"axial light", AT(w->axialLightBtn), "clicked(bool)", AT(w), "slotSetAxialLight()"},
-        {"ring light", tabButton(1, "Ring Light"), "clicked(bool)", AT(w), "slotSetObliqueLight()"},
-        {"center led field", kNone, "returnPressed()", AT(w), "slotUpdateCenterLight()"},
-        {"inner led field", kNone, "returnPressed()", AT(w), "slotUpdateInnerLight()"},
-        {"outer led field", kNone, "returnPressed()", AT(w), "slotUpdateOuterLight()"},
-        {"north led field", kNone, "returnPressed()", AT(w), "slotUpdateNorthLight()"},
-        {"east led field", kNone, "returnPressed()", AT(w), "slotUpdateEastLight()"},
-        {"south led field", kNone, "returnPressed()", AT(w), "slotUpdateSouthLight()"},
-        {"west led field", kNone, "returnPressed()", AT(w), "slotUpdateWestLight()"},
-        {"center led icon", kNone, "sigLabelClicked()", AT(w), "slotCenterLabelClicked()"},
-        {"inner led icon", kNone, "sigLabelClicked()", AT(w), "slotInnerLabelClicked()"},
-        {"outer led icon", kNone, "sigLabelClicked()", AT(w), "slotOuterLabelClicked()"},
-        {"north led icon", kNone, "sigLabelClicked()", AT(w), "slotNorthLabelClicked()"},
-        {"east led icon", kNone, "sigLabelClicked()", AT(w), "slotEastLabelClicked()"},
-        {"south led icon", kNone, "sigLabelClicked()", AT(w), "slotSouthLabelClicked()"},
-        {"west led icon", kNone, "sigLabelClicked()", AT(w), "slotWestLabelClicked()"},
+        {"ring light", AT(w->ringLightBtn), "clicked(bool)", AT(w), "slotSetObliqueLight()"},
+        {"center led field", AT(w->centerLedEdit), "returnPressed()", AT(w), "slotUpdateCenterLight()"},
+        {"inner led field", AT(w->innerLedEdit), "returnPressed()", AT(w), "slotUpdateInnerLight()"},
+        {"outer led field", AT(w->outerLedEdit), "returnPressed()", AT(w), "slotUpdateOuterLight()"},
+        {"north led field", AT(w->northLedEdit), "returnPressed()", AT(w), "slotUpdateNorthLight()"},
+        {"east led field", AT(w->eastLedEdit), "returnPressed()", AT(w), "slotUpdateEastLight()"},
+        {"south led field", AT(w->southLedEdit), "returnPressed()", AT(w), "slotUpdateSouthLight()"},
+        {"west led field", AT(w->westLedEdit), "returnPressed()", AT(w), "slotUpdateWestLight()"},
+        {"center led icon", AT(w->centerLedIcon), "sigLabelClicked()", AT(w), "slotCenterLabelClicked()"},
+        {"inner led icon", AT(w->innerLedIcon), "sigLabelClicked()", AT(w), "slotInnerLabelClicked()"},
+        {"outer led icon", AT(w->outerLedIcon), "sigLabelClicked()", AT(w), "slotOuterLabelClicked()"},
+        {"north led icon", AT(w->northLedIcon), "sigLabelClicked()", AT(w), "slotNorthLabelClicked()"},
+        {"east led icon", AT(w->eastLedIcon), "sigLabelClicked()", AT(w), "slotEastLabelClicked()"},
+        {"south led icon", AT(w->southLedIcon), "sigLabelClicked()", AT(w), "slotSouthLabelClicked()"},
+        {"west led icon", AT(w->westLedIcon), "sigLabelClicked()", AT(w), "slotWestLabelClicked()"},
 
         // Closing auxiliary windows.
         {"close test script", AT(w->dutSetupWin), "sigCloseWin()", AT(w->startupWin), "show()"},
@@ -330,7 +305,7 @@ const QList<Row>& table()
         {"com port switch-over", kNone, "sigComPortSwitchOver()", AT(w), "slotComPortSwitchOver()"},
 
         // Made by the builders before the wiring step.
-        {"trace added", kNone, "sigTraceAdded(int)", AT(w), "slotTraceAdded(int)"},
+        {"trace added", AT(w->histogramTraces), "sigTraceAdded(int)", AT(w), "slotTraceAdded(int)"},
         {"file load", AT(w->loadAct), "triggered(bool)", AT(w), "openImage()"},
         {"file overlay", AT(w->overlayAct), "triggered(bool)", AT(w), "openOverlayFile()", Local},
         {"file save", AT(w->saveAct), "triggered(bool)", AT(w), "saveImage()", Local},
@@ -349,7 +324,15 @@ const QList<Row>& table()
         {"tool 3d", AT(w->threeDToolBtn), "toggled(bool)", AT(w), "show3DImage(bool)"},
         {"tool about", AT(w->aboutToolBtn), "clicked(bool)", AT(w), "showAbout()", Local},
         {"tool exit", AT(w->exitToolBtn), "clicked(bool)", AT(w), "promptExit()", Local},
-        {"clock", kNone, "timeout()", AT(w), "slotShowDateTime()", Local},
+        {"clock", AT(w->clockTimer), "timeout()", AT(w), "slotShowDateTime()", Local,
+         [](MainWindow* w) {
+             if (!w->clockTimer)
+                 return false;
+             const QMetaObject::Connection made = QObject::connect(
+                 w->clockTimer, &QTimer::timeout, w, &MainWindow::slotShowDateTime, Qt::UniqueConnection);
+             QObject::disconnect(made);
+             return !made;
+         }},
     };
     return rows;
 }
@@ -366,56 +349,32 @@ const QMap<QString, QString>& waiting()
         };
         add("the result intake slots", {"xml zone", "xml result", "xml particle", "xml scratch", "xml cladding",
                                         "json zone", "json particle", "json scratch", "json cladding"});
-        add("the docks and View actions of the dock builder",
-            {"dock instrument", "dock minimap", "dock images", "dock low mag", "dock results", "dock dut",
-             "dock stream", "view instrument", "view minimap", "view low mag", "view images", "view results",
-             "view dut", "view stream", "view full screen"});
-        add("the relief view in the window", {"3d x", "3d y", "3d z", "3d zoom", "3d height", "3d wheel",
-                                               "3d x changed", "3d y changed", "3d z changed"});
-        add("the manual control slots", {"3d reset view", "3d reset camera", "snapshot", "stream af",
-                                         "start test", "main refresh", "stream refresh", "low mag snapshot",
-                                         "motor magnification", "motor ring light", "motor axial 10x",
-                                         "motor axial 2x", "motor speed", "motor connected", "pan moved",
-                                         "pan homed", "scan moved", "scan homed", "focus moved"});
-        add("the instrument panel's controls", {"analysis fiber", "analysis mpo", "analysis analyze",
-                                                "analysis profiles", "analysis metadata", "auto exposure",
-                                                "exposure slider", "exposure field", "gain slider", "gain field",
-                                                "autofocus", "autofocus analyze", "decimation", "crosshair",
-                                                "camera analyze", "flip mirror", "pan left", "pan right",
-                                                "pan home", "scan up", "scan down", "scan home", "focus up",
-                                                "focus down", "focus home", "pan speed", "scan speed",
-                                                "focus speed combo", "focus speed field", "magnification switch",
-                                                "power field", "axial light", "ring light", "center led field",
-                                                "inner led field", "outer led field", "north led field",
-                                                "east led field", "south led field", "west led field",
-                                                "center led icon", "inner led icon", "outer led icon",
-                                                "north led icon", "east led icon", "south led icon",
-                                                "west led icon", "panel tabs"});
-        add("the DUT, live stream, image list and results panels",
-            {"dut fiber", "dut mpo", "dut settings", "new test", "print report", "image list click",
-             "image list delete", "fiber table", "zone table", "defect table"});
-        add("the views in the window",
-            {"camera minizoom to minimap", "camera minizoom", "main focus", "main minizoom", "main add item",
-             "main remove item", "main update item", "main overlay", "main click", "main drop", "main new image",
-             "second focus", "second minizoom", "second add item", "second remove item", "second update item",
-             "minimap click", "second drop", "second new image", "minimap move 1", "minimap move 2"});
-        add("the reports slots", {"launcher reports", "config report format", "report printed"});
-        add("the settings, database and motor control windows in the window",
-            {"launcher config", "launcher database", "config font", "config template", "config language",
-             "config crosshair", "config roi", "config date format", "close config", "close database",
-             "motor message"});
-        add("the companion-instrument settings window", {"microscope upgrade", "microscope diagnostic",
-                                                          "microscope close", "api firmware"});
+        add("the test sequence and manual control slots",
+            {"3d reset view", "3d reset camera", "start test", "stream af", "snapshot", "main refresh",
+             "stream refresh", "low mag snapshot", "motor magnification", "motor ring light", "motor axial 10x",
+             "motor axial 2x", "motor speed", "motor connected", "auto exposure", "exposure slider",
+             "exposure field", "gain slider", "gain field", "autofocus", "autofocus analyze", "decimation",
+             "camera analyze", "flip mirror", "pan left", "pan right", "pan home", "scan up", "scan down",
+             "scan home", "focus up", "focus down", "focus home", "pan speed", "scan speed", "focus speed combo",
+             "focus speed field", "pan moved", "pan homed", "scan moved", "scan homed", "focus moved",
+             "magnification switch", "power field", "axial light", "ring light", "center led field",
+             "inner led field", "outer led field", "north led field", "east led field", "south led field",
+             "west led field", "center led icon", "inner led icon", "outer led icon", "north led icon",
+             "east led icon", "south led icon", "west led icon"});
+        add("the analysis, evaluation and result table slots",
+            {"analysis analyze", "main click", "fiber table", "zone table", "defect table"});
+        add("the reports and about box slots", {"launcher reports", "config report format", "report printed",
+                                                 "print report", "help about", "tool about"});
+        add("the font size slot", {"config font"});
+        add("the companion-instrument settings window and its slots",
+            {"microscope upgrade", "microscope diagnostic", "microscope close", "api firmware",
+             "tool microscope"});
         add("the remote flow and instrument panel slots",
             {"api end face", "api tip", "api profiles", "api profile", "api connectors", "api connector",
              "api pan range", "api asset", "api error", "api dut info", "worker results", "worker pan",
              "worker focus", "worker started", "worker connected", "worker error", "worker download",
              "worker ready"});
         add("the serial switch-over watcher", {"com port switch-over"});
-        add("the menus, tool bar and status bar builders",
-            {"trace added", "file load", "file overlay", "file save", "file save as", "file exit", "help about",
-             "tool instrument", "tool microscope", "tool dut", "tool settings", "tool load", "tool overlay",
-             "tool save", "tool save as", "tool 3d", "tool about", "tool exit", "clock"});
         return m;
     }();
     return list;
@@ -512,12 +471,15 @@ private slots:
         for (const Row& row : table()) {
             QVERIFY2(!ids.contains(row.id), row.id);
             ids.insert(row.id);
-            const QString state = probe(row.sender(&w), row.signal, row.receiver(&w), row.slot);
+            const QString state = row.typed ? QString(row.typed(&w) ? "connected" : "not connected")
+                                            : probe(row.sender(&w), row.signal, row.receiver(&w), row.slot);
             const QString where = QString("\"%1\" (%2 -> %3): ").arg(row.id, row.signal, row.slot);
             if (!inMode(row.mode, clientMode)) {
                 if (state == "connected")
                     problems << where + "connected in a mode it does not belong to";
             } else if (waiting().contains(row.id)) {
+                if (qEnvironmentVariableIsSet("ZH_SHOW_WAITING"))
+                    qInfo().noquote() << "waiting" << where + state;
                 if (state == "connected")
                     problems << where + "connected now; take it off the waiting list";
             } else if (state != "connected") {
@@ -526,7 +488,10 @@ private slots:
         }
         for (const QString& id : waiting().keys())
             QVERIFY2(ids.contains(id), qPrintable("waiting for a row not in the table: " + id));
-        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+        // One line per wrong row (a failure message alone would be cut short).
+        for (const QString& problem : problems)
+            qWarning().noquote() << problem;
+        QVERIFY2(problems.isEmpty(), qPrintable(QString("%1 rows as listed above").arg(problems.size())));
     }
 
     void launcherTileAndMissingSignalsReachNothing()
@@ -546,13 +511,12 @@ private slots:
     {
         g_instrumentClientMode = false;
         MainWindow w;
-        QObject* exposure = tabSlider(0, 100000)(&w);
-        const bool ready = exposure && w.metaObject()->indexOfSlot("slotResetCameraSettings()") >= 0 &&
+        talSlider* exposureSlider = w.exposureSlider;
+        const bool ready = exposureSlider && w.metaObject()->indexOfSlot("slotResetCameraSettings()") >= 0 &&
                            w.metaObject()->indexOfSlot("slotResetSettings()") >= 0;
         if (!ready)
-            QEXPECT_FAIL("", "waits for the camera tab and the manual control slots", Abort);
+            QEXPECT_FAIL("", "waits for the manual control slots", Abort);
         QVERIFY(ready);
-        auto* exposureSlider = static_cast<talSlider*>(exposure);
         exposureSlider->setValue(w.claddingExposureHighMag + 7);
         w.xRotationSlider->setValue(90);
         ChangeLog log;
