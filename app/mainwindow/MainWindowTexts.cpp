@@ -125,9 +125,7 @@ void MainWindow::retranslateUi()
         setTableHeaders(fiberTable, {"Fiber", "PASS/FAIL"});
     }
     setTableHeaders(zoneTable, zoneTableHeaders);
-    setTableHeaders(defectTable, {tr("Type"), tr("Area (um)"), tr("Diameter (um)"), tr("CenterX (um)"),
-                             tr("CenterY (um)"), tr("Min Radius (um)"), tr("Max Radius (um)"), tr("Width (um)"),
-                             tr("Length (um)"), tr("IntersectsCore")});
+    setTableHeaders(defectTable, defectTableHeaders());
 
     // View tool row.
     setTip(fitViewBtn, tr("Fit In View"));

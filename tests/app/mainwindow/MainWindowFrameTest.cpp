@@ -23,6 +23,7 @@
 #include <QMenuBar>
 #include <QSettings>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -228,10 +229,6 @@ private slots:
         g_microscope = &driver;
         {
             Frame f(false);
-            if (!f.w->motorControlWin) {
-                f.ownMotorWin = std::make_unique<MotorControlWin>();
-                f.w->motorControlWin = f.ownMotorWin.get();
-            }
             MotorControlWin* motor = f.w->motorControlWin;
             QSignalSpy connected(motor, SIGNAL(sigMotorConnected(bool)));
             motor->connectController();
@@ -280,9 +277,14 @@ private slots:
     void languageChangeRetitlesAndAMissingFileChangesNothing()
     {
         Frame f(true);
-        QLabel* dutLabel = f.w->dutDock->findChild<QLabel*>();
-        QVERIFY(dutLabel);
-        const QString dutText = dutLabel->text();
+        auto dutTexts = [&f] {
+            QStringList texts;
+            for (QLabel* label : f.w->dutDock->findChildren<QLabel*>())
+                texts << label->text();
+            return texts;
+        };
+        const QStringList dutBefore = dutTexts();
+        QVERIFY(!dutBefore.isEmpty());
 
         f.w->slotLanguageChanged("mainwindow_fr");
         QCoreApplication::processEvents();
@@ -297,7 +299,12 @@ private slots:
         QCOMPARE(f.w->drawLabel->text(), QString("Drawing"));
         QCOMPARE(f.w->fullScreenBtn->text(), QString("FullScreen"));
         QCOMPARE(f.w->windowTitle(), QString("GlintraxAPEX"));
-        QCOMPARE(dutLabel->text(), dutText);
+        QCOMPARE(dutTexts(), dutBefore);
+        QCOMPARE(f.w->loadToolBtn->text(), QString("Ouvrir l'image"));
+        QCOMPARE(f.w->saveAsToolBtn->text(), QString("Save Test"));
+        QCOMPARE(f.w->fileMenu->title(), QString("Fichier"));
+        QCOMPARE(f.w->microscopeToolBtn->text(), QString("Microscope"));
+        QCOMPARE(f.w->fiberTable->horizontalHeaderItem(0)->text(), QString("Fiber"));
         QCOMPARE(tileTitle(f.w.get(), "DUTBtn"), QString("DUT AWARE Mode"));
         QCOMPARE(tileTitle(f.w.get(), "profileBtn"), QString("Profils"));
 
@@ -310,6 +317,7 @@ private slots:
         f.w->slotLanguageChanged("mainwindow_en");
         QCoreApplication::processEvents();
         QCOMPARE(f.w->cameraTabs->tabText(0), QString("Camera"));
+        QCOMPARE(f.w->loadAct->text(), QString("Open Image"));
         QCOMPARE(tileTitle(f.w.get(), "profileBtn"), QString("Profiles"));
         QCOMPARE(f.w->instrumentDock->windowTitle(), QString("Work Flow"));
     }
