@@ -16,17 +16,13 @@
 #include "ProfileWin.h"
 #include "ReportsWin.h"
 #include "StartupWin.h"
-#include "MyGLWidget.h"
 #include "cDatabase.h"
 #include "cReports.h"
 #include "talCheckBox.h"
-#include "talSlider.h"
 #include "snapshotView.h"
-#include "talListWidget.h"
 
 #include <QAction>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QToolButton>
 
 namespace {
@@ -39,23 +35,6 @@ void wire(const QObject* sender, const char* signal, const QObject* receiver, co
         QObject::connect(sender, signal, receiver, slot, kOnce);
 }
 
-struct Receiver {
-    const QObject* object;
-    const char* slot;
-};
-
-// One signal to several receivers that must run in the given order: any
-// earlier connection of these pairs is made again behind the others.
-void wireInOrder(const QObject* sender, const char* signal, std::initializer_list<Receiver> receivers)
-{
-    if (!sender)
-        return;
-    for (const Receiver& r : receivers)
-        if (r.object)
-            QObject::disconnect(sender, signal, r.object, r.slot);
-    for (const Receiver& r : receivers)
-        wire(sender, signal, r.object, r.slot);
-}
 } // namespace
 
 void MainWindow::connectDockToggles()
@@ -117,51 +96,12 @@ void MainWindow::connectSignals()
         wire(fullScreenBtn, SIGNAL(clicked(bool)), this, SLOT(toggleFullScreen(bool)));
     }
 
-    // 3D page: the sliders drive the relief view.
-    wire(xRotationSlider, SIGNAL(valueChanged(int)), glWidget, SLOT(setXRotation(int)));
-    wire(yRotationSlider, SIGNAL(valueChanged(int)), glWidget, SLOT(setYRotation(int)));
-    wire(zRotationSlider, SIGNAL(valueChanged(int)), glWidget, SLOT(setZRotation(int)));
-    wire(zoomSlider, SIGNAL(valueChanged(int)), glWidget, SLOT(slotSetZoom(int)));
-    wire(heightSlider, SIGNAL(valueChanged(int)), glWidget, SLOT(setHeightAdjust(int)));
-
-    // Image views. The camera view's mini-zoom rectangle reaches the MiniMap
-    // view before the window.
-    wireInOrder(cameraView, SIGNAL(sigMiniZoom1(QRectF)),
-                {{miniMapView, SLOT(slotShowMiniZoom1(QRectF))}, {this, SLOT(slotShowMiniZoom(QRectF))}});
-    wire(mainView, SIGNAL(sigWidgetFocus()), this, SLOT(setSnapShotView()));
-    wire(mainView, SIGNAL(sigMiniZoom1(QRectF)), this, SLOT(slotShowMiniZoom1(QRectF)));
-    wire(mainView, SIGNAL(sigAddDrawItem(gShape,QGraphicsItem*)), this, SLOT(slotAddDrawItem(gShape,QGraphicsItem*)));
-    wire(mainView, SIGNAL(sigRemoveDrawItem(gShape,QGraphicsItem*)), this,
-         SLOT(slotRemoveDrawItem(gShape,QGraphicsItem*)));
-    wire(mainView, SIGNAL(sigUpdateDrawItem(gShape,QGraphicsItem*,QGraphicsItem*)), this,
-         SLOT(slotUpdateDrawItem(gShape,QGraphicsItem*,QGraphicsItem*)));
+    // Image views: what the view tools do not connect themselves.
     wire(mainView, SIGNAL(sigDrawOverlay(bool)), overlayCheckBox, SLOT(setChecked(bool)));
     wire(mainView, SIGNAL(sigSetImage(QImage,QString)), this, SLOT(openThisImage(QImage,QString)));
     wire(mainView, SIGNAL(sigNewImage(QImage)), this, SLOT(slotAddNewImage(QImage)));
-    wire(secondView, SIGNAL(sigWidgetFocus()), this, SLOT(setSnapShotView()));
-    wire(secondView, SIGNAL(sigMiniZoom2(QRectF)), this, SLOT(slotShowMiniZoom2(QRectF)));
-    wire(secondView, SIGNAL(sigAddDrawItem(gShape,QGraphicsItem*)), this,
-         SLOT(slotAddDrawItem(gShape,QGraphicsItem*)));
-    wire(secondView, SIGNAL(sigRemoveDrawItem(gShape,QGraphicsItem*)), this,
-         SLOT(slotRemoveDrawItem(gShape,QGraphicsItem*)));
-    wire(secondView, SIGNAL(sigUpdateDrawItem(gShape,QGraphicsItem*,QGraphicsItem*)), this,
-         SLOT(slotUpdateDrawItem(gShape,QGraphicsItem*,QGraphicsItem*)));
-    wire(miniMapView, SIGNAL(sigClickedOnImage(QPointF)), this, SLOT(slotClickedOnImage(QPointF)));
     wire(secondView, SIGNAL(sigSetImage(QImage,QString)), this, SLOT(setBackgroundImage(QImage,QString)));
     wire(secondView, SIGNAL(sigNewImage(QImage)), this, SLOT(slotAddNewImage(QImage)));
-    wire(miniMapView, SIGNAL(sigMoveMiniRect1(QPointF)), mainView, SLOT(slotSetCenterFromMini(QPointF)));
-    wire(miniMapView, SIGNAL(sigMoveMiniRect2(QPointF)), secondView, SLOT(slotSetCenterFromMini(QPointF)));
-
-    // Image list.
-    wire(imageListWidget, SIGNAL(clicked(QModelIndex)), this, SLOT(setCurrentImage(QModelIndex)));
-    wire(imageListWidget, SIGNAL(sigListItemsDeleted(QList<int>)), this, SLOT(slotListItemsDeleted(QList<int>)));
-
-    // Instrument panel tabs and the 3D relief view.
-    wire(cameraTabs, SIGNAL(currentChanged(int)), this, SLOT(slotCurrentMainChanged(int)));
-    wire(glWidget, SIGNAL(sigWheelEvent(int)), this, SLOT(slotSetZoomSlider(int)));
-    wire(glWidget, SIGNAL(xRotationChanged(int)), this, SLOT(slotXRotation(int)));
-    wire(glWidget, SIGNAL(yRotationChanged(int)), this, SLOT(slotYRotation(int)));
-    wire(glWidget, SIGNAL(zRotationChanged(int)), this, SLOT(slotZRotation(int)));
 
     // Start-up launcher; its motor control tile reaches nothing here.
     wire(startupWin, SIGNAL(sigInstrumentWin()), this, SLOT(slotSetInstrumentMode()));
@@ -174,16 +114,13 @@ void MainWindow::connectSignals()
     // Settings window.
     wire(configWin, SIGNAL(sigTemplateChanged(QString)), reportWorker, SLOT(slotTemplateChanged(QString)));
     wire(configWin, SIGNAL(sigLanguageChanged(QString)), this, SLOT(slotLanguageChanged(QString)));
-    wire(configWin, SIGNAL(sigCrosshairColorChange()), this, SLOT(slotCrosshairColorChange()));
-    wire(configWin, SIGNAL(sigROIColorChange()), this, SLOT(slotROIColorChange()));
 
     // Database object.
     wire(g_database, SIGNAL(sigConnectionChanged()), this, SLOT(slotDatabaseChanged()));
 
     // Closing the test-script, database or reports window brings the
-    // launcher back; closing the settings window does not.
+    // launcher back (the settings window's close is the owned objects').
     wire(dutSetupWin, SIGNAL(sigCloseWin()), startupWin, SLOT(show()));
-    wire(configWin, SIGNAL(sigCloseWin()), this, SLOT(slotCloseConfigWin()));
     wire(databaseWin, SIGNAL(sigCloseWin()), startupWin, SLOT(show()));
     wire(reportsWin, SIGNAL(sigCloseWin()), startupWin, SLOT(show()));
 }

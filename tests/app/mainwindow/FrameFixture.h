@@ -1,13 +1,14 @@
 #pragma once
 // A main window in one mode, started in instrument mode (as the launcher's
 // first tile leaves it), with helpers that read the docks' and View
-// actions' states.
+// actions' states, and the two modes as test data.
 
 #include "DockWidget.h"
 #include "Globals.h"
 #include "MainWindow.h"
 
 #include <QAction>
+#include <QtTest>
 
 #include <memory>
 
@@ -39,3 +40,11 @@ struct Frame {
         return texts;
     }
 };
+
+// The data rows "local" and "instrument client" of a bool column "clientMode".
+inline void addModeRows()
+{
+    QTest::addColumn<bool>("clientMode");
+    QTest::newRow("local") << false;
+    QTest::newRow("instrument client") << true;
+}

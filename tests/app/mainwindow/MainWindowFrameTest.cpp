@@ -85,9 +85,7 @@ private slots:
 
     void enteringFullScreenHidesEveryDockAndKeepsTheLayout_data()
     {
-        QTest::addColumn<bool>("clientMode");
-        QTest::newRow("local") << false;
-        QTest::newRow("instrument client") << true;
+        addModeRows();
     }
     void enteringFullScreenHidesEveryDockAndKeepsTheLayout()
     {
@@ -185,9 +183,7 @@ private slots:
 
     void instrumentAndDutDocksShowOneAtATime_data()
     {
-        QTest::addColumn<bool>("clientMode");
-        QTest::newRow("local") << false;
-        QTest::newRow("instrument client") << true;
+        addModeRows();
     }
     void instrumentAndDutDocksShowOneAtATime()
     {

@@ -11,6 +11,7 @@
 #include "DatabaseWin.h"
 #include "DockWidget.h"
 #include "DutSetupWin.h"
+#include "FrameFixture.h"
 #include "Globals.h"
 #include "JsonParser.h"
 #include "MainWindow.h"
@@ -457,9 +458,7 @@ private slots:
 
     void everyRowIsWiredInItsModeOnly_data()
     {
-        QTest::addColumn<bool>("clientMode");
-        QTest::newRow("local") << false;
-        QTest::newRow("instrument client") << true;
+        addModeRows();
     }
     void everyRowIsWiredInItsModeOnly()
     {
@@ -569,8 +568,8 @@ private slots:
             QVERIFY(!w.fullScreenBtn);
             QVERIFY(!w.viewSaveAsBtn);
             QVERIFY(w.splitScreenBtn);
-            if (w.saveAsToolBtn)
-                QVERIFY(w.saveAsAct);
+            QVERIFY(w.saveAsToolBtn);
+            QVERIFY(w.saveAsAct);
         }
         g_instrumentClientMode = true;
         MainWindow w;
@@ -580,6 +579,9 @@ private slots:
         QVERIFY(!w.dutSettingsCombo);
         QVERIFY(w.fullScreenBtn);
         QVERIFY(w.viewSaveAsBtn);
+        QVERIFY(w.microscopeToolBtn);
+        QVERIFY(w.saveAsToolBtn);
+        QVERIFY(w.saveAsAct);
     }
 };
 
