@@ -12,6 +12,7 @@
 #include "MainWindow.h"
 #include "MotorControlWin.h"
 #include "StartupWin.h"
+#include "snapshotView.h"
 #include "talFlatButton.h"
 #include "wMetroPanel.h"
 #include "zhDriver.h"
@@ -150,9 +151,16 @@ private slots:
         f.w->viewDutAct->setChecked(true);
         QCOMPARE(f.shownDocks(), QString("DUTMode,MiniMap,LowMag,LiveStream,Images,Results"));
 
+        // The split screen is applied again shortly after the switch.
+        f.w->splitScreenBtn->setChecked(true);
+        QVERIFY(!f.w->secondView->isHidden());
+        f.w->secondView->hide();
+
         QTest::keyClick(f.w.get(), Qt::Key_F11);
         QCOMPARE(f.shownDocks(), QString());
         QVERIFY(f.w->fullScreenAct->isChecked());
+        QVERIFY(f.w->secondView->isHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.w->secondView->isHidden(), 1000);
         QTest::keyClick(f.w.get(), Qt::Key_F11);
         QCOMPARE(f.shownDocks(), QString("DUTMode,MiniMap,LowMag,LiveStream,Images,Results"));
         QVERIFY(!f.w->fullScreenAct->isChecked());
