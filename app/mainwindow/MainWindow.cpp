@@ -80,8 +80,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     setCentralWidget(createCentralWidget());
     centralwidget = nullptr;  // the placeholder went with setCentralWidget
 
-    // 9. The font size and style sheets: applied by their own builder once
-    //    it exists.
+    // 9. The font size and style sheets.
+    slotFontSizeChanged(1);
 
     // 10. The layouts and device-under-test settings (local mode), the
     //     device-under-test fields (both modes).

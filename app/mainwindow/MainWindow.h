@@ -574,6 +574,9 @@ public:
     // The connections of the panels', menus' and tool bar's own controls and
     // of the settings window's look and clock signals.
     void connectPanelSignals();
+    // The style sheet texts with their placeholders (%1 ...) unfilled; empty
+    // for a number outside 1 to 21.
+    static QString styleSheetTemplate(int number);
 
     // Docks, in the order they are added.
     DockWidget* instrumentDock = nullptr;     // "instrumentMode"
@@ -695,9 +698,14 @@ public:
     QTimer* clockTimer = nullptr;               // local mode
     int statusBarHeight = 0;                    // client mode
 
+    // The panel font; its point size is the chosen text size.
+    QFont panelFont{"Arial", 16};
+
 public slots:
     void slotShowDateTime();
     void slotSetDateTimeFormat(QString format);
+    // choice 0, 1 or 2: 12, 16 or 20 points; another choice keeps the size.
+    void slotFontSizeChanged(int choice);
 
     // ==== end of dock panels, menus, tool bar, status bar and look
 };

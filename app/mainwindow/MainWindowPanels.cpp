@@ -485,7 +485,9 @@ void MainWindow::connectPanelSignals()
     connect(imageListWidget, SIGNAL(clicked(QModelIndex)), this, SLOT(setCurrentImage(QModelIndex)));
     connect(imageListWidget, SIGNAL(sigListItemsDeleted(QList<int>)), this,
             SLOT(slotListItemsDeleted(QList<int>)));
-    // The settings window's date-time format.
-    if (configWin)
+    // The settings window's text size and date-time format.
+    if (configWin) {
+        connect(configWin, SIGNAL(sigFontSizeChanged(int)), this, SLOT(slotFontSizeChanged(int)));
         connect(configWin, SIGNAL(sigSetDateTimeFormat(QString)), this, SLOT(slotSetDateTimeFormat(QString)));
+    }
 }

@@ -4,6 +4,7 @@
 // close or float.
 
 #include "ConfigWin.h"
+#include "ExpectedStyleSheets.h"
 #include "DockWidget.h"
 #include "Globals.h"
 #include "MainWindow.h"
@@ -18,8 +19,11 @@
 #include "talListWidget.h"
 #include "talImage.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QStackedWidget>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -84,6 +88,55 @@ QStringList headers(QTableWidget* table)
     return texts;
 }
 
+// The widgets the style sheets go to, by the names of the expected table.
+QMap<QString, QWidget*> styleTargets(MainWindow& w)
+{
+    return {
+        {"window", &w},
+        {"cameraPage", w.cameraPage},
+        {"imagePage", w.imagePage},
+        {"imageStack", w.imageStack},
+        {"mainStack", w.mainStack},
+        {"dutPanel", w.dutPanel},
+        {"streamPanel", w.streamPanel},
+        {"minDistance0", w.minDistanceLabels.value(0)},
+        {"minDistance1", w.minDistanceLabels.value(1)},
+        {"minDistance2", w.minDistanceLabels.value(2)},
+        {"axialLight", w.axialLightBtn},
+        {"ringLight", w.ringLightBtn},
+        {"fps", w.fpsLabel},
+        {"path", w.pathLabel},
+        {"version", w.versionLabel},
+        {"clock", w.clockLabel},
+        {"asset", w.assetLabel},
+        {"startTest", w.startTestBtn},
+        {"cameraTabs", w.cameraTabs},
+        {"cameraTab", w.cameraTab},
+        {"magnificationTab", w.magnificationTab},
+        {"analysisTab", w.analysisTab},
+        {"threeDPage", w.threeDPage},
+        {"viewToolRow", w.findChild<QWidget*>("viewToolRow")},
+        {"fiberTable", w.fiberTable},
+        {"zoneTable", w.zoneTable},
+        {"defectTable", w.defectTable},
+        {"resultTabs", w.resultTabs},
+        {"imageList", w.imageListWidget},
+        {"streamJpeg", w.streamJpeg},
+        {"panSlider", w.panSlider},
+        {"focusSlider", w.focusSlider},
+    };
+}
+
+void compareStyleSheets(MainWindow& w, const QList<QPair<QString, QString>>& expected)
+{
+    const QMap<QString, QWidget*> targets = styleTargets(w);
+    for (const auto& [name, sheet] : expected) {
+        QWidget* target = targets.value(name);
+        QVERIFY2(target, qPrintable(name));
+        QVERIFY2(target->styleSheet() == sheet, qPrintable(name + ": " + target->styleSheet()));
+    }
+}
+
 bool typedInto(QLineEdit* field, const QString& text)
 {
     field->clear();
@@ -111,6 +164,8 @@ private slots:
     void menusToolBarAndStatusBarOfEachMode();
     void clockTicksEverySecondInTheSettingsFormat();
     void dateTimeFormatReachesTheInstrumentModel();
+    void styleSheetsFollowTheTextSize_data();
+    void styleSheetsFollowTheTextSize();
 };
 
 void MainWindowPanelsTest::initTestCase()
@@ -454,6 +509,65 @@ void MainWindowPanelsTest::dateTimeFormatReachesTheInstrumentModel()
     w->slotShowDateTime();
     QVERIFY(!w->clockLabel);
     g_ravlinAPI = nullptr;
+}
+
+void MainWindowPanelsTest::styleSheetsFollowTheTextSize_data()
+{
+    QTest::addColumn<bool>("clientMode");
+    QTest::newRow("local") << false;
+    QTest::newRow("instrument client") << true;
+}
+
+void MainWindowPanelsTest::styleSheetsFollowTheTextSize()
+{
+    QFETCH(bool, clientMode);
+    auto w = makeWindow(clientMode);
+    // Built at the middle size.
+    QCOMPARE(w->panelFont.pointSize(), 16);
+    QVERIFY(w->styleSheet().contains("QToolButton { background-color: #491e88; color: white; font-size: 16px }"));
+
+    ConfigWin settings(clientMode);
+    w->configWin = &settings;
+    const auto expected = expectedStyleSheetsAt20(clientMode);
+    w->slotFontSizeChanged(2);
+    QCOMPARE(w->panelFont.pointSize(), 20);
+    compareStyleSheets(*w, expected);
+    QVERIFY(settings.styleSheet().contains("font-size: 20px"));
+    for (DockWidget* dock : w->docks())
+        QVERIFY2(dock->styleSheet().contains("font-size: 20px"), qPrintable(dock->objectName()));
+    QCOMPARE(w->histogramPlot->fontAxisLabel().pointSize(), 20);
+    QCOMPARE(w->afBtn->maximumWidth(), QFontMetrics(w->afBtn->font()).maxWidth());
+    QCOMPARE(w->overlayCheckBox->minimumWidth(),
+             QFontMetrics(w->overlayCheckBox->font()).horizontalAdvance(" Overlay ") +
+                 w->overlayCheckBox->onImage().width());
+    const QPalette palette = w->magnificationSwitch->palette();
+    QCOMPARE(palette.color(QPalette::Active, QPalette::Button), QColor("#491e88"));
+    QCOMPARE(palette.color(QPalette::Disabled, QPalette::Button), QColor(Qt::white));
+    QCOMPARE(palette.color(QPalette::Active, QPalette::ButtonText), QColor(Qt::white));
+    QCOMPARE(palette.color(QPalette::Disabled, QPalette::ButtonText), QColor(Qt::gray));
+
+    // A choice outside the table re-applies the sheets at the same size.
+    for (int outside : {5, -1}) {
+        const QMap<QString, QWidget*> targets = styleTargets(*w);
+        for (const auto& [name, sheet] : expected)
+            if (!sheet.isEmpty())
+                targets.value(name)->setStyleSheet("QWidget { color: red }");
+        w->slotFontSizeChanged(outside);
+        QCOMPARE(w->panelFont.pointSize(), 20);
+        compareStyleSheets(*w, expected);
+    }
+
+    // The small size: 12 px text, 10 px tab labels on 92 px tabs.
+    w->slotFontSizeChanged(0);
+    QCOMPARE(w->panelFont.pointSize(), 12);
+    QVERIFY(w->styleSheet().contains("color: white; font-size: 12px }"));
+    QVERIFY(w->dutPanel->styleSheet().contains("QLabel { color: white; font-size: 12px }"));
+    QVERIFY(!w->dutPanel->styleSheet().contains("20px"));
+    for (QWidget* tabs : {static_cast<QWidget*>(w->cameraTabs), static_cast<QWidget*>(w->resultTabs)})
+        QVERIFY(tabs->styleSheet().contains("font-size: 10px; width: 92px; height: 18px;"));
+    QVERIFY(w->zoneTable->styleSheet().contains("font-size: 12px; selection-background-color: #8C8C8C"));
+    QVERIFY(settings.styleSheet().contains("font-size: 12px"));
+    w->configWin = nullptr;
 }
 
 QTEST_MAIN(MainWindowPanelsTest)
