@@ -10,6 +10,7 @@
 #include "MainWindow.h"
 #include "RavlinAPI.h"
 #include "StreamJpeg.h"
+#include "snapshotView.h"
 #include "myTabWidget.h"
 #include "talAnimateButton.h"
 #include "talCheckBox.h"
@@ -213,8 +214,8 @@ void MainWindowPanelsTest::panelsOfEachMode()
     const DockRow dockRows[] = {
         {"instrumentMode", "Instrument Mode", Qt::LeftDockWidgetArea, w->instrumentPanel},
         {"DUTMode", "DUT Mode", Qt::LeftDockWidgetArea, w->dutPanel},
-        {"MiniMap", "MiniMap", Qt::RightDockWidgetArea, nullptr},
-        {"LowMag", "Low Mag", Qt::RightDockWidgetArea, nullptr},
+        {"MiniMap", "MiniMap", Qt::RightDockWidgetArea, w->miniMapView},
+        {"LowMag", "Low Mag", Qt::RightDockWidgetArea, w->lowMagView},
         {"Images", "Images", Qt::RightDockWidgetArea, w->imageListWidget},
         {"LiveStream", "Live Stream", Qt::BottomDockWidgetArea, w->streamPanel},
         {"Results", "Results", Qt::BottomDockWidgetArea, w->resultTabs},
@@ -225,8 +226,8 @@ void MainWindowPanelsTest::panelsOfEachMode()
         QVERIFY2(dock, row.name);
         QCOMPARE(dock->windowTitle(), QString(row.title));
         QCOMPARE(w->dockWidgetArea(dock), row.area);
-        if (row.content)
-            QCOMPARE(dock->widget(), row.content);
+        QVERIFY(row.content);
+        QCOMPARE(dock->widget(), row.content);
     }
     QVERIFY(w->streamPanel->isAncestorOf(w->streamJpeg));
 
@@ -475,9 +476,7 @@ void MainWindowPanelsTest::menusToolBarAndStatusBarOfEachMode()
 void MainWindowPanelsTest::clockTicksEverySecondInTheSettingsFormat()
 {
     auto w = makeWindow(false);
-    auto settings = std::make_unique<ConfigWin>(false);
-    w->configWin = settings.get();
-    auto* formats = settings->findChild<QComboBox*>("dateTimeCmbox");
+    auto* formats = w->configWin->findChild<QComboBox*>("dateTimeCmbox");
     QVERIFY(formats);
     formats->setCurrentText("yyyy-MM-dd hh:mm:ss");
 
@@ -495,7 +494,6 @@ void MainWindowPanelsTest::clockTicksEverySecondInTheSettingsFormat()
     QVERIFY2(second.isValid(), qPrintable(w->clockLabel->text()));
     QVERIFY(first.secsTo(second) >= 0);
     QVERIFY(qAbs(second.secsTo(QDateTime::currentDateTime())) <= 1);
-    w->configWin = nullptr;
 }
 
 void MainWindowPanelsTest::dateTimeFormatReachesTheInstrumentModel()
@@ -503,7 +501,11 @@ void MainWindowPanelsTest::dateTimeFormatReachesTheInstrumentModel()
     RavlinAPI model;
     g_ravlinAPI = &model;
     auto w = makeWindow(true);
-    w->slotSetDateTimeFormat("dd-MM-yyyy hh:mm:ss");
+    // The settings window's choice reaches the model.
+    auto* formats = w->configWin->findChild<QComboBox*>("dateTimeCmbox");
+    QVERIFY(formats);
+    formats->setCurrentText("yyyy-MM-dd hh:mm:ss");
+    formats->setCurrentText("dd-MM-yyyy hh:mm:ss");
     QCOMPARE(model.read(&RavlinAPI::dateTimeFormat), QString("dd-MM-yyyy hh:mm:ss"));
     // Client mode has no clock to follow it.
     w->slotShowDateTime();
@@ -526,10 +528,10 @@ void MainWindowPanelsTest::styleSheetsFollowTheTextSize()
     QCOMPARE(w->panelFont.pointSize(), 16);
     QVERIFY(w->styleSheet().contains("QToolButton { background-color: #491e88; color: white; font-size: 16px }"));
 
-    ConfigWin settings(clientMode);
-    w->configWin = &settings;
+    ConfigWin& settings = *w->configWin;
     const auto expected = expectedStyleSheetsAt20(clientMode);
-    w->slotFontSizeChanged(2);
+    // The settings window's choice reaches the window.
+    emit settings.sigFontSizeChanged(2);
     QCOMPARE(w->panelFont.pointSize(), 20);
     compareStyleSheets(*w, expected);
     QVERIFY(settings.styleSheet().contains("font-size: 20px"));
@@ -567,7 +569,6 @@ void MainWindowPanelsTest::styleSheetsFollowTheTextSize()
         QVERIFY(tabs->styleSheet().contains("font-size: 10px; width: 92px; height: 18px;"));
     QVERIFY(w->zoneTable->styleSheet().contains("font-size: 12px; selection-background-color: #8C8C8C"));
     QVERIFY(settings.styleSheet().contains("font-size: 12px"));
-    w->configWin = nullptr;
 }
 
 QTEST_MAIN(MainWindowPanelsTest)
