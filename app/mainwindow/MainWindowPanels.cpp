@@ -133,21 +133,21 @@ void MainWindow::createDockWidgets()
     autoExposureBtn = createPushButton(QIcon(), tr("Auto Exposure"), QString(), true);
     camera->addWidget(autoExposureBtn, 1, 0);
 
-    exposureLabel = new QLabel(QString::fromLatin1("Exposure (\xB5s)"));
-    exposureSlider = createSlider(0, kExposureMax);
-    exposureSlider->setValue(int(currentExposure));
-    exposureEdit = createLineEdit(QString::number(currentExposure, 'g', 6));
-    exposureEdit->setValidator(new QIntValidator(0, kExposureMax, exposureEdit));
-    camera->addWidget(exposureLabel, 2, 0);
-    camera->addLayout(row({exposureSlider, exposureEdit}), 2, 1);
-
-    gainLabel = new QLabel(tr("Gain (db)"));
-    gainSlider = createSlider(0, kGainMax);
-    gainSlider->setValue(int(currentGain));
-    gainEdit = createLineEdit(QString::number(currentGain, 'g', 6));
-    gainEdit->setValidator(new QIntValidator(0, kGainMax, gainEdit));
-    camera->addWidget(gainLabel, 3, 0);
-    camera->addLayout(row({gainSlider, gainEdit}), 3, 1);
+    // Exposure and gain: a slider at the value's integer part beside a field
+    // that takes whole numbers of the slider's range.
+    const auto cameraValue = [&](QLabel*& label, const QString& text, QSlider*& slider, QLineEdit*& field,
+                                 int maximum, double value, int gridRow) {
+        label = new QLabel(text);
+        slider = createSlider(0, maximum);
+        slider->setValue(int(value));
+        field = createLineEdit(QString::number(value, 'g', 6));
+        field->setValidator(new QIntValidator(0, maximum, field));
+        camera->addWidget(label, gridRow, 0);
+        camera->addLayout(row({slider, field}), gridRow, 1);
+    };
+    cameraValue(exposureLabel, QString::fromLatin1("Exposure (\xB5s)"), exposureSlider, exposureEdit, kExposureMax,
+                currentExposure, 2);
+    cameraValue(gainLabel, tr("Gain (db)"), gainSlider, gainEdit, kGainMax, currentGain, 3);
 
     decimationCheckBox = createCheckBox(tr("Image Decimated"), false);
     decimationCheckBox->hide();

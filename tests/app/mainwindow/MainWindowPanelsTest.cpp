@@ -8,6 +8,7 @@
 #include "DockWidget.h"
 #include "Globals.h"
 #include "MainWindow.h"
+#include "MainWindowTestSupport.h"
 #include "RavlinAPI.h"
 #include "StreamJpeg.h"
 #include "snapshotView.h"
@@ -46,19 +47,6 @@
 #include <memory>
 
 namespace {
-
-quint16 freePort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
-
-std::unique_ptr<MainWindow> makeWindow(bool clientMode)
-{
-    g_instrumentClientMode = clientMode;
-    return std::make_unique<MainWindow>();
-}
 
 // The texts of column 0 of a grid, row by row ("" for an empty cell).
 QStringList columnZeroTexts(QWidget* panel, int rows)
@@ -171,8 +159,7 @@ private slots:
 
 void MainWindowPanelsTest::initTestCase()
 {
-    qputenv("ZH_STREAM_PORT", QByteArray::number(freePort()));
-    qputenv("ZH_REST_PORT", QByteArray::number(freePort()));
+    useFreeWindowPorts();
 }
 
 void MainWindowPanelsTest::panelsOfEachMode_data()
