@@ -107,7 +107,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     // 12.
     applyInitialState(g_instrumentClientMode);
 
-    // 13. The View toggles of hidden docks are unchecked with the docks.
+    // 13.
+    uncheckHiddenDockToggles();
 
     // 14. At least the whole available screen area.
     if (const QScreen* screen = QGuiApplication::primaryScreen())

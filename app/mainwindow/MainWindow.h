@@ -598,6 +598,9 @@ public:
     // The first sizes of the docks from the available screen width and the
     // height of the central page stack.
     void sizeDocks();
+    // Unchecks the View toggle of every hidden dock, and "Instrument" in
+    // instrument-client mode.
+    void uncheckHiddenDockToggles();
     void createMenus(QIcon openIcon, QIcon saveIcon);
     void createToolBar(QIcon openIcon, QIcon saveIcon, QIcon settingsIcon, QIcon icon3D, QIcon infoIcon,
                        QIcon exitIcon);

@@ -25,6 +25,7 @@
 #include "talListWidget.h"
 #include "talSlider.h"
 
+#include <QAction>
 #include <QDoubleSpinBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -472,6 +473,20 @@ void MainWindow::sizeDocks()
     resizeDocks({miniMapDock, lowMagDock}, {height / 2, height / 2}, Qt::Vertical);
     resizeDocks({streamDock, resultsDock}, {300, width - 300}, Qt::Horizontal);
     resizeDocks({streamDock, resultsDock}, {400, 400}, Qt::Vertical);
+}
+
+void MainWindow::uncheckHiddenDockToggles()
+{
+    const std::pair<DockWidget*, QAction*> toggles[] = {
+        {instrumentDock, viewInstrumentAct}, {dutDock, viewDutAct},       {miniMapDock, viewMiniMapAct},
+        {imagesDock, viewImagesAct},         {lowMagDock, viewLowMagAct}, {resultsDock, viewResultsAct},
+        {streamDock, viewStreamAct},
+    };
+    for (const auto& [dock, toggle] : toggles)
+        if (dock && toggle && !dock->isVisibleTo(this))
+            toggle->setChecked(false);
+    if (g_instrumentClientMode && viewInstrumentAct)
+        viewInstrumentAct->setChecked(false);
 }
 
 void MainWindow::connectPanelSignals()

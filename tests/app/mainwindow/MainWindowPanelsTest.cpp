@@ -9,6 +9,7 @@
 #include "Globals.h"
 #include "MainWindow.h"
 #include "MainWindowTestSupport.h"
+#include "MotorControlWin.h"
 #include "RavlinAPI.h"
 #include "StreamJpeg.h"
 #include "snapshotView.h"
@@ -282,6 +283,8 @@ void MainWindowPanelsTest::instrumentPanelStartState()
     QCOMPARE(w->focusSpeedEdit->text(), QString("100"));
     QCOMPARE(w->focusSpeedCombo->property("Coarse").toInt(), 1000);
     QCOMPARE(w->focusSpeedCombo->property("Fine").toInt(), 10);
+    QCOMPARE(w->panSpeedEdit->text(), w->motorControlWin->getPanMoveSpeedText());
+    QCOMPARE(w->scanSpeedEdit->text(), w->motorControlWin->getScanMoveSpeedText());
 
     // The exposure and gain controls start at the window's camera values.
     QCOMPARE(w->exposureSlider->value(), int(w->currentExposure));
@@ -410,7 +413,8 @@ void MainWindowPanelsTest::menusToolBarAndStatusBarOfEachMode()
     for (QAction* a : w->viewMenu->actions()) {
         viewEntries << a->text();
         QVERIFY(a->isCheckable());
-        QCOMPARE(a->isChecked(), a != w->fullScreenAct);
+        // Every dock is shown; "Instrument" starts unchecked in client mode.
+        QCOMPARE(a->isChecked(), a != w->fullScreenAct && !(clientMode && a == w->viewInstrumentAct));
     }
     QCOMPARE(viewEntries, (QStringList{"Full Screen", "Instrument", "DUT", "MiniMap", "Images", "Low Mag",
                                        "Results", "Live Stream"}));
