@@ -595,6 +595,12 @@ public:
     // results panels, the MiniMap and low-magnification views, the trace set
     // and its hidden histogram plot.
     void createDockWidgets();
+    void createInstrumentPanel();
+    void createHistogramPlot();
+    void createDutPanel();
+    void createStreamPanel();
+    void createImageList();
+    void createResultsPanel();
     // The first sizes of the docks from the available screen width and the
     // height of the central page stack.
     void sizeDocks();

@@ -109,6 +109,13 @@ QStringList MainWindow::defectTableHeaders() const
 
 void MainWindow::createDockWidgets()
 {
+    createInstrumentPanel();
+    createHistogramPlot();
+    createDutPanel();
+    createStreamPanel();
+    createImageList();
+    createResultsPanel();
+
     const QColor titleColour(g_colorBackground);
     auto makeDock = [&](const QString& title, const char* name, QWidget* content) {
         auto* dock = new DockWidget(title, titleColour, font(), false, this);
@@ -119,7 +126,27 @@ void MainWindow::createDockWidgets()
     // A dock whose view is not there shows an empty panel.
     auto viewOrEmpty = [](snapshotView* view) -> QWidget* { return view ? static_cast<QWidget*>(view) : new QWidget; };
 
-    // ---- instrument panel
+    // The docks, added in this order.
+    instrumentDock = makeDock(tr("Instrument Mode"), "instrumentMode", instrumentPanel);
+    miniMapDock = makeDock(tr("MiniMap"), "MiniMap", viewOrEmpty(miniMapView));
+    imagesDock = makeDock(tr("Images"), "Images", imageListWidget);
+    lowMagDock = makeDock(tr("Low Mag"), "LowMag", viewOrEmpty(lowMagView));
+    resultsDock = makeDock(tr("Results"), "Results", resultTabs);
+    dutDock = makeDock(tr("DUT Mode"), "DUTMode", dutPanel);
+    streamDock = makeDock(tr("Live Stream"), "LiveStream", streamPanel);
+
+    addDockWidget(Qt::LeftDockWidgetArea, instrumentDock);
+    addDockWidget(Qt::LeftDockWidgetArea, dutDock);
+    addDockWidget(Qt::RightDockWidgetArea, miniMapDock);
+    addDockWidget(Qt::RightDockWidgetArea, lowMagDock);
+    addDockWidget(Qt::RightDockWidgetArea, imagesDock);
+    addDockWidget(Qt::BottomDockWidgetArea, streamDock);
+    addDockWidget(Qt::BottomDockWidgetArea, resultsDock);
+}
+
+// The instrument panel: camera and motor, magnification and lights, analysis.
+void MainWindow::createInstrumentPanel()
+{
     instrumentPanel = new QWidget;
     instrumentPanel->setStyleSheet(
         QString("QWidget { background-color: %1; color: black; border: none }").arg(g_colorBackground));
@@ -313,8 +340,11 @@ void MainWindow::createDockWidgets()
     analysis->addItem(new QSpacerItem(1, 100, QSizePolicy::Preferred, QSizePolicy::Expanding), 5, 0);
     tabs->addTab(analysisTab, tr("Analysis"));
     instrumentLayout->addWidget(tabs);
+}
 
-    // ---- histogram plot over the window's trace set, in no dock
+// The histogram plot over the window's trace set, in no dock.
+void MainWindow::createHistogramPlot()
+{
     histogramTraces = new cTraces(this);
     histogramHolder = std::make_unique<QWidget>();
     histogramHolder->setStyleSheet(
@@ -323,8 +353,12 @@ void MainWindow::createDockWidgets()
     histogramPlot = new talFastPlot(histogramTraces, false);
     holderLayout->addWidget(histogramPlot);
     connect(histogramTraces, SIGNAL(sigTraceAdded(int)), this, SLOT(slotTraceAdded(int)));
+}
 
-    // ---- DUT panel
+// The DUT panel: the selectors of the mode, the device-under-test fields,
+// the test buttons and the verdict banner.
+void MainWindow::createDutPanel()
+{
     dutPanel = new QWidget;
     auto* dut = new QGridLayout(dutPanel);
     if (g_instrumentClientMode) {
@@ -359,7 +393,7 @@ void MainWindow::createDockWidgets()
         {tr("Part Number"), partNumberEdit},    {tr("Serial Number"), serialNumberEdit},
         {tr("Connector/Fiber/Port"), connectorFiberPortEdit}, {tr("Station"), stationEdit},
     };
-    gridRow = 3;
+    int gridRow = 3;
     for (const Field& field : fields) {
         field.edit = createLineEdit(QString());
         dut->addWidget(new QLabel(field.label), gridRow, 0);
@@ -401,8 +435,11 @@ void MainWindow::createDockWidgets()
 
     resultBanner = new QLabel(tr(""));
     dut->addWidget(resultBanner, 12, 0, 1, 2);
+}
 
-    // ---- live stream panel
+// The live stream panel: the stream view, the pan and focus sliders, "AF".
+void MainWindow::createStreamPanel()
+{
     streamPanel = new QWidget;
     auto* stream = new QVBoxLayout(streamPanel);
     if (streamJpeg)
@@ -414,8 +451,11 @@ void MainWindow::createDockWidgets()
     focusSlider->setEnabled(false);
     afBtn = createPushButton(QIcon(), "AF", tr("AutoFocus"), false);
     stream->addLayout(row({new QLabel(tr("Focus")), focusSlider, afBtn}));
+}
 
-    // ---- image list: locked (Delete removes nothing) in client mode
+// The image list: locked (Delete removes nothing) in client mode.
+void MainWindow::createImageList()
+{
     imageListWidget = new talListWidget(g_instrumentClientMode);
     imageListWidget->setLayoutDirection(Qt::LeftToRight);
     imageListWidget->setViewMode(QListView::IconMode);
@@ -426,8 +466,11 @@ void MainWindow::createDockWidgets()
     imageListWidget->setResizeMode(QListView::Adjust);
     imageListWidget->setSelectionMode(QAbstractItemView::SingleSelection);
     imageListWidget->setSpacing(2);
+}
 
-    // ---- results panel
+// The results panel: fibre (client mode), zone and defect tables.
+void MainWindow::createResultsPanel()
+{
     resultTabs = new myTabWidget;
     if (g_instrumentClientMode) {
         zoneTableHeaders = QStringList{tr("Zone"), tr("# Defects"), tr("PASS/FAIL"), tr("# Scratches"),
@@ -443,23 +486,6 @@ void MainWindow::createDockWidgets()
     resultTabs->addTab(tableTab(zoneTable), tr("Fiber"));
     defectTable = createTable(defectTableHeaders());
     resultTabs->addTab(tableTab(defectTable), tr("Details"));
-
-    // ---- the docks, added in this order
-    instrumentDock = makeDock(tr("Instrument Mode"), "instrumentMode", instrumentPanel);
-    miniMapDock = makeDock(tr("MiniMap"), "MiniMap", viewOrEmpty(miniMapView));
-    imagesDock = makeDock(tr("Images"), "Images", imageListWidget);
-    lowMagDock = makeDock(tr("Low Mag"), "LowMag", viewOrEmpty(lowMagView));
-    resultsDock = makeDock(tr("Results"), "Results", resultTabs);
-    dutDock = makeDock(tr("DUT Mode"), "DUTMode", dutPanel);
-    streamDock = makeDock(tr("Live Stream"), "LiveStream", streamPanel);
-
-    addDockWidget(Qt::LeftDockWidgetArea, instrumentDock);
-    addDockWidget(Qt::LeftDockWidgetArea, dutDock);
-    addDockWidget(Qt::RightDockWidgetArea, miniMapDock);
-    addDockWidget(Qt::RightDockWidgetArea, lowMagDock);
-    addDockWidget(Qt::RightDockWidgetArea, imagesDock);
-    addDockWidget(Qt::BottomDockWidgetArea, streamDock);
-    addDockWidget(Qt::BottomDockWidgetArea, resultsDock);
 }
 
 void MainWindow::sizeDocks()
