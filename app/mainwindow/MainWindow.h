@@ -627,6 +627,8 @@ public:
     DockWidget* streamDock = nullptr;         // "LiveStream"
     DockWidget* resultsDock = nullptr;        // "Results"
     QList<DockWidget*> docks() const;
+    // Each dock with its View toggle (those that exist).
+    QList<QPair<DockWidget*, QAction*>> dockToggles() const;
 
     // Instrument panel: camera tab.
     QWidget* instrumentPanel = nullptr;

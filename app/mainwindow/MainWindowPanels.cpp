@@ -501,15 +501,24 @@ void MainWindow::sizeDocks()
     resizeDocks({streamDock, resultsDock}, {400, 400}, Qt::Vertical);
 }
 
-void MainWindow::uncheckHiddenDockToggles()
+QList<QPair<DockWidget*, QAction*>> MainWindow::dockToggles() const
 {
-    const std::pair<DockWidget*, QAction*> toggles[] = {
-        {instrumentDock, viewInstrumentAct}, {dutDock, viewDutAct},       {miniMapDock, viewMiniMapAct},
-        {imagesDock, viewImagesAct},         {lowMagDock, viewLowMagAct}, {resultsDock, viewResultsAct},
+    QList<QPair<DockWidget*, QAction*>> pairs;
+    const QPair<DockWidget*, QAction*> all[] = {
+        {instrumentDock, viewInstrumentAct}, {miniMapDock, viewMiniMapAct}, {imagesDock, viewImagesAct},
+        {lowMagDock, viewLowMagAct},         {resultsDock, viewResultsAct}, {dutDock, viewDutAct},
         {streamDock, viewStreamAct},
     };
-    for (const auto& [dock, toggle] : toggles)
-        if (dock && toggle && !dock->isVisibleTo(this))
+    for (const auto& pair : all)
+        if (pair.first && pair.second)
+            pairs << pair;
+    return pairs;
+}
+
+void MainWindow::uncheckHiddenDockToggles()
+{
+    for (const auto& [dock, toggle] : dockToggles())
+        if (!dock->isVisibleTo(this))
             toggle->setChecked(false);
     if (g_instrumentClientMode && viewInstrumentAct)
         viewInstrumentAct->setChecked(false);
@@ -517,6 +526,9 @@ void MainWindow::uncheckHiddenDockToggles()
 
 void MainWindow::connectPanelSignals()
 {
+    // A dock's closed state reaches its View toggle.
+    for (const auto& [dock, toggle] : dockToggles())
+        connect(dock, SIGNAL(sigClosed(bool)), toggle, SLOT(setChecked(bool)));
     // Instrument panel.
     connect(cameraTabs, SIGNAL(currentChanged(int)), this, SLOT(slotCurrentMainChanged(int)));
     connect(crosshairCheckBox, SIGNAL(toggled(bool)), this, SLOT(slotSetCrosshair(bool)));

@@ -378,6 +378,17 @@ void MainWindowPanelsTest::docksCannotBeClosedOrFloated()
         QVERIFY(!dock->isFloating());
     }
     QCOMPARE(w->docks().size(), 7);
+
+    // Each dock's closed state reaches its own View toggle.
+    QCOMPARE(w->dockToggles().size(), 7);
+    for (const auto& [dock, toggle] : w->dockToggles()) {
+        toggle->setChecked(true);
+        emit dock->sigClosed(false);
+        QVERIFY2(!toggle->isChecked(), qPrintable(dock->objectName()));
+        QCOMPARE(toggle->text(), dock->objectName() == "instrumentMode" ? QString("Instrument")
+                                 : dock->objectName() == "DUTMode"      ? QString("DUT")
+                                                                         : dock->windowTitle());
+    }
 }
 
 void MainWindowPanelsTest::menusToolBarAndStatusBarOfEachMode_data()
