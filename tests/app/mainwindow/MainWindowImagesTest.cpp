@@ -428,7 +428,6 @@ private slots:
     {
         Harness h;
         h.w->setViewToolsEnabled(true);
-        connect(h.w->zoomRectBtn, SIGNAL(toggled(bool)), h.w.get(), SLOT(slotSetZoomRect(bool)));
         h.w->setDrawText(true);
         QVERIFY(h.w->textBtn->isChecked());
         QSignalSpy toggles(h.w->zoomRectBtn, &QPushButton::toggled);
