@@ -8,6 +8,7 @@
 #include "JsonParser.h"
 #include "MC_Thread.h"
 #include "MainWindow.h"
+#include "ModalAnswer.h"
 #include "MetaDataWin.h"
 #include "MotorControlWin.h"
 #include "XmlParser.h"
@@ -96,14 +97,7 @@ QStringList exiv2Xmp(const QString& path)
 // file (or cancels when file is empty).
 void answerFileDialog(QString file, QString* title, QString* folder)
 {
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        timer->stop();
-        timer->deleteLater();
+    answerNextDialog<QFileDialog>([=](QFileDialog* dialog) {
         if (title)
             *title = dialog->windowTitle();
         if (folder)
@@ -119,7 +113,6 @@ void answerFileDialog(QString file, QString* title, QString* folder)
             dialog->selectFile(file);
         QMetaObject::invokeMethod(dialog, "accept");
     });
-    timer->start();
 }
 
 void openImages(Harness& h, int count)

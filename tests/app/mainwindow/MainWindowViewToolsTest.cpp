@@ -7,6 +7,7 @@
 #include "GraphicsLineItem.h"
 #include "Globals.h"
 #include "MainWindow.h"
+#include "ModalAnswer.h"
 #include "MyGLWidget.h"
 #include "ViewTestSupport.h"
 #include "talSlider.h"
@@ -66,18 +67,10 @@ QList<QColor> lineColours(snapshotView* view)
 // Chooses colour in the next colour dialog, as the operator would.
 void answerColourDialog(QColor colour)
 {
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        timer->stop();
-        timer->deleteLater();
+    answerNextDialog<QColorDialog>([colour](QColorDialog* dialog) {
         dialog->setCurrentColor(colour);
         dialog->accept();
     });
-    timer->start();
 }
 
 } // namespace
