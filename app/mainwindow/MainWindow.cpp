@@ -26,12 +26,14 @@
 #include "talMessageBox.h"
 #include "zhDriver.h"
 
+#include <QComboBox>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QHostAddress>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTimer>
 #include <QTranslator>
 #include <QUdpSocket>
@@ -182,13 +184,31 @@ void MainWindow::applyInitialState(bool clientMode)
 {
     setViewToolsEnabled(false);
 
-    for (snapshotView* view : {mainView, secondView, cameraView})
-        view->setROIColor(configWin->getROIColor());
     menubar->hide();
 
     configWin->readSettings();
     if (g_ravlinAPI)
         g_ravlinAPI->dateTimeFormat = configWin->getDateTimeFormat();
+    // The region-of-interest colour as read from the settings file (given
+    // before the file is read, the saved colour would wait for the next
+    // change in the settings window).
+    for (snapshotView* view : {mainView, secondView, cameraView})
+        view->setROIColor(configWin->getROIColor());
+
+    // The fibre choices (of the panels that exist).
+    if (fiberCombo)
+        fiberCombo->setCurrentIndex(fiberType - 1);
+    if (clientMode) {
+        if (cameraTabs)
+            cameraTabs->setCurrentIndex(2);
+    } else {
+        if (dutFiberCombo)
+            dutFiberCombo->setCurrentIndex(fiberType - 1);
+        for (QWidget* choice : {static_cast<QWidget*>(dutFiberCombo), static_cast<QWidget*>(dutMpoTypeCombo),
+                                static_cast<QWidget*>(dutSettingsCombo)})
+            if (choice)
+                choice->setEnabled(true);
+    }
 
     if (clientMode) {
         // The address as read: its host part goes to the stream view, the

@@ -3,6 +3,7 @@
 // region-of-interest colours chosen in the settings window, and the 3D
 // page's sliders with the relief view.
 
+#include "ApplicationSettings.h"
 #include "ConfigWin.h"
 #include "GraphicsLineItem.h"
 #include "Globals.h"
@@ -14,6 +15,8 @@
 
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QDir>
+#include <QFile>
 #include <QGraphicsRectItem>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -174,6 +177,23 @@ private slots:
             QCOMPARE(roi.size(), 1);
             QCOMPARE(static_cast<QGraphicsRectItem*>(roi.first())->pen().color(), QColor(Qt::magenta));
         }
+    }
+
+    void savedRoiColourHoldsFromTheStart()
+    {
+        ApplicationSettings saved;
+        saved.roiColor = "#00ff00";
+        QDir().mkpath(g_settingsDir);
+        QVERIFY(SettingsFile::write(SettingsFile::path(), saved));
+        auto w = shownWindow(1);
+        QVERIFY(w);
+        QFile::remove(SettingsFile::path());
+        w->mainView->setImage(picture(400, 300, 90), false);
+        w->mainView->drawMode = shapeROI;
+        viewtest::drag(*w->mainView, QPoint(20, 20), QPoint(80, 70));
+        const QList<QGraphicsItem*> roi = w->mainView->imageScene()->drawings().values(shapeROI);
+        QCOMPARE(roi.size(), 1);
+        QCOMPARE(static_cast<QGraphicsRectItem*>(roi.first())->pen().color(), QColor("#00ff00"));
     }
 
     void reliefFollowsTheSlidersAndMovesThem()
