@@ -29,14 +29,12 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QGuiApplication>
-#include <QHostAddress>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTranslator>
-#include <QUdpSocket>
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 {
@@ -131,7 +129,6 @@ void MainWindow::initMembers()
     messageBox = nullptr;
     liveTimer = nullptr;
     currentImage = nullptr;
-    agentSocket = nullptr;
     closeConfirmed = false;
     fullScreenToggle = false;
     cameraOpen = false;
@@ -329,9 +326,8 @@ MainWindow::~MainWindow()
     delete messageBox;
     messageBox = nullptr;
 
-    // 6. The agent process; the dock panel's histogram traces go with it.
-    if (agentProcess.state() != QProcess::NotRunning)
-        agentProcess.close();
+    // 6. The agent program is started detached and outlives the program;
+    //    the dock panel's histogram traces go with the panel.
 
     // 7.
     deleteCladdingList();
@@ -345,11 +341,10 @@ MainWindow::~MainWindow()
 
     // 8. The agent link with its socket; the windows ((client mode)
     //    MicroscopeWin takes its place here once it exists). The motor
-    //    control window stops its worker's thread, after the close queued
-    //    above has run.
+    //    control window stops its worker's thread; the worker closes a
+    //    controller connection that is still open.
     delete agentLink;
     agentLink = nullptr;
-    delete agentSocket;
     delete translator;
     delete startupWin;
     delete configWin;
