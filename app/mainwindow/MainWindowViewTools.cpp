@@ -17,6 +17,7 @@
 #include "snapshotView.h"
 #include "talCheckBox.h"
 #include "talFastPlot.h"
+#include "talCheckBox.h"
 #include "talImage.h"
 #include "talSlider.h"
 

@@ -13,4 +13,5 @@ void MainWindow::connectSignals()
     connectDeviceSelectors();
     connectOwnedObjects();
     connectViewToolSignals();
+    connectPanelSignals();
 }

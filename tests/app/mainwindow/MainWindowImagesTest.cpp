@@ -39,8 +39,7 @@
 
 namespace {
 
-// The window with what the panels will give it: the "Images" list and the
-// device-under-test fields.
+// The window with its views sized and two device-under-test fields filled.
 struct Harness
 {
     std::unique_ptr<MainWindow> w;
@@ -50,12 +49,6 @@ struct Harness
         w = std::make_unique<MainWindow>();
         for (snapshotView* view : {w->mainView, w->secondView, w->cameraView, w->lowMagView, w->miniMapView})
             view->resize(400, 400);
-        w->imageListWidget = new talListWidget(false, w.get());
-        QLineEdit** edits[] = {&w->customerEdit, &w->testerIdEdit, &w->partNumberEdit, &w->serialNumberEdit,
-                               &w->connectorFiberPortEdit, &w->stationEdit};
-        for (QLineEdit** e : edits)
-            *e = new QLineEdit(w.get());
-        w->notesEdit = new QTextEdit(w.get());
         w->stationEdit->setText("Bench 1");
         w->connectorFiberPortEdit->setText("MPO/3");
     }

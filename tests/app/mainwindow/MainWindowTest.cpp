@@ -212,10 +212,13 @@ void MainWindowTest::startsWithTheToolRowOfItsMode()
     QCOMPARE(w->palette().color(QPalette::Disabled, QPalette::Base), QColor(48, 48, 48));
     QCOMPARE(w->_analysisState, clientMode ? 6 : 5);
 
-    // The central area starts on the camera page, its inner stack on the image page.
+    // The central area is built on the camera page, its inner stack on the
+    // image page; instrument-client mode then shows the "Analysis" tab, which
+    // brings up the image page.
     auto* outer = qobject_cast<QStackedWidget*>(w->centralWidget());
     QVERIFY(outer);
-    QCOMPARE(outer->currentIndex(), 0);
+    QCOMPARE(outer->currentIndex(), clientMode ? 1 : 0);
+    QCOMPARE(w->cameraTabs->currentIndex(), clientMode ? 2 : 0);
     QCOMPARE(outer->count(), 2);
     auto* inner = qobject_cast<QStackedWidget*>(outer->widget(1));
     QVERIFY(inner);
@@ -616,15 +619,9 @@ void MainWindowTest::agentCommandsReachTheWindow()
     ScopedEnv agent("ZH_AGENT_PROGRAM", QDir::current().filePath("no-such-agent").toLocal8Bit());
     g_instrumentClientMode = false;
     SnapshotProbeWindow w;
-    // The camera tab's controls, as the panels make them.
-    w.exposureSlider = new QSlider(&w);
-    w.exposureSlider->setRange(0, 100000);
-    w.exposureEdit = new QLineEdit(&w);
-    w.gainSlider = new QSlider(&w);
-    w.gainSlider->setRange(0, 100);
-    w.gainEdit = new QLineEdit(&w);
-    w.startTestBtn = new talAnimateButton(&w);
-    w.imageListWidget = new talListWidget(false, &w);
+    // The camera tab's controls and the list, as the panels make them.
+    QVERIFY(w.exposureSlider && w.exposureEdit && w.gainSlider && w.gainEdit);
+    QVERIFY(w.startTestBtn && w.imageListWidget);
     w.claddingExposureHighMag = 2500;
     w.claddingGainHighMag = 7;
     w.currentExposure = 900;
@@ -691,13 +688,12 @@ void MainWindowTest::reportWorkerTakesTheWindowsDutFields()
     templ.close();
 
     auto w = makeWindow(false);
-    // The device-under-test fields, as the panels make them.
-    const QList<QPair<QLineEdit**, QString>> fields = {
-        {&w->customerEdit, "ACME Optics"}, {&w->testerIdEdit, "T-7"},       {&w->partNumberEdit, "PN-100"},
-        {&w->serialNumberEdit, "SN-200"},  {&w->connectorFiberPortEdit, "C1/F2/P3"}, {&w->stationEdit, "Bench 4"}};
+    // The device-under-test fields of the DUT panel.
+    const QList<QPair<QLineEdit*, QString>> fields = {
+        {w->customerEdit, "ACME Optics"}, {w->testerIdEdit, "T-7"},       {w->partNumberEdit, "PN-100"},
+        {w->serialNumberEdit, "SN-200"},  {w->connectorFiberPortEdit, "C1/F2/P3"}, {w->stationEdit, "Bench 4"}};
     for (const auto& [field, text] : fields)
-        *field = new QLineEdit(text, w.get());
-    w->notesEdit = new QTextEdit(w.get());
+        field->setText(text);
     w->notesEdit->setPlainText("Cleaned twice");
 
     w->reportWorker->setOutputMode(0);

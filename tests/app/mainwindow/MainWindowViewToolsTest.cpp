@@ -11,6 +11,7 @@
 #include "ModalAnswer.h"
 #include "MyGLWidget.h"
 #include "ViewTestSupport.h"
+#include "talCheckBox.h"
 #include "talSlider.h"
 
 #include <QCheckBox>
@@ -137,12 +138,9 @@ private slots:
     {
         auto w = shownWindow(0);
         QVERIFY(w);
-        QCheckBox crosshair;  // the camera tab's "Crosshair", as the panel makes it
-        crosshair.setChecked(true);
-        w->crosshairCheckBox = &crosshair;
         w->cameraView->setImage(picture(400, 300, 90), false);
-
-        w->slotSetCrosshair(true);
+        // The camera tab's "Crosshair".
+        w->crosshairCheckBox->setChecked(true);
         QCOMPARE(lineColours(w->cameraView),
                  (QList<QColor>{w->configWin->getCrosshairColor(), w->configWin->getCrosshairColor()}));
         QList<QLineF> lines;
@@ -156,12 +154,11 @@ private slots:
         w->configWin->slotGetCrosshairColor();
         QCOMPARE(lineColours(w->cameraView), (QList<QColor>{Qt::green, Qt::green}));
         // With the crosshair off, a new colour draws nothing.
-        w->slotSetCrosshair(false);
-        crosshair.setChecked(false);
+        w->crosshairCheckBox->setChecked(false);
+        QVERIFY(lineColours(w->cameraView).isEmpty());
         answerColourDialog(Qt::yellow);
         w->configWin->slotGetCrosshairColor();
         QVERIFY(lineColours(w->cameraView).isEmpty());
-        w->crosshairCheckBox = nullptr;
 
         // The region of interest drawn in the camera and the main view takes
         // the colour chosen for it.
