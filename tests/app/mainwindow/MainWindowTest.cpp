@@ -167,7 +167,7 @@ private slots:
     void destructorEndsEveryOwnedThread();
     void factories();
     void viewsTakeTheirPlaces();
-    void dockViewsWithoutDockAreDeleted();
+    void dockViewsGoWithTheWindow();
     void clearImagesOnExit_data();
     void clearImagesOnExit();
     void connectMicroscopeNoticeUntilTheControllerAnswers_data();
@@ -528,7 +528,7 @@ void MainWindowTest::viewsTakeTheirPlaces()
     }
 }
 
-void MainWindowTest::dockViewsWithoutDockAreDeleted()
+void MainWindowTest::dockViewsGoWithTheWindow()
 {
     auto w = makeWindow(false);
     QPointer<snapshotView> mini = w->miniMapView;
