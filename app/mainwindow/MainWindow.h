@@ -206,10 +206,8 @@ public:
     // comPortThread (the serial switch-over watcher): created once
     // ComPort_Thread exists.
     // The link to the local agent (local mode): its HTTP worker, request
-    // body and command socket.
+    // body and command socket; the agent is started detached.
     AgentLink* agentLink = nullptr;
-    QUdpSocket* agentSocket = nullptr;
-    QProcess agentProcess;
     QTranslator* translator = nullptr;
     QString agentBaseUrl;
 

@@ -235,7 +235,11 @@ void MainWindowPanelsTest::panelsOfEachMode()
         QVERIFY(w->connectorCombo && w->profileCombo && w->tipNameLabel);
     } else {
         QVERIFY(!w->connectorCombo && !w->profileCombo);
-        QVERIFY(w->dutMpoTypeCombo->isHidden());
+        // Built hidden; the start's fibre type (2) chooses "MPO", which
+        // shows it, and the three choices are enabled.
+        QCOMPARE(w->dutFiberCombo->currentText(), QString("MPO"));
+        QVERIFY(!w->dutMpoTypeCombo->isHidden());
+        QVERIFY(w->dutFiberCombo->isEnabled() && w->dutMpoTypeCombo->isEnabled() && w->dutSettingsCombo->isEnabled());
         QCOMPARE(w->dutFiberCombo->count(), 2);
     }
 
@@ -293,7 +297,9 @@ void MainWindowPanelsTest::instrumentPanelStartState()
 
     QVERIFY(w->decimationCheckBox->isHidden());
     QVERIFY(w->focusAnalyzeBtn->isHidden());
-    QVERIFY(w->mpoTypeCombo->isHidden());
+    // Built hidden; the start's fibre type (2) chooses "MPO", which shows it.
+    QCOMPARE(w->fiberCombo->currentText(), QString("MPO"));
+    QVERIFY(!w->mpoTypeCombo->isHidden());
     QVERIFY(!w->motorControlHeading->isEnabled());
     QVERIFY(!w->analyzeBtn->isEnabled() && !w->metaDataBtn->isEnabled());
     QVERIFY(w->flipMirrorBtn->isChecked());

@@ -155,7 +155,7 @@ private slots:
     void destructorEndsEveryOwnedThread();
     void factories();
     void viewsTakeTheirPlaces();
-    void dockViewsWithoutDockAreDeleted();
+    void dockViewsGoWithTheWindow();
     void clearImagesOnExit_data();
     void clearImagesOnExit();
     void connectMicroscopeNoticeUntilTheControllerAnswers_data();
@@ -199,10 +199,13 @@ void MainWindowTest::startsWithTheToolRowOfItsMode()
     QCOMPARE(w->palette().color(QPalette::Disabled, QPalette::Base), QColor(48, 48, 48));
     QCOMPARE(w->_analysisState, clientMode ? 6 : 5);
 
-    // The central area starts on the camera page, its inner stack on the image page.
+    // The central area is built on the camera page, its inner stack on the
+    // image page; instrument-client mode then shows the "Analysis" tab, which
+    // brings up the image page.
     auto* outer = qobject_cast<QStackedWidget*>(w->centralWidget());
     QVERIFY(outer);
-    QCOMPARE(outer->currentIndex(), 0);
+    QCOMPARE(outer->currentIndex(), clientMode ? 1 : 0);
+    QCOMPARE(w->cameraTabs->currentIndex(), clientMode ? 2 : 0);
     QCOMPARE(outer->count(), 2);
     auto* inner = qobject_cast<QStackedWidget*>(outer->widget(1));
     QVERIFY(inner);
@@ -512,7 +515,7 @@ void MainWindowTest::viewsTakeTheirPlaces()
     }
 }
 
-void MainWindowTest::dockViewsWithoutDockAreDeleted()
+void MainWindowTest::dockViewsGoWithTheWindow()
 {
     auto w = makeWindow(false);
     QPointer<snapshotView> mini = w->miniMapView;
@@ -672,13 +675,12 @@ void MainWindowTest::reportWorkerTakesTheWindowsDutFields()
     templ.close();
 
     auto w = makeWindow(false);
-    // The device-under-test fields, as the panels make them.
-    const QList<QPair<QLineEdit**, QString>> fields = {
-        {&w->customerEdit, "ACME Optics"}, {&w->testerIdEdit, "T-7"},       {&w->partNumberEdit, "PN-100"},
-        {&w->serialNumberEdit, "SN-200"},  {&w->connectorFiberPortEdit, "C1/F2/P3"}, {&w->stationEdit, "Bench 4"}};
+    // The device-under-test fields of the DUT panel.
+    const QList<QPair<QLineEdit*, QString>> fields = {
+        {w->customerEdit, "ACME Optics"}, {w->testerIdEdit, "T-7"},       {w->partNumberEdit, "PN-100"},
+        {w->serialNumberEdit, "SN-200"},  {w->connectorFiberPortEdit, "C1/F2/P3"}, {w->stationEdit, "Bench 4"}};
     for (const auto& [field, text] : fields)
-        *field = new QLineEdit(text, w.get());
-    w->notesEdit = new QTextEdit(w.get());
+        field->setText(text);
     w->notesEdit->setPlainText("Cleaned twice");
 
     w->reportWorker->setOutputMode(0);
