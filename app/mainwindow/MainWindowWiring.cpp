@@ -9,7 +9,6 @@
 
 #include "ConfigWin.h"
 #include "DatabaseWin.h"
-#include "DockWidget.h"
 #include "DutSetupWin.h"
 #include "Globals.h"
 #include "MetaDataWin.h"
@@ -39,13 +38,6 @@ void wire(const QObject* sender, const char* signal, const QObject* receiver, co
 
 void MainWindow::connectDockToggles()
 {
-    const QList<DockWidget*> docks = {instrumentDock, miniMapDock, imagesDock, lowMagDock,
-                                      resultsDock,    dutDock,     streamDock};
-    const QList<QAction*> actions = {viewInstrumentAct, viewMiniMapAct, viewImagesAct, viewLowMagAct,
-                                     viewResultsAct,    viewDutAct,     viewStreamAct};
-    for (int i = 0; i < docks.size(); ++i)
-        wire(docks[i], SIGNAL(sigClosed(bool)), actions[i], SLOT(setChecked(bool)));
-
     wire(viewInstrumentAct, SIGNAL(toggled(bool)), this, SLOT(toggleInstrumentWin(bool)));
     wire(viewMiniMapAct, SIGNAL(toggled(bool)), this, SLOT(toggleMiniMapWin(bool)));
     wire(viewLowMagAct, SIGNAL(toggled(bool)), this, SLOT(toggleFullWin(bool)));
@@ -66,7 +58,8 @@ void MainWindow::connectSignals()
     connectViewToolSignals();
     connectPanelSignals();
 
-    // Docks and the View menu; the builders' rows whose slots are here.
+    // The View menu (the docks' closed states are the panels'), and the
+    // builders' rows whose slots are here.
     connectDockToggles();
     wire(fullScreenAct, SIGNAL(triggered(bool)), this, SLOT(toggleFullScreen(bool)));
     wire(instrumentToolBtn, SIGNAL(clicked(bool)), this, SLOT(slotSetInstrumentMode()));

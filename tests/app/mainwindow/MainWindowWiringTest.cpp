@@ -366,7 +366,6 @@ const QMap<QString, QString>& waiting()
             {"analysis analyze", "main click", "fiber table", "zone table", "defect table"});
         add("the reports and about box slots", {"launcher reports", "config report format", "report printed",
                                                  "print report", "help about", "tool about"});
-        add("the font size slot", {"config font"});
         add("the companion-instrument settings window and its slots",
             {"microscope upgrade", "microscope diagnostic", "microscope close", "api firmware",
              "tool microscope"});
@@ -510,7 +509,7 @@ private slots:
     {
         g_instrumentClientMode = false;
         MainWindow w;
-        talSlider* exposureSlider = w.exposureSlider;
+        QSlider* exposureSlider = w.exposureSlider;
         const bool ready = exposureSlider && w.metaObject()->indexOfSlot("slotResetCameraSettings()") >= 0 &&
                            w.metaObject()->indexOfSlot("slotResetSettings()") >= 0;
         if (!ready)
