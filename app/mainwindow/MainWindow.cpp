@@ -8,6 +8,7 @@
 #include "InspectionResult.h"
 #include "JsonParser.h"
 #include "MetaDataWin.h"
+#include "MicroscopeWin.h"
 #include "ProfileWin.h"
 #include "ReportsWin.h"
 #include "StartupWin.h"
@@ -32,7 +33,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 {
     // 1. Members are default-constructed in the class; reportThread is made,
     //    not started.  The request body of the agent link: created once
-    //    OAICassette exists.  comPortThread: created once ComPort_Thread exists.
+    //    OAICassette exists.  comPortThread is made, not started.
 
     // 2. The base form.
     setupUi(this);
@@ -52,7 +53,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     // motorControlWin: created once MotorControlWin exists (it makes the
     // motor worker and its thread).
     metaDataWin = new MetaDataWin;
-    // Instrument-client mode: microscopeWin, created once MicroscopeWin exists.
+    if (g_instrumentClientMode)
+        microscopeWin = new MicroscopeWin;
     xmlParser = new XmlParser;
     jsonParser = new JsonParser;
     streamJpeg = new StreamJpeg;
@@ -203,9 +205,10 @@ void MainWindow::slotCloseSplashScreen()
 
 void MainWindow::setPcAddress(const QString& address)
 {
-    // Instrument-client mode: MicroscopeWin shows the address, once it
-    // exists. Local mode has no such window: nothing to do.
-    Q_UNUSED(address);
+    // Instrument-client mode: MicroscopeWin shows the address. Local mode
+    // has no such window: nothing to do.
+    if (microscopeWin)
+        microscopeWin->pcAddress = address;
 }
 
 void MainWindow::startRestServer()
@@ -239,10 +242,12 @@ void MainWindow::deleteCladdingList()
 
 MainWindow::~MainWindow()
 {
-    // 1. The live view; the serial switch-over watcher is asked to quit once
-    //    ComPort_Thread exists.
+    // 1. The live view and the serial switch-over watcher.
     if (liveTimer)
         liveTimer->stop();
+    // The watcher stops within its pauses; waiting for it here lets a
+    // program close while the adapter never appears.
+    comPortThread.stopWatching();
 
     // 2. The camera.
     if (cameraOpen) {
@@ -293,6 +298,8 @@ MainWindow::~MainWindow()
     delete dutSetupWin;
     delete profileWin;
     delete metaDataWin;
+    delete microscopeWin;
+    microscopeWin = nullptr;
 
     // 9. The report worker is deleted after its thread, once cReports exists.
     reportThread.quit();

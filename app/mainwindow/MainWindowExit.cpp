@@ -7,6 +7,7 @@
 #include "FileRemoval.h"
 #include "Globals.h"
 #include "MetaDataWin.h"
+#include "MicroscopeWin.h"
 #include "ProfileWin.h"
 #include "ReportsWin.h"
 #include "StartupWin.h"
@@ -60,7 +61,8 @@ void MainWindow::slotCloseApp()
     reportsWin->close();
     dutSetupWin->close();
     profileWin->close();
-    // Client mode: MicroscopeWin closes here once it exists.
+    if (microscopeWin)
+        microscopeWin->close();
     metaDataWin->close();
 
     qDebug() << "about to close msgBox";

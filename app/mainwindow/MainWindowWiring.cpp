@@ -11,4 +11,6 @@ void MainWindow::connectSignals()
     // they are built.
     connect(startupWin, SIGNAL(sigCloseWin()), this, SLOT(slotCloseSplashScreen()));
     connectDeviceSelectors();
+    connectInstrumentPanelSignals();
+    connectReportSignals();
 }
