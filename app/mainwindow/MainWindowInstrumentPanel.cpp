@@ -43,6 +43,16 @@ QColor dimmedStartColour()
     return colour;
 }
 
+// The REST API passes any whole number as the row: one outside the list is
+// ignored (logged).
+bool rowInList(const QList<int>& indices, int row, const char* slot)
+{
+    if (row >= 0 && row < indices.size())
+        return true;
+    qWarning().noquote() << slot << "row" << row << "is outside the" << indices.size() << "entries; nothing sent";
+    return false;
+}
+
 void refill(QComboBox* combo, const QStringList& names)
 {
     if (!combo)
@@ -104,6 +114,8 @@ void MainWindow::connectInstrumentPanelSignals()
         connect(microscopeWin, SIGNAL(sigDiagnosticRavlin()), this, SLOT(slotDiagnosticRavlin()), unique);
         connect(microscopeWin, SIGNAL(sigCloseWin()), this, SLOT(slotCloseMicroscopeWin()), unique);
     }
+    if (microscopeToolBtn && g_instrumentClientMode)
+        connect(microscopeToolBtn, SIGNAL(toggled(bool)), this, SLOT(slotShowMicroscope(bool)), unique);
     if (profileCombo)
         connect(profileCombo, SIGNAL(activated(int)), this, SLOT(slotProfileChanged(int)), unique);
     if (connectorCombo)
@@ -173,24 +185,14 @@ void MainWindow::slotSelectedConnector(QString name)
 void MainWindow::slotProfileChanged(int row)
 {
     qDebug() << "slotProfileChanged" << row;
-    if (row < 0 || row >= profileIndexList.size()) {
-        qWarning() << "slotProfileChanged: row" << row << "is not one of the" << profileIndexList.size()
-                   << "profiles; nothing sent";
-        return;
-    }
-    if (g_ravlinThread)
+    if (rowInList(profileIndexList, row, "slotProfileChanged") && g_ravlinThread)
         g_ravlinThread->invokeSetProfile(profileIndexList.at(row));
 }
 
 void MainWindow::slotConnectorChanged(int row)
 {
     qDebug() << "slotConnectorChanged" << row;
-    if (row < 0 || row >= connectorIndexList.size()) {
-        qWarning() << "slotConnectorChanged: row" << row << "is not one of the" << connectorIndexList.size()
-                   << "connector layouts; nothing sent";
-        return;
-    }
-    if (g_ravlinThread)
+    if (rowInList(connectorIndexList, row, "slotConnectorChanged") && g_ravlinThread)
         g_ravlinThread->invokeSetConnector(connectorIndexList.at(row));
 }
 

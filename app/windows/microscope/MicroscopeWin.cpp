@@ -2,6 +2,7 @@
 
 #include "Globals.h"
 #include "UrlOpener.h"
+#include "PlacedWidget.h"
 #include "talButton.h"
 #include "talLabel.h"
 
@@ -21,15 +22,6 @@ QFont arial(int points)
     return QFont("Arial", points);
 }
 
-template <typename W>
-W* make(QWidget* parent, const char* name, int x, int y, int width, int height)
-{
-    auto* w = new W(parent);
-    w->setObjectName(name);
-    w->setGeometry(x, y, width, height);
-    return w;
-}
-
 // Texts white, captions black while the window is inactive, disabled grey.
 void setTextColours(QWidget* w, bool caption)
 {
@@ -43,7 +35,7 @@ void setTextColours(QWidget* w, bool caption)
 
 QLabel* label(QWidget* parent, const char* name, int x, int y, bool caption, int width = 161)
 {
-    auto* l = make<QLabel>(parent, name, x, y, width, 31);
+    auto* l = placedWidget<QLabel>(parent, name, x, y, width, 31);
     setTextColours(l, caption);
     return l;
 }
@@ -81,7 +73,7 @@ void MicroscopeWin::setupUi()
     setPalette(pal);
     setAutoFillBackground(true);
 
-    ui.fraBorder = make<QFrame>(this, "fraBorder", 0, 0, 725, 575);
+    ui.fraBorder = placedWidget<QFrame>(this, "fraBorder", 0, 0, 725, 575);
     ui.fraBorder->setFrameShape(QFrame::NoFrame);
     ui.fraBorder->setFont(arial(14));
     QPalette border = ui.fraBorder->palette();
@@ -90,28 +82,28 @@ void MicroscopeWin::setupUi()
     ui.fraBorder->setPalette(border);
 
     QWidget* f = ui.fraBorder;
-    ui.pbClose = make<talButton>(f, "pbClose", 10, 10, 61, 61);
-    ui.lblTitle = make<talLabel>(f, "lblTitle", 90, 10, 751, 61);
+    ui.pbClose = placedWidget<talButton>(f, "pbClose", 10, 10, 61, 61);
+    ui.lblTitle = placedWidget<talLabel>(f, "lblTitle", 90, 10, 751, 61);
     ui.lblTitle->setFont(arial(20));
     setTextColours(ui.lblTitle, true);
     ui.label = label(f, "label", 70, 110, true);
     ui.lblModel = label(f, "lblModel", 280, 110, false, 201);
     ui.label_2 = label(f, "label_2", 70, 160, true);
-    ui.mscopeCmbox = make<QComboBox>(f, "mscopeCmbox", 280, 160, 201, 31);
+    ui.mscopeCmbox = placedWidget<QComboBox>(f, "mscopeCmbox", 280, 160, 201, 31);
     ui.mscopeCmbox->setFont(arial(12));
     ui.label_3 = label(f, "label_3", 70, 210, true);
     ui.lblSWVersion = label(f, "lblSWVersion", 280, 210, false, 201);
-    ui.upgradeBtn = make<QPushButton>(f, "upgradeBtn", 280, 250, 201, 31);
+    ui.upgradeBtn = placedWidget<QPushButton>(f, "upgradeBtn", 280, 250, 201, 31);
     ui.lblNewVersion = label(f, "lblNewVersion", 280, 290, false, 391);
     ui.label_6 = label(f, "label_6", 70, 340, true);
     ui.lblAddr = label(f, "lblAddr", 280, 340, false, 201);
     ui.label_4 = label(f, "label_4", 70, 390, true);
     ui.lblStatus = label(f, "lblStatus", 280, 390, false, 201);
-    ui.reConnectBtn = make<QPushButton>(f, "reConnectBtn", 500, 390, 141, 31);
+    ui.reConnectBtn = placedWidget<QPushButton>(f, "reConnectBtn", 500, 390, 141, 31);
     ui.label_5 = label(f, "label_5", 70, 440, true);
-    ui.downloadBtn = make<QPushButton>(f, "downloadBtn", 280, 440, 201, 31);
+    ui.downloadBtn = placedWidget<QPushButton>(f, "downloadBtn", 280, 440, 201, 31);
     ui.lblErrorMsg = label(f, "lblErrorMsg", 280, 480, false, 421);
-    ui.folderBtn = make<QPushButton>(f, "folderBtn", 280, 520, 201, 31);
+    ui.folderBtn = placedWidget<QPushButton>(f, "folderBtn", 280, 520, 201, 31);
     for (QPushButton* b : {ui.upgradeBtn, ui.reConnectBtn, ui.downloadBtn, ui.folderBtn})
         setTextColours(b, false);
 

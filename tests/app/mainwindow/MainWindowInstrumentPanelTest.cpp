@@ -17,6 +17,7 @@
 #include "StreamJpeg.h"
 #include "talAnimateButton.h"
 #include "talButton.h"
+#include "UpgradesFolder.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -139,17 +140,6 @@ private:
         client->invokeDateTime();
         QVERIFY(waitUntil([this] { return w->ravlinLinkUp; }));
         QVERIFY(waitUntil([this] { return sim->requestLines().contains("GET /olm/mscope/v1/state"); }));
-    }
-
-    void makeUpgrades(const QStringList& names)
-    {
-        QDir(g_upgradesDir).removeRecursively();
-        QDir().mkpath(g_upgradesDir);
-        for (const QString& name : names) {
-            QFile f(g_upgradesDir + name);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("firmware " + name.toUtf8());
-        }
     }
 
 private slots:
@@ -442,7 +432,7 @@ private slots:
     {
         // The simulator reports software 2.4.1; the first file in name order
         // is no package and the 2.4.1 package is the installed one.
-        makeUpgrades({"aaa_notes.txt", "fw_2.4.1.zip", "fw_2.5.0.zip"});
+        QVERIFY(makeUpgradesFolder({"aaa_notes.txt", "fw_2.4.1.zip", "fw_2.5.0.zip"}));
         startLink();
         MicroscopeWin* m = w->microscopeWin;
         QCOMPARE(m->ui.lblSWVersion->text(), QString("2.4.1"));
@@ -464,7 +454,7 @@ private slots:
 
     void upgradeWithoutAnOfferSendsNothing()
     {
-        makeUpgrades({"readme.txt"});
+        QVERIFY(makeUpgradesFolder({"readme.txt"}));
         startLink();
         MicroscopeWin* m = w->microscopeWin;
         QVERIFY(!m->ui.upgradeBtn->isEnabled());
@@ -492,14 +482,16 @@ private slots:
     void settingsWindowOpensForTheLinkState()
     {
         w->settingsToolBtn->setChecked(true);
-        w->slotShowMicroscope(true);
+        w->microscopeToolBtn->setChecked(true);
         QVERIFY(!w->settingsToolBtn->isChecked());
         QVERIFY(w->microscopeWin->isVisible());
         QCOMPARE(w->microscopeWin->ui.lblStatus->text(), QString("Disconnected"));
-        w->slotShowMicroscope(false);
+        w->microscopeToolBtn->setChecked(false);
         QVERIFY(!w->microscopeWin->isVisible());
+        w->microscopeWin->show();
         w->microscopeToolBtn->setChecked(true);
-        emit w->microscopeWin->sigCloseWin();
+        QTest::mouseClick(w->microscopeWin->ui.pbClose, Qt::LeftButton);
+        QVERIFY(!w->microscopeWin->isVisible());
         QVERIFY(!w->microscopeToolBtn->isChecked());
     }
 

@@ -4,6 +4,7 @@
 
 #include "Globals.h"
 #include "MicroscopeWin.h"
+#include "UpgradesFolder.h"
 #include "UrlOpener.h"
 #include "talButton.h"
 
@@ -17,17 +18,6 @@
 #include <QtTest>
 
 namespace {
-
-void makeUpgrades(const QStringList& names)
-{
-    QDir(g_upgradesDir).removeRecursively();
-    QDir().mkpath(g_upgradesDir);
-    for (const QString& name : names) {
-        QFile f(g_upgradesDir + name);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("package");
-    }
-}
 
 struct Buttons {
     bool upgrade, download, close;
@@ -123,7 +113,7 @@ private slots:
         QFETCH(QString, offer);
         QFETCH(QString, package);
         if (!files.isEmpty())
-            makeUpgrades(files);
+            QVERIFY(makeUpgradesFolder(files));
         QDir(g_upgradesDir + "sub_9.zip").mkpath("."); // a folder is never offered
         if (files.isEmpty())
             QDir(g_upgradesDir).removeRecursively();
@@ -136,7 +126,7 @@ private slots:
 
     void upgradeCycle()
     {
-        makeUpgrades({"pkg_1.2.zip", "pkg_1.3.zip"});
+        QVERIFY(makeUpgradesFolder({"pkg_1.2.zip", "pkg_1.3.zip"}));
         MicroscopeWin w;
         w.model = "RV-200";
         w.serialNo = "SN42";
@@ -199,7 +189,7 @@ private slots:
         QCOMPARE(w.ui.lblStatus->text(), QString("Disconnected"));
 
         // Disconnected status: no identity, re-connect enabled, nothing offered.
-        makeUpgrades({"pkg_1.3.zip"});
+        QVERIFY(makeUpgradesFolder({"pkg_1.3.zip"}));
         w.updateStatus(false);
         QCOMPARE(w.ui.lblModel->text(), QString());
         QVERIFY(w.ui.reConnectBtn->isEnabled());
@@ -208,7 +198,7 @@ private slots:
 
     void diagnosticsCycle()
     {
-        makeUpgrades({"pkg_1.3.zip"});
+        QVERIFY(makeUpgradesFolder({"pkg_1.3.zip"}));
         MicroscopeWin w;
         w.swVersion = "1.2";
         w.updateStatus(true);
