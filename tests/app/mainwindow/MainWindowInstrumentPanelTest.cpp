@@ -234,6 +234,21 @@ private slots:
         emit client->sigRavlinConnected(true);
         QCOMPARE(w->getTestState(), QString("idle"));
         QCOMPARE(w->connectionIcon->toolTip(), QString("Connected"));
+
+        // As the REST thread asks for it: a blocking queued call run on the
+        // GUI thread.
+        w->resultBanner->setText("TEST FAIL");
+        QString word;
+        bool restDone = false;
+        std::unique_ptr<QThread> rest(QThread::create([&] {
+            QMetaObject::invokeMethod(w.get(), "getTestState", Qt::BlockingQueuedConnection,
+                                      Q_RETURN_ARG(QString, word));
+        }));
+        connect(rest.get(), &QThread::finished, this, [&] { restDone = true; });
+        rest->start();
+        QVERIFY(waitUntil([&] { return restDone; }));
+        rest->wait();
+        QCOMPARE(word, QString("tested"));
     }
 
     void profilesAndConnectorsSendTheInstrumentsIndex()
