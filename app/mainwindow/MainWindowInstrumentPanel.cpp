@@ -287,6 +287,9 @@ void MainWindow::slotRavlinConnected(bool connected)
 void MainWindow::slotComPortSwitchOver()
 {
     qDebug() << "slotComPortSwitchOver";
+    // The watcher returns right after its signal; once it has ended, a quick
+    // new loss can start it again (a start while it still runs does nothing).
+    comPortThread.wait();
     if (g_ravlinThread)
         g_ravlinThread->invokeAssetInfo();
 }
