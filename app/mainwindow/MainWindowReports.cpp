@@ -4,6 +4,7 @@
 
 #include "MainWindow.h"
 
+#include "AgentLink.h"
 #include "ConfigWin.h"
 #include "Globals.h"
 #include "MotorControlWin.h"
@@ -122,6 +123,8 @@ QString MainWindow::aboutText()
     }
 
     const QString engine = versionText(getAnalyserVersion());
+    // The local agent's identification (company, project, release, version).
+    const QString agentIdentity = agentLink ? agentLink->agentIdentity() : QString();
     const QStringList identity = agentIdentity.split(' ', Qt::SkipEmptyParts);
     QString text;
     if (identity.size() == 4)

@@ -11,6 +11,8 @@ void MainWindow::connectSignals()
     // they are built.
     connect(startupWin, SIGNAL(sigCloseWin()), this, SLOT(slotCloseSplashScreen()));
     connectDeviceSelectors();
+    connectOwnedObjects();
+    connectViewToolSignals();
     connectInstrumentPanelSignals();
     connectReportSignals();
 }

@@ -104,33 +104,41 @@ private:
     std::shared_ptr<PortsDouble> ports;
     std::shared_ptr<AdaptersDouble> adapters;
 
-    // The panel controls the panel builder makes, here made by the test.
+    // The panel controls the panel builder makes: made here while the window
+    // has none. The sliders are always the test's own, which count their
+    // connections.
+    template <typename W>
+    void ensure(W*& member, QWidget* parent)
+    {
+        if (!member)
+            member = new W(parent);
+    }
     void makePanel()
     {
         auto* panel = new QWidget(w.get());
-        w->profileCombo = new QComboBox(panel);
-        w->connectorCombo = new QComboBox(panel);
+        ensure(w->profileCombo, panel);
+        ensure(w->connectorCombo, panel);
         w->panSlider = pan = new CountingSlider;
         pan->setParent(panel);
         pan->setRange(0, 300000);
         w->focusSlider = focus = new CountingSlider;
         focus->setParent(panel);
         focus->setRange(10, 270000);
-        w->startTestBtn = new talAnimateButton(panel);
-        w->resultBanner = new QLabel(panel);
-        w->tipLabel = new QLabel(panel);
-        w->connectionIcon = new QLabel(panel);
-        w->assetLabel = new QLabel(panel);
-        w->afBtn = new QPushButton(panel);
-        w->newTestBtn = new QPushButton(panel);
-        w->printReportBtn = new QPushButton(panel);
+        ensure(w->startTestBtn, panel);
+        ensure(w->resultBanner, panel);
+        ensure(w->tipLabel, panel);
+        ensure(w->connectionIcon, panel);
+        ensure(w->assetLabel, panel);
+        ensure(w->afBtn, panel);
+        ensure(w->newTestBtn, panel);
+        ensure(w->printReportBtn, panel);
         for (QLineEdit** e : {&w->customerEdit, &w->testerIdEdit, &w->partNumberEdit, &w->serialNumberEdit,
                               &w->connectorFiberPortEdit, &w->stationEdit})
-            *e = new QLineEdit(panel);
-        w->notesEdit = new QTextEdit(panel);
-        w->microscopeToolBtn = new QToolButton(panel);
+            ensure(*e, panel);
+        ensure(w->notesEdit, panel);
+        ensure(w->microscopeToolBtn, panel);
         w->microscopeToolBtn->setCheckable(true);
-        w->settingsToolBtn = new QToolButton(panel);
+        ensure(w->settingsToolBtn, panel);
         w->settingsToolBtn->setCheckable(true);
         w->connectInstrumentPanelSignals();
     }
@@ -169,7 +177,8 @@ private slots:
         sim = std::make_unique<InstrumentApi>();
         QVERIFY(sim->listen(0));
         client = new RavlinThread(true);
-        client->setBaseUrl(RavlinThread::baseUrlFor(QString("127.0.0.1:%1").arg(sim->port())));
+        // The window hands the client the settings window's address.
+        qputenv("ZH_INSTRUMENT_ADDRESS", QString("127.0.0.1:%1").arg(sim->port()).toLatin1());
         clientThread = new QThread;
         client->moveToThread(clientThread);
         clientThread->start();
@@ -177,7 +186,7 @@ private slots:
 
         g_instrumentClientMode = true;
         w = std::make_unique<MainWindow>();
-        w->streamJpeg->setHost("127.0.0.1");
+        QCOMPARE(client->getBaseUrl(), QString("http://127.0.0.1:%1").arg(sim->port()));
         makePanel();
     }
 

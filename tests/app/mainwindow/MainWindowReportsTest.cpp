@@ -2,6 +2,7 @@
 // window and the about box in each of its forms, with the real version
 // exports of the four libraries.
 
+#include "AgentLink.h"
 #include "ConfigWin.h"
 #include "Globals.h"
 #include "MainWindow.h"
@@ -63,9 +64,8 @@ class MainWindowReportsTest : public QObject
 private:
     std::unique_ptr<RavlinAPI> api;
     std::unique_ptr<MainWindow> w;
-    std::unique_ptr<ConfigWin> config;
-    std::unique_ptr<MotorControlWin> motor;
     std::unique_ptr<ConnectedMicroscope> microscope;
+    ConfigWin* config = nullptr;
     cReports* worker = nullptr;
 
     void setPerFiber(bool on)
@@ -89,25 +89,20 @@ private slots:
         g_ravlinAPI = api.get();
         g_instrumentClientMode = false;
         w = std::make_unique<MainWindow>();
-        config = std::make_unique<ConfigWin>(false);
-        w->configWin = config.get();
-        worker = new cReports;
-        w->reportWorker = worker;
-        w->partNumberEdit = new QLineEdit(w.get());
-        w->serialNumberEdit = new QLineEdit(w.get());
+        config = w->configWin;
+        worker = w->reportWorker;
+        QVERIFY(config && worker);
+        if (!w->partNumberEdit)
+            w->partNumberEdit = new QLineEdit(w.get());
+        if (!w->serialNumberEdit)
+            w->serialNumberEdit = new QLineEdit(w.get());
         w->connectReportSignals();
     }
     void cleanup()
     {
         closeBoxes();
-        w->configWin = nullptr;
-        w->reportWorker = nullptr;
-        w->motorControlWin = nullptr;
-        w.reset();
-        delete worker;
-        config.reset();
-        motor.reset();
         g_microscope = nullptr;
+        w.reset();
         microscope.reset();
         g_ravlinAPI = nullptr;
         api.reset();
@@ -193,18 +188,18 @@ private slots:
     void about_data()
     {
         QTest::addColumn<int>("analysisState");
-        QTest::addColumn<QString>("identity");
+        QTest::addColumn<QString>("identity"); // the four reply fields, "|" between
         QTest::addColumn<bool>("cameraOpen");
         QTest::addColumn<QString>("controllerIdn"); // null: not connected
         QTest::addColumn<QString>("text");
         const QString shortForm = "GUI Version:\t\t1.3.3\nIE Version:\t\t1.7.1.29";
-        QTest::newRow("four words") << 5 << "Acme Apex R7 2.0.1" << false << QString()
+        QTest::newRow("four words") << 5 << "Acme|Apex|R7|2.0.1" << false << QString()
                                     << "Company:\t\tAcme\nProject:\t\t\tApex\nRelease:\t\tR7\n"
                                        "GUI Version:\t\t2.0.1\nIE Version:\t\t1.7.1.29";
-        QTest::newRow("four words, extra blanks") << 0 << "  Acme  Apex R7 2.0.1 " << false << QString()
+        QTest::newRow("four words, extra blanks") << 0 << "  Acme|Apex  |R7|2.0.1 " << false << QString()
                                                   << "Company:\t\tAcme\nProject:\t\t\tApex\nRelease:\t\tR7\n"
                                                      "GUI Version:\t\t2.0.1\nIE Version:\t\t1.7.1.29";
-        QTest::newRow("two words") << 5 << "Acme Apex" << false << QString() << shortForm;
+        QTest::newRow("two words") << 5 << "Acme|Apex||" << false << QString() << shortForm;
         QTest::newRow("none") << 5 << "" << false << QString() << shortForm;
         QTest::newRow("camera open") << 5 << "" << true << QString() << shortForm + "\nCamera Version:\t1.7.1.18";
         QTest::newRow("controller connected")
@@ -215,7 +210,7 @@ private slots:
             << 5 << "" << false << "Pangolix,PX-3,SN17"
             << shortForm + "\nMotor Version:\t\t1.7.1.17\nFocus Version:\t\t1.7.1.18\n"
                            "Server Version:\t\tunknown\nFPGA Version:\t\tF9.2";
-        QTest::newRow("instrument client") << 6 << "Acme Apex R7 2.0.1" << true << "a,b,c,d"
+        QTest::newRow("instrument client") << 6 << "Acme|Apex|R7|2.0.1" << true << "a,b,c,d"
                                            << "Model:\t\t\tRV-2\nSerial Number:\t\tSN9\nSoftware Version:\t3.1";
     }
     void about()
@@ -229,14 +224,19 @@ private slots:
         api->write(&RavlinAPI::serialNo, QString("SN9"));
         api->write(&RavlinAPI::swVersion, QString("3.1"));
         w->_analysisState = analysisState;
-        w->agentIdentity = identity;
+        if (!identity.isEmpty()) {
+            // The agent's identification reply: company, project, release, version.
+            const QStringList f = identity.split('|');
+            w->agentLink->applyAgentCommand(QString("{\"company\": \"%1\", \"project\": \"%2\", "
+                                                    "\"release\": \"%3\", \"version\": \"%4\"}")
+                                                .arg(f.value(0), f.value(1), f.value(2), f.value(3))
+                                                .toUtf8());
+        }
         w->cameraOpen = cameraOpen;
         if (!controllerIdn.isNull()) {
             microscope = std::make_unique<ConnectedMicroscope>();
             g_microscope = microscope.get();
-            motor = std::make_unique<MotorControlWin>();
-            motor->controllerIdn = controllerIdn;
-            w->motorControlWin = motor.get();
+            w->motorControlWin->controllerIdn = controllerIdn;
         }
         w->showAbout();
         w->cameraOpen = false; // the window has no camera to close
