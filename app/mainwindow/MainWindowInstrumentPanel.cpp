@@ -201,8 +201,8 @@ void MainWindow::slotConnectorChanged(int row)
 void MainWindow::slotTipChanged(QString partNumber)
 {
     qDebug() << "slotTipChanged" << partNumber;
-    if (tipLabel)
-        tipLabel->setText(partNumber);
+    if (tipNameLabel)
+        tipNameLabel->setText(partNumber);
     clearVerdictBanner();
     if (startTestBtn)
         startTestBtn->setEnabled(true);
@@ -254,9 +254,9 @@ void MainWindow::slotRavlinConnected(bool connected)
     enableRavlinState(connected);
 
     ravlinLinkUp = connected;
-    if (connectionIcon) {
-        connectionIcon->setPixmap(QPixmap(connected ? ":/Connected" : ":/Disconnected"));
-        connectionIcon->setToolTip(connected ? tr("Connected") : tr("Disconnected"));
+    if (linkIconLabel) {
+        linkIconLabel->setPixmap(QPixmap(connected ? ":/Connected" : ":/Disconnected"));
+        linkIconLabel->setToolTip(connected ? tr("Connected") : tr("Disconnected"));
     }
 
     // The live stream is started once in the program's life.

@@ -19,9 +19,11 @@
 #include "ZHImageEngine.h"
 #include "ZHMotorControl.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDebug>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace {
 
@@ -54,6 +56,10 @@ void MainWindow::connectReportSignals()
         connect(configWin, SIGNAL(sigSetReportformat(bool)), this, SLOT(slotSetReportFormat(bool)), unique);
     if (startupWin)
         connect(startupWin, SIGNAL(sigReportsWin()), this, SLOT(slotShowReportWin()), unique);
+    if (aboutAct)
+        connect(aboutAct, SIGNAL(triggered(bool)), this, SLOT(showAbout()), unique);
+    if (aboutToolBtn && !g_instrumentClientMode)
+        connect(aboutToolBtn, SIGNAL(clicked(bool)), this, SLOT(showAbout()), unique);
 }
 
 void MainWindow::slotPrintReport()

@@ -13,6 +13,7 @@ void MainWindow::connectSignals()
     connectDeviceSelectors();
     connectOwnedObjects();
     connectViewToolSignals();
+    connectPanelSignals();
     connectInstrumentPanelSignals();
     connectReportSignals();
 }

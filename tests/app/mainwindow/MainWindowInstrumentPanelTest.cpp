@@ -126,8 +126,8 @@ private:
         focus->setRange(10, 270000);
         ensure(w->startTestBtn, panel);
         ensure(w->resultBanner, panel);
-        ensure(w->tipLabel, panel);
-        ensure(w->connectionIcon, panel);
+        ensure(w->tipNameLabel, panel);
+        ensure(w->linkIconLabel, panel);
         ensure(w->assetLabel, panel);
         ensure(w->afBtn, panel);
         ensure(w->newTestBtn, panel);
@@ -238,11 +238,11 @@ private slots:
     void stateWordFollowsTheLinkNotTheToolTip()
     {
         // Before the first link report, whatever the icon's (translated) tip says.
-        w->connectionIcon->setToolTip("Getrennt");
+        w->linkIconLabel->setToolTip("Getrennt");
         QCOMPARE(w->getTestState(), QString("disconnected"));
         emit client->sigRavlinConnected(true);
         QCOMPARE(w->getTestState(), QString("idle"));
-        QCOMPARE(w->connectionIcon->toolTip(), QString("Connected"));
+        QCOMPARE(w->linkIconLabel->toolTip(), QString("Connected"));
 
         // As the REST thread asks for it: a blocking queued call run on the
         // GUI thread.
@@ -343,7 +343,7 @@ private slots:
         w->resultBanner->setText("TEST FAIL");
         w->startTestBtn->setEnabled(false);
         emit api->sigTipChanged("TIP-LC-1");
-        QCOMPARE(w->tipLabel->text(), QString("TIP-LC-1"));
+        QCOMPARE(w->tipNameLabel->text(), QString("TIP-LC-1"));
         QCOMPARE(w->resultBanner->text(), QString());
         QVERIFY(w->resultBanner->styleSheet().contains(g_colorBackground));
         QVERIFY(w->startTestBtn->isEnabled());
@@ -415,7 +415,7 @@ private slots:
         const int before = sim->requestLines().size();
         sim->setCloseAtRequest(before + 1);
         QVERIFY(waitUntil([this] { return !w->ravlinLinkUp; }));
-        QCOMPARE(w->connectionIcon->toolTip(), QString("Disconnected"));
+        QCOMPARE(w->linkIconLabel->toolTip(), QString("Disconnected"));
         QCOMPARE(w->getTestState(), QString("disconnected"));
         QVERIFY(!pan->isEnabled());
         QCOMPARE(w->microscopeWin->ui.lblNewVersion->text(), QString("Upgrade Failed"));
@@ -434,7 +434,7 @@ private slots:
         QCOMPARE(logged("slotComPortSwitchOver"), 1);
         QCOMPARE(ports->writes(), 3);
         QVERIFY(sim->requestLines().mid(lostAt).contains("GET /olm/assetInfo"));
-        QCOMPARE(w->connectionIcon->toolTip(), QString("Connected"));
+        QCOMPARE(w->linkIconLabel->toolTip(), QString("Connected"));
         // The stream was started at the first connection only.
         QCOMPARE(logged("startStreamJpeg"), 1);
     }

@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QToolButton>
+#include <QAction>
 #include <QtTest>
 
 #include <memory>
@@ -238,7 +240,13 @@ private slots:
             g_microscope = microscope.get();
             w->motorControlWin->controllerIdn = controllerIdn;
         }
-        w->showAbout();
+        // The Help menu's "About" (the tool bar's in local mode) shows the same.
+        if (analysisState == 0)
+            w->aboutToolBtn->click();
+        else if (analysisState == 5)
+            w->aboutAct->trigger();
+        else
+            w->showAbout();
         w->cameraOpen = false; // the window has no camera to close
         QCOMPARE(boxTexts(), (QStringList{"About", text}));
     }
