@@ -18,6 +18,9 @@
 // "created once <class> exists".
 
 #include "EngineWorkerServices.h"
+#include "FeatureRecords.h"
+#include "InspectionResult.h"
+#include "InspectionZone.h"
 #include "ImageMetadata.h"
 #include "gShape.h"
 #include "MainWindowServices.h"
@@ -59,14 +62,15 @@ class QTabWidget;
 class QStackedWidget;
 class QStatusBar;
 class QTableWidget;
+class QTableWidgetItem;
 class QTextEdit;
 class QTimer;
 class QToolButton;
 class QTranslator;
 class QUdpSocket;
 
+class AgentLink;
 class DutSetupWin;
-class InspectionResult;
 class JsonParser;
 class MetaDataWin;
 class ProfileWin;
@@ -202,7 +206,7 @@ public:
     bool lowMagImageTaken = false;
     bool mpoSequenceActive = false;
     bool testFailed = false;
-    QList<QPointF> mpoMoves;
+    QMap<int, float> mpoMoves;  // step number to distance (mm), see planMpoMoves
     int mpoStep = 0;
     double distance2xTo10x = 28.0;
     bool agentLinkUp = false;
@@ -548,4 +552,83 @@ private:
     template <typename T, typename Read>
     T onGuiThread(Read read);
     QString fieldText(QLineEdit* field);
+
+    // ==== analysis intake, evaluation and overlay
+    // (MainWindowIntake.cpp, MainWindowEvaluation.cpp, MainWindowOverlay.cpp)
+public:
+    // The stage moves of a multi-fibre connector from the layout (rows,
+    // columns, spacings): mpoMoves maps step numbers to millimetres; mpoStep
+    // is the index of the next step in ascending step order.
+    void planMpoMoves();
+    // The move of one step by its number (0 and 5 pan right, 1 scan down,
+    // 2 and 3 pan left, 4 scan up), relative, through the motor window.
+    void performMpoStep(int step, float distance);
+    void addCladdingToImage(ZH_Cladding* cladding);
+    void keepInspectionResult(InspectionResult result);
+    // Puts each particle and scratch of the current image without a zone in
+    // the first zone (profile order) whose outer circle around its cladding
+    // holds one of its outline points (a scratch: one of its end points);
+    // with drawZones the zone circles go on the views.
+    void setDefectZones(bool drawZones);
+    // Fills the tables from the current image; true when a zone of it fails.
+    bool setResultTables();
+    void clearResultTables();
+    // Read-only cells whose WhatsThis role holds the row index; a number
+    // cell holds the value itself, so that the table sorts numerically.
+    static QTableWidgetItem* makeTextItem(QString text, int row);
+    static QTableWidgetItem* makeNumberItem(float value, int row);
+    // The banner at the end of a test: "TEST FAIL", "TEST PASS" or the
+    // inspection error.
+    void showTestVerdict(bool failed, bool inspectionError);
+    // The connections of the result tables and the main view's clicks.
+    void connectAnalysisSignals();
+    // The controls a run keeps off: the image list, "Analyze", "Profiles",
+    // "MetaData", the file controls, the instrument panel's tabs and "Exit".
+    void setAnalysisControlsEnabled(bool on);
+    // Replaces the current image's picture and file with the engine's
+    // two-exposure result; false (nothing replaced) when there is none.
+    bool fetchTwoExposureResult();
+    // "Generate Reports Automatically": the view's picture and the report.
+    void generateAutomaticReport(const QString& baseName);
+    // The image's histogram as the plot's first trace (crosshairs shown);
+    // null clears it and hides the crosshairs.
+    void showHistogram(talImage* image);
+    // After a highlight: the overlays drawn again, tables left as they are.
+    void redrawWithoutTables();
+
+    // The magnification of the running analysis (0 high, 1 low).
+    int analysisMagnification = 0;
+
+    // The defect last highlighted from the defect table (-1: none yet).
+    int lastSelectedDefect = -1;
+    // The running test met an image it could not judge (no zones or no
+    // claddings).
+    bool inspectionError = false;
+
+    QTableWidget* fiberTable = nullptr;       // shared: created by issue 35 ("Connector", client mode)
+    QTableWidget* zoneTable = nullptr;        // shared: created by issue 35 ("Fiber")
+    QTableWidget* defectTable = nullptr;      // shared: created by issue 35 ("Details")
+    QPushButton* analyzeBtn = nullptr;        // shared: created by issue 35 ("Analyze")
+    QPushButton* profilesBtn = nullptr;       // shared: created by issue 35 ("Profiles")
+    QPushButton* metaDataBtn = nullptr;       // shared: created by issue 35 ("MetaData")
+    QAction* exitAct = nullptr;               // shared: created by issue 35 (File "Exit")
+    QToolButton* exitToolBtn = nullptr;       // shared: created by issue 35 (tool bar "Exit")
+    AgentLink* agentLink = nullptr;           // shared: created by issue 34
+
+public slots:
+    void slotAnalyzeImage();
+    void slotCladding(ZH_Cladding* cladding);
+    void slotParticle(ZH_FullParticle* particle);
+    void slotScratch(ZH_FullScratch* scratch);
+    void slotInspectionZone(InspectionZone zone);
+    void slotInspectionResult(InspectionResult result);
+    void slotAnalysisComplete(bool ok);
+    void slotAnalysisTimer(int ms);
+    void slotCheckWithinCladding(QPointF point);
+    void slotDefectItemSelected(QTableWidgetItem* item);
+    void slotScratchItemSelected(QTableWidgetItem* item);
+    void slotReportItemSelected(QTableWidgetItem* item);
+    void slotSelectFiberImage(int row, int column);
+    void createOverlay(bool updateTable = true);
+    // ==== end of analysis intake, evaluation and overlay
 };
