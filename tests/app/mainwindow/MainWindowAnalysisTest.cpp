@@ -15,6 +15,9 @@
 #include "ProfileWin.h"
 #include "RavlinAPI.h"
 #include "ScriptedEngine.h"
+#include "cTrace.h"
+#include "cTraces.h"
+#include "talFastPlot.h"
 #include "Startup.h"
 #include "XmlParser.h"
 #include "snapshotScene.h"
@@ -403,6 +406,15 @@ private slots:
         QVERIFY(particles[k]->color != highlight);
         // The tables are left as they were.
         QCOMPARE(t->rowCount(), 5);
+
+        // The scratch slot toggles its scratch.
+        ZH_FullScratch* only = image->allScratches()[0];
+        QTableWidgetItem first = *t->item(0, 0);
+        first.setData(Qt::WhatsThisRole, 0);
+        h.w->slotScratchItemSelected(&first);
+        QVERIFY(only->color != highlight);
+        h.w->slotScratchItemSelected(&first);
+        QCOMPARE(only->color, highlight);
     }
 
     void clientFibreTable()
@@ -443,6 +455,12 @@ private slots:
         QCOMPARE(cell(h.w->zoneTable, 0, 1), QString("1"));
         QCOMPARE(cell(h.w->zoneTable, 0, 2), QString("FAIL"));
         QCOMPARE(cell(h.w->zoneTable, 0, 4), QString("PASS"));
+
+        // A click on a fibre row makes its image current and fills the tables.
+        h.w->slotSelectFiberImage(0, 1);
+        QCOMPARE(h.w->currentImage, h.w->imageList.first());
+        QCOMPARE(h.w->imageListWidget->currentRow(), 0);
+        QCOMPARE(f->currentRow(), 0);
 
         // No end face: false at once, the tables untouched.
         api.endFaceCount = 0;
@@ -557,6 +575,11 @@ private slots:
         h.open("list2.png");
         QCOMPARE(h.w->zoneTable->rowCount(), 0);
 
+        auto* traces = new cTraces(h.w.get());
+        h.w->histogramPlot = new talFastPlot(traces, false, h.w.get());
+        const double xs[] = {0, 1, 2}, ys[] = {5, 6, 7};
+        cTrace histogram("h", Qt::black, 3, xs, ys, 0, 0);
+        first->setHistogram(&histogram);
         connect(h.w->imageListWidget, &QListView::clicked, h.w.get(), &MainWindow::setCurrentImage);
         h.w->imageListWidget->setCurrentRow(0);
         emit h.w->imageListWidget->clicked(h.w->imageListWidget->currentIndex());
@@ -564,6 +587,9 @@ private slots:
         QCOMPARE(h.w->zoneTable->rowCount(), 1);
         QCOMPARE(h.w->defectTable->rowCount(), 1);
         QCOMPARE(overlayCount(h.w->mainView, shapeParticle), 1);
+        QVERIFY(traces->trace(0));
+        QCOMPARE(traces->trace(0)->count(), 3);
+        QVERIFY(h.w->histogramPlot->showCrosshairs());
 
         // The second image with the first one's result file.
         h.w->imageListWidget->setCurrentRow(1);
@@ -583,6 +609,8 @@ private slots:
         QCOMPARE(h.w->imageList.size(), 0);
         QCOMPARE(h.w->zoneTable->rowCount(), 0);
         QCOMPARE(h.w->defectTable->rowCount(), 0);
+        QVERIFY(!traces->trace(0));
+        QVERIFY(!h.w->histogramPlot->showCrosshairs());
     }
 
     // Claddings picked by clicks: only claddings equal to a picked one are
@@ -660,6 +688,7 @@ private slots:
         Harness h;
         Engine e;
         h.w->configWin->findChild<talCheckBox*>("xmlChkBox")->setChecked(true);
+        h.w->configWin->findChild<talCheckBox*>("reportChkBox")->setChecked(true);
         h.w->stationEdit->setText("../Bench/" + verdict);
         h.w->profileWin->zones = {zone("A", 100, 0)};
         const ZH_Cladding c1 = cladding("C1", 100, 150);
@@ -705,6 +734,10 @@ private slots:
         QCOMPARE(files.size(), 1);
         QVERIFY2(files[0].endsWith("_" + zh::files::safeFileNameComponent("../Bench/" + verdict) + ".xml"), qPrintable(files[0]));
         QVERIFY(!files[0].contains(".."));
+        // "Generate Reports Automatically": the view's picture beside the files.
+        QString png = g_cacheDir + files[0];
+        png.replace(".xml", ".png");
+        QVERIFY(QImage(png).width() > 0);
         QFile xml(g_cacheDir + files[0]);
         QVERIFY(xml.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(xml.readAll());
