@@ -593,6 +593,9 @@ public:
     // The image's histogram as the plot's first trace (crosshairs shown);
     // null clears it and hides the crosshairs.
     void showHistogram(talImage* image);
+    // The views that get the current image's analysis items: the main view
+    // and, when it shows the same picture, the second.
+    QList<snapshotView*> analysisViews() const;
     // After a highlight: the overlays drawn again, tables left as they are.
     void redrawWithoutTables();
 

@@ -236,42 +236,54 @@ void MainWindow::addCladdingToImage(ZH_Cladding* cladding)
     if (!currentImage || !cladding)
         return;
     currentImage->addCladding(cladding);
-    if (mainView)
-        mainView->addCladding(*cladding);
-    if (isSecondViewSameImage())
-        secondView->addCladding(*cladding);
+    for (snapshotView* view : analysisViews())
+        view->addCladding(*cladding);
 }
+
+QList<snapshotView*> MainWindow::analysisViews() const
+{
+    QList<snapshotView*> views;
+    if (mainView)
+        views << mainView;
+    if (isSecondViewSameImage())
+        views << secondView;
+    return views;
+}
+
+namespace {
+
+// A particle or scratch of the run: coloured, kept by the image and drawn
+// on the views that show it; freed when there is no image to keep it.
+template <typename Record, typename Keep, typename Draw>
+void takeDefect(Record* record, bool complete, talImage* image, const QColor& colour,
+                const QList<snapshotView*>& views, Keep keep, Draw draw)
+{
+    if (!record)
+        return;
+    if (!image || !complete) {
+        delete record;
+        return;
+    }
+    record->color = colour;
+    keep(image, record);
+    for (snapshotView* view : views)
+        draw(view, *record);
+}
+
+} // namespace
 
 void MainWindow::slotParticle(ZH_FullParticle* particle)
 {
-    if (!particle)
-        return;
-    if (!currentImage || !particle->particle) {
-        delete particle;
-        return;
-    }
-    particle->color = particleColor;
-    currentImage->addParticle(particle);
-    if (mainView)
-        mainView->addParticle(*particle);
-    if (isSecondViewSameImage())
-        secondView->addParticle(*particle);
+    takeDefect(particle, particle && particle->particle, currentImage, particleColor, analysisViews(),
+               [](talImage* image, ZH_FullParticle* p) { image->addParticle(p); },
+               [](snapshotView* view, const ZH_FullParticle& p) { view->addParticle(p); });
 }
 
 void MainWindow::slotScratch(ZH_FullScratch* scratch)
 {
-    if (!scratch)
-        return;
-    if (!currentImage || !scratch->scratch) {
-        delete scratch;
-        return;
-    }
-    scratch->color = scratchColor;
-    currentImage->addScratch(scratch);
-    if (mainView)
-        mainView->addScratch(*scratch);
-    if (isSecondViewSameImage())
-        secondView->addScratch(*scratch);
+    takeDefect(scratch, scratch && scratch->scratch, currentImage, scratchColor, analysisViews(),
+               [](talImage* image, ZH_FullScratch* s) { image->addScratch(s); },
+               [](snapshotView* view, const ZH_FullScratch& s) { view->addScratch(s); });
 }
 
 void MainWindow::slotInspectionZone(InspectionZone zone)
@@ -302,14 +314,11 @@ void MainWindow::slotInspectionResult(InspectionResult result)
 
 void MainWindow::slotAnalysisTimer(int ms)
 {
-    if (mainView && !mainView->isMiniView()) {
-        mainView->imageScene()->analysisTime = ms;
-        mainView->imageScene()->update();
-    }
-    if (isSecondViewSameImage() && !secondView->isMiniView()) {
-        secondView->imageScene()->analysisTime = ms;
-        secondView->imageScene()->update();
-    }
+    for (snapshotView* view : analysisViews())
+        if (!view->isMiniView()) {
+            view->imageScene()->analysisTime = ms;
+            view->imageScene()->update();
+        }
 }
 
 void MainWindow::slotCheckWithinCladding(QPointF point)

@@ -22,7 +22,7 @@ void MainWindow::createOverlay(bool updateTable)
     qDebug() << "createOverlay";
     if (imageList.isEmpty() || !currentImage)
         return;
-    const bool second = isSecondViewSameImage();
+    const QList<snapshotView*> views = analysisViews();
     bool drawZones = false;
 
     QSvgRenderer* svg = currentImage->overlay;
@@ -30,32 +30,20 @@ void MainWindow::createOverlay(bool updateTable)
                         (svg->viewBox().width() != currentImage->overlayWidth ||
                          svg->viewBox().height() != currentImage->overlayHeight);
     if (useSvg) {
-        if (mainView)
-            mainView->addSvgOverlay(svg);
-        if (second)
-            secondView->addSvgOverlay(svg);
+        for (snapshotView* view : views)
+            view->addSvgOverlay(svg);
     } else {
         const QList<ZH_FullParticle*> particles = currentImage->allParticles();
         qDebug() << "particles count" << particles.size();
-        for (const ZH_FullParticle* p : particles) {
-            if (mainView)
-                mainView->addParticle(*p);
-            if (second)
-                secondView->addParticle(*p);
-        }
         const QList<ZH_FullScratch*> scratches = currentImage->allScratches();
         qDebug() << "scratches count" << scratches.size();
-        for (const ZH_FullScratch* s : scratches) {
-            if (mainView)
-                mainView->addScratch(*s);
-            if (second)
-                secondView->addScratch(*s);
-        }
-        for (const ZH_Cladding* c : qAsConst(currentImage->claddings)) {
-            if (mainView)
-                mainView->addCladding(*c);
-            if (second)
-                secondView->addCladding(*c);
+        for (snapshotView* view : views) {
+            for (const ZH_FullParticle* p : particles)
+                view->addParticle(*p);
+            for (const ZH_FullScratch* s : scratches)
+                view->addScratch(*s);
+            for (const ZH_Cladding* c : qAsConst(currentImage->claddings))
+                view->addCladding(*c);
         }
         drawZones = true;
     }
@@ -70,10 +58,10 @@ void MainWindow::createOverlay(bool updateTable)
     // rectangles.
     static const gShape kinds[] = {shapeScribble, shapeRectangle, shapeROI, shapeCircle, shapeLine, shapeText};
     const int layerBefore = currentImage->currentLayer;
-    snapshotView* views[2] = {mainView, secondView};
+    snapshotView* layerViews[2] = {mainView, secondView};
     for (int layer = 0; layer < 2; ++layer) {
         currentImage->currentLayer = layer;
-        snapshotView* view = views[layer];
+        snapshotView* view = layerViews[layer];
         if (!view)
             continue;
         const QMultiMap<gShape, QGraphicsItem*>& items = currentImage->layers[layer]->drawItems;

@@ -4,6 +4,7 @@
 // scripted engine (records, picked claddings, completion, result files,
 // banner, the multi-fibre chain).
 
+#include "../core/WorkerTestSupport.h"
 #include "ConfigWin.h"
 #include "FeatureRecords.h"
 #include "FileNames.h"
@@ -215,25 +216,25 @@ struct Engine
     }
 };
 
+// Delivers one engine particle of the cladding, outlined by the cladding's
+// centre.
+void deliverParticle(const ZH_Cladding& c, ZH_ResultCallback cb)
+{
+    ZH_Particle p = freshParticle();
+    std::memcpy(p.head.parentId, c.head.featureId, ZH_FEATURE_ID_LEN);
+    ZH_Point point{int(c.centerX), int(c.centerY), 0};
+    p.pointCount = 1;
+    p.points = &point;
+    ZH_FeatureHead* batch[] = {&p.head};
+    cb(batch, 1);
+}
+
 int overlayCount(snapshotView* view, gShape kind) { return view->imageScene()->overlays().count(kind); }
 
 QString cell(QTableWidget* t, int row, int column)
 {
     QTableWidgetItem* item = t->item(row, column);
     return item ? item->text() : QString("<none>");
-}
-
-// Delivers events until done holds (false after ms).
-bool waitFor(const std::function<bool()>& done, int ms = 10000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
 }
 
 } // namespace
@@ -625,12 +626,8 @@ private slots:
         s.claddings = {found[2], found[0], found[1]};  // delivered out of reading order
         s.analyse = [found](const scripted::Call& call, ZH_ResultCallback cb) {
             for (const ZH_Cladding& c : found)
-                if (c.centerX == call.settings.centerX) {
-                    ZH_Particle p = freshParticle();
-                    std::memcpy(p.head.parentId, c.head.featureId, ZH_FEATURE_ID_LEN);
-                    ZH_FeatureHead* batch[] = {&p.head};
-                    cb(batch, 1);
-                }
+                if (c.centerX == call.settings.centerX)
+                    deliverParticle(c, cb);
         };
         scripted::setScript(s);
         h.w->fiberType = 2;
@@ -640,7 +637,7 @@ private slots:
                 [&] { atCompletion = h.w->currentImage->allParticles().size(); });
 
         h.w->slotAnalyzeImage();
-        QVERIFY(waitFor([&] { return atCompletion >= 0; }));
+        QVERIFY(waitUntil([&] { return atCompletion >= 0; }));
         QStringList order;
         for (const ZH_Cladding* c : image->claddings)
             order << idText(c->head.featureId).trimmed();
@@ -657,7 +654,7 @@ private slots:
         scripted::setScript(s);  // resets the recorded calls
         atCompletion = -1;
         h.w->slotAnalyzeImage();
-        QVERIFY(waitFor([&] { return atCompletion >= 0; }));
+        QVERIFY(waitUntil([&] { return atCompletion >= 0; }));
         QCOMPARE(image->claddings.size(), 1);
         QCOMPARE(image->claddings[0]->centerX, 200.0f);
         const auto calls = scripted::calls();
@@ -698,15 +695,8 @@ private slots:
         s.analyse = [=](const scripted::Call& call, ZH_ResultCallback cb) {
             if (call.settings.centerX != c1.centerX)
                 return;
-            for (int i = 0; i < particles; ++i) {
-                ZH_Particle p = freshParticle();
-                std::memcpy(p.head.parentId, c1.head.featureId, ZH_FEATURE_ID_LEN);
-                ZH_Point point{100, 150, 0};
-                p.pointCount = 1;
-                p.points = &point;
-                ZH_FeatureHead* batch[] = {&p.head};
-                cb(batch, 1);
-            }
+            for (int i = 0; i < particles; ++i)
+                deliverParticle(c1, cb);
         };
         scripted::setScript(s);
         h.w->fiberType = 2;
@@ -718,7 +708,7 @@ private slots:
         QVERIFY(!h.w->imageListWidget->isEnabled());
         QVERIFY(!h.w->analyzeBtn->isEnabled());
         QVERIFY(h.w->analyzeBtn->isChecked());
-        QVERIFY(waitFor([&] { return h.w->analyzeBtn->isEnabled(); }));
+        QVERIFY(waitUntil([&] { return h.w->analyzeBtn->isEnabled(); }));
         QVERIFY(h.w->imageListWidget->isEnabled());
         QVERIFY(!h.w->analyzeBtn->isChecked());
 
@@ -756,7 +746,7 @@ private slots:
             scripted::setScript(s);
             talImage* image = h.open("refused.png", 450.0f);
             h.w->slotAnalyzeImage();
-            QVERIFY(waitFor([&] { return !h.w->resultBanner->text().isEmpty(); }));
+            QVERIFY(waitUntil([&] { return !h.w->resultBanner->text().isEmpty(); }));
             QCOMPARE(h.w->resultBanner->text(), QString("TEST FAIL"));
             QVERIFY(image->failed);
             QVERIFY(h.w->analyzeBtn->isEnabled());
@@ -772,7 +762,7 @@ private slots:
             h.w->_analysisState = 5;
             talImage* image = h.open("nozones.png", 450.0f);
             h.w->slotAnalyzeImage();
-            QVERIFY(waitFor([&] { return !h.w->resultBanner->text().isEmpty(); }));
+            QVERIFY(waitUntil([&] { return !h.w->resultBanner->text().isEmpty(); }));
             QCOMPARE(h.w->resultBanner->text(), QString("Inspection Error\nCheck Configuration"));
             QVERIFY(h.w->resultBanner->styleSheet().contains("#FBBF00"));
             QVERIFY(image->failed);
@@ -809,7 +799,7 @@ private slots:
         talImage* image = h.open("single.png", 450.0f);
         h.w->_analysisState = state;
         h.w->slotAnalyzeImage();
-        QVERIFY(waitFor([&] { return h.w->analyzeBtn->isEnabled(); }));
+        QVERIFY(waitUntil([&] { return h.w->analyzeBtn->isEnabled(); }));
         const auto names = scripted::callNames();
         QCOMPARE(std::count(names.begin(), names.end(), "getInputImage") > 0, state != 1);
         const int expected = replaced ? 200 : 90;
@@ -843,15 +833,8 @@ private slots:
         scripted::Script s;
         s.claddings = {c1, c2};
         s.analyse = [=](const scripted::Call& call, ZH_ResultCallback cb) {
-            if (call.settings.centerX != c1.centerX || (*analyses)++ != 0)
-                return;
-            ZH_Particle p = freshParticle();
-            std::memcpy(p.head.parentId, c1.head.featureId, ZH_FEATURE_ID_LEN);
-            ZH_Point point{100, 150, 0};
-            p.pointCount = 1;
-            p.points = &point;
-            ZH_FeatureHead* batch[] = {&p.head};
-            cb(batch, 1);
+            if (call.settings.centerX == c1.centerX && (*analyses)++ == 0)
+                deliverParticle(c1, cb);
         };
         scripted::setScript(s);
         h.w->profileWin->zones = {zone("A", 100, 0)};
@@ -870,7 +853,7 @@ private slots:
         g_log.clear();
         g_previousHandler = qInstallMessageHandler(collect);
         h.w->slotAnalyzeImage();
-        const bool done = waitFor([&] { return !h.w->resultBanner->text().isEmpty(); });
+        const bool done = waitUntil([&] { return !h.w->resultBanner->text().isEmpty(); });
         qInstallMessageHandler(g_previousHandler);
         QVERIFY(done);
         QCOMPARE(h.sequence()->snapshots, images - 1);
