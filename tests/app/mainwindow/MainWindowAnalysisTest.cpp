@@ -16,6 +16,7 @@
 #include "ProfileWin.h"
 #include "RavlinAPI.h"
 #include "ScriptedEngine.h"
+#include "cReports.h"
 #include "cTrace.h"
 #include "cTraces.h"
 #include "talFastPlot.h"
@@ -686,6 +687,9 @@ private slots:
         Engine e;
         h.w->configWin->findChild<talCheckBox*>("xmlChkBox")->setChecked(true);
         h.w->configWin->findChild<talCheckBox*>("reportChkBox")->setChecked(true);
+        cReports reports;  // on this thread: its requests run from the event loop
+        reports.setOutputMode(0);
+        h.w->reportWorker = &reports;
         h.w->stationEdit->setText("../Bench/" + verdict);
         h.w->profileWin->zones = {zone("A", 100, 0)};
         const ZH_Cladding c1 = cladding("C1", 100, 150);
@@ -728,6 +732,12 @@ private slots:
         QString png = g_cacheDir + files[0];
         png.replace(".xml", ".png");
         QVERIFY(QImage(png).width() > 0);
+        QString report = png;
+        report.replace(".png", ".html");
+        // (no template here: the report's content is the report worker's)
+        QVERIFY2(waitUntil([&] { return QFileInfo::exists(report); }),
+                 qPrintable(report + " in " + QDir(g_cacheDir).entryList().join(' ')));
+        h.w->reportWorker = nullptr;
         QFile xml(g_cacheDir + files[0]);
         QVERIFY(xml.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(xml.readAll());
