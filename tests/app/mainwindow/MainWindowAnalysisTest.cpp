@@ -5,6 +5,7 @@
 // banner, the multi-fibre chain).
 
 #include "../core/WorkerTestSupport.h"
+#include "BoardSimulator.h"
 #include "ConfigWin.h"
 #include "FeatureRecords.h"
 #include "FileNames.h"
@@ -12,6 +13,7 @@
 #include "IE_Thread.h"
 #include "ImageLayer.h"
 #include "MainWindow.h"
+#include "MC_Thread.h"
 #include "MotorControlWin.h"
 #include "ProfileWin.h"
 #include "RavlinAPI.h"
@@ -40,6 +42,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -881,6 +884,73 @@ private slots:
         QVERIFY(!h.w->imageList.last()->failed);
         QVERIFY(!h.w->mpoSequenceActive);
         QVERIFY(!h.w->testFailed);
+    }
+
+    // The 6 x 12 chain against the board simulator over the real motion
+    // controller library: the chain's own moves (scan up by 4H/1000, then pan
+    // right by B) reach the board; a local test ends at low magnification.
+    void multiFibreMovesOnTheBoard()
+    {
+        zh::sim::BoardOptions options;
+        options.timeScale = 50;
+        zh::sim::BoardSimulator board(options);
+        QVERIFY(board.start(0));
+        qputenv("ZH_CONTROLLER_ADDRESS", "127.0.0.1");
+        qputenv("ZH_CONTROLLER_PORT", QByteArray::number(board.port()));
+        struct Reset {
+            ~Reset() { g_microscope = nullptr; }
+        } reset;
+        Harness h(false, true);
+        Engine e;
+        g_microscope = &e.driver;
+        MotorControlWin* motor = h.w->motorControlWin;
+        QSignalSpy connected(motor, &MotorControlWin::sigMotorConnected);
+        motor->connectController();
+        QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 30000);
+        QVERIFY(motor->connected);
+        auto settled = [&] {
+            QMetaObject::invokeMethod(motor->motorWorker, [] {}, Qt::BlockingQueuedConnection);
+            const zh::sim::BoardState state = board.state();
+            return !state.axes[1].moving && !state.axes[2].moving && !state.magnificationMotorsMoving;
+        };
+        motor->slotMagTabChanged(0);
+        QVERIFY(waitUntil([&] { return !board.state().mirrorIn && settled(); }, 30000));
+        const double pan0 = board.state().axes[2].positionMm;
+        const double scan0 = board.state().axes[1].positionMm;
+
+        scripted::Script s;
+        s.claddings = {cladding("C1", 100, 150), cladding("C2", 300, 150)};
+        scripted::setScript(s);
+        h.w->profileWin->zones = {zone("A", 100, 0)};
+        h.w->fiberType = 2;
+        h.w->_analysisState = 3;
+        h.w->mpoRows = 6;
+        h.w->mpoColumns = 12;
+        h.w->fiberVSpacingUM = 250;
+        h.w->fiberHSpacingUM = 500;
+        h.w->planMpoMoves();
+        h.w->mpoSequenceActive = true;
+        h.w->mpoStep = 2;
+        h.open("board1.png", 450.0f);
+        h.w->slotAnalyzeImage();
+        QVERIFY(waitUntil([&] { return !h.w->resultBanner->text().isEmpty(); }, 30000));
+        QCOMPARE(h.w->resultBanner->text(), QString("TEST PASS"));
+        QCOMPARE(h.w->imageList.size(), 4);
+        QVERIFY(waitUntil(settled, 30000));
+        QVERIFY2(std::abs(board.state().axes[2].positionMm - (pan0 + 1.5)) < 0.01,
+                 qPrintable(QString::number(board.state().axes[2].positionMm)));
+        QVERIFY2(std::abs(board.state().axes[1].positionMm - (scan0 + 2.0)) < 0.01,
+                 qPrintable(QString::number(board.state().axes[1].positionMm)));
+        QVERIFY(!board.state().mirrorIn);
+
+        // A local test's last completion returns to low magnification.
+        h.w->resultBanner->clear();
+        h.w->_analysisState = 5;
+        h.w->slotAnalyzeImage();
+        QVERIFY(waitUntil([&] { return !h.w->resultBanner->text().isEmpty(); }, 30000));
+        QVERIFY(waitUntil([&] { return board.state().mirrorIn && settled(); }, 30000));
+        motor->closeConnection();
+        board.stop();
     }
 };
 
