@@ -29,6 +29,7 @@
 #include "talCheckBox.h"
 #include "talImage.h"
 #include "talListWidget.h"
+#include "talMessageBox.h"
 #include "zhDriver.h"
 
 #include <QDir>
@@ -723,6 +724,7 @@ private slots:
         QCOMPARE(h.w->resultBanner->text(), QString("TEST %1").arg(verdict));
         QVERIFY(h.w->resultBanner->styleSheet().contains(particles ? "#FF3333" : "#42FF42"));
         QVERIFY(h.w->mainView->styleSheet().contains(particles ? "red" : "green"));
+        QCOMPARE(h.w->imageListWidget->currentItem()->background().color(), QColor(particles ? Qt::red : Qt::green));
         QVERIFY(!h.w->testFailed);
 
         QStringList files = QDir(g_cacheDir).entryList({"*.xml"});
@@ -750,6 +752,27 @@ private slots:
 
     void refusalAndUnjudgedImage()
     {
+        {
+            // Deeper than 8 bits: refused before anything is queued.
+            Harness h;
+            Engine e;
+            QImage colour(40, 30, QImage::Format_RGB32);
+            colour.fill(Qt::darkCyan);
+            const QString path = QDir::current().absoluteFilePath("colour.png");
+            colour.save(path);
+            h.w->loadThisImage(QImage(), path);
+            h.w->analyzeBtn->setChecked(true);
+            h.w->slotAnalyzeImage();
+            QVERIFY(h.w->messageBox);
+            QStringList texts;
+            for (QLabel* label : h.w->messageBox->findChildren<QLabel*>())
+                texts << label->text();
+            QVERIFY2(texts.contains("Cannot analyze image with depth greater than 8 bit."), qPrintable(texts.join('|')));
+            QVERIFY(!h.w->analyzeBtn->isChecked());
+            QVERIFY(h.w->imageListWidget->isEnabled());
+            QTest::qWait(50);
+            QVERIFY(scripted::callNames().empty());
+        }
         {
             // The engine refuses (the search failed): the image fails.
             Harness h;
@@ -810,8 +833,12 @@ private slots:
         h.w->frameWidth = 400;
         h.w->frameHeight = 300;
         talImage* image = h.open("single.png", 450.0f);
-        h.w->_analysisState = state;
-        h.w->slotAnalyzeImage();
+        h.w->_analysisState = 5;
+        if (state == 1)
+            h.w->analyzeBtn->click();  // the "Analyze" button: a loaded image's analysis
+        else
+            h.w->slotAnalyzeImage();
+        QCOMPARE(h.w->_analysisState, state);
         QVERIFY(waitUntil([&] { return h.w->analyzeBtn->isEnabled(); }));
         const auto names = scripted::callNames();
         QCOMPARE(std::count(names.begin(), names.end(), "getInputImage") > 0, state != 1);
