@@ -142,53 +142,38 @@ public slots:
 
 namespace {
 
-// The window with what the panels will give it: the views, the image list,
-// the result tables and banner, the "Analyze" button, the settings and
-// motor windows and the device-under-test fields.
+// The window as the program makes it (views, image list, result tables,
+// banner, "Analyze" button, settings and motor windows), with the main and
+// second views given a size.
+struct DriverScope
+{
+    zhDriver driver;
+    DriverScope()
+    {
+        g_driver = &driver;
+        g_microscope = &driver;
+    }
+    ~DriverScope()
+    {
+        g_driver = nullptr;
+        g_microscope = nullptr;
+    }
+};
+
 struct Harness
 {
+    DriverScope driverScope;  // outlives the window, which closes its devices
     std::unique_ptr<MainWindow> w;
     explicit Harness(bool clientMode = false, bool sequence = false)
     {
         g_instrumentClientMode = clientMode;
         w.reset(sequence ? new SequenceWindow : new MainWindow);
-        snapshotView** views[] = {&w->mainView, &w->secondView, &w->miniMapView};
-        for (int i = 0; i < 3; ++i) {
-            *views[i] = new snapshotView(i == 2, w.get());
-            (*views[i])->resize(400, 400);
-        }
-        w->mainView->setObjectName("mainSnapShotView");
+        for (snapshotView* view : {w->mainView, w->secondView, w->miniMapView})
+            view->resize(400, 400);
         w->mainView->isActive = true;
-        w->imageListWidget = new talListWidget(w.get());
-        w->configWin = new ConfigWin(clientMode);
-        w->motorControlWin = new MotorControlWin;
-        w->zoneTable = w->createTable(clientMode ? QStringList{"Zone", "# Defects", "PASS/FAIL", "# Scratches",
-                                                               "PASS/FAIL"}
-                                                 : QStringList{"Fiber", "Zone", "# Defects", "Defects", "PASS/FAIL",
-                                                               "# Scratches", "Scratches", "PASS/FAIL"});
-        w->defectTable = w->createTable({"Type", "Area (um)", "Diameter (um)", "CenterX (um)", "CenterY (um)",
-                                         "Min Radius (um)", "Max Radius (um)", "Width (um)", "Length (um)",
-                                         "IntersectsCore"});
-        if (clientMode)
-            w->fiberTable = w->createTable({"Fiber", "PASS/FAIL"});
-        for (QTableWidget* t : {w->zoneTable, w->defectTable, w->fiberTable})
-            if (t)
-                t->setParent(w.get());
-        w->resultBanner = new QLabel(w.get());
-        w->analyzeBtn = new QPushButton("Analyze", w.get());
-        w->analyzeBtn->setCheckable(true);
-        w->stationEdit = new QLineEdit(w.get());
-        w->connectAnalysisSignals();
         g_mainWindow = w.get();
     }
-    ~Harness()
-    {
-        g_mainWindow = nullptr;
-        delete w->configWin;
-        w->configWin = nullptr;
-        delete w->motorControlWin;
-        w->motorControlWin = nullptr;
-    }
+    ~Harness() { g_mainWindow = nullptr; }
     talImage* open(const QString& name, float nmPerPixel = 1000.0f)
     {
         w->loadThisImage(QImage(), writePng(name));
@@ -198,15 +183,14 @@ struct Harness
     SequenceWindow* sequence() const { return static_cast<SequenceWindow*>(w.get()); }
 };
 
-// The image-engine worker on its own thread over the scripted engine.
+// The image-engine worker on its own thread over the scripted engine,
+// through the harness's driver; made after the window, which it connects to.
 struct Engine
 {
-    zhDriver driver;
     QThread thread;
     IE_Thread* worker = nullptr;
     Engine()
     {
-        g_driver = &driver;
         worker = new IE_Thread;
         worker->moveToThread(&thread);
         thread.start();
@@ -217,7 +201,6 @@ struct Engine
         zh::startup::stopWorkerThread(thread, [this] { worker->abandon(); });
         delete worker;
         g_ieThread = nullptr;
-        g_driver = nullptr;
     }
 };
 
@@ -834,10 +817,12 @@ private slots:
         h.w->frameHeight = 300;
         talImage* image = h.open("single.png", 450.0f);
         h.w->_analysisState = 5;
-        if (state == 1)
+        if (state == 1) {
+            h.w->analyzeBtn->setEnabled(true);
             h.w->analyzeBtn->click();  // the "Analyze" button: a loaded image's analysis
-        else
+        } else {
             h.w->slotAnalyzeImage();
+        }
         QCOMPARE(h.w->_analysisState, state);
         QVERIFY(waitUntil([&] { return h.w->analyzeBtn->isEnabled(); }));
         const auto names = scripted::callNames();
@@ -924,13 +909,11 @@ private slots:
         QVERIFY(board.start(0));
         qputenv("ZH_CONTROLLER_ADDRESS", "127.0.0.1");
         qputenv("ZH_CONTROLLER_PORT", QByteArray::number(board.port()));
-        struct Reset {
-            ~Reset() { g_microscope = nullptr; }
-        } reset;
         Harness h(false, true);
         Engine e;
-        g_microscope = &e.driver;
         MotorControlWin* motor = h.w->motorControlWin;
+        motor->panCenterHighMag = 30.0f;
+        motor->scanCenterHighMag = 0.5f;
         QSignalSpy connected(motor, &MotorControlWin::sigMotorConnected);
         motor->connectController();
         QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 30000);
@@ -954,7 +937,7 @@ private slots:
         h.w->mpoRows = 6;
         h.w->mpoColumns = 12;
         h.w->fiberVSpacingUM = 250;
-        h.w->fiberHSpacingUM = 500;
+        h.w->fiberHSpacingUM = 250;
         h.w->planMpoMoves();
         h.w->mpoSequenceActive = true;
         h.w->mpoStep = 2;
@@ -966,7 +949,7 @@ private slots:
         QVERIFY(waitUntil(settled, 30000));
         QVERIFY2(std::abs(board.state().axes[2].positionMm - (pan0 + 1.5)) < 0.01,
                  qPrintable(QString::number(board.state().axes[2].positionMm)));
-        QVERIFY2(std::abs(board.state().axes[1].positionMm - (scan0 + 2.0)) < 0.01,
+        QVERIFY2(std::abs(board.state().axes[1].positionMm - (scan0 + 1.0)) < 0.01,
                  qPrintable(QString::number(board.state().axes[1].positionMm)));
         QVERIFY(!board.state().mirrorIn);
 
