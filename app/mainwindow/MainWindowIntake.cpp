@@ -424,6 +424,7 @@ void MainWindow::slotAnalysisComplete(bool ok)
             // A refused or failed analysis judged nothing: the image fails.
             currentImage->failed = true;
             testFailed = true;
+            g_resultMetadata.setIec61300("FAIL");
         }
         currentImage->clearSelectedCladdings();
 

@@ -564,12 +564,10 @@ private slots:
         h.open("list2.png");
         QCOMPARE(h.w->zoneTable->rowCount(), 0);
 
-        auto* traces = new cTraces(h.w.get());
-        h.w->histogramPlot = new talFastPlot(traces, false, h.w.get());
+        cTraces* traces = h.w->histogramPlot->traces();
         const double xs[] = {0, 1, 2}, ys[] = {5, 6, 7};
         cTrace histogram("h", Qt::black, 3, xs, ys, 0, 0);
         first->setHistogram(&histogram);
-        connect(h.w->imageListWidget, &QListView::clicked, h.w.get(), &MainWindow::setCurrentImage);
         h.w->imageListWidget->setCurrentRow(0);
         emit h.w->imageListWidget->clicked(h.w->imageListWidget->currentIndex());
         QCOMPARE(h.w->currentImage, first);
