@@ -148,7 +148,7 @@ void MainWindow::slotAnalyzeImage()
     if (analyzeBtn)
         analyzeBtn->setChecked(true);
     if (overlayCheckBox) {
-        overlayCheckBox->disconnect();
+        disconnect(overlayCheckBox, SIGNAL(toggled(bool)), nullptr, nullptr);
         overlayCheckBox->setChecked(true);
         connect(overlayCheckBox, SIGNAL(toggled(bool)), this, SLOT(slotSetOverlay(bool)));
     }
@@ -402,9 +402,8 @@ void MainWindow::slotAnalysisComplete(bool ok)
             testFailed = testFailed || failed;
             currentImage->failed = failed;
 
-            for (snapshotView* view : {mainView, secondView})
-                if (view && (view == mainView || isSecondViewSameImage()))
-                    view->showDrawings();
+            for (snapshotView* view : analysisViews())
+                view->showDrawings();
 
             g_resultMetadata.setIec61300(failed ? "FAIL" : "PASS");
             const QString station = zh::files::safeFileNameComponent(fieldText(stationEdit));
