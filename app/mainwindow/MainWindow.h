@@ -237,7 +237,7 @@ public:
     bool lowMagImageTaken = false;
     bool mpoSequenceActive = false;
     bool testFailed = false;
-    QMap<int, float> mpoMoves;  // step number to distance (mm), see planMpoMoves
+    QList<QPointF> mpoMoves;
     int mpoStep = 0;
     double distance2xTo10x = 28.0;
     bool agentLinkUp = false;
@@ -739,8 +739,8 @@ public slots:
     // (MainWindowIntake.cpp, MainWindowEvaluation.cpp, MainWindowOverlay.cpp)
 public:
     // The stage moves of a multi-fibre connector from the layout (rows,
-    // columns, spacings): mpoMoves maps step numbers to millimetres; mpoStep
-    // is the index of the next step in ascending step order.
+    // columns, spacings): mpoMoves holds (step number, millimetres) in
+    // ascending step order; mpoStep is the index of the present step.
     void planMpoMoves();
     // The move of one step by its number (0 and 5 pan right, 1 scan down,
     // 2 and 3 pan left, 4 scan up), relative, through the motor window.

@@ -73,7 +73,6 @@ void MainWindow::planMpoMoves()
     const float s = rows >= 6 ? 0.25f : 0.0f;
     const float e = rows >= 6 ? h * 4 / 1000.0f : 0.0f;
 
-    mpoMoves.clear();
     switch (rows * columns) {
     case 72:
         mpoMoves = {{0, a}, {1, s}, {2, b}, {4, e}, {5, b}};
@@ -94,8 +93,8 @@ void MainWindow::planMpoMoves()
     }
     QDebug line = qDebug().nospace();
     line << "mpo moves:";
-    for (auto it = mpoMoves.cbegin(); it != mpoMoves.cend(); ++it)
-        line << " " << it.key() << ": " << it.value();
+    for (const QPointF& move : qAsConst(mpoMoves))
+        line << " " << int(move.x()) << ": " << move.y();
 }
 
 void MainWindow::performMpoStep(int step, float distance)
@@ -444,13 +443,12 @@ void MainWindow::slotAnalysisComplete(bool ok)
     if (agentLink)
         agentLink->putBusy(false);
 
-    const QList<int> steps = mpoMoves.keys();
-    if (mpoSequenceActive && mpoStep < steps.size()) {
+    if (mpoSequenceActive && mpoStep < mpoMoves.size()) {
         QMetaObject::invokeMethod(this, "slotAutoFocus", Qt::DirectConnection);
         QMetaObject::invokeMethod(this, "slotSnapShot", Qt::DirectConnection);
         ++mpoStep;
-        if (mpoStep < steps.size())
-            performMpoStep(steps.at(mpoStep), mpoMoves.value(steps.at(mpoStep)));
+        if (mpoStep < mpoMoves.size())
+            performMpoStep(int(mpoMoves.at(mpoStep).x()), float(mpoMoves.at(mpoStep).y()));
         slotAnalyzeImage();
     } else {
         setStartTestIdle(true);

@@ -485,10 +485,14 @@ private slots:
             h.w->fiberVSpacingUM = c.v;
             h.w->fiberHSpacingUM = c.h;
             h.w->planMpoMoves();
-            QVERIFY2(h.w->mpoMoves.keys() == c.moves.keys(), qPrintable(QString("%1 x %2").arg(c.rows).arg(c.columns)));
-            for (int step : c.moves.keys())
-                QVERIFY2(qFuzzyCompare(1.0f + h.w->mpoMoves.value(step), 1.0f + c.moves.value(step)),
-                         qPrintable(QString("%1 x %2 step %3").arg(c.rows).arg(c.columns).arg(step)));
+            const QString name = QString("%1 x %2").arg(c.rows).arg(c.columns);
+            QCOMPARE(h.w->mpoMoves.size(), c.moves.size());
+            int i = 0;
+            for (auto it = c.moves.cbegin(); it != c.moves.cend(); ++it, ++i) {
+                const QPointF move = h.w->mpoMoves.at(i);
+                QVERIFY2(int(move.x()) == it.key(), qPrintable(name));
+                QVERIFY2(std::abs(move.y() - it.value()) < 1e-6, qPrintable(QString("%1 step %2").arg(name).arg(it.key())));
+            }
         }
     }
 
