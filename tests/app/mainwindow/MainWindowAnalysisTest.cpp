@@ -494,6 +494,17 @@ private slots:
                 QVERIFY2(std::abs(move.y() - it.value()) < 1e-6, qPrintable(QString("%1 step %2").arg(name).arg(it.key())));
             }
         }
+
+        // Reading a layout plans its moves.
+        QDir().mkpath(g_configDir);
+        QFile layout(g_configDir + "plan_16.json");
+        QVERIFY(layout.open(QIODevice::WriteOnly));
+        layout.write(R"({"MPO_DUT": {"Type": "16F", "rows": 1, "columns": 16,
+                         "Fibers": {"hSpacingUM": 0, "vSpacingUM": 250}}})");
+        layout.close();
+        h.w->readMPOFiber("plan_16.json");
+        QCOMPARE(h.w->mpoMoves.size(), 3);
+        QCOMPARE(h.w->mpoMoves.first(), QPointF(0, 1.25));
     }
 
     void createOverlayChoices()
