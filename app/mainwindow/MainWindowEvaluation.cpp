@@ -179,6 +179,14 @@ bool MainWindow::setResultTables()
         zoneTable->clearContents();
         zoneTable->setRowCount(claddings.size() * zones.size());
     }
+    // Client mode: the instrument's flags exist for the zones its end face has.
+    const int remoteZones = g_instrumentClientMode && g_ravlinAPI
+                                ? g_ravlinAPI->withLock([currentRow](const RavlinAPI& api) {
+                                      const bool inside = currentRow >= 0 && currentRow < int(api.endFaces.size()) &&
+                                                          api.endFaces[size_t(currentRow)];
+                                      return inside ? api.endFaces[size_t(currentRow)]->zones.size() : 0;
+                                  })
+                                : 0;
     int row = 0;
     for (int i = 0; i < claddings.size(); ++i) {
         const QString id = claddingId(*claddings.at(i));
@@ -186,11 +194,14 @@ bool MainWindow::setResultTables()
             const InspectionZone& z = zones.at(j);
             const int defects = currentImage->particlesInZone(id, z.ZoneName).size();
             const int scratches = currentImage->scratchesInZone(id, z.ZoneName).size();
-            bool defectsFail;
-            bool scratchesFail;
+            bool defectsFail = false;
+            bool scratchesFail = false;
+            const bool judged = !g_instrumentClientMode || j < remoteZones;
             if (g_instrumentClientMode) {
-                defectsFail = !(g_ravlinAPI && g_ravlinAPI->zonePassesDefects(currentRow, j));
-                scratchesFail = !(g_ravlinAPI && g_ravlinAPI->zonePassesScratches(currentRow, j));
+                if (judged) {
+                    defectsFail = !g_ravlinAPI->zonePassesDefects(currentRow, j);
+                    scratchesFail = !g_ravlinAPI->zonePassesScratches(currentRow, j);
+                }
             } else {
                 defectsFail = defects > z.DefectParticleCount;
                 scratchesFail = scratches > z.ScratchCount;
@@ -215,11 +226,15 @@ bool MainWindow::setResultTables()
             cells << makeTextItem(QString::number(defects), row);
             if (!g_instrumentClientMode)
                 cells << makeTextItem(QString("Fail > %1 defects").arg(z.DefectParticleCount), row);
-            cells << makeTextItem(verdictText(defectsFail), row) << makeTextItem(QString::number(scratches), row);
+            // Without the instrument's flags the verdict cells stay empty.
+            cells << (judged ? makeTextItem(verdictText(defectsFail), row) : nullptr)
+                  << makeTextItem(QString::number(scratches), row);
             if (!g_instrumentClientMode)
                 cells << makeTextItem(QString("Fail > %1 scratches").arg(z.ScratchCount), row);
-            cells << makeTextItem(verdictText(scratchesFail), row);
+            cells << (judged ? makeTextItem(verdictText(scratchesFail), row) : nullptr);
             for (int column = 0; column < cells.size(); ++column) {
+                if (!cells.at(column))
+                    continue;
                 if (column < zoneTable->columnCount())
                     zoneTable->setItem(row, column, cells.at(column));
                 else

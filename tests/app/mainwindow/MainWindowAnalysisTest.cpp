@@ -445,6 +445,13 @@ private slots:
         QCOMPARE(cell(h.w->zoneTable, 0, 2), QString("FAIL"));
         QCOMPARE(cell(h.w->zoneTable, 0, 4), QString("PASS"));
 
+        // A zone the end face does not have: counted, its verdicts left empty.
+        h.w->currentImage->addZone(zone("B", 120, 0));
+        h.w->setResultTables();
+        QCOMPARE(cell(h.w->zoneTable, 1, 0), QString("B"));
+        QCOMPARE(cell(h.w->zoneTable, 1, 2), QString("<none>"));
+        QCOMPARE(cell(h.w->zoneTable, 1, 4), QString("<none>"));
+
         // A click on a fibre row makes its image current and fills the tables.
         h.w->slotSelectFiberImage(0, 1);
         QCOMPARE(h.w->currentImage, h.w->imageList.first());
