@@ -23,7 +23,6 @@
 #include "cTraces.h"
 #include "talFastPlot.h"
 #include "Startup.h"
-#include "XmlParser.h"
 #include "snapshotScene.h"
 #include "snapshotView.h"
 #include "talCheckBox.h"
@@ -39,7 +38,6 @@
 #include <QPushButton>
 #include <QSvgRenderer>
 #include <QTableWidget>
-#include <QTextEdit>
 #include <QtTest>
 
 #include <atomic>
