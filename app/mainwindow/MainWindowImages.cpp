@@ -15,6 +15,7 @@
 #include "RavlinAPI.h"
 #include "ResultMetadata.h"
 #include "XmlParser.h"
+#include "cTrace.h"
 #include "snapshotScene.h"
 #include "talCheckBox.h"
 #include "talImage.h"
@@ -247,9 +248,13 @@ void MainWindow::addImageListItem(QImage image, QString path)
 
 void MainWindow::addImageRecord(QImage image, QString path)
 {
-    auto* record = new talImage(image, path);
-    if (xmlParser)
-        record->nmPerPixel = xmlParser->nmPerPixel;
+    auto* record = image.isNull() ? new talImage(path) : new talImage(image.copy(), path);
+    if (jsonParser)
+        record->nmPerPixel = jsonParser->nmPerPixel;
+    const QImage& layerImage = *record->layers[record->currentLayer]->image;
+    const QVector<double> counts = computeHistogram(layerImage, histogramBins);
+    cTrace trace(record->histogram->name(), QColor(Qt::white), histogramBins, histogramX, counts.constData(), 0, 0);
+    record->setHistogram(&trace);
     imageList.append(record);
 }
 
