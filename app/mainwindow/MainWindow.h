@@ -12,12 +12,15 @@
 //   MainWindowWiring.cpp    signal connections
 //   MainWindowDeviceFiles.cpp device-under-test, calibration, layout and
 //                           profile files, and the fibre-type selectors
+//   MainWindowAgent.cpp     what the local agent link needs of the window
 //
 // Windows and objects whose classes are not in the program yet have their
 // place in the construction and destruction order as a null member marked
 // "created once <class> exists".
 
+#include "AgentLinkHost.h"
 #include "DeviceEnums.h"
+#include "DutFieldsServices.h"
 #include "EngineWorkerServices.h"
 #include "ImageMetadata.h"
 #include "gShape.h"
@@ -25,6 +28,7 @@
 #include "StageCalibration.h"
 
 #include <QColor>
+#include <QFont>
 #include <QElapsedTimer>
 #include <QIcon>
 #include <QImage>
@@ -42,6 +46,7 @@
 #include <QVector>
 
 #include <array>
+#include <memory>
 
 class AgentLink;
 class QAbstractButton;
@@ -62,12 +67,15 @@ class QTabWidget;
 class QStackedWidget;
 class QStatusBar;
 class QTableWidget;
+class QMenu;
+class QToolBar;
 class QTextEdit;
 class QTimer;
 class QToolButton;
 class QTranslator;
 class QUdpSocket;
 
+class AgentLink;
 class DutSetupWin;
 class InspectionResult;
 class JsonParser;
@@ -76,6 +84,10 @@ class ProfileWin;
 class ReportsWin;
 class StartupWin;
 class StreamJpeg;
+class DockWidget;
+class myTabWidget;
+class talFlatButton;
+class cTraces;
 class XmlParser;
 class restThread;
 class talAnimateButton;
@@ -87,16 +99,20 @@ class talMessageBox;
 class talListWidget;
 class talSlider;
 
-// Classes the window owns that are not in the program yet.
 class ConfigWin;
 class DatabaseWin;
 class MotorControlWin;
-class MicroscopeWin;
 class cReports;
 class snapshotView;
 class MyGLWidget;
+// Classes the window owns that are not in the program yet.
+class MicroscopeWin;
 
-class MainWindow : public QMainWindow, public MainWindowServices, public EngineWorkerServices
+class MainWindow : public QMainWindow,
+                   public MainWindowServices,
+                   public EngineWorkerServices,
+                   public DutFieldsServices,
+                   public AgentLinkHost
 {
     Q_OBJECT
 public:
@@ -127,15 +143,30 @@ public:
     QList<ZH_Cladding> currentCladdings() override;
     QList<ZH_Cladding> currentSelectedCladdings() override;
 
-    // The device-under-test texts read by the report worker and the REST
-    // endpoints (any thread).
-    QString getCustomer();
-    QString getTesterID();
-    QString getPartNumber();
-    QString getSerialNumber();
-    QString getConnectorFiberPort();
-    QString getStation();
-    QString getNotes();
+    // DutFieldsServices: the device-under-test texts read by the report
+    // worker and the REST endpoints (any thread).
+    QString getCustomer() const override;
+    QString getTesterID() const override;
+    QString getPartNumber() const override;
+    QString getSerialNumber() const override;
+    QString getConnectorFiberPort() const override;
+    QString getStation() const override;
+    QString getNotes() const override;
+
+    // AgentLinkHost (MainWindowAgent.cpp): the camera controls the agent's
+    // commands move, the camera values of the device under test, the
+    // snapshot, and whether a test or an analysis runs.
+    QAbstractSlider* agentExposureSlider() override;
+    QLineEdit* agentExposureField() override;
+    QAbstractSlider* agentGainSlider() override;
+    QLineEdit* agentGainField() override;
+    void reconnectExposureSlider() override;
+    void reconnectGainSlider() override;
+    double agentResetExposure() const override;
+    double agentResetGain() const override;
+    void setCurrentCameraValues(double exposure, double gain) override;
+    void takeAgentSnapshot() override;
+    bool testOrAnalysisRunning() const override;
 
     // Empties folder (files, sub-folders, hidden and system entries); the
     // folder itself stays. True when everything went (or the folder does not
@@ -155,17 +186,16 @@ public:
     QLineEdit* createLineEdit(const QString& text);
     QTableWidget* createTable(const QStringList& headers);
     QAction* createAction(const QString& text, bool checkable);
-    // createSnapshotView(QString objectName, bool miniView): created once
-    // snapshotView exists.
+    snapshotView* createSnapshotView(const QString& objectName, bool miniView);
 
     // ---- owned windows and objects (no parent; deleted by the destructor)
     StartupWin* startupWin = nullptr;
-    ConfigWin* configWin = nullptr;           // created once ConfigWin exists
-    DatabaseWin* databaseWin = nullptr;       // created once DatabaseWin exists
+    ConfigWin* configWin = nullptr;
+    DatabaseWin* databaseWin = nullptr;
     ReportsWin* reportsWin = nullptr;
     DutSetupWin* dutSetupWin = nullptr;
     ProfileWin* profileWin = nullptr;
-    MotorControlWin* motorControlWin = nullptr;  // created once MotorControlWin exists
+    MotorControlWin* motorControlWin = nullptr;  // owns the motor worker and its thread
     MetaDataWin* metaDataWin = nullptr;
     MicroscopeWin* microscopeWin = nullptr;   // client mode; created once MicroscopeWin exists
     XmlParser* xmlParser = nullptr;
@@ -173,19 +203,21 @@ public:
     StreamJpeg* streamJpeg = nullptr;
 
     // ---- workers, threads and links
-    cReports* reportWorker = nullptr;         // created once cReports exists
+    cReports* reportWorker = nullptr;         // lives on reportThread
     QThread reportThread;
     restThread* restServer = nullptr;         // client mode, made by startRestServer
     // comPortThread (the serial switch-over watcher): created once
     // ComPort_Thread exists.
-    // The HTTP worker of the agent link and its request body: created once
-    // HttpRequestWorker and OAICassette exist.
+    // The link to the local agent (local mode): its HTTP worker, request
+    // body and command socket.
+    AgentLink* agentLink = nullptr;
     QUdpSocket* agentSocket = nullptr;
     QProcess agentProcess;
     QTranslator* translator = nullptr;
     QString agentBaseUrl;
 
-    // ---- image views (created once snapshotView exists)
+    // ---- image views (createViews; the "MiniMap" and "Low Mag" docks take
+    // the last two)
     snapshotView* mainView = nullptr;         // "mainSnapShotView"
     snapshotView* secondView = nullptr;       // "secondSnapShotView"
     snapshotView* cameraView = nullptr;       // "cameraSnapShotView"
@@ -279,7 +311,7 @@ public:
     QPushButton* fullScreenBtn = nullptr;     // client mode
     QPushButton* viewSaveAsBtn = nullptr;     // client mode
     QPushButton* splitScreenBtn = nullptr;    // local mode
-    MyGLWidget* glWidget = nullptr;           // created once MyGLWidget exists
+    MyGLWidget* glWidget = nullptr;
     talSlider* xRotationSlider = nullptr;
     talSlider* yRotationSlider = nullptr;
     talSlider* zRotationSlider = nullptr;
@@ -509,7 +541,10 @@ public:
     snapshotView* activeView() const;
     void clearDrawingTools();
     void chooseDrawingTool(QPushButton* button, int kind, bool on);
-    QCheckBox* crosshairCheckBox = nullptr;    // "Crosshair"
+    // The views, the 3D page and the settings window's colours to the view
+    // tools.
+    void connectViewToolSignals();
+    talCheckBox* crosshairCheckBox = nullptr;  // "Crosshair"
     QLabel* positionLabel = nullptr;           // status bar: "Position: (x,y,l)"
     talFastPlot* histogramPlot = nullptr;
     // ---- end of view tools block
@@ -540,7 +575,11 @@ private:
     void initMembers();
     void applyInitialState(bool clientMode);
     void connectSignals();
+    // The connections of the owned windows, the views and the 3D page to the
+    // window's own slots.
+    void connectOwnedObjects();
     void setupUi(QMainWindow* window);
+    void createViews();
     QStackedWidget* createCentralWidget();
     QWidget* createViewToolRow();
     QWidget* create3DPage();
@@ -549,8 +588,152 @@ private:
     // Runs read on the GUI thread and returns its value; from another thread
     // by a blocking queued call.
     template <typename T, typename Read>
-    T onGuiThread(Read read);
-    QString fieldText(QLineEdit* field);
+    T onGuiThread(Read read) const;
+    QString fieldText(QLineEdit* field) const;
+
+    // ==== dock panels, menus, tool bar, status bar and look
+    // (MainWindowPanels.cpp, MainWindowMenus.cpp, MainWindowStyle.cpp)
+public:
+    // The seven docks with the instrument, DUT, live stream, image list and
+    // results panels, the MiniMap and low-magnification views, the trace set
+    // and its hidden histogram plot.
+    void createDockWidgets();
+    // The first sizes of the docks from the available screen width and the
+    // height of the central page stack.
+    void sizeDocks();
+    void createMenus(QIcon openIcon, QIcon saveIcon);
+    void createToolBar(QIcon openIcon, QIcon saveIcon, QIcon settingsIcon, QIcon icon3D, QIcon infoIcon,
+                       QIcon exitIcon);
+    void createStatusBar();
+    // The connections of the panels', menus' and tool bar's own controls and
+    // of the settings window's look and clock signals.
+    void connectPanelSignals();
+
+    // Docks, in the order they are added.
+    DockWidget* instrumentDock = nullptr;     // "instrumentMode"
+    DockWidget* dutDock = nullptr;            // "DUTMode"
+    DockWidget* miniMapDock = nullptr;        // "MiniMap"
+    DockWidget* lowMagDock = nullptr;         // "LowMag"
+    DockWidget* imagesDock = nullptr;         // "Images"
+    DockWidget* streamDock = nullptr;         // "LiveStream"
+    DockWidget* resultsDock = nullptr;        // "Results"
+    QList<DockWidget*> docks() const;
+
+    // Instrument panel: camera tab.
+    QWidget* instrumentPanel = nullptr;
+    QWidget* cameraTab = nullptr;
+    QWidget* magnificationTab = nullptr;
+    QWidget* analysisTab = nullptr;
+    QPushButton* autoExposureBtn = nullptr;
+    QLabel* exposureLabel = nullptr;
+    talSlider* exposureSlider = nullptr;
+    QLineEdit* exposureEdit = nullptr;
+    QLabel* gainLabel = nullptr;
+    talSlider* gainSlider = nullptr;
+    QLineEdit* gainEdit = nullptr;
+    talCheckBox* decimationCheckBox = nullptr;  // "Image Decimated" (hidden)
+    QPushButton* captureAnalyzeBtn = nullptr;   // camera tab "Analyze"
+    QPushButton* autoFocusBtn = nullptr;
+    QPushButton* focusAnalyzeBtn = nullptr;     // "AutoFocus/Analyze" (hidden)
+    QPushButton* motorControlHeading = nullptr;
+    QLabel* panPositionLabel = nullptr;         // "X = ..."
+    QLabel* scanPositionLabel = nullptr;        // "Y = ..."
+    QLabel* focusPositionLabel = nullptr;       // "Z = ..."
+    talButton* panLeftBtn = nullptr;
+    talButton* panRightBtn = nullptr;
+    talButton* panHomeBtn = nullptr;
+    talButton* scanUpBtn = nullptr;
+    talButton* scanDownBtn = nullptr;
+    talButton* scanHomeBtn = nullptr;
+    talButton* focusUpBtn = nullptr;
+    talButton* focusDownBtn = nullptr;
+    talButton* focusHomeBtn = nullptr;
+    QDoubleSpinBox* panStepBox = nullptr;
+    QDoubleSpinBox* scanStepBox = nullptr;
+    QDoubleSpinBox* focusStepBox = nullptr;
+    QList<QLabel*> minDistanceLabels;           // pan, scan, focus
+    QLineEdit* panSpeedEdit = nullptr;
+    QLineEdit* scanSpeedEdit = nullptr;
+    QLineEdit* focusSpeedEdit = nullptr;
+    QComboBox* focusSpeedCombo = nullptr;       // "Coarse", "Medium", "Fine"
+    QPushButton* flipMirrorBtn = nullptr;       // "Flip Mirror - 10x"
+    // Magnification tab (the "Axial Light" button is axialLightBtn).
+    talFlatButton* magnificationSwitch = nullptr;  // "10x" / "2x"
+    QPushButton* ringLightBtn = nullptr;
+    QLineEdit* axialPowerEdit = nullptr;
+    QLineEdit* centerLedEdit = nullptr;
+    QLineEdit* innerLedEdit = nullptr;
+    QLineEdit* outerLedEdit = nullptr;
+    QLineEdit* northLedEdit = nullptr;
+    QLineEdit* eastLedEdit = nullptr;
+    QLineEdit* southLedEdit = nullptr;
+    QLineEdit* westLedEdit = nullptr;
+    talLabel* centerLedIcon = nullptr;
+    talLabel* innerLedIcon = nullptr;
+    talLabel* outerLedIcon = nullptr;
+    talLabel* northLedIcon = nullptr;
+    talLabel* eastLedIcon = nullptr;
+    talLabel* southLedIcon = nullptr;
+    talLabel* westLedIcon = nullptr;
+    // Analysis tab (the "Fiber" and "MPO Type" selectors are fiberCombo and
+    // mpoTypeCombo).
+    QLabel* fiberLabel = nullptr;
+    QPushButton* analyzeBtn = nullptr;
+    QPushButton* metaDataBtn = nullptr;
+    QPushButton* profilesBtn = nullptr;
+    // The histogram plot (histogramPlot) over this trace set; it sits in a
+    // widget of its own that no dock shows.
+    cTraces* histogramTraces = nullptr;
+    std::unique_ptr<QWidget> histogramHolder;
+
+    // DUT panel (fields, selectors and buttons declared above).
+    QWidget* dutPanel = nullptr;
+    QLabel* tipNameLabel = nullptr;             // client mode
+    QTextEdit* instructionsEdit = nullptr;      // local mode
+    // Live stream panel (streamJpeg, panSlider, focusSlider, afBtn).
+    QWidget* streamPanel = nullptr;
+    // Results panel.
+    myTabWidget* resultTabs = nullptr;
+    QTableWidget* fiberTable = nullptr;         // client mode, tab "Connector"
+    QTableWidget* zoneTable = nullptr;          // tab "Fiber"
+    QTableWidget* defectTable = nullptr;        // tab "Details"
+    QStringList zoneTableHeaders;
+    QStringList defectTableHeaders() const;
+
+    // Menus.
+    QMenu* fileMenu = nullptr;
+    QMenu* viewMenu = nullptr;
+    QMenu* helpMenu = nullptr;
+    QAction* exitAct = nullptr;
+    QAction* fullScreenAct = nullptr;
+    QAction* viewInstrumentAct = nullptr;
+    QAction* viewDutAct = nullptr;
+    QAction* viewMiniMapAct = nullptr;
+    QAction* viewImagesAct = nullptr;
+    QAction* viewLowMagAct = nullptr;
+    QAction* viewResultsAct = nullptr;
+    QAction* viewStreamAct = nullptr;
+    QAction* aboutAct = nullptr;
+    // Tool bar (the other buttons are declared above).
+    QToolBar* toolBar = nullptr;
+    QLabel* logoLabel = nullptr;
+    QToolButton* instrumentToolBtn = nullptr;
+    QToolButton* dutToolBtn = nullptr;          // local mode
+    QToolButton* exitToolBtn = nullptr;         // local mode
+    // Status bar (pathLabel is declared above).
+    QLabel* fpsLabel = nullptr;
+    QLabel* versionLabel = nullptr;
+    QLabel* linkIconLabel = nullptr;            // client mode ":/Disconnected"
+    QLabel* assetLabel = nullptr;               // client mode
+    QLabel* clockLabel = nullptr;               // local mode
+    QTimer* clockTimer = nullptr;               // local mode
+    int statusBarHeight = 0;                    // client mode
+
+public slots:
+    void slotShowDateTime();
+    void slotSetDateTimeFormat(QString format);
+
+    // ==== end of dock panels, menus, tool bar, status bar and look
 
     // ==== local test sequence and manual microscope controls
     // (MainWindowSequence.cpp, MainWindowManualControls.cpp)
@@ -591,61 +774,9 @@ public:
     bool lmBoundsSet = false;
     double lmMinX = 0, lmMaxX = 0, lmMinY = 0, lmMaxY = 0;
     QLabel* cameraErrorLabel = nullptr;  // "Could not connect to camera"
+    // The "Min Distance (mm)" label of an axis: 0 pan, 1 scan, 2 focus.
+    QLabel* minDistanceLabel(int axis) const { return minDistanceLabels.value(axis); }
 
-    // Controls of the instrument panel and the status bar.
-    AgentLink* agentLink = nullptr;           // shared: created by issue 34
-    QSlider* exposureSlider = nullptr;        // shared: created by issue 35
-    QLineEdit* exposureEdit = nullptr;        // shared: created by issue 35
-    QSlider* gainSlider = nullptr;            // shared: created by issue 35
-    QLineEdit* gainEdit = nullptr;            // shared: created by issue 35
-    QAbstractButton* autoExposureBtn = nullptr;  // shared: created by issue 35
-    QAbstractButton* autoFocusBtn = nullptr;     // shared: created by issue 35
-    QAbstractButton* focusAnalyzeBtn = nullptr;  // shared: created by issue 35 ("AutoFocus/Analyze")
-    QAbstractButton* cameraAnalyzeBtn = nullptr; // shared: created by issue 35 ("Camera" tab "Analyze")
-    QCheckBox* decimationCheckBox = nullptr;     // shared: created by issue 35
-    QAbstractButton* mirrorBtn = nullptr;        // shared: created by issue 35 ("Flip Mirror - 10x")
-    QAbstractButton* magnificationBtn = nullptr; // shared: created by issue 35 ("10x" / "2x")
-    QAbstractButton* ringLightBtn = nullptr;     // shared: created by issue 35 ("Ring Light")
-    QLineEdit* axialPowerEdit = nullptr;         // shared: created by issue 35
-    QComboBox* focusSpeedCombo = nullptr;        // shared: created by issue 35
-    QDoubleSpinBox* xStepBox = nullptr;          // shared: created by issue 35
-    QDoubleSpinBox* yStepBox = nullptr;          // shared: created by issue 35
-    QDoubleSpinBox* zStepBox = nullptr;          // shared: created by issue 35
-    QLineEdit* panSpeedEdit = nullptr;           // shared: created by issue 35
-    QLineEdit* scanSpeedEdit = nullptr;          // shared: created by issue 35
-    QLineEdit* focusSpeedEdit = nullptr;         // shared: created by issue 35
-    QLabel* xPositionLabel = nullptr;            // shared: created by issue 35
-    QLabel* yPositionLabel = nullptr;            // shared: created by issue 35
-    QLabel* zPositionLabel = nullptr;            // shared: created by issue 35
-    QLabel* xMinDistanceLabel = nullptr;         // shared: created by issue 35
-    QLabel* yMinDistanceLabel = nullptr;         // shared: created by issue 35
-    QLabel* zMinDistanceLabel = nullptr;         // shared: created by issue 35
-    QAbstractButton* xLeftBtn = nullptr;         // shared: created by issue 35
-    QAbstractButton* xRightBtn = nullptr;        // shared: created by issue 35
-    QAbstractButton* xHomeBtn = nullptr;         // shared: created by issue 35
-    QAbstractButton* yUpBtn = nullptr;           // shared: created by issue 35
-    QAbstractButton* yDownBtn = nullptr;         // shared: created by issue 35
-    QAbstractButton* yHomeBtn = nullptr;         // shared: created by issue 35
-    QAbstractButton* zUpBtn = nullptr;           // shared: created by issue 35
-    QAbstractButton* zDownBtn = nullptr;         // shared: created by issue 35
-    QAbstractButton* zHomeBtn = nullptr;         // shared: created by issue 35
-    // The seven ring fields and their LED labels, in the order Center, West,
-    // Inner, North, Outer, East, South.
-    QLineEdit* centerLightEdit = nullptr;        // shared: created by issue 35
-    QLineEdit* westLightEdit = nullptr;          // shared: created by issue 35
-    QLineEdit* innerLightEdit = nullptr;         // shared: created by issue 35
-    QLineEdit* northLightEdit = nullptr;         // shared: created by issue 35
-    QLineEdit* outerLightEdit = nullptr;         // shared: created by issue 35
-    QLineEdit* eastLightEdit = nullptr;          // shared: created by issue 35
-    QLineEdit* southLightEdit = nullptr;         // shared: created by issue 35
-    talLabel* centerLed = nullptr;               // shared: created by issue 35
-    talLabel* westLed = nullptr;                 // shared: created by issue 35
-    talLabel* innerLed = nullptr;                // shared: created by issue 35
-    talLabel* northLed = nullptr;                // shared: created by issue 35
-    talLabel* outerLed = nullptr;                // shared: created by issue 35
-    talLabel* eastLed = nullptr;                 // shared: created by issue 35
-    talLabel* southLed = nullptr;                // shared: created by issue 35
-    QLabel* refreshRateLabel = nullptr;          // shared: created by issue 35 (status bar "FPS: %1")
 
 public slots:
     void slotStartTest();

@@ -16,6 +16,9 @@
 #include "snapshotView.h"
 #include "talLabel.h"
 #include "talSlider.h"
+#include "talFlatButton.h"
+#include "talButton.h"
+#include "talCheckBox.h"
 #include "zhDriver.h"
 
 #include <QAbstractButton>
@@ -26,6 +29,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
 
@@ -106,13 +110,13 @@ struct RingLightRow {
 
 enum RingRow { Center, West, Inner, North, Outer, East, South };
 const RingLightRow kRingRows[] = {
-    {&MainWindow::centerLightEdit, &MainWindow::centerLed, &MotorControlWin::setCenterLight, 0, -1},
-    {&MainWindow::westLightEdit, &MainWindow::westLed, &MotorControlWin::setWestLight, 1, -1},
-    {&MainWindow::innerLightEdit, &MainWindow::innerLed, &MotorControlWin::setInnerLight, 2, -1},
-    {&MainWindow::northLightEdit, &MainWindow::northLed, &MotorControlWin::setNorthLight, 3, -1},
-    {&MainWindow::outerLightEdit, &MainWindow::outerLed, &MotorControlWin::setOuterLight, 4, 6},
-    {&MainWindow::eastLightEdit, &MainWindow::eastLed, &MotorControlWin::setEastLight, 5, -1},
-    {&MainWindow::southLightEdit, &MainWindow::southLed, &MotorControlWin::setSouthLight, 7, -1},
+    {&MainWindow::centerLedEdit, &MainWindow::centerLedIcon, &MotorControlWin::setCenterLight, 0, -1},
+    {&MainWindow::westLedEdit, &MainWindow::westLedIcon, &MotorControlWin::setWestLight, 1, -1},
+    {&MainWindow::innerLedEdit, &MainWindow::innerLedIcon, &MotorControlWin::setInnerLight, 2, -1},
+    {&MainWindow::northLedEdit, &MainWindow::northLedIcon, &MotorControlWin::setNorthLight, 3, -1},
+    {&MainWindow::outerLedEdit, &MainWindow::outerLedIcon, &MotorControlWin::setOuterLight, 4, 6},
+    {&MainWindow::eastLedEdit, &MainWindow::eastLedIcon, &MotorControlWin::setEastLight, 5, -1},
+    {&MainWindow::southLedEdit, &MainWindow::southLedIcon, &MotorControlWin::setSouthLight, 7, -1},
 };
 } // namespace
 
@@ -130,54 +134,54 @@ bool MainWindow::motorConnected() const
 
 void MainWindow::slot_X_LEFT_clicked()
 {
-    if (!xStepBox || !motorControlWin)
+    if (!panStepBox || !motorControlWin)
         return;
-    const float step = float(xStepBox->value());
+    const float step = float(panStepBox->value());
     adjustPanSpeedForStep(step);
     motorControlWin->panLeft(step);
 }
 
 void MainWindow::slot_X_RIGHT_clicked()
 {
-    if (!xStepBox || !motorControlWin)
+    if (!panStepBox || !motorControlWin)
         return;
-    const float step = float(xStepBox->value());
+    const float step = float(panStepBox->value());
     adjustPanSpeedForStep(step);
     motorControlWin->panRight(step);
 }
 
 void MainWindow::slot_Y_DOWN_clicked()
 {
-    if (!yStepBox || !motorControlWin)
+    if (!scanStepBox || !motorControlWin)
         return;
-    adjustScanSpeedForStep(float(yStepBox->value()));
-    motorControlWin->scanDown(float(yStepBox->value()));
+    adjustScanSpeedForStep(float(scanStepBox->value()));
+    motorControlWin->scanDown(float(scanStepBox->value()));
 }
 
 void MainWindow::slot_Y_UP_clicked()
 {
-    if (!yStepBox || !motorControlWin)
+    if (!scanStepBox || !motorControlWin)
         return;
-    adjustScanSpeedForStep(float(yStepBox->value()));
-    motorControlWin->scanUp(float(yStepBox->value()));
+    adjustScanSpeedForStep(float(scanStepBox->value()));
+    motorControlWin->scanUp(float(scanStepBox->value()));
 }
 
 void MainWindow::slot_Z_DOWN_clicked()
 {
-    if (!zStepBox || !motorControlWin)
+    if (!focusStepBox || !motorControlWin)
         return;
-    adjustFocusSpeedForStep(float(zStepBox->value()));
-    motorControlWin->focusDown(float(zStepBox->value()));
-    showPosition(zPositionLabel, "Z", motorControlWin->getFocusPosition());
+    adjustFocusSpeedForStep(float(focusStepBox->value()));
+    motorControlWin->focusDown(float(focusStepBox->value()));
+    showPosition(focusPositionLabel, "Z", motorControlWin->getFocusPosition());
 }
 
 void MainWindow::slot_Z_UP_clicked()
 {
-    if (!zStepBox || !motorControlWin)
+    if (!focusStepBox || !motorControlWin)
         return;
-    adjustFocusSpeedForStep(float(zStepBox->value()));
-    motorControlWin->focusUp(float(zStepBox->value()));
-    showPosition(zPositionLabel, "Z", motorControlWin->getFocusPosition());
+    adjustFocusSpeedForStep(float(focusStepBox->value()));
+    motorControlWin->focusUp(float(focusStepBox->value()));
+    showPosition(focusPositionLabel, "Z", motorControlWin->getFocusPosition());
 }
 
 void MainWindow::slot_X_Home_clicked()
@@ -205,14 +209,14 @@ void MainWindow::adjustFocusSpeedForStep(float step)
     if (!focusSpeedCombo || !motorControlWin)
         return;
     disconnect(focusSpeedCombo, SIGNAL(currentTextChanged(QString)), this, SLOT(slotFocusSpeedChanged(QString)));
-    float distance = minDistanceOf(zMinDistanceLabel);
+    float distance = minDistanceOf(minDistanceLabel(2));
     while (motorConnected() && distance > step) {
         qDebug() << "stepSize" << step << "focusMin" << distance;
         const QString current = focusSpeedCombo->currentText();
         if (current == "Fine")
             break;
         slotFocusSpeedChanged(current == "Coarse" ? "Medium" : "Fine");
-        distance = minDistanceOf(zMinDistanceLabel);
+        distance = minDistanceOf(minDistanceLabel(2));
     }
     connect(focusSpeedCombo, SIGNAL(currentTextChanged(QString)), this, SLOT(slotFocusSpeedChanged(QString)),
             Qt::UniqueConnection);
@@ -242,12 +246,12 @@ void MainWindow::lowerSpeedForStep(float step, QLineEdit* field, QLabel* minLabe
 
 void MainWindow::adjustPanSpeedForStep(float step)
 {
-    lowerSpeedForStep(step, panSpeedEdit, xMinDistanceLabel, "16", &MainWindow::slotSetPanSpeed, true);
+    lowerSpeedForStep(step, panSpeedEdit, minDistanceLabel(0), "16", &MainWindow::slotSetPanSpeed, true);
 }
 
 void MainWindow::adjustScanSpeedForStep(float step)
 {
-    lowerSpeedForStep(step, scanSpeedEdit, yMinDistanceLabel, "19", &MainWindow::slotSetScanSpeed, false);
+    lowerSpeedForStep(step, scanSpeedEdit, minDistanceLabel(1), "19", &MainWindow::slotSetScanSpeed, false);
 }
 
 // ---- speeds
@@ -289,7 +293,7 @@ void MainWindow::slotFocusSpeedChanged(QString text)
     if (!motorControlWin)
         return;
     motorControlWin->setFocusSpeed(index);
-    showMinDistance(zMinDistanceLabel, motorControlWin->getFocusMinDistance(index));
+    showMinDistance(minDistanceLabel(2), motorControlWin->getFocusMinDistance(index));
 }
 
 void MainWindow::slotSpeedTextChanged()
@@ -321,7 +325,7 @@ void MainWindow::slotSpeedTextChanged()
     }
     focusSpeedCombo->setProperty(kFocusClasses[index], text);
     qDebug() << "retrieveFocusDistance" << index;
-    showMinDistance(zMinDistanceLabel, motorControlWin->getFocusMinDistance(index));
+    showMinDistance(minDistanceLabel(2), motorControlWin->getFocusMinDistance(index));
 }
 
 // ---- readouts and completions
@@ -330,19 +334,19 @@ void MainWindow::setMotorControlFields()
 {
     if (!motorControlWin)
         return;
-    showPosition(xPositionLabel, "X", motorControlWin->getPanPosition());
-    showPosition(yPositionLabel, "Y", motorControlWin->getScanPosition());
-    showPosition(zPositionLabel, "Z", motorControlWin->getFocusPosition());
+    showPosition(panPositionLabel, "X", motorControlWin->getPanPosition());
+    showPosition(scanPositionLabel, "Y", motorControlWin->getScanPosition());
+    showPosition(focusPositionLabel, "Z", motorControlWin->getFocusPosition());
     if (panSpeedEdit)
         panSpeedEdit->setText(motorControlWin->getPanMoveSpeedText());
     if (scanSpeedEdit)
         scanSpeedEdit->setText(motorControlWin->getScanMoveSpeedText());
-    showMinDistance(xMinDistanceLabel, motorControlWin->getPanMinDistance());
-    showMinDistance(yMinDistanceLabel, motorControlWin->getScanMinDistance());
+    showMinDistance(minDistanceLabel(0), motorControlWin->getPanMinDistance());
+    showMinDistance(minDistanceLabel(1), motorControlWin->getScanMinDistance());
     const int index = motorControlWin->getFocusSpeedIndex();
     if (index < 0 || index > 2)
         return;
-    showMinDistance(zMinDistanceLabel, motorControlWin->getFocusMinDistance(index));
+    showMinDistance(minDistanceLabel(2), motorControlWin->getFocusMinDistance(index));
     if (focusSpeedCombo) {
         const QSignalBlocker blocker(focusSpeedCombo);
         focusSpeedCombo->setCurrentIndex(index);
@@ -355,7 +359,7 @@ void MainWindow::slotPanMoveComplete()
 {
     if (!motorControlWin)
         return;
-    showPosition(xPositionLabel, "X", motorControlWin->getPanPosition());
+    showPosition(panPositionLabel, "X", motorControlWin->getPanPosition());
     if (magnification() == 1)
         lowMagImageTaken = false;
 }
@@ -364,7 +368,7 @@ void MainWindow::slotScanMoveComplete()
 {
     if (!motorControlWin)
         return;
-    showPosition(yPositionLabel, "Y", motorControlWin->getScanPosition());
+    showPosition(scanPositionLabel, "Y", motorControlWin->getScanPosition());
     if (magnification() == 1)
         lowMagImageTaken = false;
 }
@@ -373,7 +377,7 @@ void MainWindow::slotFocusMoveComplete()
 {
     if (!motorControlWin)
         return;
-    showPosition(zPositionLabel, "Z", motorControlWin->getFocusPosition());
+    showPosition(focusPositionLabel, "Z", motorControlWin->getFocusPosition());
     if (magnification() == 1)
         lowMagImageTaken = false;
 }
@@ -384,7 +388,7 @@ void MainWindow::slotPanHomeComplete()
         return;
     const float position = motorControlWin->getPanPosition();
     (magnification() == 0 ? motorControlWin->panCenterHighMag : motorControlWin->panCenterLowMag) = position;
-    showPosition(xPositionLabel, "X", position);
+    showPosition(panPositionLabel, "X", position);
 }
 
 void MainWindow::slotScanHomeComplete()
@@ -393,7 +397,7 @@ void MainWindow::slotScanHomeComplete()
         return;
     const float position = motorControlWin->getScanPosition();
     (magnification() == 0 ? motorControlWin->scanCenterHighMag : motorControlWin->scanCenterLowMag) = position;
-    showPosition(yPositionLabel, "Y", position);
+    showPosition(scanPositionLabel, "Y", position);
 }
 
 // ---- magnification and mirror
@@ -413,9 +417,9 @@ void MainWindow::slotChangeMagnification(ZH_MotorMagnification m)
     qDebug() << "slotChangeMagnification" << int(m);
     QApplication::setOverrideCursor(Qt::BusyCursor);
     const bool low = m == ZH_MAGNIFICATION_LOW;
-    if (magnificationBtn) {
-        const QSignalBlocker blocker(magnificationBtn);
-        magnificationBtn->setChecked(low);
+    if (magnificationSwitch) {
+        const QSignalBlocker blocker(magnificationSwitch);
+        magnificationSwitch->setChecked(low);
     }
     setExposureRange(int(m));
     if (low) {
@@ -433,10 +437,10 @@ void MainWindow::slotChangeMagnification(ZH_MotorMagnification m)
     if (cameraView)
         cameraView->fitPending = true;
     setMotorControlFields();
-    if (mirrorBtn) {
-        const QSignalBlocker blocker(mirrorBtn);
-        mirrorBtn->setChecked(!low);
-        mirrorBtn->setText(tr("Flip Mirror - %1").arg(low ? "2x" : "10x"));
+    if (flipMirrorBtn) {
+        const QSignalBlocker blocker(flipMirrorBtn);
+        flipMirrorBtn->setChecked(!low);
+        flipMirrorBtn->setText(tr("Flip Mirror - %1").arg(low ? "2x" : "10x"));
     }
     QApplication::restoreOverrideCursor();
 }
@@ -446,8 +450,8 @@ void MainWindow::slotFlipMagnificationMirror(bool checked)
     QApplication::setOverrideCursor(Qt::BusyCursor);
     if (motorControlWin)
         motorControlWin->flipMagnificationMirror(checked);
-    if (mirrorBtn)
-        mirrorBtn->setText(tr("Flip Mirror - %1").arg(checked ? "10x" : "2x"));
+    if (flipMirrorBtn)
+        flipMirrorBtn->setText(tr("Flip Mirror - %1").arg(checked ? "10x" : "2x"));
     QApplication::restoreOverrideCursor();
 }
 
@@ -734,8 +738,8 @@ void MainWindow::setFrameSize()
 
 void MainWindow::showRefreshRate(QString text)
 {
-    if (refreshRateLabel)
-        refreshRateLabel->setText(tr("FPS: %1").arg(text));
+    if (fpsLabel)
+        fpsLabel->setText(tr("FPS: %1").arg(text));
 }
 
 void MainWindow::slotShowMotorControlWin()

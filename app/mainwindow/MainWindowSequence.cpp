@@ -24,6 +24,10 @@
 #include "talAnimateButton.h"
 #include "talImage.h"
 #include "talLabel.h"
+#include "talFlatButton.h"
+#include "talButton.h"
+#include "talCheckBox.h"
+#include "talSlider.h"
 #include "zhDriver.h"
 
 #include <QAbstractButton>
@@ -111,17 +115,17 @@ void MainWindow::connectSequenceSignals()
     link(autoFocusBtn, SIGNAL(clicked(bool)), SLOT(slotAutoFocus()));
     link(focusAnalyzeBtn, SIGNAL(clicked(bool)), SLOT(slotFocusAndAnalysis()));
     link(decimationCheckBox, SIGNAL(toggled(bool)), SLOT(slotSetDecimation(bool)));
-    link(cameraAnalyzeBtn, SIGNAL(clicked(bool)), SLOT(slotCaptureAnalyzeImage()));
-    link(mirrorBtn, SIGNAL(toggled(bool)), SLOT(slotFlipMagnificationMirror(bool)));
-    link(xLeftBtn, SIGNAL(clicked(bool)), SLOT(slot_X_LEFT_clicked()));
-    link(xRightBtn, SIGNAL(clicked(bool)), SLOT(slot_X_RIGHT_clicked()));
-    link(xHomeBtn, SIGNAL(clicked(bool)), SLOT(slot_X_Home_clicked()));
-    link(yUpBtn, SIGNAL(clicked(bool)), SLOT(slot_Y_UP_clicked()));
-    link(yDownBtn, SIGNAL(clicked(bool)), SLOT(slot_Y_DOWN_clicked()));
-    link(yHomeBtn, SIGNAL(clicked(bool)), SLOT(slot_Y_Home_clicked()));
-    link(zUpBtn, SIGNAL(clicked(bool)), SLOT(slot_Z_UP_clicked()));
-    link(zDownBtn, SIGNAL(clicked(bool)), SLOT(slot_Z_DOWN_clicked()));
-    link(zHomeBtn, SIGNAL(clicked(bool)), SLOT(slot_Z_Home_clicked()));
+    link(captureAnalyzeBtn, SIGNAL(clicked(bool)), SLOT(slotCaptureAnalyzeImage()));
+    link(flipMirrorBtn, SIGNAL(toggled(bool)), SLOT(slotFlipMagnificationMirror(bool)));
+    link(panLeftBtn, SIGNAL(clicked(bool)), SLOT(slot_X_LEFT_clicked()));
+    link(panRightBtn, SIGNAL(clicked(bool)), SLOT(slot_X_RIGHT_clicked()));
+    link(panHomeBtn, SIGNAL(clicked(bool)), SLOT(slot_X_Home_clicked()));
+    link(scanUpBtn, SIGNAL(clicked(bool)), SLOT(slot_Y_UP_clicked()));
+    link(scanDownBtn, SIGNAL(clicked(bool)), SLOT(slot_Y_DOWN_clicked()));
+    link(scanHomeBtn, SIGNAL(clicked(bool)), SLOT(slot_Y_Home_clicked()));
+    link(focusUpBtn, SIGNAL(clicked(bool)), SLOT(slot_Z_UP_clicked()));
+    link(focusDownBtn, SIGNAL(clicked(bool)), SLOT(slot_Z_DOWN_clicked()));
+    link(focusHomeBtn, SIGNAL(clicked(bool)), SLOT(slot_Z_Home_clicked()));
     link(panSpeedEdit, SIGNAL(returnPressed()), SLOT(slotSetPanSpeed()));
     link(scanSpeedEdit, SIGNAL(returnPressed()), SLOT(slotSetScanSpeed()));
     link(focusSpeedCombo, SIGNAL(currentTextChanged(QString)), SLOT(slotFocusSpeedChanged(QString)));
@@ -134,24 +138,24 @@ void MainWindow::connectSequenceSignals()
         link(motorControlWin, SIGNAL(sigFocusMoveComplete()), SLOT(slotFocusMoveComplete()));
     }
     // The magnification tab.
-    link(magnificationBtn, SIGNAL(clicked(bool)), SLOT(slotMagnificationTabChanged(bool)));
+    link(magnificationSwitch, SIGNAL(clicked(bool)), SLOT(slotMagnificationTabChanged(bool)));
     link(axialPowerEdit, SIGNAL(returnPressed()), SLOT(slotTenTimesPower()));
     link(axialLightBtn, SIGNAL(clicked(bool)), SLOT(slotSetAxialLight()));
     link(ringLightBtn, SIGNAL(clicked(bool)), SLOT(slotSetObliqueLight()));
-    link(centerLightEdit, SIGNAL(returnPressed()), SLOT(slotUpdateCenterLight()));
-    link(innerLightEdit, SIGNAL(returnPressed()), SLOT(slotUpdateInnerLight()));
-    link(outerLightEdit, SIGNAL(returnPressed()), SLOT(slotUpdateOuterLight()));
-    link(northLightEdit, SIGNAL(returnPressed()), SLOT(slotUpdateNorthLight()));
-    link(eastLightEdit, SIGNAL(returnPressed()), SLOT(slotUpdateEastLight()));
-    link(southLightEdit, SIGNAL(returnPressed()), SLOT(slotUpdateSouthLight()));
-    link(westLightEdit, SIGNAL(returnPressed()), SLOT(slotUpdateWestLight()));
-    link(centerLed, SIGNAL(sigLabelClicked()), SLOT(slotCenterLabelClicked()));
-    link(innerLed, SIGNAL(sigLabelClicked()), SLOT(slotInnerLabelClicked()));
-    link(outerLed, SIGNAL(sigLabelClicked()), SLOT(slotOuterLabelClicked()));
-    link(northLed, SIGNAL(sigLabelClicked()), SLOT(slotNorthLabelClicked()));
-    link(eastLed, SIGNAL(sigLabelClicked()), SLOT(slotEastLabelClicked()));
-    link(southLed, SIGNAL(sigLabelClicked()), SLOT(slotSouthLabelClicked()));
-    link(westLed, SIGNAL(sigLabelClicked()), SLOT(slotWestLabelClicked()));
+    link(centerLedEdit, SIGNAL(returnPressed()), SLOT(slotUpdateCenterLight()));
+    link(innerLedEdit, SIGNAL(returnPressed()), SLOT(slotUpdateInnerLight()));
+    link(outerLedEdit, SIGNAL(returnPressed()), SLOT(slotUpdateOuterLight()));
+    link(northLedEdit, SIGNAL(returnPressed()), SLOT(slotUpdateNorthLight()));
+    link(eastLedEdit, SIGNAL(returnPressed()), SLOT(slotUpdateEastLight()));
+    link(southLedEdit, SIGNAL(returnPressed()), SLOT(slotUpdateSouthLight()));
+    link(westLedEdit, SIGNAL(returnPressed()), SLOT(slotUpdateWestLight()));
+    link(centerLedIcon, SIGNAL(sigLabelClicked()), SLOT(slotCenterLabelClicked()));
+    link(innerLedIcon, SIGNAL(sigLabelClicked()), SLOT(slotInnerLabelClicked()));
+    link(outerLedIcon, SIGNAL(sigLabelClicked()), SLOT(slotOuterLabelClicked()));
+    link(northLedIcon, SIGNAL(sigLabelClicked()), SLOT(slotNorthLabelClicked()));
+    link(eastLedIcon, SIGNAL(sigLabelClicked()), SLOT(slotEastLabelClicked()));
+    link(southLedIcon, SIGNAL(sigLabelClicked()), SLOT(slotSouthLabelClicked()));
+    link(westLedIcon, SIGNAL(sigLabelClicked()), SLOT(slotWestLabelClicked()));
 }
 
 // ---- camera start-up and the live view
@@ -442,7 +446,7 @@ void MainWindow::slotCaptureAnalyzeImage()
 
     restoreCursor();
     if (currentImage) {
-        if (cameraAnalyzeBtn && sender() == cameraAnalyzeBtn)
+        if (captureAnalyzeBtn && sender() == captureAnalyzeBtn)
             _analysisState = 2;
         // The analysis is the intake's (slotAnalyzeImage); until it exists
         // the test returns to idle here.

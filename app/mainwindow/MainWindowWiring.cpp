@@ -11,5 +11,8 @@ void MainWindow::connectSignals()
     // they are built.
     connect(startupWin, SIGNAL(sigCloseWin()), this, SLOT(slotCloseSplashScreen()));
     connectDeviceSelectors();
+    connectOwnedObjects();
+    connectViewToolSignals();
+    connectPanelSignals();
     connectSequenceSignals();
 }

@@ -24,7 +24,6 @@ class MainWindowManualControlsTest : public QObject
 
     std::unique_ptr<zh::sim::BoardSimulator> board;
     std::unique_ptr<zhDriver> driver;
-    std::unique_ptr<QWidget> holder;
     RecordingWindow* w = nullptr;
     MotorControlWin* ownMotorWindow = nullptr;
 
@@ -68,10 +67,9 @@ private slots:
         driver = std::make_unique<zhDriver>();
         g_driver = driver.get();
         g_microscope = driver.get();
-        holder = std::make_unique<QWidget>();
         w = new RecordingWindow;
         ownMotorWindow = sequencetest::ensureMotorWindow(w);
-        sequencetest::addMissingControls(w, holder.get());
+        QCOMPARE(sequencetest::missingControl(w), QString());
         QSignalSpy connected(w->motorControlWin, &MotorControlWin::sigMotorConnected);
         w->motorControlWin->connectController();
         QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 30000);
@@ -87,7 +85,6 @@ private slots:
         w = nullptr;
         delete ownMotorWindow;
         ownMotorWindow = nullptr;
-        holder.reset();
         g_driver = nullptr;
         g_microscope = nullptr;
         driver.reset();
@@ -148,9 +145,9 @@ private slots:
         drain();
         QCOMPARE(w->focusSpeedCombo->currentText(), QString("Coarse"));
         const float before = w->motorControlWin->getFocusPosition();
-        w->zStepBox->setValue(step);
+        w->focusStepBox->setValue(step);
         board->clearCommandLog();
-        w->zUpBtn->click();
+        w->focusUpBtn->click();
         drain();
         QCOMPARE(w->focusSpeedCombo->currentText(), expected);
         // The worker moves at the class the combo box shows.
@@ -162,7 +159,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(std::abs(w->motorControlWin->getFocusPosition() - (before + step)) < 0.002, 10000);
         // The selector works again afterwards.
         w->focusSpeedCombo->setCurrentText("Coarse");
-        QVERIFY(w->zMinDistanceLabel->text().startsWith("Min Distance (mm)\n"));
+        QVERIFY(w->minDistanceLabel(2)->text().startsWith("Min Distance (mm)\n"));
     }
 
     void exposureRangeFollowsMagnificationAndFibre_data()
@@ -199,8 +196,8 @@ private slots:
         w->motorControlWin->setMagnificationTab(0);
         drain();
         QCOMPARE(w->motorControlWin->getMagnification(), 0);
-        w->magnificationBtn->setChecked(true);
-        emit w->magnificationBtn->clicked(true);
+        w->magnificationSwitch->setChecked(true);
+        emit w->magnificationSwitch->clicked(true);
         drain();
         QCOMPARE(w->motorControlWin->getMagnification(), 1);
         QCOMPARE(w->exposureSlider->maximum(), 200000);
@@ -209,17 +206,17 @@ private slots:
         QCOMPARE(w->gainEdit->text(), QString("12"));
         QCOMPARE(w->xmlParser->nmPerPixel, 2250.0f);
         QCOMPARE(w->jsonParser->nmPerPixel, 2250.0f);
-        QCOMPARE(w->mirrorBtn->text(), QString("Flip Mirror - 2x"));
-        QVERIFY(!w->mirrorBtn->isChecked());
-        QVERIFY(w->magnificationBtn->isChecked());
+        QCOMPARE(w->flipMirrorBtn->text(), QString("Flip Mirror - 2x"));
+        QVERIFY(!w->flipMirrorBtn->isChecked());
+        QVERIFY(w->magnificationSwitch->isChecked());
 
         // And back: the cladding values at the high-magnification range.
-        emit w->magnificationBtn->clicked(false);
+        emit w->magnificationSwitch->clicked(false);
         drain();
         QCOMPARE(w->exposureSlider->maximum(), 5000);
         QCOMPARE(w->exposureEdit->text(), QString("3000"));
         QCOMPARE(w->gainEdit->text(), QString("4"));
-        QCOMPARE(w->mirrorBtn->text(), QString("Flip Mirror - 10x"));
+        QCOMPARE(w->flipMirrorBtn->text(), QString("Flip Mirror - 10x"));
         QCOMPARE(w->xmlParser->nmPerPixel, 450.0f);
     }
 
@@ -227,20 +224,20 @@ private slots:
     {
         // North: the device-under-test level of channel 4, then off.
         w->ringLightLevels[3] = 35;
-        w->northLightEdit->setText("0");
-        emit w->northLed->sigLabelClicked();
+        w->northLedEdit->setText("0");
+        emit w->northLedIcon->sigLabelClicked();
         drain();
-        QCOMPARE(w->northLightEdit->text(), QString("35"));
+        QCOMPARE(w->northLedEdit->text(), QString("35"));
         QCOMPARE(board->state().ringLevels[4], 35);
-        emit w->northLed->sigLabelClicked();
+        emit w->northLedIcon->sigLabelClicked();
         drain();
-        QCOMPARE(w->northLightEdit->text(), QString("0"));
+        QCOMPARE(w->northLedEdit->text(), QString("0"));
         QCOMPARE(board->state().ringLevels[4], 0);
         // The click never changes the saved level.
         QCOMPARE(w->motorControlWin->ringLightLevels[3], 0);
 
         // Return in Outer drives channels 5 and 7 and saves both levels.
-        press(w->outerLightEdit, "60");
+        press(w->outerLedEdit, "60");
         drain();
         QCOMPARE(board->state().ringLevels[5], 60);
         QCOMPARE(board->state().ringLevels[7], 60);
@@ -263,9 +260,9 @@ private slots:
         emit w->axialLightBtn->clicked(true);
         drain();
         QVERIFY(!w->ringLightBtn->isChecked());
-        QCOMPARE(w->centerLightEdit->text(), QString("11"));
-        QCOMPARE(w->outerLightEdit->text(), QString("60"));
-        QCOMPARE(w->westLightEdit->text(), QString("0"));
+        QCOMPARE(w->centerLedEdit->text(), QString("11"));
+        QCOMPARE(w->outerLedEdit->text(), QString("60"));
+        QCOMPARE(w->westLedEdit->text(), QString("0"));
         QCOMPARE(board->state().ringLevels[1], 11);
         QCOMPARE(board->state().ringLevels[2], 0);
     }
@@ -285,8 +282,8 @@ private slots:
         QFETCH(int, channel);
         QFETCH(QString, field);
         const QMap<QString, QLineEdit*> fields = {
-            {"center", w->centerLightEdit}, {"west", w->westLightEdit}, {"outer", w->outerLightEdit},
-            {"south", w->southLightEdit}};
+            {"center", w->centerLedEdit}, {"west", w->westLedEdit}, {"outer", w->outerLedEdit},
+            {"south", w->southLedEdit}};
         for (QLineEdit* edit : fields)
             edit->setText("0");
         emit w->motorControlWin->sigSetRingLight(channel, 42);
@@ -335,11 +332,11 @@ private slots:
         w->motorControlWin->flipMagnificationMirror(false);
         drain();
         QSignalSpy homed(w->motorControlWin, &MotorControlWin::sigPanHomeComplete);
-        w->xHomeBtn->click();
+        w->panHomeBtn->click();
         QTRY_COMPARE_WITH_TIMEOUT(homed.count(), 1, 30000);
         const float position = w->motorControlWin->getPanPosition();
         QCOMPARE(w->motorControlWin->panCenterLowMag, position);
-        QCOMPARE(w->xPositionLabel->text(), QString("X = %1").arg(QString::number(position, 'g', 6)));
+        QCOMPARE(w->panPositionLabel->text(), QString("X = %1").arg(QString::number(position, 'g', 6)));
     }
 };
 

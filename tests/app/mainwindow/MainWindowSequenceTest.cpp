@@ -87,7 +87,6 @@ class MainWindowSequenceTest : public QObject
     std::unique_ptr<zh::sim::BoardSimulator> board;
     std::unique_ptr<zh::sim::MicroscopeCoupling> coupling;
     std::unique_ptr<zhDriver> driver;
-    std::unique_ptr<QWidget> holder;
     RecordingWindow* w = nullptr;
     MotorControlWin* ownMotorWindow = nullptr;
     IE_Thread* worker = nullptr;
@@ -180,12 +179,11 @@ private slots:
         driver = std::make_unique<zhDriver>();
         g_driver = driver.get();
         g_microscope = driver.get();
-        holder = std::make_unique<QWidget>();
         w = new RecordingWindow;
         g_mainWindow = w;
         QCOMPARE(w->distance2xTo10x, distance);
         ownMotorWindow = sequencetest::ensureMotorWindow(w);
-        sequencetest::addMissingControls(w, holder.get());
+        QCOMPARE(sequencetest::missingControl(w), QString());
         worker = new IE_Thread;
         QVERIFY(worker->analyserOpen);
         g_ieThread = worker;
@@ -221,7 +219,6 @@ private slots:
         delete w;
         g_mainWindow = nullptr;
         delete ownMotorWindow;
-        holder.reset();
         g_driver = nullptr;
         g_microscope = nullptr;
         driver.reset();
@@ -233,10 +230,12 @@ private slots:
     {
         emptyCache();
         w->stationEdit->clear();
-        // From high magnification with every light on, so that each light
-        // and mirror command of the sequence changes something (the
-        // controller library sends only changes).
+        // From high magnification away from the centres with every light
+        // on, so that each move, light and mirror command of the sequence
+        // changes something (the controller library sends only changes).
         w->motorControlWin->flipMagnificationMirror(true);
+        w->motorControlWin->setPanPosition(20.0f, 1);
+        w->motorControlWin->setScanPosition(2.5f, 1);
         w->motorControlWin->setAxialPower(80);
         for (int group = 1; group <= 8; ++group)
             w->motorControlWin->setRingLight(group, 5);
