@@ -366,6 +366,8 @@ void MainWindow::abortCapture()
     narrowFocus = false;
     mpoSequenceActive = false;
     restoreCursor();
+    // The reason replaces a message still shown (a visible box would drop it).
+    slotCloseMessageBox();
     slotShowMessageBox(tr("Camera"), captureAbortText, 1, false);
     setStartTestIdle(true);
 }
