@@ -709,14 +709,26 @@ void MainWindow::slotCurrentMainChanged(int index)
     if (index < 0)
         return;
     if (index <= 1) {
-        if (!cameraOpen && miniMapView)
+        // The camera pages: the live view runs (at the decimation setting).
+        if (cameraOpen) {
+            stopStreaming();
+            applyImageDecimation(decimationOn);
+            startStreaming();
+        } else if (miniMapView) {
             miniMapView->clearAll();
+        }
+        if (index == 0)
+            setMotorControlFields();
         if (mainStack)
             mainStack->setCurrentIndex(0);
         return;
     }
+    if (cameraOpen)
+        stopStreaming();
     if (miniMapView)
         miniMapView->clearAll();
+    if (cameraView)
+        cameraView->fitPending = true;
     if (mainStack)
         mainStack->setCurrentIndex(1);
     qDebug() << "topStackWid 1";
@@ -735,6 +747,7 @@ void MainWindow::slotCurrentMainChanged(int index)
             }
         }
     }
+    showRefreshRate("0");
 }
 
 void MainWindow::slotCurrentChanged(int row)

@@ -368,6 +368,21 @@ private slots:
         w->stationEdit->clear();
     }
 
+    void theCameraPagesRunTheLiveView()
+    {
+        w->stopStreaming();
+        w->cameraTabs->setCurrentIndex(0);
+        QVERIFY(w->liveTimer->isActive());
+        // The frame rate over a second of live frames.
+        QTRY_VERIFY_WITH_TIMEOUT(w->fpsLabel->text().startsWith("FPS: ") && w->fpsLabel->text() != "FPS: 0", 10000);
+        w->cameraTabs->setCurrentIndex(2);
+        QVERIFY(!w->liveTimer->isActive());
+        QCOMPARE(w->fpsLabel->text(), QString("FPS: 0"));
+        QVERIFY(w->cameraView->fitPending);
+        w->cameraTabs->setCurrentIndex(1);
+        QVERIFY(w->liveTimer->isActive());
+    }
+
     void autoExposureWithoutAnImageMetersAroundTheFoundCentre()
     {
         while (!w->imageList.isEmpty())
