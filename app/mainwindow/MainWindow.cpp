@@ -210,9 +210,9 @@ void MainWindow::setPcAddress(const QString& address)
 
 void MainWindow::startRestServer()
 {
-    // The endpoint object (restServer->listenerFactory) is set once the
-    // REST endpoints exist.
+    restHost = makeRestHost();
     restServer = new restThread;
+    restServer->listenerFactory = [this] { return createRestListener(); };
     restServer->start(QThread::InheritPriority);
     qDebug().noquote() << QString("REST API: open http://127.0.0.1:%1/ in a browser on this computer")
                               .arg(restServer->port);
@@ -239,6 +239,10 @@ void MainWindow::deleteCladdingList()
 
 MainWindow::~MainWindow()
 {
+    // No REST handler may wait for this thread from here on.
+    if (restServer)
+        restServer->shutdown();
+
     // 1. The live view; the serial switch-over watcher is asked to quit once
     //    ComPort_Thread exists.
     if (liveTimer)

@@ -350,13 +350,13 @@ quint16 le16(const QByteArray& bytes, int offset)
 void MainWindow::openImage()
 {
     if (g_instrumentClientMode) {
-        // Loading a saved result set comes with the companion-instrument
-        // result display.
         const QString path = QFileDialog::getOpenFileName(
             this, tr("Load File Set"), lastSaveFolder.isEmpty() ? g_resultsDir : lastSaveFolder, "*.json",
             nullptr, QFileDialog::DontUseNativeDialog);
-        if (!path.isEmpty())
+        if (!path.isEmpty()) {
+            loadRavlinResultFile(path);
             lastSaveFolder = folderOf(path);
+        }
         return;
     }
     const QString path = QFileDialog::getOpenFileName(this, tr("Load Image"), imageDialogFolder(),

@@ -11,4 +11,5 @@ void MainWindow::connectSignals()
     // they are built.
     connect(startupWin, SIGNAL(sigCloseWin()), this, SLOT(slotCloseSplashScreen()));
     connectDeviceSelectors();
+    connectRemoteFlowSignals();
 }
