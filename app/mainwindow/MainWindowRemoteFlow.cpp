@@ -179,8 +179,14 @@ void MainWindow::connectRemoteFlowSignals()
         // A lost link ends a waiting test run (the rest of the link handling
         // is the instrument panel's).
         connect(g_ravlinThread, &RavlinThread::sigRavlinConnected, this, [this](bool connected) {
-            if (!connected)
-                releaseRemoteTestWait(tr("Instrument disconnected"));
+            if (connected)
+                return;
+            const QString error = tr("Instrument disconnected");
+            if (remoteTestActive) {
+                remoteTestActive = false;
+                remoteTestError = error;
+            }
+            releaseRemoteTestWait(error);
         });
     }
 }
