@@ -3,18 +3,22 @@
 // real instrument client on its own thread), and the REST API's test run and
 // result driven with curl.
 
+#include "ConfigWin.h"
 #include "Globals.h"
 #include "InstrumentApi.h"
 #include "MainWindow.h"
 #include "RavlinAPI.h"
 #include "RavlinThread.h"
+#include "cReports.h"
 #include "restThread.h"
 #include "snapshotView.h"
 #include "talAnimateButton.h"
 #include "talImage.h"
 #include "talListWidget.h"
 
+#include <QAbstractButton>
 #include <QBuffer>
+#include <QSignalSpy>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -137,6 +141,8 @@ class MainWindowRemoteFlowTest : public QObject
     RavlinThread* client = nullptr;
     QThread* clientThread = nullptr;
     std::unique_ptr<MainWindow> w;
+    std::unique_ptr<ConfigWin> config;
+    std::unique_ptr<cReports> reports;
     quint16 restPort = 0;
 
     // The window with what its panels and views would give it.
@@ -240,6 +246,8 @@ private slots:
     void cleanup()
     {
         w.reset();
+        reports.reset();
+        config.reset();
         QMetaObject::invokeMethod(client, [this] { delete client; }, Qt::BlockingQueuedConnection);
         clientThread->quit();
         clientThread->wait();
@@ -357,6 +365,50 @@ private slots:
         QCOMPARE(filesIn(w->endFaceFolder, "fiber_lowMag_*").size(), 1);
         QCOMPARE(QImage(w->lowMagImageNames[0]).size(), QSize(32, 16));
         QCOMPARE(w->imageList[3]->remoteImage.size(), QSize(32, 16));
+    }
+
+    void reportPathNamesThePostedReport_data()
+    {
+        QTest::addColumn<bool>("generate");
+        QTest::addColumn<bool>("perFiber");
+        QTest::addColumn<int>("outputMode");
+        QTest::addColumn<QString>("report");
+        QTest::newRow("whole connector, PDF") << true << false << 1 << "%1.pdf";
+        QTest::newRow("per fibre, HTML: the first tested end face") << true << true << 0 << "fiber2_%1.html";
+        QTest::newRow("no reports") << false << false << 1 << "";
+    }
+    void reportPathNamesThePostedReport()
+    {
+        QFETCH(bool, generate);
+        QFETCH(bool, perFiber);
+        QFETCH(int, outputMode);
+        QFETCH(QString, report);
+        sim->setResultDocument(resultDocument({"ignored", "pass", "fail"}, false));
+        makeWindow(true, false);
+        config = std::make_unique<ConfigWin>(true);
+        config->findChild<QAbstractButton*>("reportChkBox")->setChecked(generate);
+        config->findChild<QAbstractButton*>("widReportOption")->setChecked(perFiber);
+        reports = std::make_unique<cReports>();
+        reports->setOutputMode(outputMode);
+        reports->moveToThread(&w->reportThread);
+        w->configWin = config.get();
+        w->reportWorker = reports.get();
+        QSignalSpy printed(reports.get(), &cReports::sigReportPrinted);
+        connectClient();
+        runTest();
+        const QString expected = report.isEmpty() ? QString() : g_reportsDir + report.arg(w->testBaseName);
+        const QJsonObject result = QJsonDocument::fromJson(w->getTestResult()).object()["result"].toObject();
+        QCOMPARE(result["report"].toString(), expected);
+        QCOMPARE(QJsonDocument::fromJson(api->read(&RavlinAPI::resultJson)).object()["result"].toObject()["report"]
+                     .toString(),
+                 expected);
+        if (!expected.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(!printed.isEmpty(), 10000);
+            QCOMPARE(printed.first().first().toString(), expected);
+            QVERIFY(QFile::exists(expected));
+        }
+        w->configWin = nullptr;
+        w->reportWorker = nullptr;
     }
 
     void verdictBanners_data()
