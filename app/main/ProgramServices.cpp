@@ -62,14 +62,8 @@ zh::startup::Created<RavlinAPI> ProgramServices::createRavlinAPI()
 
 zh::startup::Created<RavlinThread> ProgramServices::createRavlinThread(bool verbose)
 {
+    // The main window gives it the settings window's instrument address.
     auto* client = new RavlinThread(verbose);
-    // Stand-in for the main window's settings (to be replaced by the
-    // settings window's instrument address): $ZH_INSTRUMENT_ADDRESS, else
-    // the instrument's own address.
-    const QString address = qEnvironmentVariableIsEmpty("ZH_INSTRUMENT_ADDRESS")
-        ? QStringLiteral("192.168.66.1")
-        : qEnvironmentVariable("ZH_INSTRUMENT_ADDRESS");
-    client->setBaseUrl(RavlinThread::baseUrlFor(address));
     return {client, client};
 }
 

@@ -3,17 +3,25 @@
 
 #include "MainWindow.h"
 
+#include "AgentLink.h"
+#include "ConfigWin.h"
+#include "DatabaseWin.h"
 #include "DutSetupWin.h"
 #include "Globals.h"
 #include "InspectionResult.h"
 #include "JsonParser.h"
 #include "MetaDataWin.h"
+#include "MotorControlWin.h"
 #include "ProfileWin.h"
+#include "RavlinAPI.h"
+#include "RavlinThread.h"
 #include "ReportsWin.h"
 #include "StartupWin.h"
 #include "StreamJpeg.h"
 #include "XmlParser.h"
+#include "cReports.h"
 #include "restThread.h"
+#include "snapshotView.h"
 #include "talImage.h"
 #include "talMessageBox.h"
 #include "zhDriver.h"
@@ -44,13 +52,13 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
     // 4. The owned windows, without parent.
     startupWin = new StartupWin(g_instrumentClientMode);
-    // configWin: created once ConfigWin exists (made with the mode flag).
-    // databaseWin: created once DatabaseWin exists.
+    configWin = new ConfigWin(g_instrumentClientMode);
+    databaseWin = new DatabaseWin;
     reportsWin = new ReportsWin;
     dutSetupWin = new DutSetupWin;
     profileWin = new ProfileWin;
-    // motorControlWin: created once MotorControlWin exists (it makes the
-    // motor worker and its thread).
+    // It makes the motor worker and starts its thread.
+    motorControlWin = new MotorControlWin;
     metaDataWin = new MetaDataWin;
     // Instrument-client mode: microscopeWin, created once MicroscopeWin exists.
     xmlParser = new XmlParser;
@@ -71,8 +79,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     // 7.
     installEventFilter(this);
 
-    // 8. Menus, tool bar, dock panels and status bar come from their
-    //    builders before the central area; then the central widget.
+    // 8. The five views first (the docks take two of them); menus, tool
+    //    bar, dock panels and status bar come from their builders before the
+    //    central area; then the central widget.
+    createViews();
     setCentralWidget(createCentralWidget());
     centralwidget = nullptr;  // the placeholder went with setCentralWidget
 
@@ -104,7 +114,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
 void MainWindow::initMembers()
 {
-    agentBaseUrl = QString("http://%1:%2").arg(QHostAddress(QHostAddress::LocalHost).toString()).arg(8081);
+    // The local host at 8081 (ZH_AGENT_PORT moves the port).
+    agentBaseUrl = AgentLink::defaultBaseUrl();
 
     histogramBins = 256;
     histogramX = new double[histogramBins];
@@ -145,13 +156,17 @@ void MainWindow::initMembers()
     fiberType = 2;
     lastFolder.clear();
     cameraInfo.clear();
-    // The instrument address: ConfigWin::getMapPath, once ConfigWin exists.
+    instrumentAddress = configWin->getMapPath();
 
-    // The HTTP worker of the agent link (child of the window, finished
-    // replies to handle_result): created once HttpRequestWorker exists.
+    // The agent link with its HTTP worker (finished replies to its
+    // handle_result) and request body; opened by startFerrydockLink.
+    agentLink = new AgentLink(this, this);
+    agentLink->setAgentBaseUrl(agentBaseUrl);
 
-    // The report worker is moved to reportThread (created once cReports
-    // exists, given ConfigWin::getTemplateName); the thread runs from here on.
+    reportWorker = new cReports;
+    reportWorker->setDutFields(this);
+    reportWorker->slotTemplateChanged(configWin->getTemplateName());
+    reportWorker->moveToThread(&reportThread);
     reportThread.start(QThread::InheritPriority);
 
     translator = new QTranslator;
@@ -167,20 +182,22 @@ void MainWindow::applyInitialState(bool clientMode)
 {
     setViewToolsEnabled(false);
 
-    // The region-of-interest colour of ConfigWin goes to the main, second and
-    // camera views once both exist.
+    for (snapshotView* view : {mainView, secondView, cameraView})
+        view->setROIColor(configWin->getROIColor());
     menubar->hide();
 
-    // ConfigWin::readSettings and its date-time format (into
-    // g_ravlinAPI->dateTimeFormat): once ConfigWin exists.
+    configWin->readSettings();
+    if (g_ravlinAPI)
+        g_ravlinAPI->dateTimeFormat = configWin->getDateTimeFormat();
 
     if (clientMode) {
         // The address as read: its host part goes to the stream view, the
-        // address with "http://" in front to RavlinThread::baseUrl (once
-        // RavlinThread exists).
+        // address with "http://" in front to the instrument client.
         const QString asRead = instrumentAddress;
         if (!instrumentAddress.startsWith("http://"))
             instrumentAddress.prepend("http://");
+        if (g_ravlinThread)
+            g_ravlinThread->setBaseUrl(instrumentAddress);
         streamJpeg->setHost(asRead.section(':', 0, 0));
     }
 }
@@ -220,15 +237,37 @@ void MainWindow::startRestServer()
 
 void MainWindow::startFerrydockLink()
 {
-    // The agent link is opened here once it exists.
+    agentLink->startFerrydockLink();
+    agentLinkUp = agentLink->agentLinkUp();
 }
 
 void MainWindow::connectMicroscope()
 {
-    // Once MotorControlWin exists: the notice "Camera" / "Please wait while
-    // camera tries to initialize" (no buttons) is shown and
-    // MotorControlWin::connectController asked; the motor worker's answer
-    // closes the notice. Until then nothing would close it, so none is shown.
+    // A malformed controller address is never tried, so no answer would
+    // close the notice (and a visible notice drops the exit question).
+    const QByteArray address = motorControlWin->controllerAddress.toLatin1();
+    uint32_t ipv4 = 0;
+    if (!MotorControlWin::parseIPv4Address(address.constData(), &ipv4)) {
+        qWarning() << "connectMicroscope: controller address" << motorControlWin->controllerAddress
+                   << "is not an IPv4 address";
+        return;
+    }
+    slotShowMessageBox(tr("Camera"), tr("Please wait while camera tries to initialize"), talMessageBox::buttonsNone,
+                       false);
+    // The answer arrives as sigMotorConnected.
+    motorControlWin->connectController();
+}
+
+void MainWindow::connectOwnedObjects()
+{
+    connect(configWin, SIGNAL(sigCloseWin()), this, SLOT(slotCloseConfigWin()));
+    connect(motorControlWin, SIGNAL(sigShowMessageBox(QString, QString, int)), this,
+            SLOT(slotShowMessageBox(QString, QString, int)));
+    // The camera start-up answers the motor window's report and closes the
+    // notice of connectMicroscope. Until the window has that slot, the
+    // report only closes the notice.
+    if (metaObject()->indexOfSlot("slotMotorConnected(bool)") < 0)
+        connect(motorControlWin, SIGNAL(sigMotorConnected(bool)), this, SLOT(slotCloseMessageBox()));
 }
 
 void MainWindow::deleteCladdingList()
@@ -265,9 +304,9 @@ MainWindow::~MainWindow()
         focusOpen = false;
     }
 
-    // 4. The motion controller (MotorControlWin::closeConnection, once it
-    //    exists).
+    // 4. The motion controller.
     qDebug() << "closing MotorControl connection ...";
+    motorControlWin->closeConnection();
 
     // 5.
     qDebug() << "about to delete msgBox ...";
@@ -288,19 +327,29 @@ MainWindow::~MainWindow()
     delete[] histogramX;
     histogramX = nullptr;
 
-    // 8. ConfigWin, DatabaseWin, MotorControlWin and (client mode)
-    //    MicroscopeWin take their places here once they exist.
+    // 8. The agent link with its socket; the windows ((client mode)
+    //    MicroscopeWin takes its place here once it exists). The motor
+    //    control window stops its worker's thread, after the close queued
+    //    above has run.
+    delete agentLink;
+    agentLink = nullptr;
     delete agentSocket;
     delete translator;
     delete startupWin;
+    delete configWin;
+    delete databaseWin;
     delete reportsWin;
     delete dutSetupWin;
     delete profileWin;
+    delete motorControlWin;
+    motorControlWin = nullptr;
     delete metaDataWin;
 
-    // 9. The report worker is deleted after its thread, once cReports exists.
+    // 9.
     reportThread.quit();
     reportThread.wait();
+    delete reportWorker;
+    reportWorker = nullptr;
     qDebug() << "delete reportThread";
 
     // 10.
@@ -317,4 +366,9 @@ MainWindow::~MainWindow()
 
     delete xmlParser;
     delete jsonParser;
+
+    // 12. The dock views no dock took over; the widget tree deletes the rest.
+    for (snapshotView* view : {miniMapView, lowMagView})
+        if (view && !view->parent())
+            delete view;
 }

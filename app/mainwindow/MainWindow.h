@@ -12,11 +12,14 @@
 //   MainWindowWiring.cpp    signal connections
 //   MainWindowDeviceFiles.cpp device-under-test, calibration, layout and
 //                           profile files, and the fibre-type selectors
+//   MainWindowAgent.cpp     what the local agent link needs of the window
 //
 // Windows and objects whose classes are not in the program yet have their
 // place in the construction and destruction order as a null member marked
 // "created once <class> exists".
 
+#include "AgentLinkHost.h"
+#include "DutFieldsServices.h"
 #include "EngineWorkerServices.h"
 #include "ImageMetadata.h"
 #include "gShape.h"
@@ -68,6 +71,7 @@ class QToolButton;
 class QTranslator;
 class QUdpSocket;
 
+class AgentLink;
 class DutSetupWin;
 class InspectionResult;
 class JsonParser;
@@ -88,16 +92,20 @@ class talMessageBox;
 class talListWidget;
 class talSlider;
 
-// Classes the window owns that are not in the program yet.
 class ConfigWin;
 class DatabaseWin;
 class MotorControlWin;
-class MicroscopeWin;
 class cReports;
 class snapshotView;
 class MyGLWidget;
+// Classes the window owns that are not in the program yet.
+class MicroscopeWin;
 
-class MainWindow : public QMainWindow, public MainWindowServices, public EngineWorkerServices
+class MainWindow : public QMainWindow,
+                   public MainWindowServices,
+                   public EngineWorkerServices,
+                   public DutFieldsServices,
+                   public AgentLinkHost
 {
     Q_OBJECT
 public:
@@ -128,15 +136,30 @@ public:
     QList<ZH_Cladding> currentCladdings() override;
     QList<ZH_Cladding> currentSelectedCladdings() override;
 
-    // The device-under-test texts read by the report worker and the REST
-    // endpoints (any thread).
-    QString getCustomer();
-    QString getTesterID();
-    QString getPartNumber();
-    QString getSerialNumber();
-    QString getConnectorFiberPort();
-    QString getStation();
-    QString getNotes();
+    // DutFieldsServices: the device-under-test texts read by the report
+    // worker and the REST endpoints (any thread).
+    QString getCustomer() const override;
+    QString getTesterID() const override;
+    QString getPartNumber() const override;
+    QString getSerialNumber() const override;
+    QString getConnectorFiberPort() const override;
+    QString getStation() const override;
+    QString getNotes() const override;
+
+    // AgentLinkHost (MainWindowAgent.cpp): the camera controls the agent's
+    // commands move, the camera values of the device under test, the
+    // snapshot, and whether a test or an analysis runs.
+    QAbstractSlider* agentExposureSlider() override;
+    QLineEdit* agentExposureField() override;
+    QAbstractSlider* agentGainSlider() override;
+    QLineEdit* agentGainField() override;
+    void reconnectExposureSlider() override;
+    void reconnectGainSlider() override;
+    double agentResetExposure() const override;
+    double agentResetGain() const override;
+    void setCurrentCameraValues(double exposure, double gain) override;
+    void takeAgentSnapshot() override;
+    bool testOrAnalysisRunning() const override;
 
     // Empties folder (files, sub-folders, hidden and system entries); the
     // folder itself stays. True when everything went (or the folder does not
@@ -156,17 +179,16 @@ public:
     QLineEdit* createLineEdit(const QString& text);
     QTableWidget* createTable(const QStringList& headers);
     QAction* createAction(const QString& text, bool checkable);
-    // createSnapshotView(QString objectName, bool miniView): created once
-    // snapshotView exists.
+    snapshotView* createSnapshotView(const QString& objectName, bool miniView);
 
     // ---- owned windows and objects (no parent; deleted by the destructor)
     StartupWin* startupWin = nullptr;
-    ConfigWin* configWin = nullptr;           // created once ConfigWin exists
-    DatabaseWin* databaseWin = nullptr;       // created once DatabaseWin exists
+    ConfigWin* configWin = nullptr;
+    DatabaseWin* databaseWin = nullptr;
     ReportsWin* reportsWin = nullptr;
     DutSetupWin* dutSetupWin = nullptr;
     ProfileWin* profileWin = nullptr;
-    MotorControlWin* motorControlWin = nullptr;  // created once MotorControlWin exists
+    MotorControlWin* motorControlWin = nullptr;  // owns the motor worker and its thread
     MetaDataWin* metaDataWin = nullptr;
     MicroscopeWin* microscopeWin = nullptr;   // client mode; created once MicroscopeWin exists
     XmlParser* xmlParser = nullptr;
@@ -174,19 +196,21 @@ public:
     StreamJpeg* streamJpeg = nullptr;
 
     // ---- workers, threads and links
-    cReports* reportWorker = nullptr;         // created once cReports exists
+    cReports* reportWorker = nullptr;         // lives on reportThread
     QThread reportThread;
     restThread* restServer = nullptr;         // client mode, made by startRestServer
     // comPortThread (the serial switch-over watcher): created once
     // ComPort_Thread exists.
-    // The HTTP worker of the agent link and its request body: created once
-    // HttpRequestWorker and OAICassette exist.
+    // The link to the local agent (local mode): its HTTP worker, request
+    // body and command socket.
+    AgentLink* agentLink = nullptr;
     QUdpSocket* agentSocket = nullptr;
     QProcess agentProcess;
     QTranslator* translator = nullptr;
     QString agentBaseUrl;
 
-    // ---- image views (created once snapshotView exists)
+    // ---- image views (createViews; the "MiniMap" and "Low Mag" docks take
+    // the last two)
     snapshotView* mainView = nullptr;         // "mainSnapShotView"
     snapshotView* secondView = nullptr;       // "secondSnapShotView"
     snapshotView* cameraView = nullptr;       // "cameraSnapShotView"
@@ -280,7 +304,7 @@ public:
     QPushButton* fullScreenBtn = nullptr;     // client mode
     QPushButton* viewSaveAsBtn = nullptr;     // client mode
     QPushButton* splitScreenBtn = nullptr;    // local mode
-    MyGLWidget* glWidget = nullptr;           // created once MyGLWidget exists
+    MyGLWidget* glWidget = nullptr;
     talSlider* xRotationSlider = nullptr;
     talSlider* yRotationSlider = nullptr;
     talSlider* zRotationSlider = nullptr;
@@ -322,6 +346,12 @@ public:
     QLineEdit* connectorFiberPortEdit = nullptr;
     QLineEdit* stationEdit = nullptr;
     QTextEdit* notesEdit = nullptr;
+    // shared: created by issue 35 (the camera tab's exposure and gain
+    // sliders and fields)
+    QSlider* exposureSlider = nullptr;
+    QLineEdit* exposureEdit = nullptr;
+    QSlider* gainSlider = nullptr;
+    QLineEdit* gainEdit = nullptr;
 
     // ==== device-under-test, calibration, layout and profile files
     // (MainWindowDeviceFiles.cpp)
@@ -510,6 +540,9 @@ public:
     snapshotView* activeView() const;
     void clearDrawingTools();
     void chooseDrawingTool(QPushButton* button, int kind, bool on);
+    // The views, the 3D page and the settings window's colours to the view
+    // tools.
+    void connectViewToolSignals();
     QCheckBox* crosshairCheckBox = nullptr;    // "Crosshair"
     QLabel* positionLabel = nullptr;           // status bar: "Position: (x,y,l)"
     talFastPlot* histogramPlot = nullptr;
@@ -541,7 +574,11 @@ private:
     void initMembers();
     void applyInitialState(bool clientMode);
     void connectSignals();
+    // The connections of the owned windows, the views and the 3D page to the
+    // window's own slots.
+    void connectOwnedObjects();
     void setupUi(QMainWindow* window);
+    void createViews();
     QStackedWidget* createCentralWidget();
     QWidget* createViewToolRow();
     QWidget* create3DPage();
@@ -550,8 +587,9 @@ private:
     // Runs read on the GUI thread and returns its value; from another thread
     // by a blocking queued call.
     template <typename T, typename Read>
-    T onGuiThread(Read read);
-    QString fieldText(QLineEdit* field);
+    T onGuiThread(Read read) const;
+    QString fieldText(QLineEdit* field) const;
+
     // ==== remote test flow and REST endpoints (MainWindowRemoteFlow.cpp)
 public:
     // The endpoint object of the REST thread (made on that thread).

@@ -14,13 +14,14 @@
 #include <QThread>
 
 template <typename T, typename Read>
-T MainWindow::onGuiThread(Read read)
+T MainWindow::onGuiThread(Read read) const
 {
     if (QThread::currentThread() == thread())
         return read();
     T value{};
+    // The call only reads; the context object must be non-const.
     QMetaObject::invokeMethod(
-        this, [&] { value = read(); }, Qt::BlockingQueuedConnection);
+        const_cast<MainWindow*>(this), [&] { value = read(); }, Qt::BlockingQueuedConnection);
     return value;
 }
 
@@ -104,19 +105,19 @@ QList<ZH_Cladding> MainWindow::currentSelectedCladdings()
         [this] { return currentImage ? copies(currentImage->selectedCladdings) : QList<ZH_Cladding>(); });
 }
 
-QString MainWindow::fieldText(QLineEdit* field)
+QString MainWindow::fieldText(QLineEdit* field) const
 {
     return onGuiThread<QString>([field] { return field ? field->text() : QString(); });
 }
 
-QString MainWindow::getCustomer() { return fieldText(customerEdit); }
-QString MainWindow::getTesterID() { return fieldText(testerIdEdit); }
-QString MainWindow::getPartNumber() { return fieldText(partNumberEdit); }
-QString MainWindow::getSerialNumber() { return fieldText(serialNumberEdit); }
-QString MainWindow::getConnectorFiberPort() { return fieldText(connectorFiberPortEdit); }
-QString MainWindow::getStation() { return fieldText(stationEdit); }
+QString MainWindow::getCustomer() const { return fieldText(customerEdit); }
+QString MainWindow::getTesterID() const { return fieldText(testerIdEdit); }
+QString MainWindow::getPartNumber() const { return fieldText(partNumberEdit); }
+QString MainWindow::getSerialNumber() const { return fieldText(serialNumberEdit); }
+QString MainWindow::getConnectorFiberPort() const { return fieldText(connectorFiberPortEdit); }
+QString MainWindow::getStation() const { return fieldText(stationEdit); }
 
-QString MainWindow::getNotes()
+QString MainWindow::getNotes() const
 {
     return onGuiThread<QString>([this] { return notesEdit ? notesEdit->toPlainText() : QString(); });
 }

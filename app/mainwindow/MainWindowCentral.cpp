@@ -5,6 +5,9 @@
 #include "MainWindow.h"
 
 #include "Globals.h"
+#include "MyGLWidget.h"
+#include "snapshotScene.h"
+#include "snapshotView.h"
 #include "talButton.h"
 #include "talCheckBox.h"
 #include "talLabel.h"
@@ -69,26 +72,41 @@ void MainWindow::setupUi(QMainWindow* window)
     QMetaObject::connectSlotsByName(window);
 }
 
+void MainWindow::createViews()
+{
+    mainView = createSnapshotView("mainSnapShotView", false);
+    mainView->isActive = true;
+    secondView = createSnapshotView("secondSnapShotView", false);
+    secondView->hide();
+    cameraView = createSnapshotView("cameraSnapShotView", false);
+    cameraView->isActive = true;
+    // The two dock views: the docks take them over.
+    miniMapView = createSnapshotView("miniSnapShotView", true);
+    lowMagView = createSnapshotView("fullSnapShotView", false);
+    lowMagView->fullView = true;  // the mouse wheel does not zoom it
+}
+
 QStackedWidget* MainWindow::createCentralWidget()
 {
-    // Camera page: the live view (created once snapshotView exists) above
-    // the "Snapshot" button.
+    // Camera page: the live view above the "Snapshot" button.
     cameraPage = new QWidget;
     auto* cameraLayout = new QVBoxLayout(cameraPage);
     cameraLayout->setContentsMargins(0, 0, 0, 0);
     cameraLayout->setSpacing(0);
     snapshotBtn = createPushButton(QIcon(), tr("Snapshot"), QString(), false);
     snapshotBtn->setObjectName("snapshotBtn");
-    cameraLayout->addStretch(1);
+    cameraLayout->addWidget(cameraView, 1);
     cameraLayout->addWidget(snapshotBtn);
 
-    // Image page: main view at (0, 0), second view at (0, 1), hidden at
-    // start (both created once snapshotView exists), the tool row below.
+    // Image page: main view at (0, 0), second view at (0, 1) (hidden at
+    // start), the tool row below.
     imagePage = new QWidget;
     auto* imageLayout = new QGridLayout(imagePage);
     imageLayout->setContentsMargins(0, 0, 0, 0);
     imageLayout->setSpacing(0);
     imageLayout->setRowStretch(0, 1);
+    imageLayout->addWidget(mainView, 0, 0);
+    imageLayout->addWidget(secondView, 0, 1);
     imageLayout->addWidget(createViewToolRow(), 2, 0, 1, 2);
 
     threeDPage = create3DPage();
@@ -163,7 +181,9 @@ QWidget* MainWindow::create3DPage()
 {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
-    // Row 0, both columns: the 3D relief view, created once MyGLWidget exists.
+    glWidget = new MyGLWidget;
+    glWidget->setObjectName("glWidget");
+    grid->addWidget(glWidget, 0, 0, 1, 2);
     grid->setRowStretch(0, 1);
 
     struct SliderRow {
@@ -296,6 +316,20 @@ QTableWidget* MainWindow::createTable(const QStringList& headers)
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     return table;
+}
+
+snapshotView* MainWindow::createSnapshotView(const QString& objectName, bool miniView)
+{
+    auto* view = new snapshotView(miniView);
+    view->setObjectName(objectName);
+    snapshotScene* scene = view->imageScene();
+    if (!miniView) {
+        scene->analysisTime = 0;
+        scene->update();
+    }
+    scene->itemCount = 0;
+    scene->update();
+    return view;
 }
 
 QAction* MainWindow::createAction(const QString& text, bool checkable)

@@ -3,10 +3,13 @@
 
 #include "MainWindow.h"
 
+#include "ConfigWin.h"
+#include "DatabaseWin.h"
 #include "DutSetupWin.h"
 #include "FileRemoval.h"
 #include "Globals.h"
 #include "MetaDataWin.h"
+#include "MotorControlWin.h"
 #include "ProfileWin.h"
 #include "ReportsWin.h"
 #include "StartupWin.h"
@@ -50,13 +53,14 @@ void MainWindow::slotCloseApp()
     if (!g_instrumentClientMode) {
         saveDutSettings();
         saveAnalysis();
-        // The axial light goes off through MotorControlWin::setAxialPower(0)
-        // once the window makes its motor control window.
+        motorControlWin->setAxialPower(0);
     }
-    // The cache folder is emptied when ConfigWin's "Clear Images on
-    // Exit" is set, once ConfigWin exists.
+    if (configWin->isClearImagesOnExit() && !removeFolderContents(g_cacheDir))
+        qWarning() << "slotCloseApp: the cache folder" << g_cacheDir << "was not emptied";
 
-    // MotorControlWin, ConfigWin and DatabaseWin close here once they exist.
+    motorControlWin->close();
+    configWin->close();
+    databaseWin->close();
     reportsWin->close();
     dutSetupWin->close();
     profileWin->close();

@@ -4,6 +4,7 @@
 #include "MainWindow.h"
 
 #include "Globals.h"
+#include "MotorControlWin.h"
 #include "talMessageBox.h"
 
 #include <QApplication>
@@ -18,13 +19,18 @@ bool MainWindow::slotShowMessageBox(QString title, QString text, int buttons, bo
     if (messageBox)
         messageBox->deleteLater();
 
-    // A message asked for by MotorControlWin becomes its child, centred on
-    // it, once MotorControlWin exists; every other box has no parent and
-    // closes through slotCloseMessageBox when accepted.
-    messageBox = new talMessageBox(nullptr);
+    // A message asked for by the motor control window becomes its child,
+    // centred on it; every other box has no parent. Either closes through
+    // slotCloseMessageBox when accepted (a box left open would drop every
+    // later message).
+    auto* motorWindow = motorControlWin && sender() == motorControlWin ? motorControlWin : nullptr;
+    messageBox = new talMessageBox(motorWindow);
     connect(messageBox, SIGNAL(sigAccepted()), this, SLOT(slotCloseMessageBox()));
 
     messageBox->showMessage(title, text, buttons, busy);
+    if (motorWindow)
+        messageBox->move(motorWindow->width() / 2 - messageBox->width() / 2,
+                         motorWindow->height() / 2 - messageBox->height() / 2);
     messageBox->repaint();
     if (buttons == talMessageBox::buttonsNone)
         QApplication::setOverrideCursor(Qt::BusyCursor);

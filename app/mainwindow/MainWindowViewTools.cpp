@@ -33,6 +33,42 @@ constexpr double kHighMagClickSize = 277.77777777777777;
 
 } // namespace
 
+void MainWindow::connectViewToolSignals()
+{
+    // The camera view's rectangle reaches the MiniMap view before the window.
+    connect(cameraView, SIGNAL(sigMiniZoom1(QRectF)), miniMapView, SLOT(slotShowMiniZoom1(QRectF)));
+    connect(cameraView, SIGNAL(sigMiniZoom1(QRectF)), this, SLOT(slotShowMiniZoom(QRectF)));
+    for (snapshotView* view : {mainView, secondView}) {
+        connect(view, SIGNAL(sigWidgetFocus()), this, SLOT(setSnapShotView()));
+        connect(view, SIGNAL(sigAddDrawItem(gShape, QGraphicsItem*)), this,
+                SLOT(slotAddDrawItem(gShape, QGraphicsItem*)));
+        connect(view, SIGNAL(sigRemoveDrawItem(gShape, QGraphicsItem*)), this,
+                SLOT(slotRemoveDrawItem(gShape, QGraphicsItem*)));
+        connect(view, SIGNAL(sigUpdateDrawItem(gShape, QGraphicsItem*, QGraphicsItem*)), this,
+                SLOT(slotUpdateDrawItem(gShape, QGraphicsItem*, QGraphicsItem*)));
+    }
+    connect(mainView, SIGNAL(sigMiniZoom1(QRectF)), this, SLOT(slotShowMiniZoom1(QRectF)));
+    connect(secondView, SIGNAL(sigMiniZoom2(QRectF)), this, SLOT(slotShowMiniZoom2(QRectF)));
+    connect(miniMapView, SIGNAL(sigClickedOnImage(QPointF)), this, SLOT(slotClickedOnImage(QPointF)));
+    connect(miniMapView, SIGNAL(sigMoveMiniRect1(QPointF)), mainView, SLOT(slotSetCenterFromMini(QPointF)));
+    connect(miniMapView, SIGNAL(sigMoveMiniRect2(QPointF)), secondView, SLOT(slotSetCenterFromMini(QPointF)));
+
+    // The 3D page: the sliders turn, zoom and raise the relief; the relief's
+    // own turns and wheel steps move the sliders.
+    connect(xRotationSlider, SIGNAL(valueChanged(int)), glWidget, SLOT(setXRotation(int)));
+    connect(yRotationSlider, SIGNAL(valueChanged(int)), glWidget, SLOT(setYRotation(int)));
+    connect(zRotationSlider, SIGNAL(valueChanged(int)), glWidget, SLOT(setZRotation(int)));
+    connect(zoomSlider, SIGNAL(valueChanged(int)), glWidget, SLOT(slotSetZoom(int)));
+    connect(heightSlider, SIGNAL(valueChanged(int)), glWidget, SLOT(setHeightAdjust(int)));
+    connect(glWidget, SIGNAL(sigWheelEvent(int)), this, SLOT(slotSetZoomSlider(int)));
+    connect(glWidget, SIGNAL(xRotationChanged(int)), this, SLOT(slotXRotation(int)));
+    connect(glWidget, SIGNAL(yRotationChanged(int)), this, SLOT(slotYRotation(int)));
+    connect(glWidget, SIGNAL(zRotationChanged(int)), this, SLOT(slotZRotation(int)));
+
+    connect(configWin, SIGNAL(sigCrosshairColorChange()), this, SLOT(slotCrosshairColorChange()));
+    connect(configWin, SIGNAL(sigROIColorChange()), this, SLOT(slotROIColorChange()));
+}
+
 snapshotView* MainWindow::activeView() const
 {
     if (mainView && mainView->isActive)

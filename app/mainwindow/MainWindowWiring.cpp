@@ -11,5 +11,7 @@ void MainWindow::connectSignals()
     // they are built.
     connect(startupWin, SIGNAL(sigCloseWin()), this, SLOT(slotCloseSplashScreen()));
     connectDeviceSelectors();
+    connectOwnedObjects();
+    connectViewToolSignals();
     connectRemoteFlowSignals();
 }

@@ -221,11 +221,11 @@ void AgentLink::applyAgentCommand(const QByteArray& text)
     if (text.contains("exposure")) {
         const int value = commandInteger(agentDatagramValue(text));
         qDebug() << "applyAgentCommand exposure" << value;
-        showWithoutApplying(m_host->exposureSlider(), m_host->exposureField(), value, true);
+        showWithoutApplying(m_host->agentExposureSlider(), m_host->agentExposureField(), value, true);
     } else if (text.contains("gain")) {
         const int value = commandInteger(agentDatagramValue(text));
         qDebug() << "applyAgentCommand gain" << value;
-        showWithoutApplying(m_host->gainSlider(), m_host->gainField(), value, false);
+        showWithoutApplying(m_host->agentGainSlider(), m_host->agentGainField(), value, false);
     } else if (text.contains("company") && text.contains("project") && text.contains("release")
                && text.contains("version")) {
         m_agentIdentity = QString::fromUtf8(agentDatagramValue(text));
@@ -238,14 +238,14 @@ void AgentLink::applyAgentCommand(const QByteArray& text)
             return;
         }
         qDebug() << "applyAgentCommand snapshot";
-        m_host->slotSnapShot();
+        m_host->takeAgentSnapshot();
     } else if (text.contains("Camera") && text.contains("Reset")) {
-        const double exposure = m_host->claddingExposureHighMag();
-        const double gain = m_host->claddingGainHighMag();
+        const double exposure = m_host->agentResetExposure();
+        const double gain = m_host->agentResetGain();
         qDebug() << "applyAgentCommand camera reset" << exposure << gain;
         m_host->setCurrentCameraValues(exposure, gain);
-        showApplied(m_host->exposureSlider(), m_host->exposureField(), exposure);
-        showApplied(m_host->gainSlider(), m_host->gainField(), gain);
+        showApplied(m_host->agentExposureSlider(), m_host->agentExposureField(), exposure);
+        showApplied(m_host->agentGainSlider(), m_host->agentGainField(), gain);
     }
 }
 
@@ -260,9 +260,9 @@ void AgentLink::showWithoutApplying(QAbstractSlider* slider, QLineEdit* field, i
         field->setText(QString::number(value));
     if (slider) {
         if (exposure)
-            m_host->connectExposureSlider();
+            m_host->reconnectExposureSlider();
         else
-            m_host->connectGainSlider();
+            m_host->reconnectGainSlider();
     }
 }
 

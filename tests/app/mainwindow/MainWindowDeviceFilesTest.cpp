@@ -103,21 +103,19 @@ struct Panels {
     }
 };
 
-// A window in local mode with its panels and a motor control window.
+// A window in local mode with its panels; motor is its motor control window.
 struct Fixture {
     Panels panels;
     std::unique_ptr<MainWindow> window;
-    std::unique_ptr<MotorControlWin> motor;
+    MotorControlWin* motor = nullptr;
 
     Fixture()
     {
         g_instrumentClientMode = false;
         window = std::make_unique<MainWindow>();
-        motor = std::make_unique<MotorControlWin>();
-        window->motorControlWin = motor.get();
+        motor = window->motorControlWin;
         panels.attach(*window);
     }
-    ~Fixture() { window->motorControlWin = nullptr; }
 };
 
 } // namespace

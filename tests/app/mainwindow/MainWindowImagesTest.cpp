@@ -38,8 +38,7 @@
 
 namespace {
 
-// The window with what the panels and the central area will give it: the
-// five views, the "Images" list, the settings and motor windows and the
+// The window with what the panels will give it: the "Images" list and the
 // device-under-test fields.
 struct Harness
 {
@@ -48,19 +47,9 @@ struct Harness
     {
         g_instrumentClientMode = clientMode;
         w = std::make_unique<MainWindow>();
-        const char* names[] = {"mainSnapShotView", "secondSnapShotView", "cameraSnapShotView",
-                               "fullSnapShotView", "miniSnapShotView"};
-        snapshotView** views[] = {&w->mainView, &w->secondView, &w->cameraView, &w->lowMagView,
-                                  &w->miniMapView};
-        for (int i = 0; i < 5; ++i) {
-            *views[i] = new snapshotView(i == 4, w.get());
-            (*views[i])->setObjectName(names[i]);
-            (*views[i])->resize(400, 400);
-        }
-        w->mainView->isActive = true;
-        w->imageListWidget = new talListWidget(w.get());
-        w->configWin = new ConfigWin(clientMode);
-        w->motorControlWin = new MotorControlWin;
+        for (snapshotView* view : {w->mainView, w->secondView, w->cameraView, w->lowMagView, w->miniMapView})
+            view->resize(400, 400);
+        w->imageListWidget = new talListWidget(false, w.get());
         QLineEdit** edits[] = {&w->customerEdit, &w->testerIdEdit, &w->partNumberEdit, &w->serialNumberEdit,
                                &w->connectorFiberPortEdit, &w->stationEdit};
         for (QLineEdit** e : edits)
@@ -68,15 +57,6 @@ struct Harness
         w->notesEdit = new QTextEdit(w.get());
         w->stationEdit->setText("Bench 1");
         w->connectorFiberPortEdit->setText("MPO/3");
-        QObject::connect(w->mainView, &snapshotView::sigWidgetFocus, w.get(), &MainWindow::setSnapShotView);
-        QObject::connect(w->secondView, &snapshotView::sigWidgetFocus, w.get(), &MainWindow::setSnapShotView);
-    }
-    ~Harness()
-    {
-        delete w->configWin;
-        w->configWin = nullptr;
-        delete w->motorControlWin;
-        w->motorControlWin = nullptr;
     }
     void setMagnification(ZH_MotorMagnification m) { w->motorControlWin->motorWorker->magnification = m; }
 };
@@ -485,12 +465,10 @@ private slots:
         Harness h;
         QImage big(2000, 2000, QImage::Format_Grayscale8);
         big.fill(50);
+        h.w->mainStack->setCurrentIndex(1);
         h.w->show();
-        h.w->mainView->raise();
-        h.w->mainView->setGeometry(0, 0, 400, 400);
         QVERIFY(QTest::qWaitForWindowExposed(h.w.get()));
         h.w->mainView->setImage(big, false);
-        h.w->mainStack->setCurrentIndex(1);
         h.w->metaDataWin->setMetaData({"Xmp.jyr.Magnification HIGH"});
         h.w->slotClickedOnImage(QPointF(500, 400));
         const QRectF seen = visibleArea(h.w->mainView);
@@ -498,13 +476,17 @@ private slots:
         QVERIFY2(seen.contains(wanted.adjusted(1, 1, -1, -1)), qPrintable(QString("%1 %2 %3 %4").arg(seen.x()).arg(seen.y()).arg(seen.width()).arg(seen.height())));
         QVERIFY(qAbs(seen.center().x() - wanted.center().x()) < 3);
         QVERIFY(qAbs(seen.center().y() - wanted.center().y()) < 3);
-        QVERIFY(seen.width() < wanted.width() * 1.2);
+        // The view keeps its aspect: one side of the rectangle fills it.
+        auto fits = [](const QRectF& seen, QSizeF wanted) {
+            return qMin(seen.width() / wanted.width(), seen.height() / wanted.height()) < 1.2;
+        };
+        QVERIFY(fits(seen, wanted.size()));
 
         // Low magnification takes the smaller square.
         h.w->metaDataWin->clear();
         h.w->metaDataWin->setMetaData({"Xmp.jyr.Magnification LOW"});
         h.w->slotClickedOnImage(QPointF(500, 400));
-        QVERIFY(visibleArea(h.w->mainView).width() < (55.56 + 80) * 1.2);
+        QVERIFY(fits(visibleArea(h.w->mainView), QSizeF(55.56 + 80, 55.56 + 50)));
     }
 
     void unknownCladdingLeavesTheView()

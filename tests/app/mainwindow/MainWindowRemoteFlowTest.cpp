@@ -141,8 +141,6 @@ class MainWindowRemoteFlowTest : public QObject
     RavlinThread* client = nullptr;
     QThread* clientThread = nullptr;
     std::unique_ptr<MainWindow> w;
-    std::unique_ptr<ConfigWin> config;
-    std::unique_ptr<cReports> reports;
     quint16 restPort = 0;
 
     // The window with what its panels and views would give it.
@@ -152,24 +150,35 @@ class MainWindowRemoteFlowTest : public QObject
         qputenv("ZH_STREAM_PORT", QByteArray::number(freePort()));
         restPort = freePort();
         qputenv("ZH_REST_PORT", QByteArray::number(restPort));
+        // The window hands the settings window's instrument address to the
+        // client: the simulated instrument.
+        qputenv("ZH_INSTRUMENT_ADDRESS", QString("127.0.0.1:%1").arg(sim->port()).toLatin1());
         w = std::make_unique<MainWindow>();
         QWidget* host = w.get();
-        w->mainView = new snapshotView(false, host);
-        w->secondView = new snapshotView(false, host);
-        w->lowMagView = new snapshotView(false, host);
+        // What the window's builders have not made yet, the test gives it.
+        QVERIFY(w->mainView && w->secondView && w->lowMagView);
         w->mainView->resize(320, 320);
-        w->resultBanner = new QLabel(host);
-        w->startTestBtn = new talAnimateButton(host);
-        w->printReportBtn = new QPushButton("Print Report", host);
-        w->newTestBtn = new QPushButton("+  New Test", host);
-        w->imageListWidget = new talListWidget(false, host);
-        w->cameraTabs = new QTabWidget(host);
-        for (const char* page : {"Camera", "Magnification", "Analysis"})
-            w->cameraTabs->addTab(new QWidget, page);
+        if (!w->resultBanner)
+            w->resultBanner = new QLabel(host);
+        if (!w->startTestBtn)
+            w->startTestBtn = new talAnimateButton(host);
+        if (!w->printReportBtn)
+            w->printReportBtn = new QPushButton("Print Report", host);
+        if (!w->newTestBtn)
+            w->newTestBtn = new QPushButton("+  New Test", host);
+        if (!w->imageListWidget)
+            w->imageListWidget = new talListWidget(false, host);
+        if (!w->cameraTabs) {
+            w->cameraTabs = new QTabWidget(host);
+            for (const char* page : {"Camera", "Magnification", "Analysis"})
+                w->cameraTabs->addTab(new QWidget, page);
+        }
         for (QLineEdit** field : {&w->customerEdit, &w->testerIdEdit, &w->partNumberEdit, &w->serialNumberEdit,
                                   &w->connectorFiberPortEdit, &w->stationEdit})
-            *field = new QLineEdit(host);
-        w->notesEdit = new QTextEdit(host);
+            if (!*field)
+                *field = new QLineEdit(host);
+        if (!w->notesEdit)
+            w->notesEdit = new QTextEdit(host);
         w->customerEdit->setText("ACME");
         if (withRest) {
             w->startRestServer();
@@ -246,8 +255,6 @@ private slots:
     void cleanup()
     {
         w.reset();
-        reports.reset();
-        config.reset();
         QMetaObject::invokeMethod(client, [this] { delete client; }, Qt::BlockingQueuedConnection);
         clientThread->quit();
         clientThread->wait();
@@ -337,12 +344,13 @@ private slots:
         QVERIFY(!QFileInfo::exists(QDir(g_dataRoot).absoluteFilePath("../x")));
         QVERIFY(!QFileInfo::exists(QDir(g_cacheDir).absoluteFilePath("../../x")));
 
-        // The reply is the rewritten result: the saved names, no report.
+        // The reply is the rewritten result: the saved names and the report
+        // posted (automatic reports are on by default).
         const QJsonObject result = QJsonDocument::fromJson(reply).object()["result"].toObject();
         const QJsonArray faces = result["data"].toObject()["endfaces"].toArray();
         QCOMPARE(faces[2].toObject()["images"].toObject()["highMag"].toObject()["fiberImage"].toObject()["image"].toString(),
                  w->fibreImageNames[2]);
-        QCOMPARE(result["report"].toString(), QString());
+        QCOMPARE(result["report"].toString(), g_reportsDir + w->testBaseName + ".pdf");
         QCOMPARE(result["info"].toObject()["Customer"].toString(), QString("ACME"));
         QCOMPARE(w->resultBanner->text(), QString("TEST FAIL"));
         QVERIFY(w->resultBanner->styleSheet().contains("#FF3333"));
@@ -385,15 +393,11 @@ private slots:
         QFETCH(QString, report);
         sim->setResultDocument(resultDocument({"ignored", "pass", "fail"}, false));
         makeWindow(true, false);
-        config = std::make_unique<ConfigWin>(true);
-        config->findChild<QAbstractButton*>("reportChkBox")->setChecked(generate);
-        config->findChild<QAbstractButton*>("widReportOption")->setChecked(perFiber);
-        reports = std::make_unique<cReports>();
-        reports->setOutputMode(outputMode);
-        reports->moveToThread(&w->reportThread);
-        w->configWin = config.get();
-        w->reportWorker = reports.get();
-        QSignalSpy printed(reports.get(), &cReports::sigReportPrinted);
+        QVERIFY(w->configWin && w->reportWorker);
+        w->configWin->findChild<QAbstractButton*>("reportChkBox")->setChecked(generate);
+        w->configWin->findChild<QAbstractButton*>("widReportOption")->setChecked(perFiber);
+        w->reportWorker->setOutputMode(outputMode);
+        QSignalSpy printed(w->reportWorker, &cReports::sigReportPrinted);
         connectClient();
         runTest();
         const QString expected = report.isEmpty() ? QString() : g_reportsDir + report.arg(w->testBaseName);
@@ -407,8 +411,6 @@ private slots:
             QCOMPARE(printed.first().first().toString(), expected);
             QVERIFY(QFile::exists(expected));
         }
-        w->configWin = nullptr;
-        w->reportWorker = nullptr;
     }
 
     void verdictBanners_data()

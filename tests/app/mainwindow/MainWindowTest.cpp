@@ -2,22 +2,39 @@
 // shared message box, emptying a folder, F11, the entry points of main, the
 // threads it ends, and the widget factories.
 
+#include "ConfigWin.h"
+#include "DatabaseWin.h"
 #include "DutSetupWin.h"
 #include "FileRemoval.h"
 #include "Globals.h"
 #include "MainWindow.h"
 #include "MetaDataWin.h"
+#include "MotorControlWin.h"
+#include "MyGLWidget.h"
+#include "AgentLink.h"
 #include "ProfileWin.h"
+#include "RavlinAPI.h"
+#include "RavlinThread.h"
+#include "cReports.h"
 #include "ReportsWin.h"
 #include "StartupWin.h"
 #include "StreamJpeg.h"
 #include "ServerThread.h"
 #include "restThread.h"
+#include "snapshotScene.h"
+#include "snapshotView.h"
+#include "talAnimateButton.h"
+#include "talListWidget.h"
 #include "talMessageBox.h"
 #include "talCheckBox.h"
 #include "talSlider.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QWheelEvent>
 #include <QDoubleSpinBox>
 #include <QDir>
 #include <QFile>
@@ -28,6 +45,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTcpServer>
+#include <QTextEdit>
 #include <QtTest>
 
 #include <memory>
@@ -80,6 +98,42 @@ void touch(const QString& path)
     file.write("x");
 }
 
+// Sets an environment variable for one scope.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char* name, const QByteArray& value) : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedEnv()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    QByteArray m_old;
+    bool m_had;
+};
+
+// Counts the snapshots the agent asks for.
+class SnapshotProbeWindow : public MainWindow
+{
+    Q_OBJECT
+public:
+    int snapshots = 0;
+public slots:
+    bool slotSnapShot()
+    {
+        ++snapshots;
+        return true;
+    }
+};
+
 class KeyProbeWindow : public MainWindow
 {
 public:
@@ -112,6 +166,16 @@ private slots:
     void destructorEndsEveryOwnedThread_data();
     void destructorEndsEveryOwnedThread();
     void factories();
+    void viewsTakeTheirPlaces();
+    void dockViewsWithoutDockAreDeleted();
+    void clearImagesOnExit_data();
+    void clearImagesOnExit();
+    void connectMicroscopeNoticeUntilTheControllerAnswers_data();
+    void connectMicroscopeNoticeUntilTheControllerAnswers();
+    void motorWindowMessageIsItsChild();
+    void agentCommandsReachTheWindow();
+    void clientModeGivesTheInstrumentItsAddress();
+    void reportWorkerTakesTheWindowsDutFields();
 };
 
 void MainWindowTest::initTestCase()
@@ -197,10 +261,10 @@ void MainWindowTest::exitIsAskedOnceAndYesClosesEverything()
 {
     auto w = makeWindow(false);
     w->show();
-    w->reportsWin->show();
-    w->profileWin->show();
-    w->metaDataWin->show();
-    w->dutSetupWin->show();
+    const QList<QWidget*> windows = {w->reportsWin, w->profileWin, w->metaDataWin, w->dutSetupWin,
+                                     w->motorControlWin, w->configWin, w->databaseWin};
+    for (QWidget* window : windows)
+        window->show();
 
     // A close from the window frame only asks.
     QVERIFY(!w->close());
@@ -231,9 +295,7 @@ void MainWindowTest::exitIsAskedOnceAndYesClosesEverything()
     QVERIFY(w->closeConfirmed);
     QVERIFY(!w->isVisible());
     QVERIFY(visibleBoxes().isEmpty());
-    for (QWidget* window : {static_cast<QWidget*>(w->reportsWin), static_cast<QWidget*>(w->profileWin),
-                            static_cast<QWidget*>(w->metaDataWin), static_cast<QWidget*>(w->dutSetupWin),
-                            static_cast<QWidget*>(w->startupWin)})
+    for (QWidget* window : windows + QList<QWidget*>{w->startupWin})
         QVERIFY2(!window->isVisible(), window->metaObject()->className());
 }
 
@@ -348,7 +410,8 @@ void MainWindowTest::destructorEndsEveryOwnedThread()
     QFETCH(bool, clientMode);
     auto w = makeWindow(clientMode);
     QVERIFY(w->reportThread.isRunning());
-    QList<QThread*> threads = {&w->reportThread, w->streamJpeg->serverThread()};
+    QList<QThread*> threads = {&w->reportThread, w->streamJpeg->serverThread(), w->motorControlWin->motorThread};
+    QCOMPARE(w->reportWorker->thread(), &w->reportThread);
     if (clientMode) {
         w->startRestServer();
         QVERIFY(w->restServer);
@@ -402,6 +465,256 @@ void MainWindowTest::factories()
     std::unique_ptr<QDoubleSpinBox> spin(w->createStepSpinBox(0.001f, 1000));
     QCOMPARE(spin->decimals(), 3);
     QCOMPARE(spin->value(), 0.1);
+}
+
+void MainWindowTest::viewsTakeTheirPlaces()
+{
+    auto w = makeWindow(false);
+    struct Row {
+        snapshotView* view;
+        const char* name;
+        bool mini;
+        bool active;
+        bool wheelOff;
+    };
+    const Row rows[] = {
+        {w->mainView, "mainSnapShotView", false, true, false},
+        {w->secondView, "secondSnapShotView", false, false, false},
+        {w->cameraView, "cameraSnapShotView", false, true, false},
+        {w->lowMagView, "fullSnapShotView", false, false, true},
+        {w->miniMapView, "miniSnapShotView", true, false, false},
+    };
+    for (const Row& r : rows) {
+        QVERIFY2(r.view, r.name);
+        QCOMPARE(r.view->objectName(), QString(r.name));
+        QCOMPARE(r.view->isMiniView(), r.mini);
+        QCOMPARE(r.view->isActive, r.active);
+        QCOMPARE(r.view->fullView, r.wheelOff);
+        QCOMPARE(r.view->imageScene()->itemCount, 0);
+        QCOMPARE(r.view->imageScene()->analysisTime, 0);
+    }
+
+    // Camera page: the live view over "Snapshot"; image page: the main view
+    // and the (hidden) second view; 3D page: the relief view.
+    QWidget* cameraPage = w->mainStack->widget(0);
+    QWidget* imagePage = w->imageStack->widget(0);
+    QCOMPARE(cameraPage->findChild<snapshotView*>("cameraSnapShotView"), w->cameraView);
+    QCOMPARE(imagePage->findChild<snapshotView*>("mainSnapShotView"), w->mainView);
+    QCOMPARE(imagePage->findChild<snapshotView*>("secondSnapShotView"), w->secondView);
+    QCOMPARE(w->imageStack->widget(1)->findChild<MyGLWidget*>(), w->glWidget);
+
+    w->mainStack->setCurrentIndex(1);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QVERIFY(w->mainView->isVisible());
+    QVERIFY(!w->secondView->isVisible());
+    // The main view alone spans the page above the tool row.
+    QVERIFY(w->mainView->width() > imagePage->width() * 0.9);
+
+    // The mouse wheel zooms the main view, not the low-magnification one.
+    QImage image(800, 600, QImage::Format_Grayscale8);
+    image.fill(80);
+    for (snapshotView* view : {w->mainView, w->lowMagView}) {
+        view->resize(300, 300);
+        view->setImage(image, false);
+        const QTransform before = view->transform();
+        QWheelEvent wheel(QPointF(150, 150), view->mapToGlobal(QPoint(150, 150)), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &wheel);
+        QCOMPARE(view->transform() != before, view == w->mainView);
+    }
+}
+
+void MainWindowTest::dockViewsWithoutDockAreDeleted()
+{
+    auto w = makeWindow(false);
+    QPointer<snapshotView> mini = w->miniMapView;
+    QPointer<snapshotView> lowMag = w->lowMagView;
+    w.reset();
+    QVERIFY(!mini);
+    QVERIFY(!lowMag);
+}
+
+void MainWindowTest::clearImagesOnExit_data()
+{
+    QTest::addColumn<bool>("clear");
+    QTest::newRow("clear images on exit") << true;
+    QTest::newRow("keep images") << false;
+}
+
+void MainWindowTest::clearImagesOnExit()
+{
+    QFETCH(bool, clear);
+    auto w = makeWindow(false);
+    w->configWin->findChild<talCheckBox*>("clearImgChkBox")->setChecked(clear);
+    touch(g_cacheDir + "a.png");
+    touch(g_cacheDir + "test/b.json");
+    w->slotCloseApp();
+    QVERIFY(QDir(g_cacheDir).exists());
+    QCOMPARE(QFile::exists(g_cacheDir + "a.png"), !clear);
+    QCOMPARE(QFile::exists(g_cacheDir + "test/b.json"), !clear);
+}
+
+void MainWindowTest::connectMicroscopeNoticeUntilTheControllerAnswers_data()
+{
+    QTest::addColumn<QByteArray>("address");
+    QTest::addColumn<bool>("notice");
+    QTest::newRow("no controller listens") << QByteArray("127.0.0.1") << true;
+    QTest::newRow("malformed address") << QByteArray("127.0.0.300") << false;
+}
+
+void MainWindowTest::connectMicroscopeNoticeUntilTheControllerAnswers()
+{
+    QFETCH(QByteArray, address);
+    QFETCH(bool, notice);
+    ScopedEnv controller("ZH_CONTROLLER_ADDRESS", address);
+    ScopedEnv port("ZH_CONTROLLER_PORT", QByteArray::number(freePort()));
+    auto w = makeWindow(false);
+    QSignalSpy answered(w->motorControlWin, SIGNAL(sigMotorConnected(bool)));
+    w->connectMicroscope();
+    if (!notice) {
+        QVERIFY(!w->messageBox);
+        QVERIFY(!answered.wait(500));
+        return;
+    }
+    QVERIFY(w->messageBox && w->messageBox->isVisible());
+    QVERIFY(labelTexts(w->messageBox).contains("Please wait while camera tries to initialize"));
+    QVERIFY(labelTexts(w->messageBox).contains("Camera"));
+    for (QPushButton* b : w->messageBox->findChildren<QPushButton*>())
+        QVERIFY(!b->isVisible());
+    QVERIFY(QApplication::overrideCursor());
+    // The answer (no controller) closes the notice; the exit question can
+    // then be asked.
+    QVERIFY(answered.wait(20000));
+    QCOMPARE(answered.first().first().toBool(), false);
+    QVERIFY(visibleBoxes().isEmpty());
+    QVERIFY(!QApplication::overrideCursor());
+    w->promptExit();
+    QVERIFY(labelTexts(w->messageBox).contains("Are you sure you want to exit?"));
+}
+
+void MainWindowTest::motorWindowMessageIsItsChild()
+{
+    auto w = makeWindow(false);
+    w->motorControlWin->resize(800, 600);
+    w->motorControlWin->show();
+    emit w->motorControlWin->sigShowMessageBox("Motor", "Home the axes first", talMessageBox::buttonsOk);
+    talMessageBox* box = w->messageBox;
+    QVERIFY(box && box->isVisible());
+    QCOMPARE(box->parentWidget(), w->motorControlWin);
+    QCOMPARE(box->pos(), QPoint(400 - box->width() / 2, 300 - box->height() / 2));
+    QVERIFY(labelTexts(box).contains("Home the axes first"));
+    // "OK" closes it, so the next message is shown.
+    QTest::mouseClick(buttonWith(box, "OK"), Qt::LeftButton);
+    QVERIFY(!w->messageBox);
+    QVERIFY(w->slotShowMessageBox("Next", "next message", talMessageBox::buttonsOk));
+    QVERIFY(!w->messageBox->parentWidget());
+}
+
+void MainWindowTest::agentCommandsReachTheWindow()
+{
+    ScopedEnv agent("ZH_AGENT_PROGRAM", QDir::current().filePath("no-such-agent").toLocal8Bit());
+    g_instrumentClientMode = false;
+    SnapshotProbeWindow w;
+    // The camera tab's controls, as the panels make them.
+    w.exposureSlider = new QSlider(&w);
+    w.exposureSlider->setRange(0, 100000);
+    w.exposureEdit = new QLineEdit(&w);
+    w.gainSlider = new QSlider(&w);
+    w.gainSlider->setRange(0, 100);
+    w.gainEdit = new QLineEdit(&w);
+    w.startTestBtn = new talAnimateButton(&w);
+    w.imageListWidget = new talListWidget(false, &w);
+    w.claddingExposureHighMag = 2500;
+    w.claddingGainHighMag = 7;
+    w.currentExposure = 900;
+    w.currentGain = 3;
+
+    // Nothing starts the agent: the link stays down.
+    w.startFerrydockLink();
+    QVERIFY(!w.agentLinkUp);
+
+    // An exposure command shows the value without taking it.
+    w.agentLink->applyAgentCommand("{\"exposure\": 1500}");
+    QCOMPARE(w.exposureSlider->value(), 1500);
+    QCOMPARE(w.exposureEdit->text(), QString("1500"));
+    QCOMPARE(w.currentExposure, 900.0);
+    w.agentLink->applyAgentCommand("{\"gain\": 12}");
+    QCOMPARE(w.gainSlider->value(), 12);
+    QCOMPARE(w.currentGain, 3.0);
+
+    // A camera reset restores the high-magnification cladding values.
+    w.agentLink->applyAgentCommand("{\"Camera\": \"Reset\"}");
+    QCOMPARE(w.currentExposure, 2500.0);
+    QCOMPARE(w.currentGain, 7.0);
+    QCOMPARE(w.exposureSlider->value(), 2500);
+    QCOMPARE(w.gainEdit->text(), QString("7"));
+
+    // A snapshot, but not while a test or an analysis runs.
+    w.agentLink->applyAgentCommand("{\"snapshot\": 1}");
+    QCOMPARE(w.snapshots, 1);
+    w.set_startBtn("Testing", QColor("#42FF42"), true);
+    QVERIFY(w.testOrAnalysisRunning());
+    w.agentLink->applyAgentCommand("{\"snapshot\": 1}");
+    w.set_startBtn("Start Test", QColor("#42FF42"), false);
+    w.imageListWidget->setEnabled(false);
+    QVERIFY(w.testOrAnalysisRunning());
+    w.agentLink->applyAgentCommand("{\"snapshot\": 1}");
+    QCOMPARE(w.snapshots, 1);
+    w.imageListWidget->setEnabled(true);
+    QVERIFY(!w.testOrAnalysisRunning());
+}
+
+void MainWindowTest::clientModeGivesTheInstrumentItsAddress()
+{
+    ScopedEnv address("ZH_INSTRUMENT_ADDRESS", "127.0.0.1:8090");
+    RavlinAPI api;
+    RavlinThread client(false);
+    g_ravlinAPI = &api;
+    g_ravlinThread = &client;
+    auto w = makeWindow(true);
+    QCOMPARE(client.getBaseUrl(), QString("http://127.0.0.1:8090"));
+    QCOMPARE(w->instrumentAddress, QString("http://127.0.0.1:8090"));
+    QCOMPARE(api.dateTimeFormat, w->configWin->getDateTimeFormat());
+    QVERIFY(!api.dateTimeFormat.isEmpty());
+    w.reset();
+    g_ravlinAPI = nullptr;
+    g_ravlinThread = nullptr;
+}
+
+void MainWindowTest::reportWorkerTakesTheWindowsDutFields()
+{
+    QDir().mkpath("templates");
+    QFile templ("templates/dut.html");
+    QVERIFY(templ.open(QIODevice::WriteOnly));
+    templ.write("<p>{%DUTInfo%}</p>");
+    templ.close();
+
+    auto w = makeWindow(false);
+    // The device-under-test fields, as the panels make them.
+    const QList<QPair<QLineEdit**, QString>> fields = {
+        {&w->customerEdit, "ACME Optics"}, {&w->testerIdEdit, "T-7"},       {&w->partNumberEdit, "PN-100"},
+        {&w->serialNumberEdit, "SN-200"},  {&w->connectorFiberPortEdit, "C1/F2/P3"}, {&w->stationEdit, "Bench 4"}};
+    for (const auto& [field, text] : fields)
+        *field = new QLineEdit(text, w.get());
+    w->notesEdit = new QTextEdit(w.get());
+    w->notesEdit->setPlainText("Cleaned twice");
+
+    w->reportWorker->setOutputMode(0);
+    QMetaObject::invokeMethod(w->reportWorker, "slotTemplateChanged", Qt::QueuedConnection,
+                              Q_ARG(QString, "dut.html"));
+    const QString base = QDir::current().filePath("dutreport");
+    w->reportWorker->invokeGenerateReport(nullptr, "view.png", base);
+    auto reportText = [&] {
+        QFile report(base + ".html");
+        return report.open(QIODevice::ReadOnly) ? QString::fromUtf8(report.readAll()) : QString();
+    };
+    QTRY_VERIFY(!reportText().isEmpty());
+    const QString text = reportText();
+    for (const auto& [field, value] : fields)
+        if (value != "Bench 4")
+            QVERIFY2(text.contains(value), qPrintable(text));
+    QVERIFY(text.contains("Cleaned twice"));
 }
 
 QTEST_MAIN(MainWindowTest)

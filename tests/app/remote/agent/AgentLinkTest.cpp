@@ -49,25 +49,25 @@ public:
     {
         exposure.setRange(0, 100000);
         gain.setRange(0, 100);
-        connectExposureSlider();
-        connectGainSlider();
+        reconnectExposureSlider();
+        reconnectGainSlider();
     }
-    QAbstractSlider* exposureSlider() override { return &exposure; }
-    QLineEdit* exposureField() override { return &exposureEdit; }
-    QAbstractSlider* gainSlider() override { return &gain; }
-    QLineEdit* gainField() override { return &gainEdit; }
-    void connectExposureSlider() override
+    QAbstractSlider* agentExposureSlider() override { return &exposure; }
+    QLineEdit* agentExposureField() override { return &exposureEdit; }
+    QAbstractSlider* agentGainSlider() override { return &gain; }
+    QLineEdit* agentGainField() override { return &gainEdit; }
+    void reconnectExposureSlider() override
     {
         QObject::connect(&exposure, &QSlider::valueChanged, [this](int v) { ++exposureApplied; lastApplied = v; });
     }
-    void connectGainSlider() override
+    void reconnectGainSlider() override
     {
         QObject::connect(&gain, &QSlider::valueChanged, [this](int v) { ++gainApplied; lastApplied = v; });
     }
-    double claddingExposureHighMag() const override { return 1234.5; }
-    double claddingGainHighMag() const override { return 17; }
+    double agentResetExposure() const override { return 1234.5; }
+    double agentResetGain() const override { return 17; }
     void setCurrentCameraValues(double e, double g) override { currentExposure = e; currentGain = g; }
-    void slotSnapShot() override { ++snapshots; }
+    void takeAgentSnapshot() override { ++snapshots; }
     bool testOrAnalysisRunning() const override { return running; }
 };
 

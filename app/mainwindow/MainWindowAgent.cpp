@@ -1,0 +1,58 @@
+// What the local agent link needs of the main window: the camera controls
+// that the agent's commands move, the values a camera reset restores, the
+// snapshot, and whether a test or an analysis runs. The link itself
+// (AgentLink) is owned by the window and opened by startFerrydockLink.
+
+#include "MainWindow.h"
+
+#include "talAnimateButton.h"
+#include "talListWidget.h"
+
+#include <QDebug>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QSlider>
+
+QAbstractSlider* MainWindow::agentExposureSlider() { return exposureSlider; }
+QLineEdit* MainWindow::agentExposureField() { return exposureEdit; }
+QAbstractSlider* MainWindow::agentGainSlider() { return gainSlider; }
+QLineEdit* MainWindow::agentGainField() { return gainEdit; }
+
+// The slots that apply a slider's value to the camera belong to the manual
+// camera controls; the connection is made by name so that it holds once they
+// are there.
+void MainWindow::reconnectExposureSlider()
+{
+    if (exposureSlider)
+        connect(exposureSlider, SIGNAL(valueChanged(int)), this, SLOT(slotSetExposureValue(int)));
+}
+
+void MainWindow::reconnectGainSlider()
+{
+    if (gainSlider)
+        connect(gainSlider, SIGNAL(valueChanged(int)), this, SLOT(slotSetGainValue(int)));
+}
+
+double MainWindow::agentResetExposure() const { return claddingExposureHighMag; }
+double MainWindow::agentResetGain() const { return claddingGainHighMag; }
+
+void MainWindow::setCurrentCameraValues(double exposure, double gain)
+{
+    currentExposure = exposure;
+    currentGain = gain;
+}
+
+void MainWindow::takeAgentSnapshot()
+{
+    if (!QMetaObject::invokeMethod(this, "slotSnapShot"))
+        qWarning() << "takeAgentSnapshot: no snapshot slot";
+}
+
+bool MainWindow::testOrAnalysisRunning() const
+{
+    // A test shows on the Start Test button (busy while it runs); an
+    // analysis disables the image list until it completes.
+    const bool testing = mpoSequenceActive || (startTestBtn && startTestBtn->isBusy());
+    const bool analysing = imageListWidget && !imageListWidget->isEnabled();
+    return testing || analysing;
+}
