@@ -601,6 +601,9 @@ public:
     // slotCaptureAnalyzeImage.
     void startRemoteTest();
     void captureAnalyzeRemote();
+    // The verdict banner cleared and the file names of the last result
+    // forgotten.
+    void clearRemoteResult();
     // Report jobs for the last remote result; the path of the report file
     // posted (per fibre: the first end face's), empty when none was posted.
     QString generateRavlinReports();

@@ -238,6 +238,15 @@ void MainWindow::startRemoteTest()
     if (cameraTabs)
         cameraTabs->setCurrentIndex(2);
     setStartTestIdle(false);
+    clearRemoteResult();
+
+    slotCaptureAnalyzeImage();
+    if (printReportBtn)
+        printReportBtn->hide();
+}
+
+void MainWindow::clearRemoteResult()
+{
     if (resultBanner) {
         resultBanner->setText(QString());
         resultBanner->setStyleSheet(QString("QLabel { background-color: %1; color : white; }").arg(g_colorBackground));
@@ -245,10 +254,6 @@ void MainWindow::startRemoteTest()
     lowMagImageNames.clear();
     fibreImageNames.clear();
     overlayImageNames.clear();
-
-    slotCaptureAnalyzeImage();
-    if (printReportBtn)
-        printReportBtn->hide();
 }
 
 void MainWindow::captureAnalyzeRemote()
@@ -544,13 +549,7 @@ void MainWindow::loadRavlinResultFile(const QString& path)
     if (!g_ravlinAPI)
         return;
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    if (resultBanner) {
-        resultBanner->setText(QString());
-        resultBanner->setStyleSheet(QString("QLabel { background-color: %1; color : white; }").arg(g_colorBackground));
-    }
-    fibreImageNames.clear();
-    lowMagImageNames.clear();
-    overlayImageNames.clear();
+    clearRemoteResult();
     for (int i = imageList.size(); i > 0; --i)
         slotCloseCurrentImage();
     // The decoder announces the end faces on this thread: the slots run

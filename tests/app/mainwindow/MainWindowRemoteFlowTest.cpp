@@ -3,6 +3,7 @@
 // real instrument client on its own thread), and the REST API's test run and
 // result driven with curl.
 
+#include "../remote/rest/CurlCall.h"
 #include "ConfigWin.h"
 #include "Globals.h"
 #include "InstrumentApi.h"
@@ -192,26 +193,10 @@ class MainWindowRemoteFlowTest : public QObject
     }
     QProcess* startCurl(const QString& path)
     {
-        auto* curl = new QProcess(this);
-        curl->start("curl", {"-s", "--max-time", "30", QString("http://127.0.0.1:%1%2").arg(restPort).arg(path)});
-        curl->waitForStarted();
-        return curl;
+        return zh::test::startCurl(this, {QString("http://127.0.0.1:%1%2").arg(restPort).arg(path)});
     }
-    QByteArray finish(QProcess* curl, int timeoutMs = 20000)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (curl->state() != QProcess::NotRunning && clock.elapsed() < timeoutMs)
-            QTest::qWait(10);
-        const QByteArray out = curl->readAllStandardOutput();
-        curl->deleteLater();
-        return out;
-    }
-    bool stillRunning(QProcess* curl, int ms)
-    {
-        QTest::qWait(ms);
-        return curl->state() != QProcess::NotRunning;
-    }
+    QByteArray finish(QProcess* curl, int timeoutMs = 20000) { return zh::test::finishCurl(curl, timeoutMs); }
+    bool stillRunning(QProcess* curl, int ms) { return zh::test::curlStillRunning(curl, ms); }
     int requests(const QString& line) const { return sim->requestLines().count(line); }
     // Starts a test on the instrument and waits for its verdict.
     void runTest()

@@ -2,6 +2,7 @@
 // 127.0.0.1: exact reply bodies, the commands they pass on to the main
 // window (a recording host here), and the wait of GET test/run.
 
+#include "CurlCall.h"
 #include "RavlinAPI.h"
 #include "RestListenerHost.h"
 #include "restThread.h"
@@ -70,34 +71,17 @@ class TalListenerTest : public QObject
     }
     QProcess* startCurl(const QString& method, const QString& path, const QByteArray& body = QByteArray())
     {
-        auto* curl = new QProcess(this);
-        QStringList args = {"-s", "--max-time", "20", "-X", method, url(path)};
+        QStringList args = {"-X", method, url(path)};
         if (!body.isNull())
             args << "-H" << "Content-Type: application/json" << "--data-binary" << QString::fromUtf8(body);
-        curl->start("curl", args);
-        curl->waitForStarted();
-        return curl;
+        return zh::test::startCurl(this, args);
     }
-    // Waits for curl while this thread keeps serving the listener's calls.
-    QByteArray finish(QProcess* curl, int timeoutMs = 15000)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (curl->state() != QProcess::NotRunning && clock.elapsed() < timeoutMs)
-            QTest::qWait(10);
-        const QByteArray out = curl->readAllStandardOutput();
-        curl->deleteLater();
-        return out;
-    }
+    QByteArray finish(QProcess* curl) { return zh::test::finishCurl(curl); }
     QByteArray call(const QString& method, const QString& path, const QByteArray& body = QByteArray())
     {
         return finish(startCurl(method, path, body));
     }
-    bool stillRunning(QProcess* curl, int ms)
-    {
-        QTest::qWait(ms);
-        return curl->state() != QProcess::NotRunning;
-    }
+    bool stillRunning(QProcess* curl, int ms) { return zh::test::curlStillRunning(curl, ms); }
 
 private slots:
     void initTestCase()
