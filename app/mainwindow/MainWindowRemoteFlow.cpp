@@ -297,6 +297,9 @@ void MainWindow::slotEndFace(RavlinAPI::EndFace* endFace, int index)
     // real file.
     saveImageFile(shown, fibreName);
     loadThisImage(shown, fibreName);
+    // Without the "Images" list nothing picks the new image: it is the last.
+    if (!imageListWidget && !imageList.isEmpty())
+        currentImage = imageList.last();
     if (!currentImage)
         return;
 
