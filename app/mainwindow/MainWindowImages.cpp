@@ -4,6 +4,7 @@
 #include "MainWindow.h"
 
 #include "ConfigWin.h"
+#include "FileNames.h"
 #include "Globals.h"
 #include "IE_Thread.h"
 #include "ImageLayer.h"
@@ -419,7 +420,7 @@ QString MainWindow::convertBurrowerImageToPNG(QString path)
 
     QImage image(reinterpret_cast<const uchar*>(data.constData()), width, height, width,
                  QImage::Format_Grayscale8);
-    const QString station = fieldText(stationEdit);
+    const QString station = zh::files::safeFileNameComponent(fieldText(stationEdit));
     const QString name = g_cacheDir + QString("%1_%2.png")
                                           .arg(QDateTime::currentDateTime().toString("yyyyMMddhhmmss"),
                                                station.isEmpty() ? QString("Station") : station);

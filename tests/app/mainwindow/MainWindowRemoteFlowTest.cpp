@@ -88,7 +88,7 @@ QString runLength(const QList<std::array<int, 3>>& runs)
 // One end face of 16 x 16 pixels at 500 nm per pixel: zones A and B, one
 // failing dirt defect, a light and a dark scratch, and a label grid whose
 // first three pixels hold the bytes 1 and 1 (label 2: defect 0).
-QJsonObject endFace(const QString& status)
+QJsonObject endFace(const QString& status, int mapWidth = 16, int mapHeight = 16)
 {
     const QJsonObject set = {{"fiberImage", picture(16, 16, 180)}};
     const QJsonArray zones = {
@@ -104,7 +104,7 @@ QJsonObject endFace(const QString& status)
                            {"x1UM", -1.0}, {"y1UM", 0.5}, {"x2UM", 1.0}, {"y2UM", 1.5}, {"widthUM", 0.5},
                            {"lengthUM", 2.2}, {"quality", 70}, {"intersectsCore", false}, {"zones", "B"}};
     };
-    const QJsonObject map = {{"dataBase64", runLength({{1, 1, 3}, {0, 1, 253}})}, {"width", 16}, {"height", 16},
+    const QJsonObject map = {{"dataBase64", runLength({{1, 1, 3}, {0, 1, 253}})}, {"width", mapWidth}, {"height", mapHeight},
                              {"umPerPixel", 0.5}, {"fiberCenterXPix", 8.0}, {"fiberCenterYPix", 8.0}};
     return {{"status", status},
             {"images", QJsonObject{{"highMag", set}, {"lowMag", QJsonObject{{"fiberImage", picture(16, 16, 90)}}}}},
@@ -344,6 +344,27 @@ private slots:
 
         // A later GET test/result serves the same text.
         QCOMPARE(finish(startCurl("/apex/mscope/v1/test/result")), reply);
+    }
+
+    // A label grid that claims far more pixels than it holds: only what it
+    // holds is read.
+    void labelGridIsReadWithinWhatItHolds()
+    {
+        QJsonObject doc = QJsonDocument::fromJson(resultDocument({"pass"}, false)).object();
+        QJsonObject result = doc["result"].toObject();
+        QJsonObject data = result["data"].toObject();
+        data["endfaces"] = QJsonArray{endFace("pass", 30000, 30000)};
+        result["data"] = data;
+        doc["result"] = result;
+        sim->setResultDocument(QJsonDocument(doc).toJson(QJsonDocument::Compact));
+        makeWindow(true, false);
+        connectClient();
+        runTest();
+        QCOMPARE(w->imageList.size(), 1);
+        const QList<ZH_FullParticle*> defects = w->imageList[0]->allParticles();
+        QCOMPARE(defects.size(), 1);
+        QCOMPARE(defects[0]->points.size(), 3);
+        QCOMPARE(defects[0]->points[0].y, 0);
     }
 
     void connectorImageIsWrittenOnce()
