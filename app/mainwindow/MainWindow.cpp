@@ -83,6 +83,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     //    bar, dock panels and status bar come from their builders before the
     //    central area; then the central widget.
     createViews();
+    createMenus(openIcon, saveIcon);
+    createToolBar(openIcon, saveIcon, settingsIcon, threeDIcon, infoIcon, cancelIcon);
+    createDockWidgets();
+    createStatusBar();
     setCentralWidget(createCentralWidget());
     centralwidget = nullptr;  // the placeholder went with setCentralWidget
 
@@ -109,7 +113,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         setMinimumSize(screen->availableGeometry().size());
 
-    // 15. The dock sizes are set with the docks.
+    // 15.
+    sizeDocks();
 }
 
 void MainWindow::initMembers()

@@ -29,6 +29,7 @@
 #include "StageCalibration.h"
 
 #include <QColor>
+#include <QFont>
 #include <QElapsedTimer>
 #include <QIcon>
 #include <QImage>
@@ -65,6 +66,8 @@ class QTabWidget;
 class QStackedWidget;
 class QStatusBar;
 class QTableWidget;
+class QMenu;
+class QToolBar;
 class QTextEdit;
 class QTimer;
 class QToolButton;
@@ -80,6 +83,10 @@ class ProfileWin;
 class ReportsWin;
 class StartupWin;
 class StreamJpeg;
+class DockWidget;
+class myTabWidget;
+class talFlatButton;
+class cTraces;
 class XmlParser;
 class restThread;
 class RESTRequestListener;
@@ -346,12 +353,6 @@ public:
     QLineEdit* connectorFiberPortEdit = nullptr;
     QLineEdit* stationEdit = nullptr;
     QTextEdit* notesEdit = nullptr;
-    // shared: created by issue 35 (the camera tab's exposure and gain
-    // sliders and fields)
-    QSlider* exposureSlider = nullptr;
-    QLineEdit* exposureEdit = nullptr;
-    QSlider* gainSlider = nullptr;
-    QLineEdit* gainEdit = nullptr;
 
     // ==== device-under-test, calibration, layout and profile files
     // (MainWindowDeviceFiles.cpp)
@@ -543,7 +544,7 @@ public:
     // The views, the 3D page and the settings window's colours to the view
     // tools.
     void connectViewToolSignals();
-    QCheckBox* crosshairCheckBox = nullptr;    // "Crosshair"
+    talCheckBox* crosshairCheckBox = nullptr;  // "Crosshair"
     QLabel* positionLabel = nullptr;           // status bar: "Position: (x,y,l)"
     talFastPlot* histogramPlot = nullptr;
     // ---- end of view tools block
@@ -589,6 +590,150 @@ private:
     template <typename T, typename Read>
     T onGuiThread(Read read) const;
     QString fieldText(QLineEdit* field) const;
+
+    // ==== dock panels, menus, tool bar, status bar and look
+    // (MainWindowPanels.cpp, MainWindowMenus.cpp, MainWindowStyle.cpp)
+public:
+    // The seven docks with the instrument, DUT, live stream, image list and
+    // results panels, the MiniMap and low-magnification views, the trace set
+    // and its hidden histogram plot.
+    void createDockWidgets();
+    // The first sizes of the docks from the available screen width and the
+    // height of the central page stack.
+    void sizeDocks();
+    void createMenus(QIcon openIcon, QIcon saveIcon);
+    void createToolBar(QIcon openIcon, QIcon saveIcon, QIcon settingsIcon, QIcon icon3D, QIcon infoIcon,
+                       QIcon exitIcon);
+    void createStatusBar();
+    // The connections of the panels', menus' and tool bar's own controls and
+    // of the settings window's look and clock signals.
+    void connectPanelSignals();
+
+    // Docks, in the order they are added.
+    DockWidget* instrumentDock = nullptr;     // "instrumentMode"
+    DockWidget* dutDock = nullptr;            // "DUTMode"
+    DockWidget* miniMapDock = nullptr;        // "MiniMap"
+    DockWidget* lowMagDock = nullptr;         // "LowMag"
+    DockWidget* imagesDock = nullptr;         // "Images"
+    DockWidget* streamDock = nullptr;         // "LiveStream"
+    DockWidget* resultsDock = nullptr;        // "Results"
+    QList<DockWidget*> docks() const;
+
+    // Instrument panel: camera tab.
+    QWidget* instrumentPanel = nullptr;
+    QWidget* cameraTab = nullptr;
+    QWidget* magnificationTab = nullptr;
+    QWidget* analysisTab = nullptr;
+    QPushButton* autoExposureBtn = nullptr;
+    QLabel* exposureLabel = nullptr;
+    talSlider* exposureSlider = nullptr;
+    QLineEdit* exposureEdit = nullptr;
+    QLabel* gainLabel = nullptr;
+    talSlider* gainSlider = nullptr;
+    QLineEdit* gainEdit = nullptr;
+    talCheckBox* decimationCheckBox = nullptr;  // "Image Decimated" (hidden)
+    QPushButton* captureAnalyzeBtn = nullptr;   // camera tab "Analyze"
+    QPushButton* autoFocusBtn = nullptr;
+    QPushButton* focusAnalyzeBtn = nullptr;     // "AutoFocus/Analyze" (hidden)
+    QPushButton* motorControlHeading = nullptr;
+    QLabel* panPositionLabel = nullptr;         // "X = ..."
+    QLabel* scanPositionLabel = nullptr;        // "Y = ..."
+    QLabel* focusPositionLabel = nullptr;       // "Z = ..."
+    talButton* panLeftBtn = nullptr;
+    talButton* panRightBtn = nullptr;
+    talButton* panHomeBtn = nullptr;
+    talButton* scanUpBtn = nullptr;
+    talButton* scanDownBtn = nullptr;
+    talButton* scanHomeBtn = nullptr;
+    talButton* focusUpBtn = nullptr;
+    talButton* focusDownBtn = nullptr;
+    talButton* focusHomeBtn = nullptr;
+    QDoubleSpinBox* panStepBox = nullptr;
+    QDoubleSpinBox* scanStepBox = nullptr;
+    QDoubleSpinBox* focusStepBox = nullptr;
+    QList<QLabel*> minDistanceLabels;           // pan, scan, focus
+    QLineEdit* panSpeedEdit = nullptr;
+    QLineEdit* scanSpeedEdit = nullptr;
+    QLineEdit* focusSpeedEdit = nullptr;
+    QComboBox* focusSpeedCombo = nullptr;       // "Coarse", "Medium", "Fine"
+    QPushButton* flipMirrorBtn = nullptr;       // "Flip Mirror - 10x"
+    // Magnification tab (the "Axial Light" button is axialLightBtn).
+    talFlatButton* magnificationSwitch = nullptr;  // "10x" / "2x"
+    QPushButton* ringLightBtn = nullptr;
+    QLineEdit* axialPowerEdit = nullptr;
+    QLineEdit* centerLedEdit = nullptr;
+    QLineEdit* innerLedEdit = nullptr;
+    QLineEdit* outerLedEdit = nullptr;
+    QLineEdit* northLedEdit = nullptr;
+    QLineEdit* eastLedEdit = nullptr;
+    QLineEdit* southLedEdit = nullptr;
+    QLineEdit* westLedEdit = nullptr;
+    talLabel* centerLedIcon = nullptr;
+    talLabel* innerLedIcon = nullptr;
+    talLabel* outerLedIcon = nullptr;
+    talLabel* northLedIcon = nullptr;
+    talLabel* eastLedIcon = nullptr;
+    talLabel* southLedIcon = nullptr;
+    talLabel* westLedIcon = nullptr;
+    // Analysis tab (the "Fiber" and "MPO Type" selectors are fiberCombo and
+    // mpoTypeCombo).
+    QLabel* fiberLabel = nullptr;
+    QPushButton* analyzeBtn = nullptr;
+    QPushButton* metaDataBtn = nullptr;
+    QPushButton* profilesBtn = nullptr;
+    // The histogram plot (histogramPlot) over this trace set; it sits in a
+    // widget of its own that no dock shows.
+    cTraces* histogramTraces = nullptr;
+    std::unique_ptr<QWidget> histogramHolder;
+
+    // DUT panel (fields, selectors and buttons declared above).
+    QWidget* dutPanel = nullptr;
+    QLabel* tipNameLabel = nullptr;             // client mode
+    QTextEdit* instructionsEdit = nullptr;      // local mode
+    // Live stream panel (streamJpeg, panSlider, focusSlider, afBtn).
+    QWidget* streamPanel = nullptr;
+    // Results panel.
+    myTabWidget* resultTabs = nullptr;
+    QTableWidget* fiberTable = nullptr;         // client mode, tab "Connector"
+    QTableWidget* zoneTable = nullptr;          // tab "Fiber"
+    QTableWidget* defectTable = nullptr;        // tab "Details"
+    QStringList zoneTableHeaders;
+    QStringList defectTableHeaders() const;
+
+    // Menus.
+    QMenu* fileMenu = nullptr;
+    QMenu* viewMenu = nullptr;
+    QMenu* helpMenu = nullptr;
+    QAction* exitAct = nullptr;
+    QAction* fullScreenAct = nullptr;
+    QAction* viewInstrumentAct = nullptr;
+    QAction* viewDutAct = nullptr;
+    QAction* viewMiniMapAct = nullptr;
+    QAction* viewImagesAct = nullptr;
+    QAction* viewLowMagAct = nullptr;
+    QAction* viewResultsAct = nullptr;
+    QAction* viewStreamAct = nullptr;
+    QAction* aboutAct = nullptr;
+    // Tool bar (the other buttons are declared above).
+    QToolBar* toolBar = nullptr;
+    QLabel* logoLabel = nullptr;
+    QToolButton* instrumentToolBtn = nullptr;
+    QToolButton* dutToolBtn = nullptr;          // local mode
+    QToolButton* exitToolBtn = nullptr;         // local mode
+    // Status bar (pathLabel is declared above).
+    QLabel* fpsLabel = nullptr;
+    QLabel* versionLabel = nullptr;
+    QLabel* linkIconLabel = nullptr;            // client mode ":/Disconnected"
+    QLabel* assetLabel = nullptr;               // client mode
+    QLabel* clockLabel = nullptr;               // local mode
+    QTimer* clockTimer = nullptr;               // local mode
+    int statusBarHeight = 0;                    // client mode
+
+public slots:
+    void slotShowDateTime();
+    void slotSetDateTimeFormat(QString format);
+
+    // ==== end of dock panels, menus, tool bar, status bar and look
 
     // ==== remote test flow and REST endpoints (MainWindowRemoteFlow.cpp)
 public:

@@ -7,6 +7,7 @@
 
 #include "talAnimateButton.h"
 #include "talListWidget.h"
+#include "talSlider.h"
 
 #include <QDebug>
 #include <QLineEdit>

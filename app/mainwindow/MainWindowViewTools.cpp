@@ -16,6 +16,7 @@
 #include "snapshotScene.h"
 #include "snapshotView.h"
 #include "talFastPlot.h"
+#include "talCheckBox.h"
 #include "talImage.h"
 #include "talSlider.h"
 

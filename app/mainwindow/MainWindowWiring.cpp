@@ -13,5 +13,6 @@ void MainWindow::connectSignals()
     connectDeviceSelectors();
     connectOwnedObjects();
     connectViewToolSignals();
+    connectPanelSignals();
     connectRemoteFlowSignals();
 }

@@ -616,15 +616,9 @@ void MainWindowTest::agentCommandsReachTheWindow()
     ScopedEnv agent("ZH_AGENT_PROGRAM", QDir::current().filePath("no-such-agent").toLocal8Bit());
     g_instrumentClientMode = false;
     SnapshotProbeWindow w;
-    // The camera tab's controls, as the panels make them.
-    w.exposureSlider = new QSlider(&w);
-    w.exposureSlider->setRange(0, 100000);
-    w.exposureEdit = new QLineEdit(&w);
-    w.gainSlider = new QSlider(&w);
-    w.gainSlider->setRange(0, 100);
-    w.gainEdit = new QLineEdit(&w);
-    w.startTestBtn = new talAnimateButton(&w);
-    w.imageListWidget = new talListWidget(false, &w);
+    // The camera tab's controls and the list, as the panels make them.
+    QVERIFY(w.exposureSlider && w.exposureEdit && w.gainSlider && w.gainEdit);
+    QVERIFY(w.startTestBtn && w.imageListWidget);
     w.claddingExposureHighMag = 2500;
     w.claddingGainHighMag = 7;
     w.currentExposure = 900;

@@ -1,0 +1,460 @@
+// The main window's docks and panels in both modes: what each mode shows,
+// the limits of the camera and device-under-test fields, the focus speed
+// classes, the image list's Delete key and the docks the operator cannot
+// close or float.
+
+#include "ConfigWin.h"
+#include "DockWidget.h"
+#include "Globals.h"
+#include "MainWindow.h"
+#include "RavlinAPI.h"
+#include "StreamJpeg.h"
+#include "myTabWidget.h"
+#include "talAnimateButton.h"
+#include "talCheckBox.h"
+#include "talFlatButton.h"
+#include "talSlider.h"
+#include "talFastPlot.h"
+#include "talListWidget.h"
+#include "talImage.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTcpServer>
+#include <QTextEdit>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+quint16 freePort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}
+
+std::unique_ptr<MainWindow> makeWindow(bool clientMode)
+{
+    g_instrumentClientMode = clientMode;
+    return std::make_unique<MainWindow>();
+}
+
+// The texts of column 0 of a grid, row by row ("" for an empty cell).
+QStringList columnZeroTexts(QWidget* panel, int rows)
+{
+    auto* grid = qobject_cast<QGridLayout*>(panel->layout());
+    QStringList texts;
+    for (int r = 0; r < rows; ++r) {
+        QLayoutItem* item = grid->itemAtPosition(r, 0);
+        auto* label = item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
+        texts << (label ? label->text() : QString());
+    }
+    return texts;
+}
+
+QStringList tabTitles(QTabWidget* tabs)
+{
+    QStringList titles;
+    for (int i = 0; i < tabs->count(); ++i)
+        titles << tabs->tabText(i);
+    return titles;
+}
+
+QStringList headers(QTableWidget* table)
+{
+    QStringList texts;
+    for (int c = 0; c < table->columnCount(); ++c)
+        texts << table->horizontalHeaderItem(c)->text();
+    return texts;
+}
+
+bool typedInto(QLineEdit* field, const QString& text)
+{
+    field->clear();
+    QSignalSpy entered(field, &QLineEdit::returnPressed);
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+    return field->text() == text && entered.count() == 1;
+}
+
+} // namespace
+
+class MainWindowPanelsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void panelsOfEachMode_data();
+    void panelsOfEachMode();
+    void instrumentPanelStartState();
+    void fieldsRefuseValuesOutOfRange();
+    void deleteInImageListFollowsTheMode_data();
+    void deleteInImageListFollowsTheMode();
+    void docksCannotBeClosedOrFloated();
+    void menusToolBarAndStatusBarOfEachMode_data();
+    void menusToolBarAndStatusBarOfEachMode();
+    void clockTicksEverySecondInTheSettingsFormat();
+    void dateTimeFormatReachesTheInstrumentModel();
+};
+
+void MainWindowPanelsTest::initTestCase()
+{
+    qputenv("ZH_STREAM_PORT", QByteArray::number(freePort()));
+    qputenv("ZH_REST_PORT", QByteArray::number(freePort()));
+}
+
+void MainWindowPanelsTest::panelsOfEachMode_data()
+{
+    QTest::addColumn<bool>("clientMode");
+    QTest::addColumn<QStringList>("dutRows");
+    QTest::addColumn<QStringList>("resultTabs");
+    QTest::addColumn<QStringList>("zoneHeaders");
+    QTest::newRow("local") << false
+                           << QStringList{"Fiber", "MPO Type", "Device Under Test", "Customer", "Tester ID",
+                                          "Part Number", "Serial Number", "Connector/Fiber/Port", "Station",
+                                          "Notes"}
+                           << QStringList{"Fiber", "Details"}
+                           << QStringList{"Fiber", "Zone", "# Defects", "Defects", "PASS/FAIL", "# Scratches",
+                                          "Scratches", "PASS/FAIL"};
+    QTest::newRow("instrument client")
+        << true
+        << QStringList{"Tip Name", "Connector", "Profile", "Customer", "Tester ID", "Part Number",
+                       "Serial Number", "Connector/Fiber/Port", "Station", "Notes"}
+        << QStringList{"Connector", "Fiber", "Details"}
+        << QStringList{"Zone", "# Defects", "PASS/FAIL", "# Scratches", "PASS/FAIL"};
+}
+
+void MainWindowPanelsTest::panelsOfEachMode()
+{
+    QFETCH(bool, clientMode);
+    QFETCH(QStringList, dutRows);
+    QFETCH(QStringList, resultTabs);
+    QFETCH(QStringList, zoneHeaders);
+    auto w = makeWindow(clientMode);
+
+    // The seven docks: title, object name, area, content.
+    struct DockRow {
+        const char* name;
+        const char* title;
+        Qt::DockWidgetArea area;
+        QWidget* content;
+    };
+    const DockRow dockRows[] = {
+        {"instrumentMode", "Instrument Mode", Qt::LeftDockWidgetArea, w->instrumentPanel},
+        {"DUTMode", "DUT Mode", Qt::LeftDockWidgetArea, w->dutPanel},
+        {"MiniMap", "MiniMap", Qt::RightDockWidgetArea, nullptr},
+        {"LowMag", "Low Mag", Qt::RightDockWidgetArea, nullptr},
+        {"Images", "Images", Qt::RightDockWidgetArea, w->imageListWidget},
+        {"LiveStream", "Live Stream", Qt::BottomDockWidgetArea, w->streamPanel},
+        {"Results", "Results", Qt::BottomDockWidgetArea, w->resultTabs},
+    };
+    QCOMPARE(w->findChildren<DockWidget*>().size(), 7);
+    for (const DockRow& row : dockRows) {
+        auto* dock = w->findChild<DockWidget*>(row.name);
+        QVERIFY2(dock, row.name);
+        QCOMPARE(dock->windowTitle(), QString(row.title));
+        QCOMPARE(w->dockWidgetArea(dock), row.area);
+        if (row.content)
+            QCOMPARE(dock->widget(), row.content);
+    }
+    QVERIFY(w->streamPanel->isAncestorOf(w->streamJpeg));
+
+    // DUT panel rows 0 to 9, the instructions box of local mode, the banner.
+    QCOMPARE(columnZeroTexts(w->dutPanel, 10), dutRows);
+    auto* dutGrid = qobject_cast<QGridLayout*>(w->dutPanel->layout());
+    QLayoutItem* instructions = dutGrid->itemAtPosition(10, 0);
+    QCOMPARE(instructions != nullptr, !clientMode);
+    if (instructions) {
+        auto* box = qobject_cast<QTextEdit*>(instructions->widget());
+        QVERIFY(box && box->isReadOnly());
+        QCOMPARE(box->toPlainText(), QString("Instructions"));
+    }
+    QCOMPARE(dutGrid->itemAtPosition(12, 0)->widget(), static_cast<QWidget*>(w->resultBanner));
+    if (clientMode) {
+        QVERIFY(!w->dutFiberCombo && !w->dutMpoTypeCombo && !w->dutSettingsCombo);
+        QVERIFY(w->connectorCombo && w->profileCombo && w->tipNameLabel);
+    } else {
+        QVERIFY(!w->connectorCombo && !w->profileCombo);
+        QVERIFY(w->dutMpoTypeCombo->isHidden());
+        QCOMPARE(w->dutFiberCombo->count(), 2);
+    }
+
+    // Start Test, New Test, Print Report and the live stream controls.
+    QCOMPARE(w->startTestBtn->text(), QString("Start Test"));
+    QCOMPARE(w->startTestBtn->isEnabled(), !clientMode);
+    QCOMPARE(w->startTestBtn->indicatorColor,
+             clientMode ? QColor(66, 255, 66, 30) : QColor("#42FF42"));
+    QVERIFY(w->startTestBtn->isCheckable() && !w->startTestBtn->isChecked());
+    QCOMPARE(w->newTestBtn->text(), QString("+  New Test"));
+    QVERIFY(w->printReportBtn->isHidden());
+    QCOMPARE(w->panSlider->minimum(), 0);
+    QCOMPARE(w->panSlider->maximum(), 300000);
+    QCOMPARE(w->focusSlider->minimum(), 10);
+    QCOMPARE(w->focusSlider->maximum(), 270000);
+    QCOMPARE(w->focusSlider->value(), 10);
+    QVERIFY(!w->panSlider->isEnabled() && !w->focusSlider->isEnabled());
+    QCOMPARE(w->afBtn->toolTip(), QString("AutoFocus"));
+
+    // Results panel.
+    QCOMPARE(tabTitles(w->resultTabs), resultTabs);
+    QCOMPARE(w->zoneTableHeaders, zoneHeaders);
+    QCOMPARE(headers(w->zoneTable), zoneHeaders);
+    QCOMPARE(headers(w->defectTable).size(), 10);
+    QCOMPARE(w->fiberTable != nullptr, clientMode);
+    if (clientMode)
+        QCOMPARE(headers(w->fiberTable), (QStringList{"Fiber", "PASS/FAIL"}));
+
+    // The image list is locked in client mode only; the instrument panel's
+    // three tabs are built in both modes.
+    QCOMPARE(w->imageListWidget->isLocked(), clientMode);
+    QCOMPARE(tabTitles(w->cameraTabs), (QStringList{"Camera", "Magnification", "Analysis"}));
+
+    // The histogram plot sits over the window's trace set in a widget no
+    // dock shows.
+    QVERIFY(w->histogramPlot);
+    QVERIFY(w->histogramPlot->window() != w.get());
+    QVERIFY(!w->histogramPlot->window()->isVisible());
+}
+
+void MainWindowPanelsTest::instrumentPanelStartState()
+{
+    auto w = makeWindow(false);
+    QCOMPARE(w->focusSpeedCombo->currentText(), QString("Medium"));
+    QCOMPARE(w->focusSpeedEdit->text(), QString("100"));
+    QCOMPARE(w->focusSpeedCombo->property("Coarse").toInt(), 1000);
+    QCOMPARE(w->focusSpeedCombo->property("Fine").toInt(), 10);
+
+    // The exposure and gain controls start at the window's camera values.
+    QCOMPARE(w->exposureSlider->value(), int(w->currentExposure));
+    QCOMPARE(w->exposureEdit->text(), QString::number(w->currentExposure, 'g', 6));
+    QCOMPARE(w->exposureLabel->text(), QString::fromUtf8("Exposure (µs)"));
+
+    QVERIFY(w->decimationCheckBox->isHidden());
+    QVERIFY(w->focusAnalyzeBtn->isHidden());
+    QVERIFY(w->mpoTypeCombo->isHidden());
+    QVERIFY(!w->motorControlHeading->isEnabled());
+    QVERIFY(!w->analyzeBtn->isEnabled() && !w->metaDataBtn->isEnabled());
+    QVERIFY(w->flipMirrorBtn->isChecked());
+    QVERIFY(!w->magnificationSwitch->isChecked());
+    QCOMPARE(w->minDistanceLabels.size(), 3);
+    for (QDoubleSpinBox* step : {w->panStepBox, w->scanStepBox, w->focusStepBox}) {
+        QCOMPARE(step->minimum(), 0.001);
+        QCOMPARE(step->maximum(), 1000.0);
+        QCOMPARE(step->value(), 0.1);
+    }
+}
+
+void MainWindowPanelsTest::fieldsRefuseValuesOutOfRange()
+{
+    auto w = makeWindow(false);
+    w->show();
+
+    struct Case {
+        QLineEdit* field;
+        QString text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {w->exposureEdit, "100000", true}, {w->exposureEdit, "100001", false},
+        {w->exposureEdit, "0", true},      {w->exposureEdit, "-1", false},
+        {w->gainEdit, "100", true},        {w->gainEdit, "101", false},
+    };
+    for (const Case& c : cases)
+        QVERIFY2(typedInto(c.field, c.text) == c.accepted, qPrintable(c.text));
+    // A seventh digit does not even reach the exposure field.
+    w->exposureEdit->clear();
+    QTest::keyClicks(w->exposureEdit, "1000000");
+    QCOMPARE(w->exposureEdit->text(), QString("100000"));
+
+    // The six device-under-test fields hold 25 characters, the notes more.
+    const QString longText(30, 'x');
+    for (QLineEdit* field : {w->customerEdit, w->testerIdEdit, w->partNumberEdit, w->serialNumberEdit,
+                             w->connectorFiberPortEdit, w->stationEdit}) {
+        field->clear();
+        QTest::keyClicks(field, longText);
+        QCOMPARE(field->text(), QString(25, 'x'));
+    }
+    w->notesEdit->clear();
+    QTest::keyClicks(w->notesEdit, longText);
+    QCOMPARE(w->notesEdit->toPlainText(), longText);
+}
+
+void MainWindowPanelsTest::deleteInImageListFollowsTheMode_data()
+{
+    QTest::addColumn<bool>("clientMode");
+    QTest::addColumn<int>("left");
+    QTest::newRow("local") << false << 1;
+    QTest::newRow("instrument client") << true << 2;
+}
+
+void MainWindowPanelsTest::deleteInImageListFollowsTheMode()
+{
+    QFETCH(bool, clientMode);
+    QFETCH(int, left);
+    auto w = makeWindow(clientMode);
+    for (const char* name : {"cache/a.png", "cache/b.png"}) {
+        QImage image(8, 8, QImage::Format_Grayscale8);
+        image.fill(100);
+        w->addImageRecord(image, name);
+        w->addImageListItem(image, name);
+    }
+    w->imageListWidget->setCurrentRow(0);
+    QTest::keyClick(w->imageListWidget, Qt::Key_Delete);
+    QCOMPARE(w->imageListWidget->count(), left);
+    QCOMPARE(w->imageList.size(), left);
+}
+
+void MainWindowPanelsTest::docksCannotBeClosedOrFloated()
+{
+    auto w = makeWindow(false);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    for (DockWidget* dock : w->docks()) {
+        QCOMPARE(dock->features(), QDockWidget::NoDockWidgetFeatures);
+        dock->close();
+        QVERIFY2(dock->isVisible(), qPrintable(dock->objectName()));
+        QVERIFY(!dock->isFloating());
+    }
+    QCOMPARE(w->docks().size(), 7);
+}
+
+void MainWindowPanelsTest::menusToolBarAndStatusBarOfEachMode_data()
+{
+    QTest::addColumn<bool>("clientMode");
+    QTest::addColumn<QStringList>("toolBar");
+    QTest::addColumn<QStringList>("fileMenu");
+    QTest::newRow("local") << false
+                           << QStringList{"logo", "Instrument", "DUT", "Settings", "Load", "Overlay", "Save",
+                                          "Save As", "3D View", "About", "Exit", "filler"}
+                           << QStringList{"Load", "Overlay", "Save", "Save As", "", "Exit"};
+    QTest::newRow("instrument client")
+        << true << QStringList{"logo", "Microscope", "Settings", "Load", "Save As", "filler"}
+        << QStringList{"Load", "Save As", "", "Exit"};
+}
+
+void MainWindowPanelsTest::menusToolBarAndStatusBarOfEachMode()
+{
+    QFETCH(bool, clientMode);
+    QFETCH(QStringList, toolBar);
+    QFETCH(QStringList, fileMenu);
+    auto w = makeWindow(clientMode);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+
+    // The menu bar is never visible; its actions are there all the same.
+    QVERIFY(!w->menuBar()->isVisible());
+    QStringList fileEntries;
+    for (QAction* a : w->fileMenu->actions())
+        fileEntries << a->text();
+    QCOMPARE(fileEntries, fileMenu);
+    QStringList viewEntries;
+    for (QAction* a : w->viewMenu->actions()) {
+        viewEntries << a->text();
+        QVERIFY(a->isCheckable());
+        QCOMPARE(a->isChecked(), a != w->fullScreenAct);
+    }
+    QCOMPARE(viewEntries, (QStringList{"Full Screen", "Instrument", "DUT", "MiniMap", "Images", "Low Mag",
+                                       "Results", "Live Stream"}));
+    QCOMPARE(w->viewInstrumentAct->isEnabled(), !clientMode);
+    QCOMPARE(w->fullScreenAct->shortcut(), QKeySequence(QKeySequence::FullScreen));
+    QVERIFY(!w->saveAsAct->isEnabled());
+
+    // The tool bar, top to bottom, with only the buttons of the mode shown.
+    QCOMPARE(w->toolBar->objectName(), QString("toolbar"));
+    QCOMPARE(w->toolBarArea(w->toolBar), Qt::LeftToolBarArea);
+    QVERIFY(!w->toolBar->isMovable());
+    QStringList items;
+    for (QAction* a : w->toolBar->actions()) {
+        QWidget* item = w->toolBar->widgetForAction(a);
+        if (!item->isVisible())
+            continue;
+        if (auto* b = qobject_cast<QToolButton*>(item))
+            items << b->text();
+        else
+            items << (item == w->logoLabel ? "logo" : "filler");
+    }
+    QCOMPARE(items, toolBar);
+    QCOMPARE(w->logoLabel->size(), QSize(100, 30));
+    QVERIFY(!w->logoLabel->pixmap()->isNull());
+    // Hidden buttons of the other mode still exist for the control groups.
+    QVERIFY(w->overlayToolBtn && w->saveToolBtn && w->threeDToolBtn);
+    QVERIFY(!w->saveAsToolBtn->isEnabled() && !w->overlayToolBtn->isEnabled());
+    QCOMPARE(w->instrumentToolBtn->isEnabled(), !clientMode);
+    QCOMPARE(w->dutToolBtn != nullptr, !clientMode);
+    QCOMPARE(w->microscopeToolBtn != nullptr, clientMode);
+
+    // The status bar ends with the link icon or the clock.
+    QCOMPARE(w->fpsLabel->text(), QString("FPS: 0"));
+    QCOMPARE(w->versionLabel->text(), QString("Version: 1.3.3"));
+    QVERIFY(w->pathLabel->text().isEmpty());
+    if (clientMode) {
+        QCOMPARE(w->linkIconLabel->toolTip(), QString("Disconnected"));
+        QVERIFY(w->linkIconLabel->pixmap() && !w->linkIconLabel->pixmap()->isNull());
+        QCOMPARE(w->linkIconLabel->pixmap()->toImage(), QPixmap(":/Disconnected").toImage());
+        QVERIFY(w->assetLabel->text().isEmpty());
+        QVERIFY(!w->clockLabel && !w->clockTimer);
+        QVERIFY(w->statusBarHeight > 0);
+    } else {
+        QVERIFY(!w->linkIconLabel && !w->assetLabel);
+        QVERIFY(w->clockLabel->isVisible());
+        QCOMPARE(w->clockTimer->interval(), 1000);
+    }
+}
+
+void MainWindowPanelsTest::clockTicksEverySecondInTheSettingsFormat()
+{
+    auto w = makeWindow(false);
+    auto settings = std::make_unique<ConfigWin>(false);
+    w->configWin = settings.get();
+    auto* formats = settings->findChild<QComboBox*>("dateTimeCmbox");
+    QVERIFY(formats);
+    formats->setCurrentText("yyyy-MM-dd hh:mm:ss");
+
+    QSignalSpy ticks(w->clockTimer, &QTimer::timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(ticks.count(), 1, 1500);
+    const QDateTime first = QDateTime::fromString(w->clockLabel->text(), "yyyy-MM-dd hh:mm:ss");
+    QVERIFY2(first.isValid(), qPrintable(w->clockLabel->text()));
+    QVERIFY(qAbs(first.secsTo(QDateTime::currentDateTime())) <= 1);
+
+    // A new format shows at the next tick, with the time of that tick.
+    formats->setCurrentText("dd-MM-yyyy hh:mm:ss");
+    QCOMPARE(formats->currentText(), QString("dd-MM-yyyy hh:mm:ss"));
+    QTRY_COMPARE_WITH_TIMEOUT(ticks.count(), 2, 1500);
+    const QDateTime second = QDateTime::fromString(w->clockLabel->text(), "dd-MM-yyyy hh:mm:ss");
+    QVERIFY2(second.isValid(), qPrintable(w->clockLabel->text()));
+    QVERIFY(first.secsTo(second) >= 0);
+    QVERIFY(qAbs(second.secsTo(QDateTime::currentDateTime())) <= 1);
+    w->configWin = nullptr;
+}
+
+void MainWindowPanelsTest::dateTimeFormatReachesTheInstrumentModel()
+{
+    RavlinAPI model;
+    g_ravlinAPI = &model;
+    auto w = makeWindow(true);
+    w->slotSetDateTimeFormat("dd-MM-yyyy hh:mm:ss");
+    QCOMPARE(model.read(&RavlinAPI::dateTimeFormat), QString("dd-MM-yyyy hh:mm:ss"));
+    // Client mode has no clock to follow it.
+    w->slotShowDateTime();
+    QVERIFY(!w->clockLabel);
+    g_ravlinAPI = nullptr;
+}
+
+QTEST_MAIN(MainWindowPanelsTest)
+#include "MainWindowPanelsTest.moc"
