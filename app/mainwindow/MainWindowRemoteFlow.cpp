@@ -168,6 +168,8 @@ void MainWindow::connectRemoteFlowSignals()
 {
     if (!g_instrumentClientMode)
         return;
+    if (startTestBtn)
+        connect(startTestBtn, SIGNAL(clicked(bool)), this, SLOT(slotStartTest()), Qt::UniqueConnection);
     if (g_ravlinAPI) {
         connect(g_ravlinAPI, &RavlinAPI::sigEndFace, this, &MainWindow::slotEndFace);
         connect(g_ravlinAPI, &RavlinAPI::sigErrorResult, this, &MainWindow::slotErrorResult);

@@ -259,7 +259,9 @@ private slots:
         w->fibreImageNames = QStringList{"kept"};
         QElapsedTimer clock;
         clock.start();
-        w->slotStartTest();
+        // The instrument panel enables Start Test once the instrument is ready.
+        w->startTestBtn->setEnabled(true);
+        w->startTestBtn->click();
         QVERIFY(clock.elapsed() >= 2000);
         QCOMPARE(g_log.filter(QRegularExpression("^state testing \\d+$")).size(), 20);
         QCOMPARE(w->resultBanner->text(), QString("Cannot start test\nnot in live mode"));
