@@ -132,6 +132,14 @@ QStringList filesIn(const QString& folder, const QString& filter = "*")
     return QDir(folder).entryList({filter}, QDir::Files, QDir::Name);
 }
 
+// A window whose instrument panel gives the state word.
+class StateWordWindow : public MainWindow
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE QString getTestState() { return QStringLiteral("tested"); }
+};
+
 } // namespace
 
 class MainWindowRemoteFlowTest : public QObject
@@ -145,7 +153,7 @@ class MainWindowRemoteFlowTest : public QObject
     quint16 restPort = 0;
 
     // The window with what its panels and views would give it.
-    void makeWindow(bool withClient, bool withRest)
+    void makeWindow(bool withClient, bool withRest, bool withStateWord = false)
     {
         g_ravlinThread = withClient ? client : nullptr;
         qputenv("ZH_STREAM_PORT", QByteArray::number(freePort()));
@@ -154,7 +162,10 @@ class MainWindowRemoteFlowTest : public QObject
         // The window hands the settings window's instrument address to the
         // client: the simulated instrument.
         qputenv("ZH_INSTRUMENT_ADDRESS", QString("127.0.0.1:%1").arg(sim->port()).toLatin1());
-        w = std::make_unique<MainWindow>();
+        if (withStateWord)
+            w = std::make_unique<StateWordWindow>();
+        else
+            w = std::make_unique<MainWindow>();
         QWidget* host = w.get();
         // What the window's builders have not made yet, the test gives it.
         QVERIFY(w->mainView && w->secondView && w->lowMagView);
@@ -508,6 +519,22 @@ private slots:
         }
         QCOMPARE(errorOf(finish(run)), error);
         QCOMPARE(errorOf(finish(startCurl("/apex/mscope/v1/test/result"))), error);
+    }
+
+    // The REST reads of the window: the state word of the instrument panel
+    // and the device-under-test fields, read on the GUI thread.
+    void stateWordAndTestInfoComeFromTheWindow()
+    {
+        makeWindow(false, true, true);
+        w->serialNumberEdit->setText("SN-1");
+        w->notesEdit->setPlainText("two\nlines");
+        const QJsonObject state = QJsonDocument::fromJson(finish(startCurl("/apex/mscope/v1/state"))).object();
+        QCOMPARE(state["result"].toObject()["state"].toString(), QString("tested"));
+        const QJsonObject info =
+            QJsonDocument::fromJson(finish(startCurl("/apex/mscope/v1/test/info"))).object()["result"].toObject();
+        QCOMPARE(info["Customer"].toString(), QString("ACME"));
+        QCOMPARE(info["SN"].toString(), QString("SN-1"));
+        QCOMPARE(info["Notes"].toString(), QString("two\nlines"));
     }
 
     void testRunTimesOut()
