@@ -320,6 +320,13 @@ private slots:
         QCOMPARE(defects[0]->particle->Passes, 1);
         QCOMPARE(defects[0]->color, w->particleColor);
         QCOMPARE(defects[0]->particle->Type, 0);
+        // The counts per zone go back into the model (both scratches lie in
+        // zone B by the instrument's word).
+        const auto counts = api->withLock([](const RavlinAPI& m) {
+            return std::make_pair(m.endFaces[0]->zones[0].scratchCount, m.endFaces[0]->zones[1].scratchCount);
+        });
+        QCOMPARE(counts.first, 0);
+        QCOMPARE(counts.second, 2);
         const QList<ZH_FullScratch*> scratches = w->imageList[0]->allScratches();
         QCOMPARE(scratches.size(), 2);
         QCOMPARE(scratches[0]->scratch->Polarity + scratches[1]->scratch->Polarity, 1);
