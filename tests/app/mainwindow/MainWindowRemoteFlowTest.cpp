@@ -359,6 +359,8 @@ private slots:
         QCOMPARE(result["info"].toObject()["Customer"].toString(), QString("ACME"));
         QCOMPARE(w->resultBanner->text(), QString("TEST FAIL"));
         QVERIFY(w->resultBanner->styleSheet().contains("#FF3333"));
+        // The views take the colour of the last end face shown.
+        QCOMPARE(w->mainView->styleSheet(), QString("QGraphicsView { border: 2px solid #ff0000;  }"));
         QCOMPARE(w->startTestBtn->text(), QString("Start Test"));
         QTRY_VERIFY(requests("POST /olm/mscope/v1/goLive") >= 2);
 
