@@ -19,12 +19,19 @@
 // "created once <class> exists".
 
 #include "AgentLinkHost.h"
+#include "DeviceEnums.h"
 #include "DutFieldsServices.h"
 #include "EngineWorkerServices.h"
+#include "FeatureRecords.h"
+#include "InspectionResult.h"
+#include "InspectionZone.h"
 #include "ImageMetadata.h"
 #include "gShape.h"
 #include "MainWindowServices.h"
+#include "RavlinAPI.h"
+#include "RestListenerHost.h"
 #include "StageCalibration.h"
+#include "ComPort_Thread.h"
 
 #include <QColor>
 #include <QFont>
@@ -42,10 +49,13 @@
 #include <QString>
 #include <QStringList>
 #include <QThread>
+#include <QVector>
 
 #include <array>
+#include <functional>
 #include <memory>
 
+class AgentLink;
 class QAbstractButton;
 class QAction;
 class QGraphicsItem;
@@ -64,6 +74,7 @@ class QTabWidget;
 class QStackedWidget;
 class QStatusBar;
 class QTableWidget;
+class QTableWidgetItem;
 class QMenu;
 class QToolBar;
 class QTextEdit;
@@ -74,7 +85,6 @@ class QUdpSocket;
 
 class AgentLink;
 class DutSetupWin;
-class InspectionResult;
 class JsonParser;
 class MetaDataWin;
 class ProfileWin;
@@ -87,6 +97,7 @@ class talFlatButton;
 class cTraces;
 class XmlParser;
 class restThread;
+class RESTRequestListener;
 class talAnimateButton;
 class talButton;
 class talCheckBox;
@@ -203,8 +214,8 @@ public:
     cReports* reportWorker = nullptr;         // lives on reportThread
     QThread reportThread;
     restThread* restServer = nullptr;         // client mode, made by startRestServer
-    // comPortThread (the serial switch-over watcher): created once
-    // ComPort_Thread exists.
+    // comPortThread (the serial switch-over watcher): with the instrument
+    // panel below.
     // The link to the local agent (local mode): its HTTP worker, request
     // body and command socket; the agent is started detached.
     AgentLink* agentLink = nullptr;
@@ -586,6 +597,85 @@ private:
     T onGuiThread(Read read) const;
     QString fieldText(QLineEdit* field) const;
 
+    // ==== companion-instrument panel, link state, switch-over and settings
+    // window (MainWindowInstrumentPanel.cpp)
+public:
+    // The state word of the REST API: "disconnected", "testing", "tip",
+    // "error", "tested" or "idle" (the first rule that applies). GUI thread;
+    // the REST thread asks for it by a blocking queued call.
+    Q_INVOKABLE QString getTestState();
+    // The connections of the instrument model, the instrument client, the
+    // watcher, the settings window and the panel controls that exist
+    // (each made once, however often this runs).
+    void connectInstrumentPanelSignals();
+
+    // The instrument's index of the entry in each row of the profile and
+    // connector combo boxes.
+    QList<int> profileIndexList;
+    QList<int> connectorIndexList;
+    // The link to the instrument as last reported (down until the first
+    // report).
+    bool ravlinLinkUp = false;
+    // The serial switch-over watcher, built with the window.
+    ComPort_Thread comPortThread;
+
+public slots:
+    void setRavlinProfiles(QStringList names, QStringList indices);
+    void setRavlinConnectors(QStringList names, QStringList indices);
+    void slotSelectedProfile(QString name);
+    void slotSelectedConnector(QString name);
+    void slotProfileChanged(int row);
+    void slotConnectorChanged(int row);
+    void slotTipChanged(QString partNumber);
+    void slotTestInfo(QStringList fields);
+    void slotTestClear();
+    void enableRavlinState(bool ready);
+    void slotAssetInfo(QString model, QString serialNo, QString swVersion);
+    void slotRavlinConnected(bool connected);
+    void slotComPortSwitchOver();
+    void slotPanSliderPosition(int steps);
+    void slotFocusSliderPosition(int steps);
+    void slotSetPanRange(int minimum, int maximum);
+    void slotPanSliderReleased(int steps);
+    void slotFocusSliderReleased(int steps);
+    void slotShowMicroscope(bool show);
+    void slotCloseMicroscopeWin();
+    void slotDiagnosticRavlin();
+    void slotFileDownloadComplete();
+    void slotUpgradeRavlin();
+
+private:
+    // Empty verdict banner on the background colour.
+    void clearVerdictBanner();
+    // True when the running slot was called by the instrument client or the
+    // instrument model (a value read back from the instrument).
+    bool calledByInstrument() const;
+    // Runs change on the control with its connections to this window removed,
+    // then connects signal to slot again (exactly once).
+    void changeQuietly(QObject* control, const char* signal, const char* slot,
+                       const std::function<void()>& change);
+    void setSliderPosition(QSlider* slider, const char* slot, int steps);
+    // ==== end of companion-instrument panel, link state, switch-over and
+    // settings window
+
+    // ==== reports and about box (MainWindowReports.cpp)
+public:
+    void connectReportSignals();
+    // The about box text for the state of this moment.
+    QString aboutText();
+
+    // Print Report was pressed and its report is still to be announced.
+    bool reportPrintPending = false;
+    // Per-fibre reports written since Print Report was pressed.
+    QStringList printedReports;
+
+public slots:
+    void slotPrintReport();
+    void slotReportPrinted(QString path);
+    void slotSetReportFormat(bool html);
+    void slotShowReportWin();
+    void showAbout();
+    // ==== end of reports and about box
     // ==== dock panels, menus, tool bar, status bar and look
     // (MainWindowPanels.cpp, MainWindowMenus.cpp, MainWindowStyle.cpp)
 public:
@@ -748,6 +838,267 @@ public slots:
     void slotFontSizeChanged(int choice);
 
     // ==== end of dock panels, menus, tool bar, status bar and look
+
+    // ==== analysis intake, evaluation and overlay
+    // (MainWindowIntake.cpp, MainWindowEvaluation.cpp, MainWindowOverlay.cpp)
+public:
+    // The stage moves of a multi-fibre connector from the layout (rows,
+    // columns, spacings): mpoMoves holds (step number, millimetres) in
+    // ascending step order; mpoStep is the index of the present step.
+    void planMpoMoves();
+    // The move of one step by its number (0 and 5 pan right, 1 scan down,
+    // 2 and 3 pan left, 4 scan up), relative, through the motor window.
+    void performMpoStep(int step, float distance);
+    void addCladdingToImage(ZH_Cladding* cladding);
+    void keepInspectionResult(InspectionResult result);
+    // Puts each particle and scratch of the current image without a zone in
+    // the first zone (profile order) whose outer circle around its cladding
+    // holds one of its outline points (a scratch: one of its end points);
+    // with drawZones the zone circles go on the views.
+    void setDefectZones(bool drawZones);
+    // Fills the tables from the current image; true when a zone of it fails.
+    bool setResultTables();
+    void clearResultTables();
+    // Read-only cells whose WhatsThis role holds the row index; a number
+    // cell holds the value itself, so that the table sorts numerically.
+    static QTableWidgetItem* makeTextItem(QString text, int row);
+    static QTableWidgetItem* makeNumberItem(float value, int row);
+    // The banner at the end of a test: "TEST FAIL", "TEST PASS" or the
+    // inspection error.
+    void showTestVerdict(bool failed, bool inspectionError);
+    // The connections of the result tables and the main view's clicks.
+    void connectAnalysisSignals();
+    // The controls a run keeps off: the image list, "Analyze", "Profiles",
+    // "MetaData", the file controls, the instrument panel's tabs and "Exit".
+    void setAnalysisControlsEnabled(bool on);
+    // Replaces the current image's picture and file with the engine's
+    // two-exposure result; false (nothing replaced) when there is none.
+    bool fetchTwoExposureResult();
+    // "Generate Reports Automatically": the view's picture and the report.
+    void generateAutomaticReport(const QString& baseName);
+    // The image's histogram as the plot's first trace (crosshairs shown);
+    // null clears it and hides the crosshairs.
+    void showHistogram(talImage* image);
+    // The views that get the current image's analysis items: the main view
+    // and, when it shows the same picture, the second.
+    QList<snapshotView*> analysisViews() const;
+    // After a highlight: the overlays drawn again, tables left as they are.
+    void redrawWithoutTables();
+
+    // The magnification of the running analysis (0 high, 1 low).
+    int analysisMagnification = 0;
+
+    // The defect last highlighted from the defect table (-1: none yet).
+    int lastSelectedDefect = -1;
+    // The running test met an image it could not judge (no zones or no
+    // claddings).
+    bool inspectionError = false;
+
+
+public slots:
+    void slotAnalyzeImage();
+    void slotCladding(ZH_Cladding* cladding);
+    void slotParticle(ZH_FullParticle* particle);
+    void slotScratch(ZH_FullScratch* scratch);
+    void slotInspectionZone(InspectionZone zone);
+    void slotInspectionResult(InspectionResult result);
+    void slotAnalysisComplete(bool ok);
+    void slotAnalysisTimer(int ms);
+    void slotCheckWithinCladding(QPointF point);
+    void slotDefectItemSelected(QTableWidgetItem* item);
+    void slotScratchItemSelected(QTableWidgetItem* item);
+    void slotReportItemSelected(QTableWidgetItem* item);
+    void slotSelectFiberImage(int row, int column);
+    void createOverlay(bool updateTable = true);
+    // ==== end of analysis intake, evaluation and overlay
+    // ==== local test sequence and manual microscope controls
+    // (MainWindowSequence.cpp, MainWindowManualControls.cpp)
+public:
+    // The connections of the sequence and of the manual controls, for the
+    // senders that exist; made once each (calling again adds nothing).
+    void connectSequenceSignals();
+
+    ZH_Cladding* centralCladding(int width, int height);
+    QVector<double> computeHistogram(QImage image, int bins);
+    void find_CladdingsLM();
+    void setSnapShot(QImage image);
+    // The illumination and camera bookkeeping of the manual controls.
+    void setExposureRange(int magnification);
+    void setExposureFields(float exposure, bool applyToCamera);
+    void setGainFields(float gain, bool applyToCamera);
+    void setCameraExposure(float exposure, bool applyToCamera);
+    void setCameraGain(float gain, bool applyToCamera);
+    void adjustFocusSpeedForStep(float step);
+    void adjustPanSpeedForStep(float step);
+    void adjustScanSpeedForStep(float step);
+    void applyRingFields();
+    void applyImageDecimation(bool on);
+
+    // A frame of the running stream into buffer (frameWidth x frameHeight
+    // bytes), fetched again while the camera reports an error, for at most
+    // frameRetryMs; the camera's last code (0: a frame).
+    int fetchFrame(unsigned char* buffer);
+    int frameRetryMs = 2000;
+    // The capture in progress ended early (no frame, a failed autofocus);
+    // the message that says why.
+    bool captureAborted = false;
+    QString captureAbortText;
+    // Result of the last autofocus run (0: focused; the focus library's code).
+    int lastFocusResult = 0;
+    // The low-magnification location's bounding values of the found
+    // claddings' centres; empty until the first cladding.
+    bool lmBoundsSet = false;
+    double lmMinX = 0, lmMaxX = 0, lmMinY = 0, lmMaxY = 0;
+    QLabel* cameraErrorLabel = nullptr;  // "Could not connect to camera"
+    // The "Min Distance (mm)" label of an axis: 0 pan, 1 scan, 2 focus.
+    QLabel* minDistanceLabel(int axis) const { return minDistanceLabels.value(axis); }
+
+
+public slots:
+    void slotStartTest();
+    void slotCaptureAnalyzeImage();
+    void slotAutoFocus();
+    void slotFocusAndAnalysis();
+    void slotDoAutoFocus();
+    void slotSetAutoExposure(bool enable);
+    bool slotSnapShot();
+    void slotFullScreenSnapShot(QImage image);
+    void slotMotorConnected(bool connected);
+    void startStreaming();
+    void stopStreaming();
+    void processFrameAndUpdateGUI();
+    void setCameraImage(QPixmap pixmap);
+
+    void slot_X_LEFT_clicked();
+    void slot_X_RIGHT_clicked();
+    void slot_X_Home_clicked();
+    void slot_Y_UP_clicked();
+    void slot_Y_DOWN_clicked();
+    void slot_Y_Home_clicked();
+    void slot_Z_UP_clicked();
+    void slot_Z_DOWN_clicked();
+    void slot_Z_Home_clicked();
+    void slotSetPanSpeed();
+    void slotSetScanSpeed();
+    void slotFocusSpeedChanged(QString text);
+    void slotSpeedTextChanged();
+    void setMotorControlFields();
+    void slotPanMoveComplete();
+    void slotScanMoveComplete();
+    void slotFocusMoveComplete();
+    void slotPanHomeComplete();
+    void slotScanHomeComplete();
+    void slotMagnificationTabChanged(bool checked);
+    void slotChangeMagnification(ZH_MotorMagnification magnification);
+    void slotFlipMagnificationMirror(bool checked);
+    void slotSetAxialLight();
+    void slotSetObliqueLight();
+    void slotTenTimesPower();
+    void slotSetAxialPower10x(int power);
+    void slotSetRingLight(int channel, int value);
+    void slotUpdateCenterLight();
+    void slotUpdateWestLight();
+    void slotUpdateInnerLight();
+    void slotUpdateNorthLight();
+    void slotUpdateOuterLight();
+    void slotUpdateEastLight();
+    void slotUpdateSouthLight();
+    void slotCenterLabelClicked();
+    void slotWestLabelClicked();
+    void slotInnerLabelClicked();
+    void slotNorthLabelClicked();
+    void slotOuterLabelClicked();
+    void slotEastLabelClicked();
+    void slotSouthLabelClicked();
+    void slotSetExposureValue(int value);
+    void slotSetGainValue(int value);
+    void slotExposureValue();
+    void slotGainValue();
+    void slotResetCameraSettings();
+    void slotResetSettings();
+    void slotSetDecimation(bool on);
+    void showRefreshRate(QString text);
+    void slotShowMotorControlWin();
+
+private:
+    static void findCladdingsLmCallback(ZH_FeatureHead** records, uint32_t count);
+    static void autoExposureCallback(float exposure);
+    // Ends a capture that cannot go on: the message, the cursor, Start Test idle.
+    void abortCapture();
+    // The snapshot's metadata, written right after its file.
+    void writeSnapshotMetadata(const QString& path, float nmPerPixel);
+    // The station part of snapshot names; placeholder when the field is empty.
+    QString stationForName(const QString& placeholder);
+    // The ring field of a light table row, its setter and saved index.
+    void updateRingLight(int row);
+    void ringLabelClicked(int row);
+    // Re-reads the frame size from the camera and makes a new frame buffer
+    // (every byte 48); the old one is released.
+    void setFrameSize();
+    // 0 high, 1 low (the motor worker's); high without the motor window.
+    int magnification() const;
+    bool motorConnected() const;
+    void lowerSpeedForStep(float step, QLineEdit* field, QLabel* minLabel, const char* lowest,
+                           void (MainWindow::*apply)(), bool log);
+    // Shows per ring row the saved level of the given index (-1: 0) and sends
+    // the seven fields.
+    void showRingRows(const int (&sources)[7]);
+    // ==== end of local test sequence and manual microscope controls
+    // ==== remote test flow and REST endpoints (MainWindowRemoteFlow.cpp)
+public:
+    // The endpoint object of the REST thread (made on that thread).
+    RESTRequestListener* createRestListener();
+    // Releases a waiting GET test/run: with an empty errorText the test ended
+    // with its result, else with that error. Nothing when none waits.
+    void releaseRemoteTestWait(const QString& errorText);
+    // The instrument-client branches of slotStartTest and
+    // slotCaptureAnalyzeImage.
+    void startRemoteTest();
+    void captureAnalyzeRemote();
+    // The verdict banner cleared and the file names of the last result
+    // forgotten.
+    void clearRemoteResult();
+    // Report jobs for the last remote result; the path of the report file
+    // posted (per fibre: the first end face's), empty when none was posted.
+    QString generateRavlinReports();
+    // The stored result rewritten with the saved file names and the report.
+    QByteArray getTestResult();
+    // GET test/result: the error of a failed last test, else getTestResult.
+    RestTestResult restTestResult();
+    void connectRemoteFlowSignals();
+    // "Load File Set": shows a saved remote result; writes no result file
+    // or report, sends nothing to the instrument and releases nothing.
+    void loadRavlinResultFile(const QString& path);
+    std::unique_ptr<RestListenerHost> makeRestHost();
+
+    // File names of the last remote result, by end face.
+    QStringList fibreImageNames;
+    QStringList lowMagImageNames;
+    QStringList overlayImageNames;
+    QString testBaseName;
+    QString endFaceFolder;
+    // The report file posted for the last remote result (empty: none).
+    QString ravlinReportPath;
+    // The connector picture's file of the result being shown (written once).
+    QString connectorImageName;
+    // A remote test runs from its start to its result or error; the error
+    // that ended the last one (empty after a result).
+    bool remoteTestActive = false;
+    QString remoteTestError;
+    // Size of the fibre image being shown.
+    int captureImageWidth = 0;
+    int captureImageHeight = 0;
+    std::unique_ptr<RestListenerHost> restHost;
+
+public slots:
+    void slotTestStarted();
+    void slotEndFace(RavlinAPI::EndFace* endFace, int index);
+    void slotAddRavlinParticle(Particle* defect, ZH_Cladding* cladding, QList<ZH_Point> points);
+    void slotAddRavlinScratch(Scratch* scratch, ZH_Cladding* cladding, float nmPerPixel);
+    void slotAddRavlinZone(RavlinAPI::zoneDefinition zone);
+    void showRavlinResults();
+    void slotErrorResult(QString code);
+    // ==== end of remote test flow and REST endpoints
 
     // ==== wiring, dock toggles, full screen, texts and languages
     // (MainWindowWiring.cpp, MainWindowDocks.cpp, MainWindowTexts.cpp)

@@ -15,6 +15,7 @@
 #include "ProfileWin.h"
 #include "ReportsWin.h"
 #include "StartupWin.h"
+#include "StreamJpeg.h"
 #include "cDatabase.h"
 #include "cReports.h"
 #include "talCheckBox.h"
@@ -57,6 +58,11 @@ void MainWindow::connectSignals()
     connectOwnedObjects();
     connectViewToolSignals();
     connectPanelSignals();
+    connectInstrumentPanelSignals();
+    connectReportSignals();
+    connectAnalysisSignals();
+    connectSequenceSignals();
+    connectRemoteFlowSignals();
 
     // The View menu (the docks' closed states are the panels'), and the
     // builders' rows whose slots are here.
@@ -107,6 +113,9 @@ void MainWindow::connectSignals()
     // Settings window.
     wire(configWin, SIGNAL(sigTemplateChanged(QString)), reportWorker, SLOT(slotTemplateChanged(QString)));
     wire(configWin, SIGNAL(sigLanguageChanged(QString)), this, SLOT(slotLanguageChanged(QString)));
+
+    // Stream view.
+    wire(streamJpeg, SIGNAL(sigRefreshRate(QString)), this, SLOT(showRefreshRate(QString)));
 
     // Database object.
     wire(g_database, SIGNAL(sigConnectionChanged()), this, SLOT(slotDatabaseChanged()));

@@ -1,11 +1,9 @@
 // The whole wiring of the main window as one table: for each row, in each
 // mode, the sender's signal is connected to the named receiver's slot (or,
 // where the row does not belong to the mode, it is not), checked against
-// the live window's connections. Rows whose sender, receiver or slot the
-// program does not have yet are listed once in kWaiting with what they wait
-// for; a waiting row that turns out connected fails too, so that the list
-// only ever shrinks. Behaviour on top: the order of the 3D "Reset", the
-// launcher coming back when windows close, and the controls of each mode.
+// the live window's connections. Behaviour on top: the order of the 3D
+// "Reset", the launcher coming back when windows close, the launcher's motor
+// tile reaching nothing, and the controls of each mode.
 
 #include "ConfigWin.h"
 #include "DatabaseWin.h"
@@ -16,6 +14,8 @@
 #include "JsonParser.h"
 #include "MainWindow.h"
 #include "MetaDataWin.h"
+#include "MicroscopeWin.h"
+#include "ComPort_Thread.h"
 #include "MotorControlWin.h"
 #include "MyGLWidget.h"
 #include "ProfileWin.h"
@@ -69,8 +69,6 @@ struct Row {
 };
 
 #define AT(expr) [](MainWindow * w) -> QObject* { Q_UNUSED(w); return (expr); }
-// A sender or receiver the program has no member or class for yet.
-const Locator kNone = [](MainWindow*) -> QObject* { return nullptr; };
 
 // The tables, by sender, in the order the connections are made.
 const QList<Row>& table()
@@ -201,9 +199,9 @@ const QList<Row>& table()
         {"config date format", AT(w->configWin), "sigSetDateTimeFormat(QString)", AT(w), "slotSetDateTimeFormat(QString)"},
 
         // Companion-instrument settings window (client mode).
-        {"microscope upgrade", kNone, "sigUpgradeRavlin()", AT(w), "slotUpgradeRavlin()", Client},
-        {"microscope diagnostic", kNone, "sigDiagnosticRavlin()", AT(w), "slotDiagnosticRavlin()", Client},
-        {"microscope close", kNone, "sigCloseWin()", AT(w), "slotCloseMicroscopeWin()", Client},
+        {"microscope upgrade", AT(w->microscopeWin), "sigUpgradeRavlin()", AT(w), "slotUpgradeRavlin()", Client},
+        {"microscope diagnostic", AT(w->microscopeWin), "sigDiagnosticRavlin()", AT(w), "slotDiagnosticRavlin()", Client},
+        {"microscope close", AT(w->microscopeWin), "sigCloseWin()", AT(w), "slotCloseMicroscopeWin()", Client},
 
         // Motor control window, first group.
         {"motor message", AT(w->motorControlWin), "sigShowMessageBox(QString,QString,int)", AT(w), "slotShowMessageBox(QString,QString,int)"},
@@ -287,7 +285,7 @@ const QList<Row>& table()
         {"api pan range", AT(g_ravlinAPI), "sigSetPanRange(int,int)", AT(w), "slotSetPanRange(int,int)"},
         {"api asset", AT(g_ravlinAPI), "sigAssetInfo(QString,QString,QString)", AT(w), "slotAssetInfo(QString,QString,QString)"},
         {"api error", AT(g_ravlinAPI), "sigErrorResult(QString)", AT(w), "slotErrorResult(QString)"},
-        {"api firmware", AT(g_ravlinAPI), "sigFirmWareProgress(int)", kNone, "slotFirmWareProgress(int)", Client},
+        {"api firmware", AT(g_ravlinAPI), "sigFirmWareProgress(int)", AT(w->microscopeWin), "slotFirmWareProgress(int)", Client},
         {"api dut info", AT(g_ravlinAPI), "sigDUTInfo(QStringList)", AT(w), "slotTestInfo(QStringList)"},
 
         // Companion-instrument worker (queued).
@@ -303,7 +301,7 @@ const QList<Row>& table()
         // Last group.
         {"report printed", AT(w->reportWorker), "sigReportPrinted(QString)", AT(w), "slotReportPrinted(QString)"},
         {"stream refresh", AT(w->streamJpeg), "sigRefreshRate(QString)", AT(w), "showRefreshRate(QString)"},
-        {"com port switch-over", kNone, "sigComPortSwitchOver()", AT(w), "slotComPortSwitchOver()"},
+        {"com port switch-over", AT(&w->comPortThread), "sigComPortSwitchOver()", AT(w), "slotComPortSwitchOver()"},
 
         // Made by the builders before the wiring step.
         {"trace added", AT(w->histogramTraces), "sigTraceAdded(int)", AT(w), "slotTraceAdded(int)"},
@@ -336,48 +334,6 @@ const QList<Row>& table()
          }},
     };
     return rows;
-}
-
-// Rows that cannot be connected yet, with what each waits for. A row
-// leaves this list as soon as its connection is made.
-const QMap<QString, QString>& waiting()
-{
-    static const QMap<QString, QString> list = [] {
-        QMap<QString, QString> m;
-        auto add = [&m](const QString& why, const QStringList& ids) {
-            for (const QString& id : ids)
-                m.insert(id, why);
-        };
-        add("the result intake slots", {"xml zone", "xml result", "xml particle", "xml scratch", "xml cladding",
-                                        "json zone", "json particle", "json scratch", "json cladding"});
-        add("the test sequence and manual control slots",
-            {"3d reset view", "3d reset camera", "start test", "stream af", "snapshot", "main refresh",
-             "stream refresh", "low mag snapshot", "motor magnification", "motor ring light", "motor axial 10x",
-             "motor axial 2x", "motor speed", "motor connected", "auto exposure", "exposure slider",
-             "exposure field", "gain slider", "gain field", "autofocus", "autofocus analyze", "decimation",
-             "camera analyze", "flip mirror", "pan left", "pan right", "pan home", "scan up", "scan down",
-             "scan home", "focus up", "focus down", "focus home", "pan speed", "scan speed", "focus speed combo",
-             "focus speed field", "pan moved", "pan homed", "scan moved", "scan homed", "focus moved",
-             "magnification switch", "power field", "axial light", "ring light", "center led field",
-             "inner led field", "outer led field", "north led field", "east led field", "south led field",
-             "west led field", "center led icon", "inner led icon", "outer led icon", "north led icon",
-             "east led icon", "south led icon", "west led icon"});
-        add("the analysis, evaluation and result table slots",
-            {"analysis analyze", "main click", "fiber table", "zone table", "defect table"});
-        add("the reports and about box slots", {"launcher reports", "config report format", "report printed",
-                                                 "print report", "help about", "tool about"});
-        add("the companion-instrument settings window and its slots",
-            {"microscope upgrade", "microscope diagnostic", "microscope close", "api firmware",
-             "tool microscope"});
-        add("the remote flow and instrument panel slots",
-            {"api end face", "api tip", "api profiles", "api profile", "api connectors", "api connector",
-             "api pan range", "api asset", "api error", "api dut info", "worker results", "worker pan",
-             "worker focus", "worker started", "worker connected", "worker error", "worker download",
-             "worker ready"});
-        add("the serial switch-over watcher", {"com port switch-over"});
-        return m;
-    }();
-    return list;
 }
 
 bool inMode(Mode mode, bool client)
@@ -475,17 +431,10 @@ private slots:
             if (!inMode(row.mode, clientMode)) {
                 if (state == "connected")
                     problems << where + "connected in a mode it does not belong to";
-            } else if (waiting().contains(row.id)) {
-                if (qEnvironmentVariableIsSet("ZH_SHOW_WAITING"))
-                    qInfo().noquote() << "waiting" << where + state;
-                if (state == "connected")
-                    problems << where + "connected now; take it off the waiting list";
             } else if (state != "connected") {
                 problems << where + state;
             }
         }
-        for (const QString& id : waiting().keys())
-            QVERIFY2(ids.contains(id), qPrintable("waiting for a row not in the table: " + id));
         // One line per wrong row (a failure message alone would be cut short).
         for (const QString& problem : problems)
             qWarning().noquote() << problem;
@@ -500,8 +449,7 @@ private slots:
             // Disconnecting what is not connected reports false.
             QVERIFY(!QObject::disconnect(w.startupWin, SIGNAL(sigMotorControlWin()), &w, nullptr));
             QVERIFY(!QObject::disconnect(w.startupWin, SIGNAL(sigMotorControlWin()), nullptr, nullptr));
-            if (w.motorControlWin && w.metaObject()->indexOfSlot("slotFocusHomeComplete()") >= 0)
-                QVERIFY(!QObject::disconnect(w.motorControlWin, nullptr, &w, SLOT(slotFocusHomeComplete())));
+            QVERIFY(!QObject::disconnect(w.motorControlWin, nullptr, &w, SLOT(slotFocusHomeComplete())));
         }
     }
 
@@ -510,11 +458,7 @@ private slots:
         g_instrumentClientMode = false;
         MainWindow w;
         QSlider* exposureSlider = w.exposureSlider;
-        const bool ready = exposureSlider && w.metaObject()->indexOfSlot("slotResetCameraSettings()") >= 0 &&
-                           w.metaObject()->indexOfSlot("slotResetSettings()") >= 0;
-        if (!ready)
-            QEXPECT_FAIL("", "waits for the manual control slots", Abort);
-        QVERIFY(ready);
+        QVERIFY(exposureSlider);
         exposureSlider->setValue(w.claddingExposureHighMag + 7);
         w.xRotationSlider->setValue(90);
         ChangeLog log;
@@ -549,8 +493,6 @@ private slots:
                                                  {"ReportsWin", w.reportsWin},
                                                  {"ConfigWin", w.configWin}};
         QObject* win = windows.value(window);
-        if (!win)
-            QEXPECT_FAIL("", "the window is not made by the main window yet", Abort);
         QVERIFY(win);
         w.startupWin->hide();
         QVERIFY(QMetaObject::invokeMethod(win, "sigCloseWin"));
