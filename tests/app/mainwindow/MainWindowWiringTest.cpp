@@ -3,7 +3,8 @@
 // where the row does not belong to the mode, it is not), checked against
 // the live window's connections. Behaviour on top: the order of the 3D
 // "Reset", the launcher coming back when windows close, the launcher's motor
-// tile reaching nothing, and the controls of each mode.
+// tile reaching nothing, queued delivery from the instrument's thread, and
+// the controls of each mode.
 
 #include "ConfigWin.h"
 #include "DatabaseWin.h"
@@ -45,6 +46,7 @@
 #include <QMap>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -498,6 +500,21 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(win, "sigCloseWin"));
         QCOMPARE(w.startupWin->isVisible(), launcherBack);
         w.startupWin->hide();
+    }
+
+    void instrumentSignalsArriveQueuedOnTheGuiThread()
+    {
+        g_instrumentClientMode = true;
+        MainWindow w;
+        QVERIFY(w.assetLabel);
+        const QString before = w.assetLabel->text();
+        // The decoders emit on the instrument worker's thread.
+        std::unique_ptr<QThread> decoder(
+            QThread::create([] { emit g_ravlinAPI->sigAssetInfo("Model", "SN1", "1.0"); }));
+        decoder->start();
+        QVERIFY(decoder->wait(5000));
+        QCOMPARE(w.assetLabel->text(), before);
+        QTRY_COMPARE(w.assetLabel->text(), QString("Model - SN1"));
     }
 
     void eachModeHasOnlyItsOwnControls()
