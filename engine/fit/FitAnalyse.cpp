@@ -163,8 +163,15 @@ int claddingPass(FitContext* context, const FitParams* params, FitSummary* summa
     copyLabels(p[9], p[0], labels);
     summary->coreSaturationPercent = fitCoreSaturation(p[0], sizes.coreNm, params->centerX, params->centerY);
     if (rc == kFitOk && params->scratchDetection != 0) {
-        if (fitSobel(p[1], p[5], p[4], p[2], p[3]) == 0)
-            fitSuppressNonMaxima(p[5], p[4], p[6], fitScratchThreshold(params->scratchSensitivity, params->curveType));
+        // The gradient with its components, again from the smoothed image
+        // (the particle pass gave up magnitudes), where the scratch pass
+        // reads it; the rest of the planes is not read before the next pass
+        // derives them anew.
+        const FitScratchReach r = fitScratchReach(p[1], params->centerX, params->centerY, sizes.claddingNm);
+        if (fitSobelRegion(p[1], p[5], p[4], p[2], p[3], r.x0, r.x1, r.y0, r.y1) == 0)
+            fitSuppressNonMaximaRegion(p[5], p[4], p[6],
+                                       fitScratchThreshold(params->scratchSensitivity, params->curveType), r.x0,
+                                       r.x1, r.y0, r.y1);
         const bool dark = (params->darkScratchDetection & 0xFF) != 0;
         fitFindScratches(context, params->centerX, params->centerY, sizes.coreNm, sizes.claddingNm,
                          params->scratchSensitivity, dark, params->curveType);

@@ -61,6 +61,14 @@ int fitSobel(const FitPlane* source, FitPlane* magnitude, FitPlane* direction, F
              FitPlane* horizontal);
 int fitSuppressNonMaxima(const FitPlane* magnitude, const FitPlane* direction, FitPlane* destination,
                          int threshold);
+// The same over the columns x0 ... x1 - 1 of the rows y0 ... y1 - 1 only: the
+// heads are written as by the whole operation, the pixels outside the region
+// (and its border, unless the region is the whole plane) are left alone.
+// The outputs must not be the source.
+int fitSobelRegion(const FitPlane* source, FitPlane* magnitude, FitPlane* direction, FitPlane* vertical,
+                   FitPlane* horizontal, int x0, int x1, int y0, int y1);
+int fitSuppressNonMaximaRegion(const FitPlane* magnitude, const FitPlane* direction, FitPlane* destination,
+                               int threshold, int x0, int x1, int y0, int y1);
 // Smoothing (mode 0 none, 2 narrow 3x3, 3 Gaussian 5x5, other 3x3) into
 // plane 1, then Sobel into planes 5 (magnitude), 4 (direction) and, unless
 // directionOnly is set after a smoothing step, 2 (gy) and 3 (gx).
