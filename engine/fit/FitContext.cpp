@@ -50,6 +50,7 @@ FitContext* fitCreateContext(int capacity)
     context->workCapacity = capacity / 4;
     context->owner = nullptr;
     context->lossesLogged = 0;
+    context->workTracked = false;
     context->tag = kFitContextTag;
     return context;
 }
@@ -83,6 +84,7 @@ int fitLoadImage(FitContext* context, const FitPlane* head, const uint8_t* pixel
     for (long long i = 0; i < count; ++i)
         out[i] = pixels[i];
     image->takeHead(*head);
+    fitForgetWorkPlanes(context);
     for (int k = 1; k < kFitPlaneCount; ++k)
         context->planes[k]->clearHead();
     return 1;

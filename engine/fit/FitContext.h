@@ -67,7 +67,19 @@ struct FitContext {
     FitOwner* owner;
     uint8_t* planeBlock;        // the memory of all planes
     uint32_t lossesLogged;      // kinds of lost records already logged in this pass
+    // While workTracked is set, the pixels 0 ... workExtent - 1 of every work
+    // plane are 0 outside workDirtyBegin ... workDirtyEnd - 1, so that a
+    // clear need not write them again. Whatever else writes the memory of
+    // planes 10 to 12 clears the flag (fitForgetWorkPlanes).
+    bool workTracked;
+    int32_t workExtent;
+    int32_t workDirtyBegin;
+    int32_t workDirtyEnd;
 };
+
+// The memory of the work planes (planes 10 to 12) is about to be written by
+// something other than the cladding search.
+inline void fitForgetWorkPlanes(FitContext* context) { context->workTracked = false; }
 
 // Parameters of one analysis pass.
 struct FitParams {

@@ -437,6 +437,7 @@ int fitFindParticles(FitContext* context, const FitParams& params, const FitPass
     if (!(p[0]->nmPerPixel > 0.0f))
         return kFitFailed;
 
+    fitForgetWorkPlanes(context); // wall marks and undo lists go to planes 10 to 12
     FitParticleScan s{};
     s.context = context;
     s.width = p[0]->width;

@@ -348,6 +348,7 @@ int fitFindScratches(FitContext* context, float cx, float cy, int coreNm, int cl
     const int cxr = rnd(cx), cyr = rnd(cy);
     const float nm = p[5]->nmPerPixel;
 
+    fitForgetWorkPlanes(context); // planes 10 to 12 hold widths, angles and chains
     ScratchChains chains{};
     if (!fitScratchChainsInit(context, chains))
         return kFitFailed;
