@@ -13,17 +13,29 @@
 namespace {
 
 // Labels of the pass for the caller: values outside 0 ... 32767 become 0.
+FIT_ROW_KERNEL
+void labelRun(const int32_t* __restrict px, int count, int32_t* __restrict labels)
+{
+    for (int i = 0; i < count; ++i)
+        labels[i] = px[i] >= 0 && px[i] <= 32767 ? px[i] : 0;
+}
+
 // A label plane that the pass did not write (its head was cleared before
 // the pass) gives no labels rather than what the plane held before.
 void copyLabels(const FitPlane* plane, const FitPlane* image, int32_t* labels)
 {
     const int count = image->pixelCount();
     const bool written = plane->width == image->width && plane->height == image->height;
+    if (!written) {
+        std::fill_n(labels, std::max(count, 0), 0);
+        return;
+    }
     const int32_t* px = plane->pixels();
     const int w = std::max(image->width, 1);
     fitForRows(0, image->height, count, [&](int y0, int y1) {
-        for (int i = y0 * w; i < std::min(y1 * w, count); ++i)
-            labels[i] = written && px[i] >= 0 && px[i] <= 32767 ? px[i] : 0;
+        const int begin = y0 * w, end = std::min(y1 * w, count);
+        if (end > begin)
+            labelRun(px + begin, end - begin, labels + begin);
     });
 }
 

@@ -7,15 +7,6 @@ const int kFitCodeDy[9] = {0, 0, -1, -1, -1, 0, 1, 1, 1};
 
 namespace {
 
-// Row kernels built twice, for the base instruction set and for AVX2, and
-// chosen when the library loads: integer arithmetic only, so both give the
-// same values.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
-#define FIT_ROW_KERNEL __attribute__((target_clones("avx2", "default")))
-#else
-#define FIT_ROW_KERNEL
-#endif
-
 // Direction code of a gradient, in 45-degree sectors with the tangent ratio
 // 414 / 1000, all in integers.
 inline int directionCode(int gx, int gy)
@@ -110,28 +101,67 @@ void suppressRowStrict(const int32_t* up, const int32_t* mid, const int32_t* dow
     suppressRowBody<true>(up, mid, down, dir, x0, x1, threshold, out);
 }
 
-// A 3x3 smoothing with weights for the diagonal, edge and centre neighbours.
+// One row of a 3x3 smoothing with weights for the diagonal, edge and
+// centre neighbours, columns 1 ... w - 2; the ends are copied.
+FIT_ROW_KERNEL
+void smoothRow(const int32_t* __restrict up, const int32_t* __restrict mid, const int32_t* __restrict down, int w,
+               int diagonal, int edge, int centre, int divisor, int32_t* __restrict out)
+{
+    out[0] = mid[0];
+    for (int x = 1; x < w - 1; ++x) {
+        const int diag = up[x - 1] + up[x + 1] + down[x - 1] + down[x + 1];
+        const int cross = up[x] + down[x] + mid[x - 1] + mid[x + 1];
+        out[x] = (diagonal * diag + edge * cross + centre * mid[x]) / divisor;
+    }
+    if (w > 1)
+        out[w - 1] = mid[w - 1];
+}
+
+// A 3x3 smoothing; the one-pixel border is copied from the source.
 int smooth3x3(const FitPlane* source, FitPlane* destination, int diagonal, int edge, int centre, int divisor)
 {
     const int w = source->width, h = source->height;
     destination->takeHead(*source);
+    if (w <= 0)
+        return 0;
     const int32_t* s = source->pixels();
     int32_t* d = destination->pixels();
     fitForRows(0, h, w * h, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            for (int x = 0; x < w; ++x) {
-                const int i = y * w + x;
-                if (y == 0 || x == 0 || y == h - 1 || x == w - 1) {
-                    d[i] = s[i];
-                    continue;
-                }
-                const int diag = s[i - w - 1] + s[i - w + 1] + s[i + w - 1] + s[i + w + 1];
-                const int cross = s[i - w] + s[i + w] + s[i - 1] + s[i + 1];
-                d[i] = (diagonal * diag + edge * cross + centre * s[i]) / divisor;
+            const size_t row = static_cast<size_t>(y) * w;
+            if (y == 0 || y == h - 1) {
+                std::copy(s + row, s + row + w, d + row);
+                continue;
             }
+            smoothRow(s + row - w, s + row, s + row + w, w, diagonal, edge, centre, divisor, d + row);
         }
     });
     return 0;
+}
+
+// One row of the 5x5 Gaussian with a kernel symmetric in rows and columns:
+// mirrored pixels are summed first, the same integer sum in fewer
+// multiplications. r0 ... r4 are the rows y - 2 ... y + 2.
+FIT_ROW_KERNEL
+void gaussianRowSymmetric(const int32_t* __restrict r0, const int32_t* __restrict r1, const int32_t* __restrict r2,
+                          const int32_t* __restrict r3, const int32_t* __restrict r4, int w, const int32_t* weights,
+                          int32_t* __restrict out)
+{
+    const int a0 = weights[0], a1 = weights[1], a2 = weights[2];
+    const int b0 = weights[5], b1 = weights[6], b2 = weights[7];
+    const int c0 = weights[10], c1 = weights[11], c2 = weights[12];
+    for (int x = 2; x < w - 2; ++x) {
+        const int outer0 = r0[x - 2] + r0[x + 2] + r4[x - 2] + r4[x + 2];
+        const int outer1 = r0[x - 1] + r0[x + 1] + r4[x - 1] + r4[x + 1];
+        const int outer2 = r0[x] + r4[x];
+        const int inner0 = r1[x - 2] + r1[x + 2] + r3[x - 2] + r3[x + 2];
+        const int inner1 = r1[x - 1] + r1[x + 1] + r3[x - 1] + r3[x + 1];
+        const int inner2 = r1[x] + r3[x];
+        const int mid0 = r2[x - 2] + r2[x + 2], mid1 = r2[x - 1] + r2[x + 1];
+        const int sum = a0 * outer0 + a1 * outer1 + a2 * outer2 + b0 * inner0 + b1 * inner1 + b2 * inner2 +
+                        c0 * mid0 + c1 * mid1 + c2 * r2[x];
+        out[x] = sum / 159;
+    }
 }
 
 // Downscaling by blocks of size x size pixels (size 2 or 4); in place too,
@@ -225,26 +255,8 @@ int fitGaussian5x5(const FitPlane* source, FitPlane* destination, const int32_t*
         for (int y = y0; y < y1; ++y) {
             int32_t* out = d + y * w;
             if (symmetric) {
-                const int32_t* r0 = s + (y - 2) * w;
-                const int32_t* r1 = s + (y - 1) * w;
-                const int32_t* r2 = s + y * w;
-                const int32_t* r3 = s + (y + 1) * w;
-                const int32_t* r4 = s + (y + 2) * w;
-                const int a0 = weights[0], a1 = weights[1], a2 = weights[2];
-                const int b0 = weights[5], b1 = weights[6], b2 = weights[7];
-                const int c0 = weights[10], c1 = weights[11], c2 = weights[12];
-                for (int x = 2; x < w - 2; ++x) {
-                    const int outer0 = r0[x - 2] + r0[x + 2] + r4[x - 2] + r4[x + 2];
-                    const int outer1 = r0[x - 1] + r0[x + 1] + r4[x - 1] + r4[x + 1];
-                    const int outer2 = r0[x] + r4[x];
-                    const int inner0 = r1[x - 2] + r1[x + 2] + r3[x - 2] + r3[x + 2];
-                    const int inner1 = r1[x - 1] + r1[x + 1] + r3[x - 1] + r3[x + 1];
-                    const int inner2 = r1[x] + r3[x];
-                    const int mid0 = r2[x - 2] + r2[x + 2], mid1 = r2[x - 1] + r2[x + 1];
-                    const int sum = a0 * outer0 + a1 * outer1 + a2 * outer2 + b0 * inner0 + b1 * inner1 +
-                                    b2 * inner2 + c0 * mid0 + c1 * mid1 + c2 * r2[x];
-                    out[x] = sum / 159;
-                }
+                const int32_t* r2 = s + static_cast<size_t>(y) * w;
+                gaussianRowSymmetric(r2 - 2 * w, r2 - w, r2, r2 + w, r2 + 2 * w, w, weights, out);
                 continue;
             }
             for (int x = 2; x < w - 2; ++x) {

@@ -13,6 +13,16 @@
 
 #include <algorithm>
 
+// Row kernels built twice, for the base instruction set and for AVX2, and
+// chosen when the library loads. Only for integer arithmetic and exact
+// floating-point operations (no contraction into fused multiply-adds is
+// enabled), so both versions give the same values.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#define FIT_ROW_KERNEL __attribute__((target_clones("avx2", "default")))
+#else
+#define FIT_ROW_KERNEL
+#endif
+
 // Planes of at least this many pixels (whole frames, not the crops of the
 // analysers' workers) are processed in bands of rows on OpenCV's threads.
 constexpr int kFitParallelPixels = 1 << 20;
