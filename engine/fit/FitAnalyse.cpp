@@ -164,7 +164,7 @@ int claddingPass(FitContext* context, const FitParams* params, FitSummary* summa
         context->defects->reset();
 
     p[9]->clearHead();
-    ResultList* list = context->owner ? context->owner->fitCurrentList() : nullptr;
+    FitRecordList* list = context->owner ? context->owner->fitCurrentList() : nullptr;
     const size_t firstRecord = list ? list->size() : 0;
     int rc = kFitOk;
     const int gradient = fitGradient(p[0], context, params->curveType == 64 ? 2 : 3, true);

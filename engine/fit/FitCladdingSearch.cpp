@@ -832,9 +832,11 @@ int fitRefineCircle(FitCircle* circle, FitContext* context, int claddingNm, int 
 
 int fitReportCladding(FitContext* context, const FitCircle* circle)
 {
-    if (!fitValid(context) || !circle || !(circle->diameter > 0.0f))
+    if (!fitValid(context) || !circle || !(circle->diameter > 0.0f) || !context->owner)
         return 0;
-    ZH_Cladding* c = zh::engine::newCladding();
+    ZH_Cladding* c = context->owner->fitNewCladding();
+    if (!c)
+        return 0;
     c->centerX = circle->x;
     c->centerY = circle->y;
     c->diameterPix = circle->diameter;

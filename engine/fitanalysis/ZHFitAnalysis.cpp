@@ -8,7 +8,7 @@
 #include <cstring>
 #include <new>
 
-ZHFitAnalysis::ZHFitAnalysis(int capacity)
+ZHFitAnalysis::ZHFitAnalysis(int capacity) : FitAnalyserOwner(static_cast<ZHFiberAnalysis&>(*this))
 {
     m_context = fitCreateContext(capacity);
     if (!m_context)
