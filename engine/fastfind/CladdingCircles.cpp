@@ -1,6 +1,6 @@
 #include "CladdingCircles.h"
 
-#include "ZHFiberInspector.h"
+#include "ZHFiberAnalysis.h"
 #include "ZHImageEngine.h"
 
 #include <opencv2/imgproc.hpp>
@@ -81,20 +81,17 @@ bool findCircleHough(const cv::Mat& image, const cv::Rect& box, float expectedDi
     return true;
 }
 
-bool refineCladdingFit(ZHFiberInspector& inspector, int fiberType, const cv::Mat& image, const cv::Rect& box,
-                       float expectedDiameterPix, float nmPerPixel, float* centerX, float* centerY,
-                       float* diameterPix)
+bool refineCladdingFitWith(ZHFiberAnalysis& fitRoi, ResultList& list, int fiberType, const cv::Mat& image,
+                           const cv::Rect& box, float expectedDiameterPix, float nmPerPixel, float* centerX,
+                           float* centerY, float* diameterPix)
 {
-    ZHFiberAnalysis* fitRoi = inspector.analyser(2);
-    if (!fitRoi)
-        return false;
     cv::Point offset;
     cv::Mat crop = cropAroundBox(image, box, nmPerPixel > 1000.0f ? 1.3f : 1.15f, offset);
     if (crop.empty())
         return false;
-    // The ".FITROI" context holds 640 x 640 pixels.
+    // The analyser's context holds 640 x 640 pixels.
     double scale = 1.0;
-    if (crop.total() > static_cast<size_t>(ZHFiberInspector::kFitRoiPixels)) {
+    if (crop.total() > static_cast<size_t>(kRefinePixels)) {
         scale = std::min(639.0 / crop.cols, 639.0 / crop.rows);
         cv::resize(crop, crop, cv::Size(), scale, scale, cv::INTER_AREA);
     }
@@ -109,11 +106,10 @@ bool refineCladdingFit(ZHFiberInspector& inspector, int fiberType, const cv::Mat
     settings.scratchDetection = 1;
 
     ZH_Image cut{static_cast<float>(nmPerPixel / scale), crop.cols, crop.rows, 8, crop.data};
-    if (fitRoi->setImageData(cut) != 0)
+    if (fitRoi.setImageData(cut) != 0)
         return false;
-    ResultList& list = inspector.results();
     const size_t before = list.size();
-    if (fitRoi->findHoles(fiberType, &settings, list, 1) != 0 || list.size() <= before)
+    if (fitRoi.findHoles(fiberType, &settings, list, 1) != 0 || list.size() <= before)
         return false;
     ZH_FeatureHead* last = list.back();
     if (last->featureType != ZH_FEATURE_CLADDING)

@@ -3,6 +3,7 @@
 // working image handed out, and the refinement of a box with ".FITROI".
 #include "CladdingCircles.h"
 #include "FitTestSupport.h"
+#include "InspectorRefiner.h"
 #include "StubAnalysis.h"
 #include "ZHFiberInspector.h"
 #include "ZHFitAnalysis.h"
