@@ -165,12 +165,13 @@ ZH_EXPORT float fastCladdingFind(const uint8_t* image, uint16_t width, uint16_t 
         cv::Mat region = frame(cv::Rect(rx, ry, rw, rh));
         float expected = 2.0f * expectedRadius;
         double scale = 1.0;
+        bool nearest = false;
         // Only the width decides the reduction.
         if (rw > 320) {
             scale = 320.0 / rw;
+            nearest = scale * 3.0 < 1.0;
             cv::Mat reduced;
-            cv::resize(region, reduced, cv::Size(), scale, scale,
-                       scale * 3.0 >= 1.0 ? cv::INTER_LINEAR : cv::INTER_NEAREST);
+            cv::resize(region, reduced, cv::Size(), scale, scale, nearest ? cv::INTER_NEAREST : cv::INTER_LINEAR);
             region = reduced;
             expected = static_cast<float>(expected * scale);
         }
@@ -178,10 +179,17 @@ ZH_EXPORT float fastCladdingFind(const uint8_t* image, uint16_t width, uint16_t 
         if (!zh::engine::findCircleHough(region, cv::Rect(0, 0, region.cols, region.rows), expected, 0.0f, &x, &y,
                                          &diameter, 3))
             return 0.0f;
+        // Pixel centres of the reduced region back onto pixel centres of the
+        // frame: a bilinear reduction samples the frame at (x + 0.5) / scale
+        // - 0.5; a nearest-neighbour one takes the pixel under x / scale,
+        // whose centre lies half a pixel lower on average.
+        auto unreduce = [&](double v) {
+            return scale == 1.0 ? v : nearest ? v / scale - 0.5 : zh::engine::unscaleCentre(v, scale);
+        };
         if (centerX)
-            *centerX = static_cast<float>(x / scale + rx);
+            *centerX = static_cast<float>(unreduce(x) + rx);
         if (centerY)
-            *centerY = static_cast<float>(y / scale + ry);
+            *centerY = static_cast<float>(unreduce(y) + ry);
         return static_cast<float>(diameter * 0.5 / scale);
     } catch (const std::exception&) {
         return 0.0f;

@@ -861,8 +861,9 @@ int fitFindBrightestSpot(FitContext* context, FitCircle* out)
             index = i;
         }
     }
-    out->x = w > 0 ? static_cast<float>(16 * (index % w)) : 0.0f;
-    out->y = w > 0 ? static_cast<float>(16 * (index / w)) : 0.0f;
+    // The centre of the brightest 16 x 16 block.
+    out->x = w > 0 ? fitUnreduce(static_cast<float>(index % w), 16) : 0.0f;
+    out->y = w > 0 ? fitUnreduce(static_cast<float>(index / w), 16) : 0.0f;
     return 0;
 }
 
