@@ -38,6 +38,7 @@ private:
 
     FitContext* m_context = nullptr;
     std::unique_ptr<int32_t[]> m_labels;
+    int m_labelsWritten = 0; // labels from 0 on that a pass may have made non-zero
     ResultList* m_currentList = nullptr;
     float m_nmPerPixel = 450.0f;
 };
