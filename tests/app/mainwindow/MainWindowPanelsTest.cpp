@@ -7,6 +7,7 @@
 #include "DockWidget.h"
 #include "Globals.h"
 #include "MainWindow.h"
+#include "MainWindowTestSupport.h"
 #include "RavlinAPI.h"
 #include "StreamJpeg.h"
 #include "myTabWidget.h"
@@ -41,19 +42,6 @@
 #include <memory>
 
 namespace {
-
-quint16 freePort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
-
-std::unique_ptr<MainWindow> makeWindow(bool clientMode)
-{
-    g_instrumentClientMode = clientMode;
-    return std::make_unique<MainWindow>();
-}
 
 // The texts of column 0 of a grid, row by row ("" for an empty cell).
 QStringList columnZeroTexts(QWidget* panel, int rows)

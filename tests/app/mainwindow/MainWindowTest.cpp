@@ -8,6 +8,7 @@
 #include "FileRemoval.h"
 #include "Globals.h"
 #include "MainWindow.h"
+#include "MainWindowTestSupport.h"
 #include "MetaDataWin.h"
 #include "MotorControlWin.h"
 #include "MyGLWidget.h"
@@ -51,19 +52,6 @@
 #include <memory>
 
 namespace {
-
-quint16 freePort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
-
-std::unique_ptr<MainWindow> makeWindow(bool clientMode)
-{
-    g_instrumentClientMode = clientMode;
-    return std::make_unique<MainWindow>();
-}
 
 QPushButton* buttonWith(QWidget* root, const QString& text, const QString& toolTip = QString())
 {

@@ -1,0 +1,47 @@
+#pragma once
+// Shared pieces of the main window tests: a free loopback port, a window of
+// either mode, and the answer to the next modal dialog.
+
+#include "Globals.h"
+#include "MainWindow.h"
+
+#include <QApplication>
+#include <QHostAddress>
+#include <QObject>
+#include <QTcpServer>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+inline quint16 freePort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}
+
+inline std::unique_ptr<MainWindow> makeWindow(bool clientMode)
+{
+    g_instrumentClientMode = clientMode;
+    return std::make_unique<MainWindow>();
+}
+
+// Answers the next modal dialog of type Dialog as the operator would: answer
+// runs once that dialog is the active modal widget.
+
+template <class Dialog>
+inline void answerNextDialog(std::function<void(Dialog*)> answer)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        answer(dialog);
+    });
+    timer->start();
+}
