@@ -11,6 +11,7 @@
 #include "InspectionResult.h"
 #include "JsonParser.h"
 #include "MetaDataWin.h"
+#include "MicroscopeWin.h"
 #include "MotorControlWin.h"
 #include "ProfileWin.h"
 #include "RavlinAPI.h"
@@ -40,7 +41,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 {
     // 1. Members are default-constructed in the class; reportThread is made,
     //    not started.  The request body of the agent link: created once
-    //    OAICassette exists.  comPortThread: created once ComPort_Thread exists.
+    //    OAICassette exists.  comPortThread is made, not started.
 
     // 2. The base form.
     setupUi(this);
@@ -60,7 +61,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     // It makes the motor worker and starts its thread.
     motorControlWin = new MotorControlWin;
     metaDataWin = new MetaDataWin;
-    // Instrument-client mode: microscopeWin, created once MicroscopeWin exists.
+    if (g_instrumentClientMode)
+        microscopeWin = new MicroscopeWin;
     xmlParser = new XmlParser;
     jsonParser = new JsonParser;
     streamJpeg = new StreamJpeg;
@@ -90,8 +92,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     setCentralWidget(createCentralWidget());
     centralwidget = nullptr;  // the placeholder went with setCentralWidget
 
-    // 9. The font size and style sheets: applied by their own builder once
-    //    it exists.
+    // 9. The font size and style sheets.
+    slotFontSizeChanged(1);
 
     // 10. The layouts and device-under-test settings (local mode), the
     //     device-under-test fields (both modes).
@@ -107,7 +109,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     // 12.
     applyInitialState(g_instrumentClientMode);
 
-    // 13. The View toggles of hidden docks are unchecked with the docks.
+    // 13.
+    uncheckHiddenDockToggles();
 
     // 14. At least the whole available screen area.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -242,9 +245,10 @@ void MainWindow::slotCloseSplashScreen()
 
 void MainWindow::setPcAddress(const QString& address)
 {
-    // Instrument-client mode: MicroscopeWin shows the address, once it
-    // exists. Local mode has no such window: nothing to do.
-    Q_UNUSED(address);
+    // Instrument-client mode: MicroscopeWin shows the address. Local mode
+    // has no such window: nothing to do.
+    if (microscopeWin)
+        microscopeWin->pcAddress = address;
 }
 
 void MainWindow::startRestServer()
@@ -300,10 +304,12 @@ void MainWindow::deleteCladdingList()
 
 MainWindow::~MainWindow()
 {
-    // 1. The live view; the serial switch-over watcher is asked to quit once
-    //    ComPort_Thread exists.
+    // 1. The live view and the serial switch-over watcher.
     if (liveTimer)
         liveTimer->stop();
+    // The watcher stops within its pauses; waiting for it here lets a
+    // program close while the adapter never appears.
+    comPortThread.stopWatching();
 
     // 2. The camera.
     if (cameraOpen) {
@@ -360,6 +366,8 @@ MainWindow::~MainWindow()
     delete motorControlWin;
     motorControlWin = nullptr;
     delete metaDataWin;
+    delete microscopeWin;
+    microscopeWin = nullptr;
 
     // 9.
     reportThread.quit();

@@ -14,4 +14,6 @@ void MainWindow::connectSignals()
     connectOwnedObjects();
     connectViewToolSignals();
     connectPanelSignals();
+    connectInstrumentPanelSignals();
+    connectReportSignals();
 }

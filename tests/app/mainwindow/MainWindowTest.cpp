@@ -168,8 +168,7 @@ private slots:
 
 void MainWindowTest::initTestCase()
 {
-    qputenv("ZH_STREAM_PORT", QByteArray::number(freePort()));
-    qputenv("ZH_REST_PORT", QByteArray::number(freePort()));
+    useFreeWindowPorts();
 }
 
 void MainWindowTest::cleanup()

@@ -1,11 +1,13 @@
 #pragma once
-// Shared pieces of the main window tests: a free loopback port, a window of
-// either mode, and the answer to the next modal dialog.
+// What the main window's tests share: a free loopback port, the window's own
+// stream and REST ports on free ones, a window made in a chosen mode, and the
+// answer to the next modal dialog.
 
 #include "Globals.h"
 #include "MainWindow.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
 #include <QTcpServer>
@@ -21,6 +23,14 @@ inline quint16 freePort()
     return server.serverPort();
 }
 
+// The stream server and the REST server of each window listen on ports no
+// other test uses.
+inline void useFreeWindowPorts()
+{
+    qputenv("ZH_STREAM_PORT", QByteArray::number(freePort()));
+    qputenv("ZH_REST_PORT", QByteArray::number(freePort()));
+}
+
 inline std::unique_ptr<MainWindow> makeWindow(bool clientMode)
 {
     g_instrumentClientMode = clientMode;
@@ -29,7 +39,6 @@ inline std::unique_ptr<MainWindow> makeWindow(bool clientMode)
 
 // Answers the next modal dialog of type Dialog as the operator would: answer
 // runs once that dialog is the active modal widget.
-
 template <class Dialog>
 inline void answerNextDialog(std::function<void(Dialog*)> answer)
 {
