@@ -16,4 +16,6 @@ void MainWindow::connectSignals()
     connectPanelSignals();
     connectInstrumentPanelSignals();
     connectReportSignals();
+    connectAnalysisSignals();
+    connectSequenceSignals();
 }
