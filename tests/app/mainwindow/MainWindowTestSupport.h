@@ -1,10 +1,11 @@
 #pragma once
 // What the main window's tests share: a free loopback port, the window's own
-// stream and REST ports on free ones, a window made in a chosen mode, and the
-// answer to the next modal dialog.
+// stream and REST ports on free ones, a window made in a chosen mode, the
+// message boxes on screen and the answer to the next modal dialog.
 
 #include "Globals.h"
 #include "MainWindow.h"
+#include "talMessageBox.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -35,6 +36,16 @@ inline std::unique_ptr<MainWindow> makeWindow(bool clientMode)
 {
     g_instrumentClientMode = clientMode;
     return std::make_unique<MainWindow>();
+}
+
+// The message boxes on screen (top-level and visible).
+inline QList<talMessageBox*> visibleBoxes()
+{
+    QList<talMessageBox*> boxes;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<talMessageBox*>(w); box && box->isVisible())
+            boxes << box;
+    return boxes;
 }
 
 // Answers the next modal dialog of type Dialog as the operator would: answer
