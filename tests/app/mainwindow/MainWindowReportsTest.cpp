@@ -6,6 +6,7 @@
 #include "ConfigWin.h"
 #include "Globals.h"
 #include "MainWindow.h"
+#include "MainWindowTestSupport.h"
 #include "Microscope.h"
 #include "MotorControlWin.h"
 #include "RavlinAPI.h"
@@ -25,15 +26,6 @@
 #include <memory>
 
 namespace {
-
-QList<talMessageBox*> visibleBoxes()
-{
-    QList<talMessageBox*> boxes;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<talMessageBox*>(w); box && box->isVisible())
-            boxes << box;
-    return boxes;
-}
 
 // Title and text of the one visible message box.
 QStringList boxTexts()
