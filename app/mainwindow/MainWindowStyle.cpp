@@ -8,6 +8,7 @@
 #include "ConfigWin.h"
 #include "DockWidget.h"
 #include "Globals.h"
+#include "MicroscopeWin.h"
 #include "StreamJpeg.h"
 #include "myTabWidget.h"
 #include "talAnimateButton.h"
@@ -192,8 +193,10 @@ void MainWindow::slotFontSizeChanged(int choice)
         configWin->setFontPointSize(size);
         configWin->applyStyleSheet();
     }
-    // Client mode: the instrument settings window takes it the same way
-    // once it exists.
+    if (client && microscopeWin) {
+        microscopeWin->setFontPointSize(size);
+        microscopeWin->applyStyleSheet();
+    }
     if (messageBox)
         messageBox->setFontSizes(size + 2, size, size);
 

@@ -9,6 +9,7 @@
 #include "Globals.h"
 #include "MainWindow.h"
 #include "MainWindowTestSupport.h"
+#include "MicroscopeWin.h"
 #include "MotorControlWin.h"
 #include "RavlinAPI.h"
 #include "StreamJpeg.h"
@@ -543,6 +544,8 @@ void MainWindowPanelsTest::styleSheetsFollowTheTextSize()
     QCOMPARE(w->panelFont.pointSize(), 20);
     compareStyleSheets(*w, expected);
     QVERIFY(settings.styleSheet().contains("font-size: 20px"));
+    if (clientMode)
+        QVERIFY(w->microscopeWin->styleSheet().contains("font-size: 20px"));
     for (DockWidget* dock : w->docks())
         QVERIFY2(dock->styleSheet().contains("font-size: 20px"), qPrintable(dock->objectName()));
     QCOMPARE(w->histogramPlot->fontAxisLabel().pointSize(), 20);
