@@ -4,6 +4,7 @@
 #include "MainWindow.h"
 
 #include "ConfigWin.h"
+#include "FileNames.h"
 #include "Globals.h"
 #include "IE_Thread.h"
 #include "ImageLayer.h"
@@ -15,6 +16,7 @@
 #include "RavlinAPI.h"
 #include "ResultMetadata.h"
 #include "XmlParser.h"
+#include "cTrace.h"
 #include "snapshotScene.h"
 #include "talCheckBox.h"
 #include "talImage.h"
@@ -247,9 +249,13 @@ void MainWindow::addImageListItem(QImage image, QString path)
 
 void MainWindow::addImageRecord(QImage image, QString path)
 {
-    auto* record = new talImage(image, path);
-    if (xmlParser)
-        record->nmPerPixel = xmlParser->nmPerPixel;
+    auto* record = image.isNull() ? new talImage(path) : new talImage(image.copy(), path);
+    if (jsonParser)
+        record->nmPerPixel = jsonParser->nmPerPixel;
+    const QImage& layerImage = *record->layers[record->currentLayer]->image;
+    const QVector<double> counts = computeHistogram(layerImage, histogramBins);
+    cTrace trace(record->histogram->name(), QColor(Qt::white), histogramBins, histogramX, counts.constData(), 0, 0);
+    record->setHistogram(&trace);
     imageList.append(record);
 }
 
@@ -350,13 +356,13 @@ quint16 le16(const QByteArray& bytes, int offset)
 void MainWindow::openImage()
 {
     if (g_instrumentClientMode) {
-        // Loading a saved result set comes with the companion-instrument
-        // result display.
         const QString path = QFileDialog::getOpenFileName(
             this, tr("Load File Set"), lastSaveFolder.isEmpty() ? g_resultsDir : lastSaveFolder, "*.json",
             nullptr, QFileDialog::DontUseNativeDialog);
-        if (!path.isEmpty())
+        if (!path.isEmpty()) {
+            loadRavlinResultFile(path);
             lastSaveFolder = folderOf(path);
+        }
         return;
     }
     const QString path = QFileDialog::getOpenFileName(this, tr("Load Image"), imageDialogFolder(),
@@ -419,7 +425,7 @@ QString MainWindow::convertBurrowerImageToPNG(QString path)
 
     QImage image(reinterpret_cast<const uchar*>(data.constData()), width, height, width,
                  QImage::Format_Grayscale8);
-    const QString station = fieldText(stationEdit);
+    const QString station = zh::files::safeFileNameComponent(fieldText(stationEdit));
     const QString name = g_cacheDir + QString("%1_%2.png")
                                           .arg(QDateTime::currentDateTime().toString("yyyyMMddhhmmss"),
                                                station.isEmpty() ? QString("Station") : station);
@@ -711,14 +717,26 @@ void MainWindow::slotCurrentMainChanged(int index)
     if (index < 0)
         return;
     if (index <= 1) {
-        if (!cameraOpen && miniMapView)
+        // The camera pages: the live view runs (at the decimation setting).
+        if (cameraOpen) {
+            stopStreaming();
+            applyImageDecimation(decimationOn);
+            startStreaming();
+        } else if (miniMapView) {
             miniMapView->clearAll();
+        }
+        if (index == 0)
+            setMotorControlFields();
         if (mainStack)
             mainStack->setCurrentIndex(0);
         return;
     }
+    if (cameraOpen)
+        stopStreaming();
     if (miniMapView)
         miniMapView->clearAll();
+    if (cameraView)
+        cameraView->fitPending = true;
     if (mainStack)
         mainStack->setCurrentIndex(1);
     qDebug() << "topStackWid 1";
@@ -737,6 +755,7 @@ void MainWindow::slotCurrentMainChanged(int index)
             }
         }
     }
+    showRefreshRate("0");
 }
 
 void MainWindow::slotCurrentChanged(int row)
