@@ -169,7 +169,8 @@ void MainWindow::slotFontSizeChanged(int choice)
     styleAll({ringLightBtn}, sheet(8));
     styleAll({fpsLabel, pathLabel, versionLabel}, sheet(9));
     styleAll({client ? assetLabel : clockLabel}, sheet(9));
-    // Local mode: the camera error label gets sheet 10 once it exists.
+    if (!client)
+        styleAll({cameraErrorLabel}, sheet(10));
     styleAll({startTestBtn}, sheet(11));
     const QString tabSheet = sheet(12).arg(g_colorPanel, g_colorGrey, g_colorAccent, QString::number(size - 2),
                                            QString::number(size + 80));

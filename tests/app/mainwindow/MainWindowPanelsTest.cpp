@@ -115,6 +115,7 @@ QMap<QString, QWidget*> styleTargets(MainWindow& w)
         {"streamJpeg", w.streamJpeg},
         {"panSlider", w.panSlider},
         {"focusSlider", w.focusSlider},
+        {"cameraError", w.cameraErrorLabel},
     };
 }
 
@@ -537,6 +538,8 @@ void MainWindowPanelsTest::styleSheetsFollowTheTextSize()
     QCOMPARE(w->panelFont.pointSize(), 16);
     QVERIFY(w->styleSheet().contains("QToolButton { background-color: #491e88; color: white; font-size: 16px }"));
 
+    // The camera error label, as a failed camera start makes it.
+    w->cameraErrorLabel = new QLabel("Could not connect to camera", w->cameraPage);
     ConfigWin& settings = *w->configWin;
     const auto expected = expectedStyleSheetsAt20(clientMode);
     // The settings window's choice reaches the window.
