@@ -208,10 +208,8 @@ public:
     // comPortThread (the serial switch-over watcher): with the instrument
     // panel below.
     // The link to the local agent (local mode): its HTTP worker, request
-    // body and command socket.
+    // body and command socket; the agent is started detached.
     AgentLink* agentLink = nullptr;
-    QUdpSocket* agentSocket = nullptr;
-    QProcess agentProcess;
     QTranslator* translator = nullptr;
     QString agentBaseUrl;
 
@@ -677,9 +675,18 @@ public:
     // results panels, the MiniMap and low-magnification views, the trace set
     // and its hidden histogram plot.
     void createDockWidgets();
+    void createInstrumentPanel();
+    void createHistogramPlot();
+    void createDutPanel();
+    void createStreamPanel();
+    void createImageList();
+    void createResultsPanel();
     // The first sizes of the docks from the available screen width and the
     // height of the central page stack.
     void sizeDocks();
+    // Unchecks the View toggle of every hidden dock, and "Instrument" in
+    // instrument-client mode.
+    void uncheckHiddenDockToggles();
     void createMenus(QIcon openIcon, QIcon saveIcon);
     void createToolBar(QIcon openIcon, QIcon saveIcon, QIcon settingsIcon, QIcon icon3D, QIcon infoIcon,
                        QIcon exitIcon);
@@ -687,6 +694,9 @@ public:
     // The connections of the panels', menus' and tool bar's own controls and
     // of the settings window's look and clock signals.
     void connectPanelSignals();
+    // The style sheet texts with their placeholders (%1 ...) unfilled; empty
+    // for a number outside 1 to 21.
+    static QString styleSheetTemplate(int number);
 
     // Docks, in the order they are added.
     DockWidget* instrumentDock = nullptr;     // "instrumentMode"
@@ -697,6 +707,8 @@ public:
     DockWidget* streamDock = nullptr;         // "LiveStream"
     DockWidget* resultsDock = nullptr;        // "Results"
     QList<DockWidget*> docks() const;
+    // Each dock with its View toggle (those that exist).
+    QList<QPair<DockWidget*, QAction*>> dockToggles() const;
 
     // Instrument panel: camera tab.
     QWidget* instrumentPanel = nullptr;
@@ -705,10 +717,10 @@ public:
     QWidget* analysisTab = nullptr;
     QPushButton* autoExposureBtn = nullptr;
     QLabel* exposureLabel = nullptr;
-    talSlider* exposureSlider = nullptr;
+    QSlider* exposureSlider = nullptr;
     QLineEdit* exposureEdit = nullptr;
     QLabel* gainLabel = nullptr;
-    talSlider* gainSlider = nullptr;
+    QSlider* gainSlider = nullptr;
     QLineEdit* gainEdit = nullptr;
     talCheckBox* decimationCheckBox = nullptr;  // "Image Decimated" (hidden)
     QPushButton* captureAnalyzeBtn = nullptr;   // camera tab "Analyze"
@@ -808,9 +820,14 @@ public:
     QTimer* clockTimer = nullptr;               // local mode
     int statusBarHeight = 0;                    // client mode
 
+    // The panel font; its point size is the chosen text size.
+    QFont panelFont{"Arial", 16};
+
 public slots:
     void slotShowDateTime();
     void slotSetDateTimeFormat(QString format);
+    // choice 0, 1 or 2: 12, 16 or 20 points; another choice keeps the size.
+    void slotFontSizeChanged(int choice);
 
     // ==== end of dock panels, menus, tool bar, status bar and look
 };
