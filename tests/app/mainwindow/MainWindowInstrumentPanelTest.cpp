@@ -8,6 +8,7 @@
 #include "Globals.h"
 #include "InstrumentApi.h"
 #include "MainWindow.h"
+#include "MainWindowTestSupport.h"
 #include "MicroscopeWin.h"
 #include "RavlinAPI.h"
 #include "RavlinThread.h"
@@ -26,7 +27,6 @@
 #include <QMutex>
 #include <QPushButton>
 #include <QSlider>
-#include <QTcpServer>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QtTest>
@@ -37,13 +37,6 @@
 using zh::sim::instrument::InstrumentApi;
 
 namespace {
-
-quint16 freePort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
 
 // The log lines of every thread, for counting what the client was asked.
 QMutex g_logLock;
@@ -153,7 +146,7 @@ private:
 private slots:
     void initTestCase()
     {
-        qputenv("ZH_STREAM_PORT", QByteArray::number(freePort()));
+        useFreeWindowPorts();
         qInstallMessageHandler(captureMessages);
     }
 

@@ -6,6 +6,7 @@
 #include "ConfigWin.h"
 #include "Globals.h"
 #include "MainWindow.h"
+#include "MainWindowTestSupport.h"
 #include "Microscope.h"
 #include "MotorControlWin.h"
 #include "RavlinAPI.h"
@@ -85,6 +86,7 @@ private:
     }
 
 private slots:
+    void initTestCase() { useFreeWindowPorts(); }
     void init()
     {
         api = std::make_unique<RavlinAPI>(nullptr);
