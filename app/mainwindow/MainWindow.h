@@ -21,6 +21,9 @@
 #include "AgentLinkHost.h"
 #include "DutFieldsServices.h"
 #include "EngineWorkerServices.h"
+#include "FeatureRecords.h"
+#include "InspectionResult.h"
+#include "InspectionZone.h"
 #include "ImageMetadata.h"
 #include "gShape.h"
 #include "MainWindowServices.h"
@@ -66,6 +69,7 @@ class QTabWidget;
 class QStackedWidget;
 class QStatusBar;
 class QTableWidget;
+class QTableWidgetItem;
 class QMenu;
 class QToolBar;
 class QTextEdit;
@@ -76,7 +80,6 @@ class QUdpSocket;
 
 class AgentLink;
 class DutSetupWin;
-class InspectionResult;
 class JsonParser;
 class MetaDataWin;
 class ProfileWin;
@@ -830,4 +833,77 @@ public slots:
     void slotFontSizeChanged(int choice);
 
     // ==== end of dock panels, menus, tool bar, status bar and look
+
+    // ==== analysis intake, evaluation and overlay
+    // (MainWindowIntake.cpp, MainWindowEvaluation.cpp, MainWindowOverlay.cpp)
+public:
+    // The stage moves of a multi-fibre connector from the layout (rows,
+    // columns, spacings): mpoMoves holds (step number, millimetres) in
+    // ascending step order; mpoStep is the index of the present step.
+    void planMpoMoves();
+    // The move of one step by its number (0 and 5 pan right, 1 scan down,
+    // 2 and 3 pan left, 4 scan up), relative, through the motor window.
+    void performMpoStep(int step, float distance);
+    void addCladdingToImage(ZH_Cladding* cladding);
+    void keepInspectionResult(InspectionResult result);
+    // Puts each particle and scratch of the current image without a zone in
+    // the first zone (profile order) whose outer circle around its cladding
+    // holds one of its outline points (a scratch: one of its end points);
+    // with drawZones the zone circles go on the views.
+    void setDefectZones(bool drawZones);
+    // Fills the tables from the current image; true when a zone of it fails.
+    bool setResultTables();
+    void clearResultTables();
+    // Read-only cells whose WhatsThis role holds the row index; a number
+    // cell holds the value itself, so that the table sorts numerically.
+    static QTableWidgetItem* makeTextItem(QString text, int row);
+    static QTableWidgetItem* makeNumberItem(float value, int row);
+    // The banner at the end of a test: "TEST FAIL", "TEST PASS" or the
+    // inspection error.
+    void showTestVerdict(bool failed, bool inspectionError);
+    // The connections of the result tables and the main view's clicks.
+    void connectAnalysisSignals();
+    // The controls a run keeps off: the image list, "Analyze", "Profiles",
+    // "MetaData", the file controls, the instrument panel's tabs and "Exit".
+    void setAnalysisControlsEnabled(bool on);
+    // Replaces the current image's picture and file with the engine's
+    // two-exposure result; false (nothing replaced) when there is none.
+    bool fetchTwoExposureResult();
+    // "Generate Reports Automatically": the view's picture and the report.
+    void generateAutomaticReport(const QString& baseName);
+    // The image's histogram as the plot's first trace (crosshairs shown);
+    // null clears it and hides the crosshairs.
+    void showHistogram(talImage* image);
+    // The views that get the current image's analysis items: the main view
+    // and, when it shows the same picture, the second.
+    QList<snapshotView*> analysisViews() const;
+    // After a highlight: the overlays drawn again, tables left as they are.
+    void redrawWithoutTables();
+
+    // The magnification of the running analysis (0 high, 1 low).
+    int analysisMagnification = 0;
+
+    // The defect last highlighted from the defect table (-1: none yet).
+    int lastSelectedDefect = -1;
+    // The running test met an image it could not judge (no zones or no
+    // claddings).
+    bool inspectionError = false;
+
+
+public slots:
+    void slotAnalyzeImage();
+    void slotCladding(ZH_Cladding* cladding);
+    void slotParticle(ZH_FullParticle* particle);
+    void slotScratch(ZH_FullScratch* scratch);
+    void slotInspectionZone(InspectionZone zone);
+    void slotInspectionResult(InspectionResult result);
+    void slotAnalysisComplete(bool ok);
+    void slotAnalysisTimer(int ms);
+    void slotCheckWithinCladding(QPointF point);
+    void slotDefectItemSelected(QTableWidgetItem* item);
+    void slotScratchItemSelected(QTableWidgetItem* item);
+    void slotReportItemSelected(QTableWidgetItem* item);
+    void slotSelectFiberImage(int row, int column);
+    void createOverlay(bool updateTable = true);
+    // ==== end of analysis intake, evaluation and overlay
 };

@@ -16,4 +16,5 @@ void MainWindow::connectSignals()
     connectPanelSignals();
     connectInstrumentPanelSignals();
     connectReportSignals();
+    connectAnalysisSignals();
 }
