@@ -27,15 +27,6 @@
 
 namespace {
 
-QList<talMessageBox*> visibleBoxes()
-{
-    QList<talMessageBox*> boxes;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<talMessageBox*>(w); box && box->isVisible())
-            boxes << box;
-    return boxes;
-}
-
 // Title and text of the one visible message box.
 QStringList boxTexts()
 {

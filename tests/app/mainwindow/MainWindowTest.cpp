@@ -69,15 +69,6 @@ QStringList labelTexts(QWidget* root)
     return texts;
 }
 
-QList<talMessageBox*> visibleBoxes()
-{
-    QList<talMessageBox*> boxes;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<talMessageBox*>(w); box && box->isVisible())
-            boxes << box;
-    return boxes;
-}
-
 void touch(const QString& path)
 {
     QDir().mkpath(QFileInfo(path).path());

@@ -4,6 +4,9 @@
 
 #include "Globals.h"
 #include "MainWindow.h"
+#include "talMessageBox.h"
+
+#include <QApplication>
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -30,4 +33,14 @@ inline std::unique_ptr<MainWindow> makeWindow(bool clientMode)
 {
     g_instrumentClientMode = clientMode;
     return std::make_unique<MainWindow>();
+}
+
+// The message boxes on screen.
+inline QList<talMessageBox*> visibleBoxes()
+{
+    QList<talMessageBox*> boxes;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<talMessageBox*>(w); box && box->isVisible())
+            boxes << box;
+    return boxes;
 }
