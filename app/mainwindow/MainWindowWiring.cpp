@@ -17,4 +17,5 @@ void MainWindow::connectSignals()
     connectInstrumentPanelSignals();
     connectReportSignals();
     connectAnalysisSignals();
+    connectSequenceSignals();
 }
