@@ -28,6 +28,8 @@
 #include "ImageMetadata.h"
 #include "gShape.h"
 #include "MainWindowServices.h"
+#include "RavlinAPI.h"
+#include "RestListenerHost.h"
 #include "StageCalibration.h"
 #include "ComPort_Thread.h"
 
@@ -95,6 +97,7 @@ class talFlatButton;
 class cTraces;
 class XmlParser;
 class restThread;
+class RESTRequestListener;
 class talAnimateButton;
 class talButton;
 class talCheckBox;
@@ -665,7 +668,6 @@ public:
     bool reportPrintPending = false;
     // Per-fibre reports written since Print Report was pressed.
     QStringList printedReports;
-    QString testBaseName;              // shared: created by issue 45
 
 public slots:
     void slotPrintReport();
@@ -1042,4 +1044,59 @@ private:
     // the seven fields.
     void showRingRows(const int (&sources)[7]);
     // ==== end of local test sequence and manual microscope controls
+    // ==== remote test flow and REST endpoints (MainWindowRemoteFlow.cpp)
+public:
+    // The endpoint object of the REST thread (made on that thread).
+    RESTRequestListener* createRestListener();
+    // Releases a waiting GET test/run: with an empty errorText the test ended
+    // with its result, else with that error. Nothing when none waits.
+    void releaseRemoteTestWait(const QString& errorText);
+    // The instrument-client branches of slotStartTest and
+    // slotCaptureAnalyzeImage.
+    void startRemoteTest();
+    void captureAnalyzeRemote();
+    // The verdict banner cleared and the file names of the last result
+    // forgotten.
+    void clearRemoteResult();
+    // Report jobs for the last remote result; the path of the report file
+    // posted (per fibre: the first end face's), empty when none was posted.
+    QString generateRavlinReports();
+    // The stored result rewritten with the saved file names and the report.
+    QByteArray getTestResult();
+    // GET test/result: the error of a failed last test, else getTestResult.
+    RestTestResult restTestResult();
+    void connectRemoteFlowSignals();
+    // "Load File Set": shows a saved remote result; writes no result file
+    // or report, sends nothing to the instrument and releases nothing.
+    void loadRavlinResultFile(const QString& path);
+    std::unique_ptr<RestListenerHost> makeRestHost();
+
+    // File names of the last remote result, by end face.
+    QStringList fibreImageNames;
+    QStringList lowMagImageNames;
+    QStringList overlayImageNames;
+    QString testBaseName;
+    QString endFaceFolder;
+    // The report file posted for the last remote result (empty: none).
+    QString ravlinReportPath;
+    // The connector picture's file of the result being shown (written once).
+    QString connectorImageName;
+    // A remote test runs from its start to its result or error; the error
+    // that ended the last one (empty after a result).
+    bool remoteTestActive = false;
+    QString remoteTestError;
+    // Size of the fibre image being shown.
+    int captureImageWidth = 0;
+    int captureImageHeight = 0;
+    std::unique_ptr<RestListenerHost> restHost;
+
+public slots:
+    void slotTestStarted();
+    void slotEndFace(RavlinAPI::EndFace* endFace, int index);
+    void slotAddRavlinParticle(Particle* defect, ZH_Cladding* cladding, QList<ZH_Point> points);
+    void slotAddRavlinScratch(Scratch* scratch, ZH_Cladding* cladding, float nmPerPixel);
+    void slotAddRavlinZone(RavlinAPI::zoneDefinition zone);
+    void showRavlinResults();
+    void slotErrorResult(QString code);
+    // ==== end of remote test flow and REST endpoints
 };

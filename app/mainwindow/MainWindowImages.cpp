@@ -4,6 +4,7 @@
 #include "MainWindow.h"
 
 #include "ConfigWin.h"
+#include "FileNames.h"
 #include "Globals.h"
 #include "IE_Thread.h"
 #include "ImageLayer.h"
@@ -355,13 +356,13 @@ quint16 le16(const QByteArray& bytes, int offset)
 void MainWindow::openImage()
 {
     if (g_instrumentClientMode) {
-        // Loading a saved result set comes with the companion-instrument
-        // result display.
         const QString path = QFileDialog::getOpenFileName(
             this, tr("Load File Set"), lastSaveFolder.isEmpty() ? g_resultsDir : lastSaveFolder, "*.json",
             nullptr, QFileDialog::DontUseNativeDialog);
-        if (!path.isEmpty())
+        if (!path.isEmpty()) {
+            loadRavlinResultFile(path);
             lastSaveFolder = folderOf(path);
+        }
         return;
     }
     const QString path = QFileDialog::getOpenFileName(this, tr("Load Image"), imageDialogFolder(),
@@ -424,7 +425,7 @@ QString MainWindow::convertBurrowerImageToPNG(QString path)
 
     QImage image(reinterpret_cast<const uchar*>(data.constData()), width, height, width,
                  QImage::Format_Grayscale8);
-    const QString station = fieldText(stationEdit);
+    const QString station = zh::files::safeFileNameComponent(fieldText(stationEdit));
     const QString name = g_cacheDir + QString("%1_%2.png")
                                           .arg(QDateTime::currentDateTime().toString("yyyyMMddhhmmss"),
                                                station.isEmpty() ? QString("Station") : station);

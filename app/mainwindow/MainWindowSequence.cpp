@@ -328,19 +328,10 @@ void MainWindow::slotFullScreenSnapShot(QImage image)
 
 void MainWindow::slotStartTest()
 {
-    qDebug() << "slotStartTest" << (g_ravlinAPI ? g_ravlinAPI->state : QString());
+    // In instrument-client mode the instrument runs the test.
     if (g_instrumentClientMode) {
-        for (int checks = 0; !g_ravlinAPI || g_ravlinAPI->state != "live"; ++checks) {
-            if (checks == 20) {
-                QMetaObject::invokeMethod(this, "slotErrorResult", Qt::DirectConnection,
-                                          Q_ARG(QString, tr("Cannot start test\nnot in live mode")));
-                if (g_ravlinThread)
-                    g_ravlinThread->invokeGoLive();
-                return;
-            }
-            QThread::msleep(100);
-            qDebug() << "state" << (g_ravlinAPI ? g_ravlinAPI->state : QString()) << checks + 1;
-        }
+        startRemoteTest();
+        return;
     }
     if (cameraTabs)
         for (int i = 0; i < cameraTabs->count(); ++i)
@@ -374,16 +365,12 @@ void MainWindow::abortCapture()
 
 void MainWindow::slotCaptureAnalyzeImage()
 {
-    qDebug() << "slotCaptureAnalyzeImage(1) _analysisState" << _analysisState;
-    busyCursor();
-    if (_analysisState == 6) {
-        for (int n = imageList.size(); n > 0; --n)
-            slotCloseCurrentImage();
-        if (g_ravlinThread)
-            g_ravlinThread->invokeTestStart();
-        qDebug() << "slotCaptureAnalyzeImage(2)";
+    if (g_instrumentClientMode || _analysisState == 6) {
+        captureAnalyzeRemote();
         return;
     }
+    qDebug() << "slotCaptureAnalyzeImage(1) _analysisState" << _analysisState;
+    busyCursor();
     narrowFocus = false;
     snapshotRole = 2;
     captureAborted = false;

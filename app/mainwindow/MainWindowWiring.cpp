@@ -18,4 +18,5 @@ void MainWindow::connectSignals()
     connectReportSignals();
     connectAnalysisSignals();
     connectSequenceSignals();
+    connectRemoteFlowSignals();
 }
