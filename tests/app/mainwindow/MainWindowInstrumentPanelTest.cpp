@@ -8,6 +8,7 @@
 #include "Globals.h"
 #include "InstrumentApi.h"
 #include "MainWindow.h"
+#include "CurlCall.h"
 #include "MainWindowTestSupport.h"
 #include "MicroscopeWin.h"
 #include "RavlinAPI.h"
@@ -16,11 +17,15 @@
 #include "SerialSwitchDoubles.h"
 #include "StartupWin.h"
 #include "StreamJpeg.h"
+#include "restThread.h"
 #include "talAnimateButton.h"
 #include "talButton.h"
 #include "UpgradesFolder.h"
 
 #include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -251,6 +256,26 @@ private slots:
         QVERIFY(waitUntil([&] { return restDone; }));
         rest->wait();
         QCOMPARE(word, QString("tested"));
+    }
+
+    void stateWordOverTheRestApi()
+    {
+        const quint16 restPort = freePort();
+        qputenv("ZH_REST_PORT", QByteArray::number(restPort));
+        w->startRestServer();
+        QTRY_VERIFY(w->restServer->listeningPort != 0);
+        auto stateOverCurl = [&] {
+            QProcess* curl = zh::test::startCurl(
+                this, {QString("http://127.0.0.1:%1/apex/mscope/v1/state").arg(restPort)});
+            const QJsonObject reply = QJsonDocument::fromJson(zh::test::finishCurl(curl)).object();
+            return reply["result"].toObject()["state"].toString();
+        };
+        // Busy, but the link has never come up.
+        w->set_startBtn("Testing", Qt::green, true);
+        QCOMPARE(stateOverCurl(), QString("disconnected"));
+        emit client->sigRavlinConnected(true);
+        w->resultBanner->setText("TEST PASS");
+        QCOMPARE(stateOverCurl(), QString("tested"));
     }
 
     void profilesAndConnectorsSendTheInstrumentsIndex()
