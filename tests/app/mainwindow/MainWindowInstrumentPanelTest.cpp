@@ -8,6 +8,7 @@
 #include "Globals.h"
 #include "InstrumentApi.h"
 #include "MainWindow.h"
+#include "ClientThread.h"
 #include "CurlCall.h"
 #include "MainWindowTestSupport.h"
 #include "MicroscopeWin.h"
@@ -177,9 +178,7 @@ private slots:
         client = new RavlinThread(true);
         // The window hands the client the settings window's address.
         qputenv("ZH_INSTRUMENT_ADDRESS", QString("127.0.0.1:%1").arg(sim->port()).toLatin1());
-        clientThread = new QThread;
-        client->moveToThread(clientThread);
-        clientThread->start();
+        clientThread = startClientThread(client);
         g_ravlinThread = client;
 
         g_instrumentClientMode = true;
@@ -191,10 +190,7 @@ private slots:
     void cleanup()
     {
         w.reset();
-        QMetaObject::invokeMethod(client, [this] { delete client; }, Qt::BlockingQueuedConnection);
-        clientThread->quit();
-        clientThread->wait();
-        delete clientThread;
+        endClientThread(client, clientThread);
         g_ravlinThread = nullptr;
         sim.reset();
         g_ravlinAPI = nullptr;
