@@ -279,7 +279,8 @@ void MainWindow::slotRavlinConnected(bool connected)
 
     if (microscopeWin && g_ravlinThread && g_ravlinThread->getPendingCommand() == RavlinThread::NetworkError)
         microscopeWin->showDisconnected(microscopeWin->upgradeInProgress ? tr("Upgrade Failed") : QString());
-    // LINK-DOWN: releaseRemoteTestWait(...) of the remote test flow is called here once it is on main.
+    // (A waiting REST test run is released by the remote test flow's own
+    // handler of the same signal.)
     // A start while the watcher runs does nothing.
     comPortThread.start(QThread::InheritPriority);
 }
