@@ -159,7 +159,7 @@ void MainWindow::saveCustomerDut()
 
 QString MainWindow::makeTestBaseName()
 {
-    return testBaseName(getPartNumber(), getSerialNumber(), QDateTime::currentDateTime());
+    return ::testBaseName(getPartNumber(), getSerialNumber(), QDateTime::currentDateTime());
 }
 
 void MainWindow::slotNewTest()

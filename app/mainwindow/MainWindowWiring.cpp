@@ -15,4 +15,6 @@ void MainWindow::connectSignals()
     connectViewToolSignals();
     connectPanelSignals();
     connectSequenceSignals();
+    connectInstrumentPanelSignals();
+    connectReportSignals();
 }
