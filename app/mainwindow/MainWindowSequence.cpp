@@ -495,14 +495,7 @@ void MainWindow::find_CladdingsLM()
     motorControlWin->setScanPosition(motorControlWin->scanCenterLowMag, true);
 
     // 3.
-    currentExposure = exposureLowMag;
-    if (exposureEdit)
-        exposureEdit->setText(number6(currentExposure));
-    setCameraExposure(float(currentExposure), true);
-    currentGain = gainLowMag;
-    if (gainEdit)
-        gainEdit->setText(number6(currentGain));
-    setCameraGain(float(currentGain), true);
+    applyCameraValues(exposureLowMag, gainLowMag);
 
     // 4.
     slotAutoFocus();
@@ -608,11 +601,16 @@ void MainWindow::find_CladdingsLM()
     motorControlWin->setPanPosition(float(panTarget), true);
     motorControlWin->setScanPosition(float(scanTarget), true);
 
-    currentExposure = claddingExposureHighMag;
+    applyCameraValues(claddingExposureHighMag, claddingGainHighMag);
+}
+
+void MainWindow::applyCameraValues(int exposure, int gain)
+{
+    currentExposure = exposure;
     if (exposureEdit)
         exposureEdit->setText(number6(currentExposure));
     setCameraExposure(float(currentExposure), true);
-    currentGain = claddingGainHighMag;
+    currentGain = gain;
     if (gainEdit)
         gainEdit->setText(number6(currentGain));
     setCameraGain(float(currentGain), true);

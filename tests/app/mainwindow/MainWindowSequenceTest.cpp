@@ -5,6 +5,7 @@
 // analysis is never asked for: the window records the analysis request).
 
 #include "BoardSimulator.h"
+#include "Exiv2Tool.h"
 #include "Globals.h"
 #include "IE_Thread.h"
 #include "ImageLayer.h"
@@ -32,18 +33,6 @@ constexpr double kPanLow = 7.2, kScanLow = 1.5;
 // The fibre lies 100 px right of and 40 px above the middle of the
 // low-magnification view when the stage is at its low-magnification centre.
 constexpr double kFibrePanOffset = 100 * 0.00225, kFibreScanOffset = -40 * 0.00225;
-
-QStringList exiv2Xmp(const QString& path)
-{
-    QProcess tool;
-    tool.start("exiv2", {"-q", "-PXkv", path});
-    tool.waitForFinished(30000);
-    QStringList lines;
-    for (const QString& line : QString::fromUtf8(tool.readAllStandardOutput()).split('\n'))
-        if (!line.simplified().isEmpty())
-            lines.append(line.simplified());
-    return lines;
-}
 
 QStringList cachePngs()
 {
@@ -86,9 +75,8 @@ class MainWindowSequenceTest : public QObject
 
     std::unique_ptr<zh::sim::BoardSimulator> board;
     std::unique_ptr<zh::sim::MicroscopeCoupling> coupling;
-    std::unique_ptr<zhDriver> driver;
+    sequencetest::WindowOnController window;
     RecordingWindow* w = nullptr;
-    MotorControlWin* ownMotorWindow = nullptr;
     IE_Thread* worker = nullptr;
     double distance = 0;
 
@@ -165,8 +153,6 @@ private slots:
 
         board = std::make_unique<zh::sim::BoardSimulator>();
         QVERIFY(board->start(0));
-        qputenv("ZH_CONTROLLER_ADDRESS", "127.0.0.1");
-        qputenv("ZH_CONTROLLER_PORT", QByteArray::number(board->port()));
         distance = StageCalibration().distance2xTo10x();
         zh::sim::MicroscopeOptions scene;
         scene.followStage = true;
@@ -176,19 +162,15 @@ private slots:
         scene.highMagScanMm = scene.lowMagScanMm;
         coupling = std::make_unique<zh::sim::MicroscopeCoupling>(*board, scene);
 
-        driver = std::make_unique<zhDriver>();
-        g_driver = driver.get();
-        g_microscope = driver.get();
-        w = new RecordingWindow;
-        g_mainWindow = w;
+        bool connected = false;
+        QVERIFY(window.open(board->port(), &connected));
+        w = window.w;
+        QVERIFY(connected);
         QCOMPARE(w->distance2xTo10x, distance);
-        ownMotorWindow = sequencetest::ensureMotorWindow(w);
         QCOMPARE(sequencetest::missingControl(w), QString());
         worker = new IE_Thread;
         QVERIFY(worker->analyserOpen);
         g_ieThread = worker;
-
-        w->motorControlWin->connectController();
         QTRY_VERIFY_WITH_TIMEOUT(w->cameraOpen, 60000);
         QVERIFY(w->focusOpen);
         QVERIFY(w->liveTimer && w->liveTimer->isActive());
@@ -212,16 +194,10 @@ private slots:
 
     void cleanupTestCase()
     {
-        if (w && w->motorControlWin)
-            w->motorControlWin->closeConnection();
         g_ieThread = nullptr;
         delete worker;
-        delete w;
-        g_mainWindow = nullptr;
-        delete ownMotorWindow;
-        g_driver = nullptr;
-        g_microscope = nullptr;
-        driver.reset();
+        window.close();
+        w = nullptr;
         coupling.reset();
         board->stop();
     }
