@@ -192,6 +192,18 @@ private slots:
         w->motorControlWin->scanCenterLowMag = float(kScanLow);
     }
 
+    // Each test starts from a single fibre at rest.
+    void init()
+    {
+        w->fiberType = 1;
+        w->_analysisState = 5;
+        w->mpoSequenceActive = false;
+        w->mpoMoves.clear();
+        w->narrowFocus = false;
+        w->setStartTestIdle(true);
+        w->stationEdit->clear();
+    }
+
     void cleanupTestCase()
     {
         g_ieThread = nullptr;
@@ -303,6 +315,41 @@ private slots:
         QCOMPARE(w->snapshotRole, 2);
     }
 
+    void multiFibreTestTakesTheFirstPlannedPositionThenPansToTheNext()
+    {
+        emptyCache();
+        w->fiberType = 2;
+        // Step numbers 2 (pan) and 1 (scan), distances in mm.
+        w->mpoMoves = {QPointF(2, 0.25), QPointF(1, 0.1), QPointF(2, 0.3)};
+        const int images = w->imageList.size();
+        const int requests = w->analyzeRequests;
+        w->startTestBtn->click();
+        QVERIFY(w->mpoSequenceActive);
+        QCOMPARE(w->analyzeRequests, requests + 1);
+        // One image (no second exposure for an array), taken at the first
+        // planned position: the centre (no cladding found in the simulated
+        // picture), the view distance and the first step in pan, the
+        // second in scan; then the stage pans left by the third step.
+        QCOMPARE(w->imageList.size(), images + 1);
+        QCOMPARE(cachePngs().size(), 2);
+        QCOMPARE(w->mpoStep, 2);
+        // The pan to the next position is queued to the motor worker.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::abs(board->state().axes[2].positionMm - (kPanLow + distance + 0.25 - 0.3)) < 0.001, 10000);
+        QVERIFY(std::abs(board->state().axes[1].positionMm - (kScanLow - 0.1)) < 0.001);
+        // The next focus of the sequence sweeps 0.1 mm either side.
+        QVERIFY(w->narrowFocus);
+        g_messages.clear();
+        g_previousHandler = qInstallMessageHandler(recordMessage);
+        w->slotAutoFocus();
+        qInstallMessageHandler(g_previousHandler);
+        const QStringList request = g_messages.filter(QRegularExpression("^focusStart "));
+        QCOMPARE(request.size(), 1);
+        const QStringList words = request.first().split(' ');
+        QVERIFY2(std::abs(words.value(3).toDouble() - words.value(1).toDouble() - 0.2) < 1e-4,
+                 qPrintable(request.first()));
+    }
+
     void noCladdingMovesByTheViewDistanceInPanOnly()
     {
         // Dark at low magnification: no cladding; no sweep.
@@ -324,6 +371,7 @@ private slots:
     void autoFocusAnalyzeLeavesTheLiveViewStopped()
     {
         emptyCache();
+        w->fiberType = 1;
         w->startStreaming();
         QVERIFY(w->liveTimer->isActive());
         w->stationEdit->setText("bench/7");
@@ -340,8 +388,6 @@ private slots:
         QCOMPARE(files.size(), 1);
         QVERIFY2(QRegularExpression("^\\d{14}_bench_7_10x\\.png$").match(files.first()).hasMatch(),
                  qPrintable(files.first()));
-        w->_analysisState = 5;
-        w->stationEdit->clear();
     }
 
     void theCameraPagesRunTheLiveView()
