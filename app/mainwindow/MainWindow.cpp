@@ -253,9 +253,9 @@ void MainWindow::setPcAddress(const QString& address)
 
 void MainWindow::startRestServer()
 {
-    // The endpoint object (restServer->listenerFactory) is set once the
-    // REST endpoints exist.
+    restHost = makeRestHost();
     restServer = new restThread;
+    restServer->listenerFactory = [this] { return createRestListener(); };
     restServer->start(QThread::InheritPriority);
     qDebug().noquote() << QString("REST API: open http://127.0.0.1:%1/ in a browser on this computer")
                               .arg(restServer->port);
@@ -304,6 +304,10 @@ void MainWindow::deleteCladdingList()
 
 MainWindow::~MainWindow()
 {
+    // No REST handler may wait for this thread from here on.
+    if (restServer)
+        restServer->shutdown();
+
     // 1. The live view and the serial switch-over watcher.
     if (liveTimer)
         liveTimer->stop();

@@ -22,9 +22,14 @@
 #include "DeviceEnums.h"
 #include "DutFieldsServices.h"
 #include "EngineWorkerServices.h"
+#include "FeatureRecords.h"
+#include "InspectionResult.h"
+#include "InspectionZone.h"
 #include "ImageMetadata.h"
 #include "gShape.h"
 #include "MainWindowServices.h"
+#include "RavlinAPI.h"
+#include "RestListenerHost.h"
 #include "StageCalibration.h"
 #include "ComPort_Thread.h"
 
@@ -69,6 +74,7 @@ class QTabWidget;
 class QStackedWidget;
 class QStatusBar;
 class QTableWidget;
+class QTableWidgetItem;
 class QMenu;
 class QToolBar;
 class QTextEdit;
@@ -79,7 +85,6 @@ class QUdpSocket;
 
 class AgentLink;
 class DutSetupWin;
-class InspectionResult;
 class JsonParser;
 class MetaDataWin;
 class ProfileWin;
@@ -92,6 +97,7 @@ class talFlatButton;
 class cTraces;
 class XmlParser;
 class restThread;
+class RESTRequestListener;
 class talAnimateButton;
 class talButton;
 class talCheckBox;
@@ -662,7 +668,6 @@ public:
     bool reportPrintPending = false;
     // Per-fibre reports written since Print Report was pressed.
     QStringList printedReports;
-    QString testBaseName;              // shared: created by issue 45
 
 public slots:
     void slotPrintReport();
@@ -834,6 +839,78 @@ public slots:
 
     // ==== end of dock panels, menus, tool bar, status bar and look
 
+    // ==== analysis intake, evaluation and overlay
+    // (MainWindowIntake.cpp, MainWindowEvaluation.cpp, MainWindowOverlay.cpp)
+public:
+    // The stage moves of a multi-fibre connector from the layout (rows,
+    // columns, spacings): mpoMoves holds (step number, millimetres) in
+    // ascending step order; mpoStep is the index of the present step.
+    void planMpoMoves();
+    // The move of one step by its number (0 and 5 pan right, 1 scan down,
+    // 2 and 3 pan left, 4 scan up), relative, through the motor window.
+    void performMpoStep(int step, float distance);
+    void addCladdingToImage(ZH_Cladding* cladding);
+    void keepInspectionResult(InspectionResult result);
+    // Puts each particle and scratch of the current image without a zone in
+    // the first zone (profile order) whose outer circle around its cladding
+    // holds one of its outline points (a scratch: one of its end points);
+    // with drawZones the zone circles go on the views.
+    void setDefectZones(bool drawZones);
+    // Fills the tables from the current image; true when a zone of it fails.
+    bool setResultTables();
+    void clearResultTables();
+    // Read-only cells whose WhatsThis role holds the row index; a number
+    // cell holds the value itself, so that the table sorts numerically.
+    static QTableWidgetItem* makeTextItem(QString text, int row);
+    static QTableWidgetItem* makeNumberItem(float value, int row);
+    // The banner at the end of a test: "TEST FAIL", "TEST PASS" or the
+    // inspection error.
+    void showTestVerdict(bool failed, bool inspectionError);
+    // The connections of the result tables and the main view's clicks.
+    void connectAnalysisSignals();
+    // The controls a run keeps off: the image list, "Analyze", "Profiles",
+    // "MetaData", the file controls, the instrument panel's tabs and "Exit".
+    void setAnalysisControlsEnabled(bool on);
+    // Replaces the current image's picture and file with the engine's
+    // two-exposure result; false (nothing replaced) when there is none.
+    bool fetchTwoExposureResult();
+    // "Generate Reports Automatically": the view's picture and the report.
+    void generateAutomaticReport(const QString& baseName);
+    // The image's histogram as the plot's first trace (crosshairs shown);
+    // null clears it and hides the crosshairs.
+    void showHistogram(talImage* image);
+    // The views that get the current image's analysis items: the main view
+    // and, when it shows the same picture, the second.
+    QList<snapshotView*> analysisViews() const;
+    // After a highlight: the overlays drawn again, tables left as they are.
+    void redrawWithoutTables();
+
+    // The magnification of the running analysis (0 high, 1 low).
+    int analysisMagnification = 0;
+
+    // The defect last highlighted from the defect table (-1: none yet).
+    int lastSelectedDefect = -1;
+    // The running test met an image it could not judge (no zones or no
+    // claddings).
+    bool inspectionError = false;
+
+
+public slots:
+    void slotAnalyzeImage();
+    void slotCladding(ZH_Cladding* cladding);
+    void slotParticle(ZH_FullParticle* particle);
+    void slotScratch(ZH_FullScratch* scratch);
+    void slotInspectionZone(InspectionZone zone);
+    void slotInspectionResult(InspectionResult result);
+    void slotAnalysisComplete(bool ok);
+    void slotAnalysisTimer(int ms);
+    void slotCheckWithinCladding(QPointF point);
+    void slotDefectItemSelected(QTableWidgetItem* item);
+    void slotScratchItemSelected(QTableWidgetItem* item);
+    void slotReportItemSelected(QTableWidgetItem* item);
+    void slotSelectFiberImage(int row, int column);
+    void createOverlay(bool updateTable = true);
+    // ==== end of analysis intake, evaluation and overlay
     // ==== local test sequence and manual microscope controls
     // (MainWindowSequence.cpp, MainWindowManualControls.cpp)
 public:
@@ -972,4 +1049,59 @@ private:
     // The exposure and gain fields show the values, and the camera takes them.
     void applyCameraValues(int exposure, int gain);
     // ==== end of local test sequence and manual microscope controls
+    // ==== remote test flow and REST endpoints (MainWindowRemoteFlow.cpp)
+public:
+    // The endpoint object of the REST thread (made on that thread).
+    RESTRequestListener* createRestListener();
+    // Releases a waiting GET test/run: with an empty errorText the test ended
+    // with its result, else with that error. Nothing when none waits.
+    void releaseRemoteTestWait(const QString& errorText);
+    // The instrument-client branches of slotStartTest and
+    // slotCaptureAnalyzeImage.
+    void startRemoteTest();
+    void captureAnalyzeRemote();
+    // The verdict banner cleared and the file names of the last result
+    // forgotten.
+    void clearRemoteResult();
+    // Report jobs for the last remote result; the path of the report file
+    // posted (per fibre: the first end face's), empty when none was posted.
+    QString generateRavlinReports();
+    // The stored result rewritten with the saved file names and the report.
+    QByteArray getTestResult();
+    // GET test/result: the error of a failed last test, else getTestResult.
+    RestTestResult restTestResult();
+    void connectRemoteFlowSignals();
+    // "Load File Set": shows a saved remote result; writes no result file
+    // or report, sends nothing to the instrument and releases nothing.
+    void loadRavlinResultFile(const QString& path);
+    std::unique_ptr<RestListenerHost> makeRestHost();
+
+    // File names of the last remote result, by end face.
+    QStringList fibreImageNames;
+    QStringList lowMagImageNames;
+    QStringList overlayImageNames;
+    QString testBaseName;
+    QString endFaceFolder;
+    // The report file posted for the last remote result (empty: none).
+    QString ravlinReportPath;
+    // The connector picture's file of the result being shown (written once).
+    QString connectorImageName;
+    // A remote test runs from its start to its result or error; the error
+    // that ended the last one (empty after a result).
+    bool remoteTestActive = false;
+    QString remoteTestError;
+    // Size of the fibre image being shown.
+    int captureImageWidth = 0;
+    int captureImageHeight = 0;
+    std::unique_ptr<RestListenerHost> restHost;
+
+public slots:
+    void slotTestStarted();
+    void slotEndFace(RavlinAPI::EndFace* endFace, int index);
+    void slotAddRavlinParticle(Particle* defect, ZH_Cladding* cladding, QList<ZH_Point> points);
+    void slotAddRavlinScratch(Scratch* scratch, ZH_Cladding* cladding, float nmPerPixel);
+    void slotAddRavlinZone(RavlinAPI::zoneDefinition zone);
+    void showRavlinResults();
+    void slotErrorResult(QString code);
+    // ==== end of remote test flow and REST endpoints
 };

@@ -4,6 +4,7 @@
 #include "MainWindow.h"
 
 #include "ConfigWin.h"
+#include "FileNames.h"
 #include "Globals.h"
 #include "IE_Thread.h"
 #include "ImageLayer.h"
@@ -355,13 +356,13 @@ quint16 le16(const QByteArray& bytes, int offset)
 void MainWindow::openImage()
 {
     if (g_instrumentClientMode) {
-        // Loading a saved result set comes with the companion-instrument
-        // result display.
         const QString path = QFileDialog::getOpenFileName(
             this, tr("Load File Set"), lastSaveFolder.isEmpty() ? g_resultsDir : lastSaveFolder, "*.json",
             nullptr, QFileDialog::DontUseNativeDialog);
-        if (!path.isEmpty())
+        if (!path.isEmpty()) {
+            loadRavlinResultFile(path);
             lastSaveFolder = folderOf(path);
+        }
         return;
     }
     const QString path = QFileDialog::getOpenFileName(this, tr("Load Image"), imageDialogFolder(),
@@ -424,7 +425,7 @@ QString MainWindow::convertBurrowerImageToPNG(QString path)
 
     QImage image(reinterpret_cast<const uchar*>(data.constData()), width, height, width,
                  QImage::Format_Grayscale8);
-    const QString station = fieldText(stationEdit);
+    const QString station = zh::files::safeFileNameComponent(fieldText(stationEdit));
     const QString name = g_cacheDir + QString("%1_%2.png")
                                           .arg(QDateTime::currentDateTime().toString("yyyyMMddhhmmss"),
                                                station.isEmpty() ? QString("Station") : station);
@@ -563,9 +564,9 @@ void MainWindow::setCurrentImage(QModelIndex index)
         lowMagView->setImage(currentImage->remoteImage, false);
         lowMagView->imageFile = currentImage->remoteImagePath;
     }
-    // A click redraws the analysis with its tables once the overlay drawing
-    // is in the window.
-    Q_UNUSED(fromList);
+    showHistogram(currentImage);
+    if (fromList)
+        createOverlay(true);
 
     setOverlayCheckQuietly(currentImage->overlayVisible);
     qDebug() << "setZoomRectangle";
@@ -604,9 +605,14 @@ void MainWindow::loadOverlayFile(QString path)
     } else if (jsonParser) {
         jsonParser->readFile(path);
     }
+    // The records drew themselves as they came: drawn once, by the redraw.
+    for (snapshotView* view : {mainView, secondView})
+        if (view)
+            view->clearOverlays(false);
     for (snapshotView* view : {mainView, secondView})
         if (view)
             view->setOverlayFlag(true);
+    createOverlay(false);
     qDebug() << "done createOverlay";
     setOverlayCheckQuietly(true);
     qDebug() << "done loadOverlayFile";
@@ -696,6 +702,8 @@ void MainWindow::refreshCurrentImage()
         loadToolBtn->setEnabled(true);
     if (pathLabel)
         pathLabel->clear();
+    showHistogram(nullptr);
+    clearResultTables();
     if (metaDataWin)
         metaDataWin->clear();
     for (snapshotView* view : {mainView, secondView})

@@ -328,19 +328,10 @@ void MainWindow::slotFullScreenSnapShot(QImage image)
 
 void MainWindow::slotStartTest()
 {
-    qDebug() << "slotStartTest" << (g_ravlinAPI ? g_ravlinAPI->state : QString());
+    // In instrument-client mode the instrument runs the test.
     if (g_instrumentClientMode) {
-        for (int checks = 0; !g_ravlinAPI || g_ravlinAPI->state != "live"; ++checks) {
-            if (checks == 20) {
-                QMetaObject::invokeMethod(this, "slotErrorResult", Qt::DirectConnection,
-                                          Q_ARG(QString, tr("Cannot start test\nnot in live mode")));
-                if (g_ravlinThread)
-                    g_ravlinThread->invokeGoLive();
-                return;
-            }
-            QThread::msleep(100);
-            qDebug() << "state" << (g_ravlinAPI ? g_ravlinAPI->state : QString()) << checks + 1;
-        }
+        startRemoteTest();
+        return;
     }
     if (cameraTabs)
         for (int i = 0; i < cameraTabs->count(); ++i)
@@ -374,16 +365,12 @@ void MainWindow::abortCapture()
 
 void MainWindow::slotCaptureAnalyzeImage()
 {
-    qDebug() << "slotCaptureAnalyzeImage(1) _analysisState" << _analysisState;
-    busyCursor();
-    if (_analysisState == 6) {
-        for (int n = imageList.size(); n > 0; --n)
-            slotCloseCurrentImage();
-        if (g_ravlinThread)
-            g_ravlinThread->invokeTestStart();
-        qDebug() << "slotCaptureAnalyzeImage(2)";
+    if (g_instrumentClientMode || _analysisState == 6) {
+        captureAnalyzeRemote();
         return;
     }
+    qDebug() << "slotCaptureAnalyzeImage(1) _analysisState" << _analysisState;
+    busyCursor();
     narrowFocus = false;
     snapshotRole = 2;
     captureAborted = false;
@@ -450,8 +437,8 @@ void MainWindow::slotCaptureAnalyzeImage()
     if (currentImage) {
         if (captureAnalyzeBtn && sender() == captureAnalyzeBtn)
             _analysisState = 2;
-        // The analysis is the intake's (slotAnalyzeImage); until it exists
-        // the test returns to idle here.
+        // The analysis is the intake's; reached by name, so that a window
+        // derived from this one can take the request instead.
         if (metaObject()->indexOfSlot("slotAnalyzeImage()") >= 0)
             QMetaObject::invokeMethod(this, "slotAnalyzeImage", Qt::DirectConnection);
         else

@@ -14,7 +14,9 @@ void MainWindow::connectSignals()
     connectOwnedObjects();
     connectViewToolSignals();
     connectPanelSignals();
-    connectSequenceSignals();
     connectInstrumentPanelSignals();
     connectReportSignals();
+    connectAnalysisSignals();
+    connectSequenceSignals();
+    connectRemoteFlowSignals();
 }

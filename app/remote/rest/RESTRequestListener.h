@@ -16,8 +16,14 @@ public:
     {
     }
     const QString& prefix() const { return m_prefix; }
-    // Releases a waiting test run; the endpoints that wait override it.
-    virtual void releaseSemaphore() {}
+    // Releases a waiting test run: with an empty errorText the test ended
+    // with its result, else with that error. The endpoints that wait
+    // override it; called from the GUI thread.
+    virtual void releaseSemaphore(const QString& errorText = QString()) { Q_UNUSED(errorText); }
+    // The program is closing: a handler that waits (for a test or for the
+    // GUI thread) returns at once, and later ones wait for nothing. Called
+    // from the GUI thread before it waits for the REST thread.
+    virtual void shutdown() {}
 
 private:
     QString m_prefix;

@@ -20,10 +20,16 @@ bool RESTServer::addListener(RESTRequestListener* listener)
 
 bool RESTServer::listen(quint16 port) { return m_server.listen(port); }
 
-void RESTServer::releaseSemaphore()
+void RESTServer::releaseSemaphore(const QString& errorText)
 {
     if (!m_listeners.isEmpty())
-        m_listeners.first()->releaseSemaphore();
+        m_listeners.first()->releaseSemaphore(errorText);
+}
+
+void RESTServer::shutdown()
+{
+    for (RESTRequestListener* listener : m_listeners)
+        listener->shutdown();
 }
 
 void RESTServer::newRequest(QHttpRequest* request, QHttpResponse* response)

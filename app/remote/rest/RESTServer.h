@@ -22,8 +22,11 @@ public:
     bool addListener(RESTRequestListener* listener);
     bool listen(quint16 port);
     quint16 serverPort() const { return m_server.serverPort(); }
-    // Releases a waiting test run of the first listener.
-    void releaseSemaphore();
+    // Releases a waiting test run of the first listener (see
+    // RESTRequestListener::releaseSemaphore).
+    void releaseSemaphore(const QString& errorText = QString());
+    // Every listener stops waiting (see RESTRequestListener::shutdown).
+    void shutdown();
 
 public slots:
     void newRequest(QHttpRequest* request, QHttpResponse* response);

@@ -16,24 +16,35 @@ restThread::restThread(QObject* parent) : QThread(parent) {}
 
 restThread::~restThread()
 {
-    delete m_server;
+    delete m_server.loadAcquire();
 }
 
-void restThread::releaseSemaphore()
+void restThread::releaseSemaphore(const QString& errorText)
 {
-    if (m_server)
-        m_server->releaseSemaphore();
+    if (RESTServer* server = m_server.loadAcquire())
+        server->releaseSemaphore(errorText);
+}
+
+void restThread::shutdown()
+{
+    m_stopping.storeRelease(1);
+    if (RESTServer* server = m_server.loadAcquire())
+        server->shutdown();
 }
 
 void restThread::run()
 {
-    m_server = new RESTServer;
+    auto* server = new RESTServer;
     if (listenerFactory)
         if (RESTRequestListener* listener = listenerFactory())
-            m_server->addListener(listener);
-    if (m_server->listen(port)) {
-        listeningPort = m_server->serverPort();
-        qInfo().noquote() << QString("REST interface listening on port %1").arg(m_server->serverPort());
+            server->addListener(listener);
+    m_server.storeRelease(server);
+    // A shutdown asked for before the server existed reaches it now.
+    if (m_stopping.loadAcquire())
+        server->shutdown();
+    if (server->listen(port)) {
+        listeningPort = server->serverPort();
+        qInfo().noquote() << QString("REST interface listening on port %1").arg(server->serverPort());
     } else {
         qWarning().noquote() << QString("REST interface cannot listen on port %1").arg(port);
     }

@@ -3,6 +3,7 @@
 // object on its own thread and listens on the REST port.
 
 #include <QAtomicInteger>
+#include <QAtomicPointer>
 #include <QThread>
 
 #include <functional>
@@ -17,8 +18,12 @@ public:
     explicit restThread(QObject* parent = nullptr);
     ~restThread() override;
 
-    // Called from the GUI thread: releases a waiting test run.
-    void releaseSemaphore();
+    // Called from the GUI thread: releases a waiting test run, with its
+    // result (empty errorText) or with that error.
+    void releaseSemaphore(const QString& errorText = QString());
+    // Called from the GUI thread before quit() and wait(): no handler waits
+    // any longer, neither for a test nor for the GUI thread.
+    void shutdown();
 
     // The REST port: 8081, or $ZH_REST_PORT.
     static quint16 defaultPort();
@@ -33,5 +38,7 @@ protected:
     void run() override;
 
 private:
-    RESTServer* m_server = nullptr;
+    // Set on the REST thread, read by the GUI thread's release calls.
+    QAtomicPointer<RESTServer> m_server{nullptr};
+    QAtomicInt m_stopping{0};
 };

@@ -282,6 +282,10 @@ private slots:
         QCOMPARE(qGray(image.pixel(3, 1)), 210);
         QCOMPARE(h.w->xmlParser->nmPerPixel, 450.0f);
         QCOMPARE(h.w->jsonParser->nmPerPixel, 450.0f);
+        // A station that names other folders stays one name in the cache.
+        h.w->stationEdit->setText("../../x");
+        const QString contained = h.w->convertBurrowerImageToPNG(raw);
+        QCOMPARE(QFileInfo(contained).absolutePath(), QFileInfo(g_cacheDir + "a").absolutePath());
     }
 
     void badRawFilesAreRefused_data()

@@ -1,0 +1,507 @@
+#include "talListener.h"
+
+#include "Globals.h"
+#include "RESTRequest.h"
+#include "RavlinAPI.h"
+#include "RestListenerHost.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <cmath>
+#include <memory>
+
+const QByteArray talListener::fixedTrue = QByteArrayLiteral("{\n\"success\": true\n}");
+const QByteArray talListener::fixedFalse = QByteArrayLiteral("{\n\"success\": false\n}");
+const QString talListener::timedOutText = QStringLiteral("Test timed out");
+const QString talListener::closingText = QStringLiteral("Program is closing");
+
+namespace {
+
+const char* const kTestInfoKeys[] = {"Customer", "Tester", "PN", "SN", "Connector", "Station", "Notes"};
+
+// Connects signal to the slot of the same signature on receiver when it has
+// one (the main window gains its slots one concern at a time).
+void connectByName(QObject* sender, const char* signal, QObject* receiver, const char* slot)
+{
+    if (!receiver)
+        return;
+    const QByteArray normalized = QMetaObject::normalizedSignature(slot + 1);
+    if (receiver->metaObject()->indexOfSlot(normalized.constData()) < 0) {
+        qDebug().noquote() << "talListener: no slot" << normalized;
+        return;
+    }
+    QObject::connect(sender, signal, receiver, slot);
+}
+
+} // namespace
+
+talListener::talListener(RestListenerHost* host, RavlinAPI* api)
+    : RESTRequestListener("/"), m_host(host), m_api(api)
+{
+    QObject* gui = host ? host->guiObject() : nullptr;
+    connectByName(this, SIGNAL(sigTestStart()), gui, SLOT(slotStartTest()));
+    connectByName(this, SIGNAL(sigProfileSelected(int)), gui, SLOT(slotProfileChanged(int)));
+    connectByName(this, SIGNAL(sigConnectorSelected(int)), gui, SLOT(slotConnectorChanged(int)));
+    connectByName(this, SIGNAL(sigTestInfo(QStringList)), gui, SLOT(slotTestInfo(QStringList)));
+    connectByName(this, SIGNAL(sigTestClear()), gui, SLOT(slotTestClear()));
+    connectByName(this, SIGNAL(sigPanPosition(int)), gui, SLOT(slotPanSliderPosition(int)));
+    connectByName(this, SIGNAL(sigFocusPosition(int)), gui, SLOT(slotFocusSliderPosition(int)));
+    connectByName(this, SIGNAL(sigAutoFocus()), gui, SLOT(slotDoAutoFocus()));
+}
+
+int talListener::defaultRunTimeoutMs()
+{
+    bool ok = false;
+    const double seconds = qEnvironmentVariable("ZH_REST_RUN_TIMEOUT").toDouble(&ok);
+    if (ok && seconds > 0 && seconds < 24 * 3600)
+        return int(seconds * 1000);
+    return 300 * 1000;
+}
+
+RavlinAPI* talListener::api() const
+{
+    return m_api ? m_api : g_ravlinAPI;
+}
+
+template <class T>
+T talListener::onGui(std::function<T()> read, T fallback)
+{
+    QObject* gui = m_host ? m_host->guiObject() : nullptr;
+    if (!gui || m_stopping.loadAcquire())
+        return fallback;
+    if (gui->thread() == QThread::currentThread())
+        return read();
+
+    // A queued call whose answer is awaited here; unlike a blocking queued
+    // connection the wait ends when the program closes (the GUI thread then
+    // waits for this thread and would never run the call).
+    struct Call {
+        QMutex lock;
+        QWaitCondition done;
+        bool finished = false;
+        T value;
+    };
+    auto call = std::make_shared<Call>();
+    call->value = fallback;
+    QMetaObject::invokeMethod(
+        gui,
+        [call, read] {
+            T value = read();
+            QMutexLocker locker(&call->lock);
+            call->value = value;
+            call->finished = true;
+            call->done.wakeAll();
+        },
+        Qt::QueuedConnection);
+    QMutexLocker locker(&call->lock);
+    while (!call->finished && !m_stopping.loadAcquire())
+        call->done.wait(&call->lock, 50);
+    return call->finished ? call->value : fallback;
+}
+
+// ---- the reply builder and the body reader
+
+QString talListener::jsonValueText(const QJsonValue& value)
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Double:
+        return QString::number(value.toDouble(), 'g', 6);
+    default:
+        return QString();
+    }
+}
+
+QStringList talListener::readBodyFields(const QByteArray& body, ReplyKind kind)
+{
+    const QJsonObject fields = QJsonDocument::fromJson(body).object();
+    QStringList texts;
+    if (kind == TestInfo) {
+        for (const char* key : kTestInfoKeys)
+            texts << jsonValueText(fields.value(QLatin1String(key)));
+    } else if (kind == PanPosition || kind == FocusPosition) {
+        texts << jsonValueText(fields.value("steps"));
+    } else {
+        texts << jsonValueText(fields.value("index"));
+    }
+    return texts;
+}
+
+QString talListener::percentText(double position, int minimum, int maximum)
+{
+    // The span only: the minimum is not taken off the position (the PUT
+    // direction multiplies by the same span).
+    const double span = double(maximum) - double(minimum);
+    const double percent = span != 0 ? position / span * 100.0 : 0.0;
+    return QString::number(std::isfinite(percent) ? percent : 0.0, 'f', 3);
+}
+
+bool talListener::percentToSteps(const QString& text, int minimum, int maximum, int* steps)
+{
+    bool ok = false;
+    const double percent = text.toDouble(&ok);
+    if (!ok || !(percent >= 0.0 && percent <= 100.0))
+        return false;
+    const double span = double(maximum) - double(minimum);
+    *steps = int(std::trunc(span * (percent / 100.0)));
+    return true;
+}
+
+QJsonObject talListener::buildReplyObject(ReplyKind kind, const ReplyValues& values) const
+{
+    QJsonObject reply;
+    QJsonObject result;
+    result.insert("schema", 1);
+    const RavlinAPI* model = api();
+
+    auto list = [](const QStringList& names, const QStringList& indices) {
+        QJsonArray entries;
+        for (int i = 0; i < names.size(); ++i)
+            entries.append(QJsonObject{{"name", names.at(i)}, {"index", indices.value(i)}});
+        return entries;
+    };
+
+    reply.insert("success", QStringLiteral("true"));
+    switch (kind) {
+    case Version:
+        result.insert("version", model ? model->read(&RavlinAPI::swVersion) : QString());
+        break;
+    case State:
+        result.insert("state", values.state);
+        result.insert("busycode", model ? model->read(&RavlinAPI::busyCode) : QString());
+        break;
+    case ResultError:
+        reply.insert("success", QStringLiteral("false"));
+        result.insert("error", values.error);
+        break;
+    case Started:
+        return reply;
+    case Tip:
+        result.insert("partNumber", model ? model->read(&RavlinAPI::partNumber) : QString());
+        break;
+    case SelectedProfile:
+    case SelectedConnector:
+        if (model)
+            model->withLock([&](const RavlinAPI& m) {
+                const bool profile = kind == SelectedProfile;
+                result.insert("name", profile ? m.selectedProfileName : m.selectedConnectorName);
+                result.insert("index", profile ? m.selectedProfileIndex : m.selectedConnectorIndex);
+                return 0;
+            });
+        break;
+    case ProfileList:
+    case ConnectorList:
+        if (model) {
+            // The two lists are copied together, so entry i takes name i and
+            // index text i of one reply.
+            const auto lists = model->withLock([&](const RavlinAPI& m) {
+                return kind == ProfileList ? std::make_pair(m.profileNames, m.profileIndices)
+                                           : std::make_pair(m.connectorNames, m.connectorIndices);
+            });
+            result.insert(kind == ProfileList ? "profiles" : "connectorLayouts",
+                          list(lists.first, lists.second));
+        }
+        break;
+    case TestInfo:
+        for (int i = 0; i < 7; ++i)
+            result.insert(QLatin1String(kTestInfoKeys[i]), values.testInfo.value(i));
+        break;
+    case Identity:
+        if (model)
+            model->withLock([&](const RavlinAPI& m) {
+                result.insert("model", m.model);
+                result.insert("serialNo", m.serialNo);
+                result.insert("swVersion", m.swVersion);
+                return 0;
+            });
+        break;
+    case PanPosition:
+    case FocusPosition: {
+        result = QJsonObject();
+        if (model)
+            model->withLock([&](const RavlinAPI& m) {
+                const bool pan = kind == PanPosition;
+                result.insert("steps", percentText(pan ? m.panPosition : m.focusPosition,
+                                                   pan ? m.panMinimum : m.focusMinimum,
+                                                   pan ? m.panMaximum : m.focusMaximum));
+                return 0;
+            });
+        break;
+    }
+    case NoReply:
+        return QJsonObject();
+    }
+    reply.insert("result", result);
+    return reply;
+}
+
+QByteArray talListener::buildReply(ReplyKind kind, const ReplyValues& values) const
+{
+    // Indented by four spaces, members in key order, a newline at the end.
+    return QJsonDocument(buildReplyObject(kind, values)).toJson(QJsonDocument::Indented);
+}
+
+void talListener::reply(RESTRequest* request, const QByteArray& body)
+{
+    // Every route answers 200, also when the reply reports a failure.
+    request->result().status = 200;
+    request->result().body = body;
+}
+
+void talListener::replyKind(RESTRequest* request, ReplyKind kind, const ReplyValues& values)
+{
+    reply(request, buildReply(kind, values));
+}
+
+// ---- the test run and its release
+
+void talListener::releaseSemaphore(const QString& errorText)
+{
+    qDebug().noquote() << "semaphore release available" << m_semaphore.available();
+    QMutexLocker locker(&m_outcomeLock);
+    if (m_waiting.testAndSetOrdered(1, 0)) {
+        m_outcomeError = errorText;
+        m_semaphore.release();
+    }
+}
+
+void talListener::shutdown()
+{
+    m_stopping.storeRelease(1);
+    releaseSemaphore(closingText);
+}
+
+void talListener::http_get_apex_mscope_v1_test_run(RESTRequest* request)
+{
+    if (m_stopping.loadAcquire()) {
+        replyKind(request, ResultError, {QString(), closingText, {}});
+        return;
+    }
+    // The waiting flag is set before the start goes out: the main window may
+    // end the test (an error) before this thread comes to wait.
+    {
+        QMutexLocker locker(&m_outcomeLock);
+        m_outcomeError.clear();
+        m_waiting.storeRelease(1);
+    }
+    emit sigTestStart();
+    qDebug().noquote() << "semaphore aquire available" << m_semaphore.available();
+
+    QString error;
+    if (m_semaphore.tryAcquire(1, runTimeoutMs)) {
+        QMutexLocker locker(&m_outcomeLock);
+        error = m_outcomeError;
+    } else {
+        QMutexLocker locker(&m_outcomeLock);
+        if (m_waiting.testAndSetOrdered(1, 0)) {
+            error = timedOutText;
+        } else {
+            // Released between the time-out and the lock: take that unit,
+            // so that the count stays 0 for the next test run.
+            m_semaphore.acquire();
+            error = m_outcomeError;
+        }
+    }
+    qDebug().noquote() << "test run released" << (error.isEmpty() ? QStringLiteral("with its result") : error);
+
+    if (!error.isEmpty()) {
+        replyKind(request, ResultError, {QString(), error, {}});
+        return;
+    }
+    const RavlinAPI* model = api();
+    reply(request, QString::fromUtf8(model ? model->read(&RavlinAPI::resultJson) : QByteArray()).toUtf8());
+}
+
+// ---- the routes
+
+void talListener::http_get_(RESTRequest* request)
+{
+    replyKind(request, Version);
+}
+
+void talListener::http_get_apex_mscope_v1_state(RESTRequest* request)
+{
+    ReplyValues values;
+    values.state = onGui<QString>([host = m_host] { return host->testState(); }, QString());
+    replyKind(request, State, values);
+}
+
+void talListener::http_post_apex_mscope_v1_test_start(RESTRequest* request)
+{
+    emit sigTestStart();
+    replyKind(request, Started);
+}
+
+void talListener::http_get_apex_mscope_v1_test_result(RESTRequest* request)
+{
+    RestTestResult outcome;
+    outcome.failed = true;
+    outcome.error = closingText;
+    outcome = onGui<RestTestResult>([host = m_host] { return host->testResult(); }, outcome);
+    if (outcome.failed) {
+        replyKind(request, ResultError, {QString(), outcome.error, {}});
+        return;
+    }
+    if (outcome.result.contains("result")) {
+        reply(request, QString::fromUtf8(outcome.result).toUtf8());
+        return;
+    }
+    const RavlinAPI* model = api();
+    ReplyValues values;
+    values.error = QString::fromUtf8(model ? model->read(&RavlinAPI::resultJson) : QByteArray());
+    replyKind(request, ResultError, values);
+}
+
+void talListener::http_get_apex_mscope_v1_config_tips_attached(RESTRequest* request)
+{
+    replyKind(request, Tip);
+}
+
+void talListener::http_get_apex_mscope_v1_config_profiles_selected(RESTRequest* request)
+{
+    replyKind(request, SelectedProfile);
+}
+
+void talListener::http_put_apex_mscope_v1_config_profiles_selected(RESTRequest* request)
+{
+    selectListed(request, true);
+}
+
+void talListener::http_get_apex_mscope_v1_config_profiles_filtered(RESTRequest* request)
+{
+    replyKind(request, ProfileList);
+}
+
+void talListener::http_get_apex_mscope_v1_config_connectorlayouts_selected(RESTRequest* request)
+{
+    replyKind(request, SelectedConnector);
+}
+
+void talListener::http_put_apex_mscope_v1_config_connectorlayouts_selected(RESTRequest* request)
+{
+    selectListed(request, false);
+}
+
+void talListener::http_get_apex_mscope_v1_config_connectorlayouts_filtered(RESTRequest* request)
+{
+    replyKind(request, ConnectorList);
+}
+
+void talListener::http_get_apex_mscope_v1_test_info(RESTRequest* request)
+{
+    ReplyValues values;
+    values.testInfo = onGui<QStringList>([host = m_host] { return host->testInfo(); }, QStringList());
+    replyKind(request, TestInfo, values);
+}
+
+void talListener::http_put_apex_mscope_v1_test_info(RESTRequest* request)
+{
+    putTestInfo(request);
+}
+
+void talListener::http_post_apex_mscope_v1_test_info(RESTRequest* request)
+{
+    putTestInfo(request);
+}
+
+void talListener::http_post_apex_mscope_v1_test_clear(RESTRequest* request)
+{
+    emit sigTestClear();
+    reply(request, fixedTrue);
+}
+
+void talListener::http_put_apex_mscope_v1_pan_absolute(RESTRequest* request)
+{
+    moveTo(request, true);
+}
+
+void talListener::http_get_apex_mscope_v1_pan_absolute(RESTRequest* request)
+{
+    replyKind(request, PanPosition);
+}
+
+void talListener::http_put_apex_mscope_v1_focus_absolute(RESTRequest* request)
+{
+    moveTo(request, false);
+}
+
+void talListener::http_get_apex_mscope_v1_focus_absolute(RESTRequest* request)
+{
+    replyKind(request, FocusPosition);
+}
+
+void talListener::http_post_apex_mscope_v1_focus_auto(RESTRequest* request)
+{
+    emit sigAutoFocus();
+    reply(request, fixedTrue);
+}
+
+void talListener::http_get_idn(RESTRequest* request)
+{
+    replyKind(request, Identity);
+}
+
+// ---- commands with a body
+
+void talListener::putTestInfo(RESTRequest* request)
+{
+    // Seven entries whatever the values hold (a TAB inside one included).
+    emit sigTestInfo(readBodyFields(request->getBody(), TestInfo));
+    reply(request, fixedTrue);
+}
+
+void talListener::selectListed(RESTRequest* request, bool profile)
+{
+    bool ok = false;
+    const int index = readBodyFields(request->getBody(), NoReply).value(0).toInt(&ok, 10);
+    int row = -1;
+    if (ok) {
+        const RavlinAPI* model = api();
+        const QStringList indices = model ? model->read(profile ? &RavlinAPI::profileIndices
+                                                                : &RavlinAPI::connectorIndices)
+                                          : QStringList();
+        for (int i = 0; i < indices.size() && row < 0; ++i) {
+            bool listed = false;
+            if (indices.at(i).trimmed().toInt(&listed, 10) == index && listed)
+                row = i;
+        }
+    }
+    if (row < 0) {
+        reply(request, fixedFalse);
+        return;
+    }
+    if (profile)
+        emit sigProfileSelected(row);
+    else
+        emit sigConnectorSelected(row);
+    reply(request, fixedTrue);
+}
+
+void talListener::moveTo(RESTRequest* request, bool pan)
+{
+    const QString text = readBodyFields(request->getBody(), pan ? PanPosition : FocusPosition).value(0);
+    const RavlinAPI* model = api();
+    const auto range = model ? model->withLock([pan](const RavlinAPI& m) {
+        return pan ? std::make_pair(m.panMinimum, m.panMaximum) : std::make_pair(m.focusMinimum, m.focusMaximum);
+    })
+                             : std::make_pair(0, 0);
+    int position = 0;
+    if (!percentToSteps(text, range.first, range.second, &position)) {
+        reply(request, fixedFalse);
+        return;
+    }
+    if (pan)
+        emit sigPanPosition(position);
+    else
+        emit sigFocusPosition(position);
+    reply(request, fixedTrue);
+}
