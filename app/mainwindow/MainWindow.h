@@ -1043,6 +1043,11 @@ private:
     // Shows per ring row the saved level of the given index (-1: 0) and sends
     // the seven fields.
     void showRingRows(const int (&sources)[7]);
+    void moveCompleted(QLabel* label, const char* axis, float (MotorControlWin::*position)());
+    void homeCompleted(QLabel* label, const char* axis, float (MotorControlWin::*position)(),
+                       float MotorControlWin::*highCentre, float MotorControlWin::*lowCentre);
+    // The exposure and gain fields show the values, and the camera takes them.
+    void applyCameraValues(int exposure, int gain);
     // ==== end of local test sequence and manual microscope controls
     // ==== remote test flow and REST endpoints (MainWindowRemoteFlow.cpp)
 public:
