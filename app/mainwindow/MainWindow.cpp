@@ -11,6 +11,7 @@
 #include "InspectionResult.h"
 #include "JsonParser.h"
 #include "MetaDataWin.h"
+#include "MicroscopeWin.h"
 #include "MotorControlWin.h"
 #include "ProfileWin.h"
 #include "RavlinAPI.h"
@@ -26,21 +27,21 @@
 #include "talMessageBox.h"
 #include "zhDriver.h"
 
+#include <QComboBox>
 #include <QDebug>
 #include <QGuiApplication>
-#include <QHostAddress>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTimer>
 #include <QTranslator>
-#include <QUdpSocket>
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 {
     // 1. Members are default-constructed in the class; reportThread is made,
     //    not started.  The request body of the agent link: created once
-    //    OAICassette exists.  comPortThread: created once ComPort_Thread exists.
+    //    OAICassette exists.  comPortThread is made, not started.
 
     // 2. The base form.
     setupUi(this);
@@ -60,7 +61,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     // It makes the motor worker and starts its thread.
     motorControlWin = new MotorControlWin;
     metaDataWin = new MetaDataWin;
-    // Instrument-client mode: microscopeWin, created once MicroscopeWin exists.
+    if (g_instrumentClientMode)
+        microscopeWin = new MicroscopeWin;
     xmlParser = new XmlParser;
     jsonParser = new JsonParser;
     streamJpeg = new StreamJpeg;
@@ -90,8 +92,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     setCentralWidget(createCentralWidget());
     centralwidget = nullptr;  // the placeholder went with setCentralWidget
 
-    // 9. The font size and style sheets: applied by their own builder once
-    //    it exists.
+    // 9. The font size and style sheets.
+    slotFontSizeChanged(1);
 
     // 10. The layouts and device-under-test settings (local mode), the
     //     device-under-test fields (both modes).
@@ -107,7 +109,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     // 12.
     applyInitialState(g_instrumentClientMode);
 
-    // 13. The View toggles of hidden docks are unchecked with the docks.
+    // 13.
+    uncheckHiddenDockToggles();
 
     // 14. At least the whole available screen area.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -134,7 +137,6 @@ void MainWindow::initMembers()
     messageBox = nullptr;
     liveTimer = nullptr;
     currentImage = nullptr;
-    agentSocket = nullptr;
     closeConfirmed = false;
     fullScreenToggle = false;
     cameraOpen = false;
@@ -187,13 +189,31 @@ void MainWindow::applyInitialState(bool clientMode)
 {
     setViewToolsEnabled(false);
 
-    for (snapshotView* view : {mainView, secondView, cameraView})
-        view->setROIColor(configWin->getROIColor());
     menubar->hide();
 
     configWin->readSettings();
     if (g_ravlinAPI)
         g_ravlinAPI->dateTimeFormat = configWin->getDateTimeFormat();
+    // The region-of-interest colour as read from the settings file (given
+    // before the file is read, the saved colour would wait for the next
+    // change in the settings window).
+    for (snapshotView* view : {mainView, secondView, cameraView})
+        view->setROIColor(configWin->getROIColor());
+
+    // The fibre choices (of the panels that exist).
+    if (fiberCombo)
+        fiberCombo->setCurrentIndex(fiberType - 1);
+    if (clientMode) {
+        if (cameraTabs)
+            cameraTabs->setCurrentIndex(2);
+    } else {
+        if (dutFiberCombo)
+            dutFiberCombo->setCurrentIndex(fiberType - 1);
+        for (QWidget* choice : {static_cast<QWidget*>(dutFiberCombo), static_cast<QWidget*>(dutMpoTypeCombo),
+                                static_cast<QWidget*>(dutSettingsCombo)})
+            if (choice)
+                choice->setEnabled(true);
+    }
 
     if (clientMode) {
         // The address as read: its host part goes to the stream view, the
@@ -225,9 +245,10 @@ void MainWindow::slotCloseSplashScreen()
 
 void MainWindow::setPcAddress(const QString& address)
 {
-    // Instrument-client mode: MicroscopeWin shows the address, once it
-    // exists. Local mode has no such window: nothing to do.
-    Q_UNUSED(address);
+    // Instrument-client mode: MicroscopeWin shows the address. Local mode
+    // has no such window: nothing to do.
+    if (microscopeWin)
+        microscopeWin->pcAddress = address;
 }
 
 void MainWindow::startRestServer()
@@ -287,10 +308,12 @@ MainWindow::~MainWindow()
     if (restServer)
         restServer->shutdown();
 
-    // 1. The live view; the serial switch-over watcher is asked to quit once
-    //    ComPort_Thread exists.
+    // 1. The live view and the serial switch-over watcher.
     if (liveTimer)
         liveTimer->stop();
+    // The watcher stops within its pauses; waiting for it here lets a
+    // program close while the adapter never appears.
+    comPortThread.stopWatching();
 
     // 2. The camera.
     if (cameraOpen) {
@@ -318,9 +341,8 @@ MainWindow::~MainWindow()
     delete messageBox;
     messageBox = nullptr;
 
-    // 6. The agent process; the dock panel's histogram traces go with it.
-    if (agentProcess.state() != QProcess::NotRunning)
-        agentProcess.close();
+    // 6. The agent program is started detached and outlives the program;
+    //    the dock panel's histogram traces go with the panel.
 
     // 7.
     deleteCladdingList();
@@ -334,11 +356,10 @@ MainWindow::~MainWindow()
 
     // 8. The agent link with its socket; the windows ((client mode)
     //    MicroscopeWin takes its place here once it exists). The motor
-    //    control window stops its worker's thread, after the close queued
-    //    above has run.
+    //    control window stops its worker's thread; the worker closes a
+    //    controller connection that is still open.
     delete agentLink;
     agentLink = nullptr;
-    delete agentSocket;
     delete translator;
     delete startupWin;
     delete configWin;
@@ -349,6 +370,8 @@ MainWindow::~MainWindow()
     delete motorControlWin;
     motorControlWin = nullptr;
     delete metaDataWin;
+    delete microscopeWin;
+    microscopeWin = nullptr;
 
     // 9.
     reportThread.quit();

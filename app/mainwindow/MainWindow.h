@@ -21,12 +21,16 @@
 #include "AgentLinkHost.h"
 #include "DutFieldsServices.h"
 #include "EngineWorkerServices.h"
+#include "FeatureRecords.h"
+#include "InspectionResult.h"
+#include "InspectionZone.h"
 #include "ImageMetadata.h"
 #include "gShape.h"
 #include "MainWindowServices.h"
 #include "RavlinAPI.h"
 #include "RestListenerHost.h"
 #include "StageCalibration.h"
+#include "ComPort_Thread.h"
 
 #include <QColor>
 #include <QFont>
@@ -46,6 +50,7 @@
 #include <QThread>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QAbstractButton;
@@ -66,6 +71,7 @@ class QTabWidget;
 class QStackedWidget;
 class QStatusBar;
 class QTableWidget;
+class QTableWidgetItem;
 class QMenu;
 class QToolBar;
 class QTextEdit;
@@ -76,7 +82,6 @@ class QUdpSocket;
 
 class AgentLink;
 class DutSetupWin;
-class InspectionResult;
 class JsonParser;
 class MetaDataWin;
 class ProfileWin;
@@ -206,13 +211,11 @@ public:
     cReports* reportWorker = nullptr;         // lives on reportThread
     QThread reportThread;
     restThread* restServer = nullptr;         // client mode, made by startRestServer
-    // comPortThread (the serial switch-over watcher): created once
-    // ComPort_Thread exists.
+    // comPortThread (the serial switch-over watcher): with the instrument
+    // panel below.
     // The link to the local agent (local mode): its HTTP worker, request
-    // body and command socket.
+    // body and command socket; the agent is started detached.
     AgentLink* agentLink = nullptr;
-    QUdpSocket* agentSocket = nullptr;
-    QProcess agentProcess;
     QTranslator* translator = nullptr;
     QString agentBaseUrl;
 
@@ -591,6 +594,85 @@ private:
     T onGuiThread(Read read) const;
     QString fieldText(QLineEdit* field) const;
 
+    // ==== companion-instrument panel, link state, switch-over and settings
+    // window (MainWindowInstrumentPanel.cpp)
+public:
+    // The state word of the REST API: "disconnected", "testing", "tip",
+    // "error", "tested" or "idle" (the first rule that applies). GUI thread;
+    // the REST thread asks for it by a blocking queued call.
+    Q_INVOKABLE QString getTestState();
+    // The connections of the instrument model, the instrument client, the
+    // watcher, the settings window and the panel controls that exist
+    // (each made once, however often this runs).
+    void connectInstrumentPanelSignals();
+
+    // The instrument's index of the entry in each row of the profile and
+    // connector combo boxes.
+    QList<int> profileIndexList;
+    QList<int> connectorIndexList;
+    // The link to the instrument as last reported (down until the first
+    // report).
+    bool ravlinLinkUp = false;
+    // The serial switch-over watcher, built with the window.
+    ComPort_Thread comPortThread;
+
+public slots:
+    void setRavlinProfiles(QStringList names, QStringList indices);
+    void setRavlinConnectors(QStringList names, QStringList indices);
+    void slotSelectedProfile(QString name);
+    void slotSelectedConnector(QString name);
+    void slotProfileChanged(int row);
+    void slotConnectorChanged(int row);
+    void slotTipChanged(QString partNumber);
+    void slotTestInfo(QStringList fields);
+    void slotTestClear();
+    void enableRavlinState(bool ready);
+    void slotAssetInfo(QString model, QString serialNo, QString swVersion);
+    void slotRavlinConnected(bool connected);
+    void slotComPortSwitchOver();
+    void slotPanSliderPosition(int steps);
+    void slotFocusSliderPosition(int steps);
+    void slotSetPanRange(int minimum, int maximum);
+    void slotPanSliderReleased(int steps);
+    void slotFocusSliderReleased(int steps);
+    void slotShowMicroscope(bool show);
+    void slotCloseMicroscopeWin();
+    void slotDiagnosticRavlin();
+    void slotFileDownloadComplete();
+    void slotUpgradeRavlin();
+
+private:
+    // Empty verdict banner on the background colour.
+    void clearVerdictBanner();
+    // True when the running slot was called by the instrument client or the
+    // instrument model (a value read back from the instrument).
+    bool calledByInstrument() const;
+    // Runs change on the control with its connections to this window removed,
+    // then connects signal to slot again (exactly once).
+    void changeQuietly(QObject* control, const char* signal, const char* slot,
+                       const std::function<void()>& change);
+    void setSliderPosition(QSlider* slider, const char* slot, int steps);
+    // ==== end of companion-instrument panel, link state, switch-over and
+    // settings window
+
+    // ==== reports and about box (MainWindowReports.cpp)
+public:
+    void connectReportSignals();
+    // The about box text for the state of this moment.
+    QString aboutText();
+
+    // Print Report was pressed and its report is still to be announced.
+    bool reportPrintPending = false;
+    // Per-fibre reports written since Print Report was pressed.
+    QStringList printedReports;
+
+public slots:
+    void slotPrintReport();
+    void slotReportPrinted(QString path);
+    void slotSetReportFormat(bool html);
+    void slotShowReportWin();
+    void showAbout();
+    // ==== end of reports and about box
     // ==== dock panels, menus, tool bar, status bar and look
     // (MainWindowPanels.cpp, MainWindowMenus.cpp, MainWindowStyle.cpp)
 public:
@@ -598,9 +680,18 @@ public:
     // results panels, the MiniMap and low-magnification views, the trace set
     // and its hidden histogram plot.
     void createDockWidgets();
+    void createInstrumentPanel();
+    void createHistogramPlot();
+    void createDutPanel();
+    void createStreamPanel();
+    void createImageList();
+    void createResultsPanel();
     // The first sizes of the docks from the available screen width and the
     // height of the central page stack.
     void sizeDocks();
+    // Unchecks the View toggle of every hidden dock, and "Instrument" in
+    // instrument-client mode.
+    void uncheckHiddenDockToggles();
     void createMenus(QIcon openIcon, QIcon saveIcon);
     void createToolBar(QIcon openIcon, QIcon saveIcon, QIcon settingsIcon, QIcon icon3D, QIcon infoIcon,
                        QIcon exitIcon);
@@ -608,6 +699,9 @@ public:
     // The connections of the panels', menus' and tool bar's own controls and
     // of the settings window's look and clock signals.
     void connectPanelSignals();
+    // The style sheet texts with their placeholders (%1 ...) unfilled; empty
+    // for a number outside 1 to 21.
+    static QString styleSheetTemplate(int number);
 
     // Docks, in the order they are added.
     DockWidget* instrumentDock = nullptr;     // "instrumentMode"
@@ -618,6 +712,8 @@ public:
     DockWidget* streamDock = nullptr;         // "LiveStream"
     DockWidget* resultsDock = nullptr;        // "Results"
     QList<DockWidget*> docks() const;
+    // Each dock with its View toggle (those that exist).
+    QList<QPair<DockWidget*, QAction*>> dockToggles() const;
 
     // Instrument panel: camera tab.
     QWidget* instrumentPanel = nullptr;
@@ -626,10 +722,10 @@ public:
     QWidget* analysisTab = nullptr;
     QPushButton* autoExposureBtn = nullptr;
     QLabel* exposureLabel = nullptr;
-    talSlider* exposureSlider = nullptr;
+    QSlider* exposureSlider = nullptr;
     QLineEdit* exposureEdit = nullptr;
     QLabel* gainLabel = nullptr;
-    talSlider* gainSlider = nullptr;
+    QSlider* gainSlider = nullptr;
     QLineEdit* gainEdit = nullptr;
     talCheckBox* decimationCheckBox = nullptr;  // "Image Decimated" (hidden)
     QPushButton* captureAnalyzeBtn = nullptr;   // camera tab "Analyze"
@@ -729,18 +825,97 @@ public:
     QTimer* clockTimer = nullptr;               // local mode
     int statusBarHeight = 0;                    // client mode
 
+    // The panel font; its point size is the chosen text size.
+    QFont panelFont{"Arial", 16};
+
 public slots:
     void slotShowDateTime();
     void slotSetDateTimeFormat(QString format);
+    // choice 0, 1 or 2: 12, 16 or 20 points; another choice keeps the size.
+    void slotFontSizeChanged(int choice);
 
     // ==== end of dock panels, menus, tool bar, status bar and look
+
+    // ==== analysis intake, evaluation and overlay
+    // (MainWindowIntake.cpp, MainWindowEvaluation.cpp, MainWindowOverlay.cpp)
+public:
+    // The stage moves of a multi-fibre connector from the layout (rows,
+    // columns, spacings): mpoMoves holds (step number, millimetres) in
+    // ascending step order; mpoStep is the index of the present step.
+    void planMpoMoves();
+    // The move of one step by its number (0 and 5 pan right, 1 scan down,
+    // 2 and 3 pan left, 4 scan up), relative, through the motor window.
+    void performMpoStep(int step, float distance);
+    void addCladdingToImage(ZH_Cladding* cladding);
+    void keepInspectionResult(InspectionResult result);
+    // Puts each particle and scratch of the current image without a zone in
+    // the first zone (profile order) whose outer circle around its cladding
+    // holds one of its outline points (a scratch: one of its end points);
+    // with drawZones the zone circles go on the views.
+    void setDefectZones(bool drawZones);
+    // Fills the tables from the current image; true when a zone of it fails.
+    bool setResultTables();
+    void clearResultTables();
+    // Read-only cells whose WhatsThis role holds the row index; a number
+    // cell holds the value itself, so that the table sorts numerically.
+    static QTableWidgetItem* makeTextItem(QString text, int row);
+    static QTableWidgetItem* makeNumberItem(float value, int row);
+    // The banner at the end of a test: "TEST FAIL", "TEST PASS" or the
+    // inspection error.
+    void showTestVerdict(bool failed, bool inspectionError);
+    // The connections of the result tables and the main view's clicks.
+    void connectAnalysisSignals();
+    // The controls a run keeps off: the image list, "Analyze", "Profiles",
+    // "MetaData", the file controls, the instrument panel's tabs and "Exit".
+    void setAnalysisControlsEnabled(bool on);
+    // Replaces the current image's picture and file with the engine's
+    // two-exposure result; false (nothing replaced) when there is none.
+    bool fetchTwoExposureResult();
+    // "Generate Reports Automatically": the view's picture and the report.
+    void generateAutomaticReport(const QString& baseName);
+    // The image's histogram as the plot's first trace (crosshairs shown);
+    // null clears it and hides the crosshairs.
+    void showHistogram(talImage* image);
+    // The views that get the current image's analysis items: the main view
+    // and, when it shows the same picture, the second.
+    QList<snapshotView*> analysisViews() const;
+    // After a highlight: the overlays drawn again, tables left as they are.
+    void redrawWithoutTables();
+
+    // The magnification of the running analysis (0 high, 1 low).
+    int analysisMagnification = 0;
+
+    // The defect last highlighted from the defect table (-1: none yet).
+    int lastSelectedDefect = -1;
+    // The running test met an image it could not judge (no zones or no
+    // claddings).
+    bool inspectionError = false;
+
+
+public slots:
+    void slotAnalyzeImage();
+    void slotCladding(ZH_Cladding* cladding);
+    void slotParticle(ZH_FullParticle* particle);
+    void slotScratch(ZH_FullScratch* scratch);
+    void slotInspectionZone(InspectionZone zone);
+    void slotInspectionResult(InspectionResult result);
+    void slotAnalysisComplete(bool ok);
+    void slotAnalysisTimer(int ms);
+    void slotCheckWithinCladding(QPointF point);
+    void slotDefectItemSelected(QTableWidgetItem* item);
+    void slotScratchItemSelected(QTableWidgetItem* item);
+    void slotReportItemSelected(QTableWidgetItem* item);
+    void slotSelectFiberImage(int row, int column);
+    void createOverlay(bool updateTable = true);
+    // ==== end of analysis intake, evaluation and overlay
 
     // ==== remote test flow and REST endpoints (MainWindowRemoteFlow.cpp)
 public:
     // The endpoint object of the REST thread (made on that thread).
     RESTRequestListener* createRestListener();
-    // Releases a waiting GET test/run: with an empty errorText the test ended
-    // with its result, else with that error. Nothing when none waits.
+    // The remote test ended: a waiting GET test/run is released with its
+    // result (empty errorText) or with that error, which a later GET
+    // test/result also serves. Nothing is released when none waits.
     void releaseRemoteTestWait(const QString& errorText);
     // The instrument-client branches of slotStartTest and
     // slotCaptureAnalyzeImage.

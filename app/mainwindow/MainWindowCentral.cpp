@@ -210,6 +210,12 @@ QWidget* MainWindow::create3DPage()
         grid->addWidget(r.slider, gridRow, 1);
         ++gridRow;
     }
+    // The relief zooms by the zoom slider's steps from where the slider
+    // starts: without this its first step would count from 0, shrinking the
+    // relief 24 steps at once.
+    glWidget->slotSetZoom(zoomSlider->value());
+    glWidget->resetView();
+
     resetBtn = createPushButton(QIcon(), tr("Reset"), QString(), false);
     resetBtn->setObjectName("resetBtn");
     grid->addWidget(resetBtn, 6, 0);

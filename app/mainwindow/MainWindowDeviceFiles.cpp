@@ -274,8 +274,7 @@ void MainWindow::readMPOFiber(QString fileName)
     qDebug() << "type" << mpoType << "rows" << mpoRows << "columns" << mpoColumns
              << "pinDiameterUM" << pinDiameterUM << "fiberhSpacingUM" << fiberHSpacingUM
              << "fibervSpacingUM" << fiberVSpacingUM;
-    // The stage steps of the multi-fibre sequence are planned from the
-    // layout here once that sequence exists.
+    planMpoMoves();
 }
 
 void MainWindow::slotFiberTypeChanged(QString text)

@@ -9,6 +9,7 @@
 #include "FileRemoval.h"
 #include "Globals.h"
 #include "MetaDataWin.h"
+#include "MicroscopeWin.h"
 #include "MotorControlWin.h"
 #include "ProfileWin.h"
 #include "ReportsWin.h"
@@ -64,7 +65,8 @@ void MainWindow::slotCloseApp()
     reportsWin->close();
     dutSetupWin->close();
     profileWin->close();
-    // Client mode: MicroscopeWin closes here once it exists.
+    if (microscopeWin)
+        microscopeWin->close();
     metaDataWin->close();
 
     qDebug() << "about to close msgBox";

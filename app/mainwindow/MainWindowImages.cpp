@@ -559,9 +559,9 @@ void MainWindow::setCurrentImage(QModelIndex index)
         lowMagView->setImage(currentImage->remoteImage, false);
         lowMagView->imageFile = currentImage->remoteImagePath;
     }
-    // A click redraws the analysis with its tables once the overlay drawing
-    // is in the window.
-    Q_UNUSED(fromList);
+    showHistogram(currentImage);
+    if (fromList)
+        createOverlay(true);
 
     setOverlayCheckQuietly(currentImage->overlayVisible);
     qDebug() << "setZoomRectangle";
@@ -600,9 +600,14 @@ void MainWindow::loadOverlayFile(QString path)
     } else if (jsonParser) {
         jsonParser->readFile(path);
     }
+    // The records drew themselves as they came: drawn once, by the redraw.
+    for (snapshotView* view : {mainView, secondView})
+        if (view)
+            view->clearOverlays(false);
     for (snapshotView* view : {mainView, secondView})
         if (view)
             view->setOverlayFlag(true);
+    createOverlay(false);
     qDebug() << "done createOverlay";
     setOverlayCheckQuietly(true);
     qDebug() << "done loadOverlayFile";
@@ -692,6 +697,8 @@ void MainWindow::refreshCurrentImage()
         loadToolBtn->setEnabled(true);
     if (pathLabel)
         pathLabel->clear();
+    showHistogram(nullptr);
+    clearResultTables();
     if (metaDataWin)
         metaDataWin->clear();
     for (snapshotView* view : {mainView, secondView})

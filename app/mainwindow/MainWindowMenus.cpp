@@ -27,7 +27,6 @@ namespace {
 
 constexpr int kClockIntervalMs = 1000;
 constexpr int kPathLabelMargin = 450;
-const char* const kDefaultDateTimeFormat = "yyyy-MM-dd hh:mm:ss";
 
 QLabel* fixedWidthLabel(const QString& text, int width)
 {
@@ -192,14 +191,11 @@ void MainWindow::createStatusBar()
 
 void MainWindow::slotShowDateTime()
 {
-    if (g_instrumentClientMode || !clockLabel)
+    if (g_instrumentClientMode || !clockLabel || !configWin)
         return;
     // The settings window's format, read on every tick so that a change
     // shows at the next one.
-    QString format = configWin ? configWin->getDateTimeFormat() : QString();
-    if (format.isEmpty())
-        format = kDefaultDateTimeFormat;
-    clockLabel->setText(QDateTime::currentDateTime().toString(format));
+    clockLabel->setText(QDateTime::currentDateTime().toString(configWin->getDateTimeFormat()));
 }
 
 void MainWindow::slotSetDateTimeFormat(QString format)

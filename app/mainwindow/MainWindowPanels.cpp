@@ -25,6 +25,7 @@
 #include "talListWidget.h"
 #include "talSlider.h"
 
+#include <QAction>
 #include <QDoubleSpinBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -108,6 +109,13 @@ QStringList MainWindow::defectTableHeaders() const
 
 void MainWindow::createDockWidgets()
 {
+    createInstrumentPanel();
+    createHistogramPlot();
+    createDutPanel();
+    createStreamPanel();
+    createImageList();
+    createResultsPanel();
+
     const QColor titleColour(g_colorBackground);
     auto makeDock = [&](const QString& title, const char* name, QWidget* content) {
         auto* dock = new DockWidget(title, titleColour, font(), false, this);
@@ -118,7 +126,27 @@ void MainWindow::createDockWidgets()
     // A dock whose view is not there shows an empty panel.
     auto viewOrEmpty = [](snapshotView* view) -> QWidget* { return view ? static_cast<QWidget*>(view) : new QWidget; };
 
-    // ---- instrument panel
+    // The docks, added in this order.
+    instrumentDock = makeDock(tr("Instrument Mode"), "instrumentMode", instrumentPanel);
+    miniMapDock = makeDock(tr("MiniMap"), "MiniMap", viewOrEmpty(miniMapView));
+    imagesDock = makeDock(tr("Images"), "Images", imageListWidget);
+    lowMagDock = makeDock(tr("Low Mag"), "LowMag", viewOrEmpty(lowMagView));
+    resultsDock = makeDock(tr("Results"), "Results", resultTabs);
+    dutDock = makeDock(tr("DUT Mode"), "DUTMode", dutPanel);
+    streamDock = makeDock(tr("Live Stream"), "LiveStream", streamPanel);
+
+    addDockWidget(Qt::LeftDockWidgetArea, instrumentDock);
+    addDockWidget(Qt::LeftDockWidgetArea, dutDock);
+    addDockWidget(Qt::RightDockWidgetArea, miniMapDock);
+    addDockWidget(Qt::RightDockWidgetArea, lowMagDock);
+    addDockWidget(Qt::RightDockWidgetArea, imagesDock);
+    addDockWidget(Qt::BottomDockWidgetArea, streamDock);
+    addDockWidget(Qt::BottomDockWidgetArea, resultsDock);
+}
+
+// The instrument panel: camera and motor, magnification and lights, analysis.
+void MainWindow::createInstrumentPanel()
+{
     instrumentPanel = new QWidget;
     instrumentPanel->setStyleSheet(
         QString("QWidget { background-color: %1; color: black; border: none }").arg(g_colorBackground));
@@ -133,21 +161,21 @@ void MainWindow::createDockWidgets()
     autoExposureBtn = createPushButton(QIcon(), tr("Auto Exposure"), QString(), true);
     camera->addWidget(autoExposureBtn, 1, 0);
 
-    exposureLabel = new QLabel(QString::fromLatin1("Exposure (\xB5s)"));
-    exposureSlider = createSlider(0, kExposureMax);
-    exposureSlider->setValue(int(currentExposure));
-    exposureEdit = createLineEdit(QString::number(currentExposure, 'g', 6));
-    exposureEdit->setValidator(new QIntValidator(0, kExposureMax, exposureEdit));
-    camera->addWidget(exposureLabel, 2, 0);
-    camera->addLayout(row({exposureSlider, exposureEdit}), 2, 1);
-
-    gainLabel = new QLabel(tr("Gain (db)"));
-    gainSlider = createSlider(0, kGainMax);
-    gainSlider->setValue(int(currentGain));
-    gainEdit = createLineEdit(QString::number(currentGain, 'g', 6));
-    gainEdit->setValidator(new QIntValidator(0, kGainMax, gainEdit));
-    camera->addWidget(gainLabel, 3, 0);
-    camera->addLayout(row({gainSlider, gainEdit}), 3, 1);
+    // Exposure and gain: a slider at the value's integer part beside a field
+    // that takes whole numbers of the slider's range.
+    const auto cameraValue = [&](QLabel*& label, const QString& text, QSlider*& slider, QLineEdit*& field,
+                                 int maximum, double value, int gridRow) {
+        label = new QLabel(text);
+        slider = createSlider(0, maximum);
+        slider->setValue(int(value));
+        field = createLineEdit(QString::number(value, 'g', 6));
+        field->setValidator(new QIntValidator(0, maximum, field));
+        camera->addWidget(label, gridRow, 0);
+        camera->addLayout(row({slider, field}), gridRow, 1);
+    };
+    cameraValue(exposureLabel, QString::fromLatin1("Exposure (\xB5s)"), exposureSlider, exposureEdit, kExposureMax,
+                currentExposure, 2);
+    cameraValue(gainLabel, tr("Gain (db)"), gainSlider, gainEdit, kGainMax, currentGain, 3);
 
     decimationCheckBox = createCheckBox(tr("Image Decimated"), false);
     decimationCheckBox->hide();
@@ -312,8 +340,11 @@ void MainWindow::createDockWidgets()
     analysis->addItem(new QSpacerItem(1, 100, QSizePolicy::Preferred, QSizePolicy::Expanding), 5, 0);
     tabs->addTab(analysisTab, tr("Analysis"));
     instrumentLayout->addWidget(tabs);
+}
 
-    // ---- histogram plot over the window's trace set, in no dock
+// The histogram plot over the window's trace set, in no dock.
+void MainWindow::createHistogramPlot()
+{
     histogramTraces = new cTraces(this);
     histogramHolder = std::make_unique<QWidget>();
     histogramHolder->setStyleSheet(
@@ -322,8 +353,12 @@ void MainWindow::createDockWidgets()
     histogramPlot = new talFastPlot(histogramTraces, false);
     holderLayout->addWidget(histogramPlot);
     connect(histogramTraces, SIGNAL(sigTraceAdded(int)), this, SLOT(slotTraceAdded(int)));
+}
 
-    // ---- DUT panel
+// The DUT panel: the selectors of the mode, the device-under-test fields,
+// the test buttons and the verdict banner.
+void MainWindow::createDutPanel()
+{
     dutPanel = new QWidget;
     auto* dut = new QGridLayout(dutPanel);
     if (g_instrumentClientMode) {
@@ -358,7 +393,7 @@ void MainWindow::createDockWidgets()
         {tr("Part Number"), partNumberEdit},    {tr("Serial Number"), serialNumberEdit},
         {tr("Connector/Fiber/Port"), connectorFiberPortEdit}, {tr("Station"), stationEdit},
     };
-    gridRow = 3;
+    int gridRow = 3;
     for (const Field& field : fields) {
         field.edit = createLineEdit(QString());
         dut->addWidget(new QLabel(field.label), gridRow, 0);
@@ -400,8 +435,11 @@ void MainWindow::createDockWidgets()
 
     resultBanner = new QLabel(tr(""));
     dut->addWidget(resultBanner, 12, 0, 1, 2);
+}
 
-    // ---- live stream panel
+// The live stream panel: the stream view, the pan and focus sliders, "AF".
+void MainWindow::createStreamPanel()
+{
     streamPanel = new QWidget;
     auto* stream = new QVBoxLayout(streamPanel);
     if (streamJpeg)
@@ -413,8 +451,11 @@ void MainWindow::createDockWidgets()
     focusSlider->setEnabled(false);
     afBtn = createPushButton(QIcon(), "AF", tr("AutoFocus"), false);
     stream->addLayout(row({new QLabel(tr("Focus")), focusSlider, afBtn}));
+}
 
-    // ---- image list: locked (Delete removes nothing) in client mode
+// The image list: locked (Delete removes nothing) in client mode.
+void MainWindow::createImageList()
+{
     imageListWidget = new talListWidget(g_instrumentClientMode);
     imageListWidget->setLayoutDirection(Qt::LeftToRight);
     imageListWidget->setViewMode(QListView::IconMode);
@@ -425,8 +466,11 @@ void MainWindow::createDockWidgets()
     imageListWidget->setResizeMode(QListView::Adjust);
     imageListWidget->setSelectionMode(QAbstractItemView::SingleSelection);
     imageListWidget->setSpacing(2);
+}
 
-    // ---- results panel
+// The results panel: fibre (client mode), zone and defect tables.
+void MainWindow::createResultsPanel()
+{
     resultTabs = new myTabWidget;
     if (g_instrumentClientMode) {
         zoneTableHeaders = QStringList{tr("Zone"), tr("# Defects"), tr("PASS/FAIL"), tr("# Scratches"),
@@ -442,23 +486,6 @@ void MainWindow::createDockWidgets()
     resultTabs->addTab(tableTab(zoneTable), tr("Fiber"));
     defectTable = createTable(defectTableHeaders());
     resultTabs->addTab(tableTab(defectTable), tr("Details"));
-
-    // ---- the docks, added in this order
-    instrumentDock = makeDock(tr("Instrument Mode"), "instrumentMode", instrumentPanel);
-    miniMapDock = makeDock(tr("MiniMap"), "MiniMap", viewOrEmpty(miniMapView));
-    imagesDock = makeDock(tr("Images"), "Images", imageListWidget);
-    lowMagDock = makeDock(tr("Low Mag"), "LowMag", viewOrEmpty(lowMagView));
-    resultsDock = makeDock(tr("Results"), "Results", resultTabs);
-    dutDock = makeDock(tr("DUT Mode"), "DUTMode", dutPanel);
-    streamDock = makeDock(tr("Live Stream"), "LiveStream", streamPanel);
-
-    addDockWidget(Qt::LeftDockWidgetArea, instrumentDock);
-    addDockWidget(Qt::LeftDockWidgetArea, dutDock);
-    addDockWidget(Qt::RightDockWidgetArea, miniMapDock);
-    addDockWidget(Qt::RightDockWidgetArea, lowMagDock);
-    addDockWidget(Qt::RightDockWidgetArea, imagesDock);
-    addDockWidget(Qt::BottomDockWidgetArea, streamDock);
-    addDockWidget(Qt::BottomDockWidgetArea, resultsDock);
 }
 
 void MainWindow::sizeDocks()
@@ -474,8 +501,34 @@ void MainWindow::sizeDocks()
     resizeDocks({streamDock, resultsDock}, {400, 400}, Qt::Vertical);
 }
 
+QList<QPair<DockWidget*, QAction*>> MainWindow::dockToggles() const
+{
+    QList<QPair<DockWidget*, QAction*>> pairs;
+    const QPair<DockWidget*, QAction*> all[] = {
+        {instrumentDock, viewInstrumentAct}, {miniMapDock, viewMiniMapAct}, {imagesDock, viewImagesAct},
+        {lowMagDock, viewLowMagAct},         {resultsDock, viewResultsAct}, {dutDock, viewDutAct},
+        {streamDock, viewStreamAct},
+    };
+    for (const auto& pair : all)
+        if (pair.first && pair.second)
+            pairs << pair;
+    return pairs;
+}
+
+void MainWindow::uncheckHiddenDockToggles()
+{
+    for (const auto& [dock, toggle] : dockToggles())
+        if (!dock->isVisibleTo(this))
+            toggle->setChecked(false);
+    if (g_instrumentClientMode && viewInstrumentAct)
+        viewInstrumentAct->setChecked(false);
+}
+
 void MainWindow::connectPanelSignals()
 {
+    // A dock's closed state reaches its View toggle.
+    for (const auto& [dock, toggle] : dockToggles())
+        connect(dock, SIGNAL(sigClosed(bool)), toggle, SLOT(setChecked(bool)));
     // Instrument panel.
     connect(cameraTabs, SIGNAL(currentChanged(int)), this, SLOT(slotCurrentMainChanged(int)));
     connect(crosshairCheckBox, SIGNAL(toggled(bool)), this, SLOT(slotSetCrosshair(bool)));
@@ -485,7 +538,9 @@ void MainWindow::connectPanelSignals()
     connect(imageListWidget, SIGNAL(clicked(QModelIndex)), this, SLOT(setCurrentImage(QModelIndex)));
     connect(imageListWidget, SIGNAL(sigListItemsDeleted(QList<int>)), this,
             SLOT(slotListItemsDeleted(QList<int>)));
-    // The settings window's date-time format.
-    if (configWin)
+    // The settings window's text size and date-time format.
+    if (configWin) {
+        connect(configWin, SIGNAL(sigFontSizeChanged(int)), this, SLOT(slotFontSizeChanged(int)));
         connect(configWin, SIGNAL(sigSetDateTimeFormat(QString)), this, SLOT(slotSetDateTimeFormat(QString)));
+    }
 }

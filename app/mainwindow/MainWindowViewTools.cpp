@@ -15,6 +15,7 @@
 #include "XmlParser.h"
 #include "snapshotScene.h"
 #include "snapshotView.h"
+#include "talCheckBox.h"
 #include "talFastPlot.h"
 #include "talCheckBox.h"
 #include "talImage.h"
@@ -36,6 +37,22 @@ constexpr double kHighMagClickSize = 277.77777777777777;
 
 void MainWindow::connectViewToolSignals()
 {
+    // The view tool row.
+    connect(fitViewBtn, SIGNAL(clicked(bool)), this, SLOT(slotFitInView()));
+    connect(centerBtn, SIGNAL(clicked(bool)), this, SLOT(slotCenterMap()));
+    connect(zoomInBtn, SIGNAL(clicked(bool)), this, SLOT(slotZoomIn()));
+    connect(zoomOutBtn, SIGNAL(clicked(bool)), this, SLOT(slotZoomOut()));
+    connect(zoomRectBtn, SIGNAL(toggled(bool)), this, SLOT(slotSetZoomRect(bool)));
+    connect(overlayCheckBox, SIGNAL(toggled(bool)), this, SLOT(slotSetOverlay(bool)));
+    connect(rectangleBtn, SIGNAL(clicked(bool)), this, SLOT(setDrawRectangle(bool)));
+    connect(circleBtn, SIGNAL(clicked(bool)), this, SLOT(setDrawCircle(bool)));
+    connect(lineBtn, SIGNAL(clicked(bool)), this, SLOT(setDrawLine(bool)));
+    connect(scribbleBtn, SIGNAL(clicked(bool)), this, SLOT(setDrawScribble(bool)));
+    connect(textBtn, SIGNAL(clicked(bool)), this, SLOT(setDrawText(bool)));
+    connect(roiBtn, SIGNAL(clicked(bool)), this, SLOT(setDrawROI(bool)));
+    if (splitScreenBtn)
+        connect(splitScreenBtn, SIGNAL(toggled(bool)), this, SLOT(showSplitScreen(bool)));
+
     // The camera view's rectangle reaches the MiniMap view before the window.
     connect(cameraView, SIGNAL(sigMiniZoom1(QRectF)), miniMapView, SLOT(slotShowMiniZoom1(QRectF)));
     connect(cameraView, SIGNAL(sigMiniZoom1(QRectF)), this, SLOT(slotShowMiniZoom(QRectF)));

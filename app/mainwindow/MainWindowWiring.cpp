@@ -14,5 +14,8 @@ void MainWindow::connectSignals()
     connectOwnedObjects();
     connectViewToolSignals();
     connectPanelSignals();
+    connectInstrumentPanelSignals();
+    connectReportSignals();
+    connectAnalysisSignals();
     connectRemoteFlowSignals();
 }

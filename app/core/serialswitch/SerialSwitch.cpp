@@ -5,6 +5,7 @@
 #include "SerialPorts.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QThread>
 
 namespace {
@@ -15,9 +16,21 @@ NoticeHandler& noticeHandler()
     return handler;
 }
 
+// Sleeps in short slices and ends early when the calling thread is asked to
+// stop (the switch-over watcher at program exit); on the GUI thread it is a
+// plain sleep.
+void interruptibleSleep(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QThread* self = QThread::currentThread();
+    while (clock.elapsed() < ms && !self->isInterruptionRequested())
+        QThread::msleep(qMin<qint64>(20, ms - clock.elapsed()));
+}
+
 std::function<void(int)>& pauseFunction()
 {
-    static std::function<void(int)> pause = [](int ms) { QThread::msleep(ms); };
+    static std::function<void(int)> pause = interruptibleSleep;
     return pause;
 }
 
@@ -45,8 +58,10 @@ void setAdapterNoticeHandler(NoticeHandler handler) { noticeHandler() = std::mov
 
 void setSerialSwitchPause(std::function<void(int)> p)
 {
-    pauseFunction() = p ? std::move(p) : [](int ms) { QThread::msleep(ms); };
+    pauseFunction() = p ? std::move(p) : interruptibleSleep;
 }
+
+void serialSwitchPause(int ms) { pause(ms); }
 
 bool findComPorts()
 {

@@ -26,5 +26,8 @@ QString configureCameraAdapter();
 using NoticeHandler = std::function<void(const QString& title, const QString& text)>;
 void setAdapterNoticeHandler(NoticeHandler handler);
 
-// The pauses of the search (1000 ms); tests may shorten them.
+// The pauses of the search (1000 ms); tests may shorten them. The pause
+// ends early when the calling thread has been asked to stop.
 void setSerialSwitchPause(std::function<void(int ms)> pause);
+// One such pause, for the switch-over watcher's own waits.
+void serialSwitchPause(int ms);

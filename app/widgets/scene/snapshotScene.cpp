@@ -138,6 +138,11 @@ void snapshotScene::showByRule(gShape kind, QGraphicsItem* item)
     addItem(copy);
 }
 
+QGraphicsItem* snapshotScene::copyOfItem(gShape kind, QGraphicsItem* stored)
+{
+    return stored ? makeDisplayCopy(kind, stored) : nullptr;
+}
+
 void snapshotScene::addOverlay(gShape kind, QGraphicsItem* item)
 {
     m_overlays.insert(kind, item);

@@ -59,6 +59,9 @@ public:
 
     void clearOverlays();
     void clearDrawings();
+    // A new item of the same look as stored (the kinds the scene shows by
+    // copy); null for other kinds. The caller owns it.
+    static QGraphicsItem* copyOfItem(gShape kind, QGraphicsItem* stored);
 
     const QMultiMap<gShape, QGraphicsItem*>& overlays() const { return m_overlays; }
     const QMultiMap<gShape, QGraphicsItem*>& drawings() const { return m_drawings; }

@@ -1,5 +1,6 @@
 #include "ConfigWinForm.h"
 
+#include "PlacedWidget.h"
 #include "talButton.h"
 #include "talCheckBox.h"
 #include "talFlatButton.h"
@@ -35,18 +36,9 @@ void setTextColours(QWidget* w)
     w->setPalette(pal);
 }
 
-template <typename W>
-W* make(QWidget* parent, const char* name, int x, int y, int width, int height)
-{
-    auto* w = new W(parent);
-    w->setObjectName(name);
-    w->setGeometry(x, y, width, height);
-    return w;
-}
-
 QLabel* label(QWidget* parent, const char* name, int x, int y, int width, int height, int points = 12)
 {
-    auto* l = make<QLabel>(parent, name, x, y, width, height);
+    auto* l = placedWidget<QLabel>(parent, name, x, y, width, height);
     l->setFont(arial(points));
     setTextColours(l);
     return l;
@@ -54,7 +46,7 @@ QLabel* label(QWidget* parent, const char* name, int x, int y, int width, int he
 
 talCheckBox* checkBox(QWidget* parent, const char* name, int x, int y, int width, int height)
 {
-    auto* c = make<talCheckBox>(parent, name, x, y, width, height);
+    auto* c = placedWidget<talCheckBox>(parent, name, x, y, width, height);
     c->setFont(arial(12));
     c->setCheckable(true);
     c->setFocusPolicy(Qt::NoFocus);
@@ -67,14 +59,14 @@ talCheckBox* checkBox(QWidget* parent, const char* name, int x, int y, int width
 
 QComboBox* comboBox(QWidget* parent, const char* name, int x, int y, int width, int height)
 {
-    auto* c = make<QComboBox>(parent, name, x, y, width, height);
+    auto* c = placedWidget<QComboBox>(parent, name, x, y, width, height);
     c->setFont(arial(12));
     return c;
 }
 
 QGroupBox* group(QWidget* parent, const char* name, int x, int y, int width, int height)
 {
-    auto* g = make<QGroupBox>(parent, name, x, y, width, height);
+    auto* g = placedWidget<QGroupBox>(parent, name, x, y, width, height);
     g->setFont(arial(12));
     setTextColours(g);
     return g;
@@ -82,7 +74,7 @@ QGroupBox* group(QWidget* parent, const char* name, int x, int y, int width, int
 
 QSpinBox* spinBox(QWidget* parent, const char* name, int x, int y, int width, int height, int maximum)
 {
-    auto* s = make<QSpinBox>(parent, name, x, y, width, height);
+    auto* s = placedWidget<QSpinBox>(parent, name, x, y, width, height);
     s->setFont(arial(12, true));
     s->setRange(1, maximum);
     s->setEnabled(false);
@@ -91,7 +83,7 @@ QSpinBox* spinBox(QWidget* parent, const char* name, int x, int y, int width, in
 
 talFlatButton* twoWaySwitch(QWidget* parent, const char* name, int x, int y, int width, int height)
 {
-    auto* b = make<talFlatButton>(parent, name, x, y, width, height);
+    auto* b = placedWidget<talFlatButton>(parent, name, x, y, width, height);
     b->setCheckable(true);
     b->setChecked(false);
     b->setDualText(true);
@@ -104,7 +96,7 @@ talFlatButton* twoWaySwitch(QWidget* parent, const char* name, int x, int y, int
 // in the active and disabled groups, light grey when inactive.
 QPushButton* colourButton(QWidget* parent, const char* name, int x, int y, const QColor& colour)
 {
-    auto* b = make<QPushButton>(parent, name, x, y, 40, 40);
+    auto* b = placedWidget<QPushButton>(parent, name, x, y, 40, 40);
     b->setMinimumSize(35, 35);
     b->setMaximumSize(40, 40);
     QPalette pal = b->palette();
@@ -129,30 +121,30 @@ void ConfigWin::setupUi(QWidget* window)
         pal.setColor(g, QPalette::Window, QColor(48, 48, 48));
     window->setPalette(pal);
 
-    fraBorder = make<QFrame>(window, "fraBorder", 0, 0, 800, 501);
+    fraBorder = placedWidget<QFrame>(window, "fraBorder", 0, 0, 800, 501);
     fraBorder->setFrameShape(QFrame::NoFrame);
     QPalette border = fraBorder->palette();
     for (auto g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         border.setColor(g, QPalette::WindowText, QColor(102, 102, 102));
     fraBorder->setPalette(border);
 
-    pbClose = make<talButton>(fraBorder, "pbClose", 10, 10, 61, 61);
+    pbClose = placedWidget<talButton>(fraBorder, "pbClose", 10, 10, 61, 61);
     pbClose->setOffImage(QPixmap(":/BackArrowIcon"));
     pbClose->setDownImage(QPixmap(":/BackArrowDown"));
-    lblTitle = make<talLabel>(fraBorder, "lblTitle", 90, 10, 881, 61);
+    lblTitle = placedWidget<talLabel>(fraBorder, "lblTitle", 90, 10, 881, 61);
     lblTitle->setFont(arial(20));
     lblTitle->setAutoFillBackground(false);
     setTextColours(lblTitle);
     lblReports = label(fraBorder, "lblReports", 90, 100, 351, 29, 18);
 
-    fraReports = make<QFrame>(fraBorder, "fraReports", 110, 130, 601, 251);
+    fraReports = placedWidget<QFrame>(fraBorder, "fraReports", 110, 130, 601, 251);
     fraReports->setFrameShape(QFrame::NoFrame);
     lblReportType = label(fraReports, "lblReportType", 10, 10, 102, 29);
     widReportOption = twoWaySwitch(fraReports, "widReportOption", 120, 10, 211, 31);
     lbltemplate = label(fraReports, "lbltemplate", 10, 60, 101, 31);
     templateCmbox = comboBox(fraReports, "templateCmbox", 120, 60, 471, 31);
     lblLogo = label(fraReports, "lblLogo", 10, 110, 102, 29);
-    wLogoFileName = make<QPushButton>(fraReports, "wLogoFileName", 120, 110, 471, 31);
+    wLogoFileName = placedWidget<QPushButton>(fraReports, "wLogoFileName", 120, 110, 471, 31);
     wLogoFileName->setFont(arial(10));
     defectChkBox = checkBox(fraReports, "defectChkBox", 10, 160, 181, 31);
     reportChkBox = checkBox(fraReports, "reportChkBox", 210, 160, 371, 31);
@@ -197,7 +189,7 @@ void ConfigWin::setupUi(QWidget* window)
     lblimages = label(sweepGrp, "lblimages", 280, 30, 131, 31);
     imagesSpinbox = spinBox(sweepGrp, "imagesSpinbox", 420, 30, 101, 31, 100);
     imagesSpinbox->setValue(1);
-    layoutWidget_4 = make<QWidget>(reportsGrp, "layoutWidget_4", 310, 170, 241, 33);
+    layoutWidget_4 = placedWidget<QWidget>(reportsGrp, "layoutWidget_4", 310, 170, 241, 33);
     cyclesLayout = new QHBoxLayout(layoutWidget_4);
     cyclesLayout->setObjectName("horizontalLayout_4");
     cyclesLayout->setContentsMargins(0, 0, 0, 0);
@@ -212,14 +204,14 @@ void ConfigWin::setupUi(QWidget* window)
     remoteGrp = group(window, "remoteGrp", 830, 590, 621, 191);
     lblDrive = label(remoteGrp, "lblDrive", 10, 30, 111, 31);
     letterCmbox = comboBox(remoteGrp, "letterCmbox", 130, 30, 81, 31);
-    pathEditBox = make<QLineEdit>(remoteGrp, "pathEditBox", 220, 30, 281, 31);
-    mapBtn = make<QPushButton>(remoteGrp, "mapBtn", 510, 30, 101, 31);
+    pathEditBox = placedWidget<QLineEdit>(remoteGrp, "pathEditBox", 220, 30, 281, 31);
+    mapBtn = placedWidget<QPushButton>(remoteGrp, "mapBtn", 510, 30, 101, 31);
     lblRemote = label(remoteGrp, "lblRemote", 10, 90, 111, 31);
     remoteCmbox = comboBox(remoteGrp, "remoteCmbox", 130, 90, 81, 31);
-    unmapBtn = make<QPushButton>(remoteGrp, "unmapBtn", 220, 90, 101, 31);
-    refreshBtn = make<QPushButton>(remoteGrp, "refreshBtn", 330, 90, 101, 31);
+    unmapBtn = placedWidget<QPushButton>(remoteGrp, "unmapBtn", 220, 90, 101, 31);
+    refreshBtn = placedWidget<QPushButton>(remoteGrp, "refreshBtn", 330, 90, 101, 31);
     refreshBtn->setEnabled(false);
-    testBtn = make<QPushButton>(remoteGrp, "testBtn", 440, 90, 101, 31);
+    testBtn = placedWidget<QPushButton>(remoteGrp, "testBtn", 440, 90, 101, 31);
     testBtn->setEnabled(false);
 
     QWidget* order[] = {pbClose,        templateCmbox,  defectChkBox,   reportChkBox,   clearImgChkBox,

@@ -356,6 +356,9 @@ private slots:
                                   "Scratches": {"failMoreThan": 1}, "legacy": 1}], "other": 1}}));
         Fixture f;
         ProfileWin* editor = f.window->profileWin;
+        // The start's fibre type (MPO) chose the second profile, which is
+        // not there; the single-fibre one is chosen again.
+        editor->setProfileIndex(0);
         QCOMPARE(editor->getProfileName(), QString("Simplex.json"));
         editor->findChild<QLineEdit*>("lblChipNum")->setText("7");
         editor->findChild<QAbstractButton*>("scratchChkbox")->setChecked(false);

@@ -8,6 +8,7 @@
 #include "JsonParser.h"
 #include "MC_Thread.h"
 #include "MainWindow.h"
+#include "ModalAnswer.h"
 #include "MetaDataWin.h"
 #include "MotorControlWin.h"
 #include "XmlParser.h"
@@ -38,8 +39,7 @@
 
 namespace {
 
-// The window with what the panels will give it: the "Images" list and the
-// device-under-test fields.
+// The window with its views sized and two device-under-test fields filled.
 struct Harness
 {
     std::unique_ptr<MainWindow> w;
@@ -49,12 +49,6 @@ struct Harness
         w = std::make_unique<MainWindow>();
         for (snapshotView* view : {w->mainView, w->secondView, w->cameraView, w->lowMagView, w->miniMapView})
             view->resize(400, 400);
-        w->imageListWidget = new talListWidget(false, w.get());
-        QLineEdit** edits[] = {&w->customerEdit, &w->testerIdEdit, &w->partNumberEdit, &w->serialNumberEdit,
-                               &w->connectorFiberPortEdit, &w->stationEdit};
-        for (QLineEdit** e : edits)
-            *e = new QLineEdit(w.get());
-        w->notesEdit = new QTextEdit(w.get());
         w->stationEdit->setText("Bench 1");
         w->connectorFiberPortEdit->setText("MPO/3");
     }
@@ -96,14 +90,7 @@ QStringList exiv2Xmp(const QString& path)
 // file (or cancels when file is empty).
 void answerFileDialog(QString file, QString* title, QString* folder)
 {
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        timer->stop();
-        timer->deleteLater();
+    answerNextDialog<QFileDialog>([=](QFileDialog* dialog) {
         if (title)
             *title = dialog->windowTitle();
         if (folder)
@@ -119,7 +106,6 @@ void answerFileDialog(QString file, QString* title, QString* folder)
             dialog->selectFile(file);
         QMetaObject::invokeMethod(dialog, "accept");
     });
-    timer->start();
 }
 
 void openImages(Harness& h, int count)
@@ -432,7 +418,6 @@ private slots:
     {
         Harness h;
         h.w->setViewToolsEnabled(true);
-        connect(h.w->zoomRectBtn, SIGNAL(toggled(bool)), h.w.get(), SLOT(slotSetZoomRect(bool)));
         h.w->setDrawText(true);
         QVERIFY(h.w->textBtn->isChecked());
         QSignalSpy toggles(h.w->zoomRectBtn, &QPushButton::toggled);

@@ -4,11 +4,15 @@
 // close or float.
 
 #include "ConfigWin.h"
+#include "ExpectedStyleSheets.h"
 #include "DockWidget.h"
 #include "Globals.h"
 #include "MainWindow.h"
+#include "MainWindowTestSupport.h"
+#include "MotorControlWin.h"
 #include "RavlinAPI.h"
 #include "StreamJpeg.h"
+#include "snapshotView.h"
 #include "myTabWidget.h"
 #include "talAnimateButton.h"
 #include "talCheckBox.h"
@@ -18,8 +22,11 @@
 #include "talListWidget.h"
 #include "talImage.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QStackedWidget>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -41,19 +48,6 @@
 #include <memory>
 
 namespace {
-
-quint16 freePort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
-
-std::unique_ptr<MainWindow> makeWindow(bool clientMode)
-{
-    g_instrumentClientMode = clientMode;
-    return std::make_unique<MainWindow>();
-}
 
 // The texts of column 0 of a grid, row by row ("" for an empty cell).
 QStringList columnZeroTexts(QWidget* panel, int rows)
@@ -84,6 +78,55 @@ QStringList headers(QTableWidget* table)
     return texts;
 }
 
+// The widgets the style sheets go to, by the names of the expected table.
+QMap<QString, QWidget*> styleTargets(MainWindow& w)
+{
+    return {
+        {"window", &w},
+        {"cameraPage", w.cameraPage},
+        {"imagePage", w.imagePage},
+        {"imageStack", w.imageStack},
+        {"mainStack", w.mainStack},
+        {"dutPanel", w.dutPanel},
+        {"streamPanel", w.streamPanel},
+        {"minDistance0", w.minDistanceLabels.value(0)},
+        {"minDistance1", w.minDistanceLabels.value(1)},
+        {"minDistance2", w.minDistanceLabels.value(2)},
+        {"axialLight", w.axialLightBtn},
+        {"ringLight", w.ringLightBtn},
+        {"fps", w.fpsLabel},
+        {"path", w.pathLabel},
+        {"version", w.versionLabel},
+        {"clock", w.clockLabel},
+        {"asset", w.assetLabel},
+        {"startTest", w.startTestBtn},
+        {"cameraTabs", w.cameraTabs},
+        {"cameraTab", w.cameraTab},
+        {"magnificationTab", w.magnificationTab},
+        {"analysisTab", w.analysisTab},
+        {"threeDPage", w.threeDPage},
+        {"viewToolRow", w.findChild<QWidget*>("viewToolRow")},
+        {"fiberTable", w.fiberTable},
+        {"zoneTable", w.zoneTable},
+        {"defectTable", w.defectTable},
+        {"resultTabs", w.resultTabs},
+        {"imageList", w.imageListWidget},
+        {"streamJpeg", w.streamJpeg},
+        {"panSlider", w.panSlider},
+        {"focusSlider", w.focusSlider},
+    };
+}
+
+void compareStyleSheets(MainWindow& w, const QList<QPair<QString, QString>>& expected)
+{
+    const QMap<QString, QWidget*> targets = styleTargets(w);
+    for (const auto& [name, sheet] : expected) {
+        QWidget* target = targets.value(name);
+        QVERIFY2(target, qPrintable(name));
+        QVERIFY2(target->styleSheet() == sheet, qPrintable(name + ": " + target->styleSheet()));
+    }
+}
+
 bool typedInto(QLineEdit* field, const QString& text)
 {
     field->clear();
@@ -111,12 +154,13 @@ private slots:
     void menusToolBarAndStatusBarOfEachMode();
     void clockTicksEverySecondInTheSettingsFormat();
     void dateTimeFormatReachesTheInstrumentModel();
+    void styleSheetsFollowTheTextSize_data();
+    void styleSheetsFollowTheTextSize();
 };
 
 void MainWindowPanelsTest::initTestCase()
 {
-    qputenv("ZH_STREAM_PORT", QByteArray::number(freePort()));
-    qputenv("ZH_REST_PORT", QByteArray::number(freePort()));
+    useFreeWindowPorts();
 }
 
 void MainWindowPanelsTest::panelsOfEachMode_data()
@@ -158,8 +202,8 @@ void MainWindowPanelsTest::panelsOfEachMode()
     const DockRow dockRows[] = {
         {"instrumentMode", "Instrument Mode", Qt::LeftDockWidgetArea, w->instrumentPanel},
         {"DUTMode", "DUT Mode", Qt::LeftDockWidgetArea, w->dutPanel},
-        {"MiniMap", "MiniMap", Qt::RightDockWidgetArea, nullptr},
-        {"LowMag", "Low Mag", Qt::RightDockWidgetArea, nullptr},
+        {"MiniMap", "MiniMap", Qt::RightDockWidgetArea, w->miniMapView},
+        {"LowMag", "Low Mag", Qt::RightDockWidgetArea, w->lowMagView},
         {"Images", "Images", Qt::RightDockWidgetArea, w->imageListWidget},
         {"LiveStream", "Live Stream", Qt::BottomDockWidgetArea, w->streamPanel},
         {"Results", "Results", Qt::BottomDockWidgetArea, w->resultTabs},
@@ -170,8 +214,8 @@ void MainWindowPanelsTest::panelsOfEachMode()
         QVERIFY2(dock, row.name);
         QCOMPARE(dock->windowTitle(), QString(row.title));
         QCOMPARE(w->dockWidgetArea(dock), row.area);
-        if (row.content)
-            QCOMPARE(dock->widget(), row.content);
+        QVERIFY(row.content);
+        QCOMPARE(dock->widget(), row.content);
     }
     QVERIFY(w->streamPanel->isAncestorOf(w->streamJpeg));
 
@@ -191,7 +235,11 @@ void MainWindowPanelsTest::panelsOfEachMode()
         QVERIFY(w->connectorCombo && w->profileCombo && w->tipNameLabel);
     } else {
         QVERIFY(!w->connectorCombo && !w->profileCombo);
-        QVERIFY(w->dutMpoTypeCombo->isHidden());
+        // Built hidden; the start's fibre type (2) chooses "MPO", which
+        // shows it, and the three choices are enabled.
+        QCOMPARE(w->dutFiberCombo->currentText(), QString("MPO"));
+        QVERIFY(!w->dutMpoTypeCombo->isHidden());
+        QVERIFY(w->dutFiberCombo->isEnabled() && w->dutMpoTypeCombo->isEnabled() && w->dutSettingsCombo->isEnabled());
         QCOMPARE(w->dutFiberCombo->count(), 2);
     }
 
@@ -239,6 +287,8 @@ void MainWindowPanelsTest::instrumentPanelStartState()
     QCOMPARE(w->focusSpeedEdit->text(), QString("100"));
     QCOMPARE(w->focusSpeedCombo->property("Coarse").toInt(), 1000);
     QCOMPARE(w->focusSpeedCombo->property("Fine").toInt(), 10);
+    QCOMPARE(w->panSpeedEdit->text(), w->motorControlWin->getPanMoveSpeedText());
+    QCOMPARE(w->scanSpeedEdit->text(), w->motorControlWin->getScanMoveSpeedText());
 
     // The exposure and gain controls start at the window's camera values.
     QCOMPARE(w->exposureSlider->value(), int(w->currentExposure));
@@ -247,7 +297,9 @@ void MainWindowPanelsTest::instrumentPanelStartState()
 
     QVERIFY(w->decimationCheckBox->isHidden());
     QVERIFY(w->focusAnalyzeBtn->isHidden());
-    QVERIFY(w->mpoTypeCombo->isHidden());
+    // Built hidden; the start's fibre type (2) chooses "MPO", which shows it.
+    QCOMPARE(w->fiberCombo->currentText(), QString("MPO"));
+    QVERIFY(!w->mpoTypeCombo->isHidden());
     QVERIFY(!w->motorControlHeading->isEnabled());
     QVERIFY(!w->analyzeBtn->isEnabled() && !w->metaDataBtn->isEnabled());
     QVERIFY(w->flipMirrorBtn->isChecked());
@@ -332,6 +384,17 @@ void MainWindowPanelsTest::docksCannotBeClosedOrFloated()
         QVERIFY(!dock->isFloating());
     }
     QCOMPARE(w->docks().size(), 7);
+
+    // Each dock's closed state reaches its own View toggle.
+    QCOMPARE(w->dockToggles().size(), 7);
+    for (const auto& [dock, toggle] : w->dockToggles()) {
+        toggle->setChecked(true);
+        emit dock->sigClosed(false);
+        QVERIFY2(!toggle->isChecked(), qPrintable(dock->objectName()));
+        QCOMPARE(toggle->text(), dock->objectName() == "instrumentMode" ? QString("Instrument")
+                                 : dock->objectName() == "DUTMode"      ? QString("DUT")
+                                                                         : dock->windowTitle());
+    }
 }
 
 void MainWindowPanelsTest::menusToolBarAndStatusBarOfEachMode_data()
@@ -367,7 +430,8 @@ void MainWindowPanelsTest::menusToolBarAndStatusBarOfEachMode()
     for (QAction* a : w->viewMenu->actions()) {
         viewEntries << a->text();
         QVERIFY(a->isCheckable());
-        QCOMPARE(a->isChecked(), a != w->fullScreenAct);
+        // Every dock is shown; "Instrument" starts unchecked in client mode.
+        QCOMPARE(a->isChecked(), a != w->fullScreenAct && !(clientMode && a == w->viewInstrumentAct));
     }
     QCOMPARE(viewEntries, (QStringList{"Full Screen", "Instrument", "DUT", "MiniMap", "Images", "Low Mag",
                                        "Results", "Live Stream"}));
@@ -420,9 +484,7 @@ void MainWindowPanelsTest::menusToolBarAndStatusBarOfEachMode()
 void MainWindowPanelsTest::clockTicksEverySecondInTheSettingsFormat()
 {
     auto w = makeWindow(false);
-    auto settings = std::make_unique<ConfigWin>(false);
-    w->configWin = settings.get();
-    auto* formats = settings->findChild<QComboBox*>("dateTimeCmbox");
+    auto* formats = w->configWin->findChild<QComboBox*>("dateTimeCmbox");
     QVERIFY(formats);
     formats->setCurrentText("yyyy-MM-dd hh:mm:ss");
 
@@ -440,7 +502,6 @@ void MainWindowPanelsTest::clockTicksEverySecondInTheSettingsFormat()
     QVERIFY2(second.isValid(), qPrintable(w->clockLabel->text()));
     QVERIFY(first.secsTo(second) >= 0);
     QVERIFY(qAbs(second.secsTo(QDateTime::currentDateTime())) <= 1);
-    w->configWin = nullptr;
 }
 
 void MainWindowPanelsTest::dateTimeFormatReachesTheInstrumentModel()
@@ -448,12 +509,74 @@ void MainWindowPanelsTest::dateTimeFormatReachesTheInstrumentModel()
     RavlinAPI model;
     g_ravlinAPI = &model;
     auto w = makeWindow(true);
-    w->slotSetDateTimeFormat("dd-MM-yyyy hh:mm:ss");
+    // The settings window's choice reaches the model.
+    auto* formats = w->configWin->findChild<QComboBox*>("dateTimeCmbox");
+    QVERIFY(formats);
+    formats->setCurrentText("yyyy-MM-dd hh:mm:ss");
+    formats->setCurrentText("dd-MM-yyyy hh:mm:ss");
     QCOMPARE(model.read(&RavlinAPI::dateTimeFormat), QString("dd-MM-yyyy hh:mm:ss"));
     // Client mode has no clock to follow it.
     w->slotShowDateTime();
     QVERIFY(!w->clockLabel);
     g_ravlinAPI = nullptr;
+}
+
+void MainWindowPanelsTest::styleSheetsFollowTheTextSize_data()
+{
+    QTest::addColumn<bool>("clientMode");
+    QTest::newRow("local") << false;
+    QTest::newRow("instrument client") << true;
+}
+
+void MainWindowPanelsTest::styleSheetsFollowTheTextSize()
+{
+    QFETCH(bool, clientMode);
+    auto w = makeWindow(clientMode);
+    // Built at the middle size.
+    QCOMPARE(w->panelFont.pointSize(), 16);
+    QVERIFY(w->styleSheet().contains("QToolButton { background-color: #491e88; color: white; font-size: 16px }"));
+
+    ConfigWin& settings = *w->configWin;
+    const auto expected = expectedStyleSheetsAt20(clientMode);
+    // The settings window's choice reaches the window.
+    emit settings.sigFontSizeChanged(2);
+    QCOMPARE(w->panelFont.pointSize(), 20);
+    compareStyleSheets(*w, expected);
+    QVERIFY(settings.styleSheet().contains("font-size: 20px"));
+    for (DockWidget* dock : w->docks())
+        QVERIFY2(dock->styleSheet().contains("font-size: 20px"), qPrintable(dock->objectName()));
+    QCOMPARE(w->histogramPlot->fontAxisLabel().pointSize(), 20);
+    QCOMPARE(w->afBtn->maximumWidth(), QFontMetrics(w->afBtn->font()).maxWidth());
+    QCOMPARE(w->overlayCheckBox->minimumWidth(),
+             QFontMetrics(w->overlayCheckBox->font()).horizontalAdvance(" Overlay ") +
+                 w->overlayCheckBox->onImage().width());
+    const QPalette palette = w->magnificationSwitch->palette();
+    QCOMPARE(palette.color(QPalette::Active, QPalette::Button), QColor("#491e88"));
+    QCOMPARE(palette.color(QPalette::Disabled, QPalette::Button), QColor(Qt::white));
+    QCOMPARE(palette.color(QPalette::Active, QPalette::ButtonText), QColor(Qt::white));
+    QCOMPARE(palette.color(QPalette::Disabled, QPalette::ButtonText), QColor(Qt::gray));
+
+    // A choice outside the table re-applies the sheets at the same size.
+    for (int outside : {5, -1}) {
+        const QMap<QString, QWidget*> targets = styleTargets(*w);
+        for (const auto& [name, sheet] : expected)
+            if (!sheet.isEmpty())
+                targets.value(name)->setStyleSheet("QWidget { color: red }");
+        w->slotFontSizeChanged(outside);
+        QCOMPARE(w->panelFont.pointSize(), 20);
+        compareStyleSheets(*w, expected);
+    }
+
+    // The small size: 12 px text, 10 px tab labels on 92 px tabs.
+    w->slotFontSizeChanged(0);
+    QCOMPARE(w->panelFont.pointSize(), 12);
+    QVERIFY(w->styleSheet().contains("color: white; font-size: 12px }"));
+    QVERIFY(w->dutPanel->styleSheet().contains("QLabel { color: white; font-size: 12px }"));
+    QVERIFY(!w->dutPanel->styleSheet().contains("20px"));
+    for (QWidget* tabs : {static_cast<QWidget*>(w->cameraTabs), static_cast<QWidget*>(w->resultTabs)})
+        QVERIFY(tabs->styleSheet().contains("font-size: 10px; width: 92px; height: 18px;"));
+    QVERIFY(w->zoneTable->styleSheet().contains("font-size: 12px; selection-background-color: #8C8C8C"));
+    QVERIFY(settings.styleSheet().contains("font-size: 12px"));
 }
 
 QTEST_MAIN(MainWindowPanelsTest)

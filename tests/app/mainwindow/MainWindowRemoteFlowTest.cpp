@@ -132,14 +132,6 @@ QStringList filesIn(const QString& folder, const QString& filter = "*")
     return QDir(folder).entryList({filter}, QDir::Files, QDir::Name);
 }
 
-// A window whose instrument panel gives the state word.
-class StateWordWindow : public MainWindow
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE QString getTestState() { return QStringLiteral("tested"); }
-};
-
 } // namespace
 
 class MainWindowRemoteFlowTest : public QObject
@@ -153,7 +145,7 @@ class MainWindowRemoteFlowTest : public QObject
     quint16 restPort = 0;
 
     // The window with what its panels and views would give it.
-    void makeWindow(bool withClient, bool withRest, bool withStateWord = false)
+    void makeWindow(bool withClient, bool withRest)
     {
         g_ravlinThread = withClient ? client : nullptr;
         qputenv("ZH_STREAM_PORT", QByteArray::number(freePort()));
@@ -162,10 +154,7 @@ class MainWindowRemoteFlowTest : public QObject
         // The window hands the settings window's instrument address to the
         // client: the simulated instrument.
         qputenv("ZH_INSTRUMENT_ADDRESS", QString("127.0.0.1:%1").arg(sim->port()).toLatin1());
-        if (withStateWord)
-            w = std::make_unique<StateWordWindow>();
-        else
-            w = std::make_unique<MainWindow>();
+        w = std::make_unique<MainWindow>();
         QWidget* host = w.get();
         // What the window's builders have not made yet, the test gives it.
         QVERIFY(w->mainView && w->secondView && w->lowMagView);
@@ -534,11 +523,13 @@ private slots:
     // and the device-under-test fields, read on the GUI thread.
     void stateWordAndTestInfoComeFromTheWindow()
     {
-        makeWindow(false, true, true);
+        makeWindow(false, true);
         w->serialNumberEdit->setText("SN-1");
         w->notesEdit->setPlainText("two\nlines");
         const QJsonObject state = QJsonDocument::fromJson(finish(startCurl("/apex/mscope/v1/state"))).object();
-        QCOMPARE(state["result"].toObject()["state"].toString(), QString("tested"));
+        // No link yet: the instrument panel's word for it.
+        QCOMPARE(w->getTestState(), QString("disconnected"));
+        QCOMPARE(state["result"].toObject()["state"].toString(), QString("disconnected"));
         const QJsonObject info =
             QJsonDocument::fromJson(finish(startCurl("/apex/mscope/v1/test/info"))).object()["result"].toObject();
         QCOMPARE(info["Customer"].toString(), QString("ACME"));

@@ -2,11 +2,11 @@
 
 #include "Globals.h"
 #include "MainWindow.h"
+#include "MainWindowTestSupport.h"
 
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
-#include <QTcpServer>
 #include <QtTest>
 
 class MainWindowScreenTest : public QObject
@@ -27,11 +27,7 @@ void MainWindowScreenTest::pathLabelLeavesRoomForTheOtherStatusItems_data()
 void MainWindowScreenTest::pathLabelLeavesRoomForTheOtherStatusItems()
 {
     QFETCH(bool, clientMode);
-    for (const char* name : {"ZH_STREAM_PORT", "ZH_REST_PORT"}) {
-        QTcpServer server;
-        server.listen(QHostAddress::LocalHost, 0);
-        qputenv(name, QByteArray::number(server.serverPort()));
-    }
+    useFreeWindowPorts();
     QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry().width(), 1920);
     g_instrumentClientMode = clientMode;
     MainWindow w;

@@ -6,6 +6,7 @@
 
 #include "Globals.h"
 #include "MainWindow.h"
+#include "MotorControlWin.h"
 #include "ProgramServices.h"
 #include "StartupWin.h"
 #include "Startup.h"
@@ -96,11 +97,14 @@ public:
     bool shownInLocalMode = false;
     bool exitAnswered = false;
     bool timedOut = false;
+    bool controllerConnected = false;
 
     MainWindowServices* createMainWindow() override
     {
         MainWindowServices* window = ProgramServices::createMainWindow();
         auto* mainWindow = dynamic_cast<MainWindow*>(window);
+        QObject::connect(mainWindow->motorControlWin, &MotorControlWin::sigMotorConnected, mainWindow,
+                         [this](bool connected) { controllerConnected = connected; });
         auto* operatorTimer = new QTimer(mainWindow);
         QObject::connect(operatorTimer, &QTimer::timeout, mainWindow, [this, mainWindow] { step(mainWindow); });
         operatorTimer->start(50);
@@ -125,11 +129,14 @@ private:
             if (window->isVisible() && !window->startupWin->isVisible()) {
                 windowShown = true;
                 shownInLocalMode = !g_instrumentClientMode;
-                QMetaObject::invokeMethod(window, "promptExit", Qt::QueuedConnection);
             }
             return;
         }
-        if (!exitAnswered && window->messageBox && window->messageBox->isVisible()) {
+        if (exitAnswered)
+            return;
+        // A box without "Yes" (the camera notice) is waited out; with no box
+        // on screen the operator asks to exit.
+        if (window->messageBox && window->messageBox->isVisible()) {
             for (QPushButton* b : window->messageBox->findChildren<QPushButton*>()) {
                 if (b->text() == "Yes" && b->isVisible()) {
                     exitAnswered = true;
@@ -137,7 +144,9 @@ private:
                     return;
                 }
             }
+            return;
         }
+        QMetaObject::invokeMethod(window, "promptExit", Qt::QueuedConnection);
     }
 };
 
@@ -185,6 +194,8 @@ int main()
         return fail("the launcher was not shown", sim);
     if (!services.windowShown || !services.shownInLocalMode)
         return fail("the main window did not come up in local mode", sim);
+    if (!services.controllerConnected)
+        return fail("the motor control window did not connect the simulated controller", sim);
     if (!services.exitAnswered)
         return fail("the exit question was not asked", sim);
     if (status != 0)

@@ -8,6 +8,7 @@
 #include "FileRemoval.h"
 #include "Globals.h"
 #include "MainWindow.h"
+#include "MainWindowTestSupport.h"
 #include "MetaDataWin.h"
 #include "MotorControlWin.h"
 #include "MyGLWidget.h"
@@ -51,19 +52,6 @@
 #include <memory>
 
 namespace {
-
-quint16 freePort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
-
-std::unique_ptr<MainWindow> makeWindow(bool clientMode)
-{
-    g_instrumentClientMode = clientMode;
-    return std::make_unique<MainWindow>();
-}
 
 QPushButton* buttonWith(QWidget* root, const QString& text, const QString& toolTip = QString())
 {
@@ -167,7 +155,7 @@ private slots:
     void destructorEndsEveryOwnedThread();
     void factories();
     void viewsTakeTheirPlaces();
-    void dockViewsWithoutDockAreDeleted();
+    void dockViewsGoWithTheWindow();
     void clearImagesOnExit_data();
     void clearImagesOnExit();
     void connectMicroscopeNoticeUntilTheControllerAnswers_data();
@@ -180,8 +168,7 @@ private slots:
 
 void MainWindowTest::initTestCase()
 {
-    qputenv("ZH_STREAM_PORT", QByteArray::number(freePort()));
-    qputenv("ZH_REST_PORT", QByteArray::number(freePort()));
+    useFreeWindowPorts();
 }
 
 void MainWindowTest::cleanup()
@@ -212,10 +199,13 @@ void MainWindowTest::startsWithTheToolRowOfItsMode()
     QCOMPARE(w->palette().color(QPalette::Disabled, QPalette::Base), QColor(48, 48, 48));
     QCOMPARE(w->_analysisState, clientMode ? 6 : 5);
 
-    // The central area starts on the camera page, its inner stack on the image page.
+    // The central area is built on the camera page, its inner stack on the
+    // image page; instrument-client mode then shows the "Analysis" tab, which
+    // brings up the image page.
     auto* outer = qobject_cast<QStackedWidget*>(w->centralWidget());
     QVERIFY(outer);
-    QCOMPARE(outer->currentIndex(), 0);
+    QCOMPARE(outer->currentIndex(), clientMode ? 1 : 0);
+    QCOMPARE(w->cameraTabs->currentIndex(), clientMode ? 2 : 0);
     QCOMPARE(outer->count(), 2);
     auto* inner = qobject_cast<QStackedWidget*>(outer->widget(1));
     QVERIFY(inner);
@@ -525,7 +515,7 @@ void MainWindowTest::viewsTakeTheirPlaces()
     }
 }
 
-void MainWindowTest::dockViewsWithoutDockAreDeleted()
+void MainWindowTest::dockViewsGoWithTheWindow()
 {
     auto w = makeWindow(false);
     QPointer<snapshotView> mini = w->miniMapView;
@@ -685,13 +675,12 @@ void MainWindowTest::reportWorkerTakesTheWindowsDutFields()
     templ.close();
 
     auto w = makeWindow(false);
-    // The device-under-test fields, as the panels make them.
-    const QList<QPair<QLineEdit**, QString>> fields = {
-        {&w->customerEdit, "ACME Optics"}, {&w->testerIdEdit, "T-7"},       {&w->partNumberEdit, "PN-100"},
-        {&w->serialNumberEdit, "SN-200"},  {&w->connectorFiberPortEdit, "C1/F2/P3"}, {&w->stationEdit, "Bench 4"}};
+    // The device-under-test fields of the DUT panel.
+    const QList<QPair<QLineEdit*, QString>> fields = {
+        {w->customerEdit, "ACME Optics"}, {w->testerIdEdit, "T-7"},       {w->partNumberEdit, "PN-100"},
+        {w->serialNumberEdit, "SN-200"},  {w->connectorFiberPortEdit, "C1/F2/P3"}, {w->stationEdit, "Bench 4"}};
     for (const auto& [field, text] : fields)
-        *field = new QLineEdit(text, w.get());
-    w->notesEdit = new QTextEdit(w.get());
+        field->setText(text);
     w->notesEdit->setPlainText("Cleaned twice");
 
     w->reportWorker->setOutputMode(0);

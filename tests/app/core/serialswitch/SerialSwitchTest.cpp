@@ -2,6 +2,7 @@
 #include "NetworkAdapters.h"
 #include "SerialPorts.h"
 #include "SerialSwitch.h"
+#include "SerialSwitchDoubles.h"
 
 #include <gtest/gtest.h>
 
@@ -16,62 +17,6 @@
 using namespace zh::platform;
 
 namespace {
-
-class PortsDouble : public SerialPortLayer
-{
-public:
-    QVector<SerialPortEntry> list;
-    QStringList openFails;
-    QStringList written;
-    QVector<SerialPortEntry> ports() override { return list; }
-    SerialWriteResult writeTo(const QString& location, const QByteArray& bytes) override
-    {
-        SerialWriteResult r;
-        if (openFails.contains(location)) {
-            r.error = "Permission denied";
-            return r;
-        }
-        r.opened = true;
-        r.written = bytes.size();
-        written << location + "=" + QString::fromLatin1(bytes);
-        return r;
-    }
-};
-
-class AdaptersDouble : public NetworkAdapterLayer
-{
-public:
-    QVector<QVector<NetworkAdapter>> fetches; // one list per fetch, the last repeats
-    int fetched = 0;
-    bool setterSucceeds = true;
-    QList<QStringList> setterCalls;
-    bool adapters(QVector<NetworkAdapter>& out) override
-    {
-        if (fetches.isEmpty())
-            return false;
-        out = fetches[qMin(fetched, fetches.size() - 1)];
-        ++fetched;
-        return true;
-    }
-    bool setStaticAddress(const QString& name, const QString& address, const QString& mask,
-                          QStringList& command) override
-    {
-        command = QStringList{"setter"} + staticAddressArguments(name, address, mask);
-        setterCalls << command;
-        if (setterSucceeds)
-            for (auto& list : fetches)
-                for (auto& a : list)
-                    if (a.displayName == name)
-                        a.address = address;
-        return setterSucceeds;
-    }
-};
-
-NetworkAdapter usbAdapter(const QString& address, const QString& name = "usb0")
-{
-    return {name, "Remote NDIS Compatible Device", address, name};
-}
-NetworkAdapter wiredAdapter() { return {"eth0", "virtio_net", "127.0.0.5", "eth0"}; }
 
 struct SerialSwitchTest : ::testing::Test
 {

@@ -2,6 +2,8 @@
 
 #include <QException>
 
+#include <cstring>
+
 
 namespace {
 
@@ -113,7 +115,16 @@ ZH_EXPORT int32_t analyseFiberHdr(ZHFiberInspector*, int32_t fiberType, const ZH
     return analyse(begin(call), cb);
 }
 
-ZH_EXPORT int32_t getInputImage(ZHFiberInspector*, ZH_Image*) { return 0; }
+ZH_EXPORT int32_t getInputImage(ZHFiberInspector*, ZH_Image* destination)
+{
+    scripted::Call call;
+    call.name = "getInputImage";
+    scripted::recordCall(call);
+    const scripted::Script s = scripted::script();
+    if (s.inputImageResult == 0 && destination && destination->data)
+        std::memset(destination->data, s.inputImageValue, size_t(destination->width) * size_t(destination->height));
+    return s.inputImageResult;
+}
 
 ZH_EXPORT int32_t cancelAnalysis(ZHFiberInspector*)
 {

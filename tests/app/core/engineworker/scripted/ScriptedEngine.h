@@ -46,6 +46,9 @@ struct Script {
     std::string throwIn;
     // Only the first call of throwIn throws.
     bool throwOnce = true;
+    // getInputImage: its result and the grey value it fills the picture with.
+    int inputImageResult = 0;
+    uint8_t inputImageValue = 0;
 };
 
 ZH_SCRIPTED_API void setScript(const Script& script);

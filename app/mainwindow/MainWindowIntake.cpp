@@ -1,0 +1,514 @@
+// One analysis run of the local mode, from the request to the verdict: the
+// current image and the result metadata are prepared and the analysis is
+// queued to the image-engine worker; its claddings, particles and scratches
+// arrive one by one (also when a result file is read back); the completion
+// judges, saves and reports, then takes the next field of view of a
+// multi-fibre connector or shows the banner. Also the plan of stage moves
+// for multi-fibre connectors and picking claddings by clicking on the image.
+
+#include "MainWindow.h"
+
+#include "AgentLink.h"
+#include "ConfigWin.h"
+#include "FileNames.h"
+#include "Globals.h"
+#include "IE_Thread.h"
+#include "ImageLayer.h"
+#include "JsonParser.h"
+#include "MotorControlWin.h"
+#include "ProfileWin.h"
+#include "ResultMetadata.h"
+#include "XmlParser.h"
+#include "cReports.h"
+#include "snapshotScene.h"
+#include "snapshotView.h"
+#include "talCheckBox.h"
+#include "talImage.h"
+#include "talListWidget.h"
+#include "zhDriver.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QGraphicsRectItem>
+#include <QLabel>
+#include <QListWidgetItem>
+#include <QPen>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+
+#include <vector>
+
+namespace {
+
+constexpr int kButtonsOk = 1;
+// Images whose scale lies below this were taken at high magnification
+// (450 nm per pixel), the others at low (2250).
+constexpr float kLowMagScaleFrom = 1350.0f;
+
+bool sameCladding(const ZH_Cladding& a, const ZH_Cladding& b)
+{
+    return a.centerX == b.centerX && a.centerY == b.centerY && a.diameterPix == b.diameterPix;
+}
+
+const char* const kBannerStyle = "QLabel { background-color: %1; color : %2; font-size: %3px; font: bold; "
+                                 "qproperty-alignment: AlignCenter; border-radius: 4px }";
+
+} // namespace
+
+// ---- the plan of a multi-fibre connector
+
+void MainWindow::planMpoMoves()
+{
+    const int rows = mpoRows;
+    const int columns = mpoColumns;
+    const float v = fiberVSpacingUM;
+    const float h = fiberHSpacingUM;
+    const float a = columns > 6 ? float(columns / 2 - 3) * v / 1000.0f : 0.0f;
+    const float b = columns > 6 ? (columns == 8 ? a * 6 : a * 2) : 0.0f;
+    const float d = columns > 6 ? v * 6 / 1000.0f : 0.0f;
+    const float s = rows >= 6 ? 0.25f : 0.0f;
+    const float e = rows >= 6 ? h * 4 / 1000.0f : 0.0f;
+
+    switch (rows * columns) {
+    case 72:
+        mpoMoves = {{0, a}, {1, s}, {2, b}, {4, e}, {5, b}};
+        break;
+    case 8:
+    case 12:
+    case 24:
+    case 48:
+        mpoMoves = {{0, a}, {2, b}};
+        break;
+    case 16:
+    case 32:
+        mpoMoves = {{0, a}, {2, d}, {3, d}};
+        break;
+    default:
+        mpoMoves = {{0, a}};
+        break;
+    }
+    QDebug line = qDebug().nospace();
+    line << "mpo moves:";
+    for (const QPointF& move : qAsConst(mpoMoves))
+        line << " " << int(move.x()) << ": " << move.y();
+}
+
+void MainWindow::performMpoStep(int step, float distance)
+{
+    if (!motorControlWin)
+        return;
+    switch (step) {
+    case 0:
+    case 5:
+        qDebug() << "Pan right" << ": " << distance;
+        motorControlWin->panRight(distance);
+        break;
+    case 1:
+        qDebug() << "Scan down" << distance;
+        motorControlWin->scanDown(distance);
+        break;
+    case 2:
+    case 3:
+        qDebug() << "Pan left" << distance;
+        motorControlWin->panLeft(distance);
+        break;
+    case 4:
+        qDebug() << "Scan UP" << distance;
+        motorControlWin->scanUp(distance);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- the start of a run
+
+void MainWindow::slotAnalyzeImage()
+{
+    if (!currentImage)
+        return;
+    qDebug() << "slotAnalyzeImage(1)";
+    if (analyzeBtn && sender() == analyzeBtn)
+        _analysisState = 1;
+
+    const ImageLayer* layer = currentImage->layers[currentImage->currentLayer];
+    if (layer->image->depth() > 8) {
+        slotShowMessageBox(tr("Analyze"), tr("Cannot analyze image with depth greater than 8 bit."), kButtonsOk);
+        if (analyzeBtn)
+            analyzeBtn->setChecked(false);
+        return;
+    }
+
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    if (analyzeBtn)
+        analyzeBtn->setChecked(true);
+    if (overlayCheckBox) {
+        disconnect(overlayCheckBox, SIGNAL(toggled(bool)), nullptr, nullptr);
+        overlayCheckBox->setChecked(true);
+        connect(overlayCheckBox, SIGNAL(toggled(bool)), this, SLOT(slotSetOverlay(bool)));
+    }
+    setAnalysisControlsEnabled(false);
+    if (agentLink)
+        agentLink->putBusy(true);
+
+    g_resultMetadata.setFiberType(fiberType);
+    g_resultMetadata.setFiberName(fiberType == 1 ? "ZH_Simplex" : "ZH_Ribbon");
+    g_resultMetadata.setNmPerPixel(currentImage->nmPerPixel);
+    g_resultMetadata.setCoreDiameterUM(getCoreDiameter());
+    g_resultMetadata.setCladdingDiameterUM(getCladdingDiameter());
+    g_resultMetadata.setMaxZoneDiameterUM(getMaxZoneDiameter());
+
+    for (snapshotView* view : {mainView, secondView})
+        if (view) {
+            view->clearOverlays(false);
+            view->setOverlayFlag(true);
+        }
+
+    currentImage->clearAnalysis(false);
+    currentImage->overlayVisible = true;
+    clearResultTables();
+    deleteCladdingList();
+
+    currentImage->zones.clear();
+    if (profileWin)
+        for (const InspectionZone& zone : qAsConst(profileWin->zones))
+            currentImage->addZone(zone);
+
+    qDebug() << "Camera Handle" << cameraOpen;
+    qDebug() << "Motor Handle" << (g_driver ? static_cast<void*>(g_driver->motorHandle) : nullptr);
+    qDebug() << "IE Handle" << (g_ieThread ? g_ieThread->getIEHandle() : nullptr);
+
+    // The scale recorded with the image tells its magnification (the
+    // metadata window may still show another image's values).
+    analysisMagnification = currentImage->nmPerPixel < kLowMagScaleFrom ? 0 : 1;
+    if (g_ieThread) {
+        g_ieThread->invokeAnalyzeImage(ZH_FiberType(fiberType), ZH_MotorMagnification(analysisMagnification));
+    } else {
+        // Nothing would ever complete the run: it ends as a failed one.
+        qWarning() << "slotAnalyzeImage: no image-engine worker";
+        QMetaObject::invokeMethod(this, "slotAnalysisComplete", Qt::QueuedConnection, Q_ARG(bool, false));
+    }
+    qDebug() << "slotAnalyzeImage(2)";
+}
+
+void MainWindow::setAnalysisControlsEnabled(bool on)
+{
+    for (QWidget* widget : {static_cast<QWidget*>(imageListWidget), static_cast<QWidget*>(analyzeBtn),
+                            static_cast<QWidget*>(profilesBtn), static_cast<QWidget*>(metaDataBtn),
+                            static_cast<QWidget*>(cameraTabs)})
+        if (widget)
+            widget->setEnabled(on);
+    setFileControlsEnabled(on);
+    if (exitAct)
+        exitAct->setEnabled(on);
+    if (exitToolBtn && !g_instrumentClientMode)
+        exitToolBtn->setEnabled(on);
+}
+
+// ---- records of the run (or of a result file read back)
+
+void MainWindow::slotCladding(ZH_Cladding* cladding)
+{
+    if (!cladding)
+        return;
+    claddingList.append(new ZH_Cladding(*cladding));
+    if (!currentImage) {
+        delete cladding;
+        return;
+    }
+    const QList<ZH_Cladding*>& picked = currentImage->selectedCladdings;
+    const bool wanted = picked.isEmpty() || std::any_of(picked.cbegin(), picked.cend(), [&](const ZH_Cladding* p) {
+                            return sameCladding(*p, *cladding);
+                        });
+    if (wanted)
+        addCladdingToImage(cladding);
+    else
+        delete cladding;
+}
+
+void MainWindow::addCladdingToImage(ZH_Cladding* cladding)
+{
+    if (!currentImage || !cladding)
+        return;
+    currentImage->addCladding(cladding);
+    for (snapshotView* view : analysisViews())
+        view->addCladding(*cladding);
+}
+
+QList<snapshotView*> MainWindow::analysisViews() const
+{
+    QList<snapshotView*> views;
+    if (mainView)
+        views << mainView;
+    if (isSecondViewSameImage())
+        views << secondView;
+    return views;
+}
+
+namespace {
+
+// A particle or scratch of the run: coloured, kept by the image and drawn
+// on the views that show it; freed when there is no image to keep it.
+template <typename Record, typename Keep, typename Draw>
+void takeDefect(Record* record, bool complete, talImage* image, const QColor& colour,
+                const QList<snapshotView*>& views, Keep keep, Draw draw)
+{
+    if (!record)
+        return;
+    if (!image || !complete) {
+        delete record;
+        return;
+    }
+    record->color = colour;
+    keep(image, record);
+    for (snapshotView* view : views)
+        draw(view, *record);
+}
+
+} // namespace
+
+void MainWindow::slotParticle(ZH_FullParticle* particle)
+{
+    takeDefect(particle, particle && particle->particle, currentImage, particleColor, analysisViews(),
+               [](talImage* image, ZH_FullParticle* p) { image->addParticle(p); },
+               [](snapshotView* view, const ZH_FullParticle& p) { view->addParticle(p); });
+}
+
+void MainWindow::slotScratch(ZH_FullScratch* scratch)
+{
+    takeDefect(scratch, scratch && scratch->scratch, currentImage, scratchColor, analysisViews(),
+               [](talImage* image, ZH_FullScratch* s) { image->addScratch(s); },
+               [](snapshotView* view, const ZH_FullScratch& s) { view->addScratch(s); });
+}
+
+void MainWindow::slotInspectionZone(InspectionZone zone)
+{
+    qDebug() << "zone" << zone.ZoneName;
+    if (currentImage)
+        currentImage->addZone(zone);
+}
+
+void MainWindow::keepInspectionResult(InspectionResult result)
+{
+    inspectionResults.append(new InspectionResult(result));
+}
+
+void MainWindow::slotInspectionResult(InspectionResult result)
+{
+    keepInspectionResult(result);
+    if (currentImage) {
+        const QImage* picture = currentImage->layers[currentImage->currentLayer]->image;
+        auto* cladding = new ZH_Cladding(freshCladding());
+        cladding->centerX = float(picture->width() / 2);
+        cladding->centerY = float(picture->height() / 2);
+        cladding->diameterUm = float(result.CladdingDiameterUM);
+        currentImage->addCladding(cladding);
+    }
+    qDebug() << "particle count" << inspectionResults.size();
+}
+
+void MainWindow::slotAnalysisTimer(int ms)
+{
+    for (snapshotView* view : analysisViews())
+        if (!view->isMiniView()) {
+            view->imageScene()->analysisTime = ms;
+            view->imageScene()->update();
+        }
+}
+
+void MainWindow::slotCheckWithinCladding(QPointF point)
+{
+    if (!currentImage)
+        return;
+    for (const ZH_Cladding* c : qAsConst(claddingList)) {
+        const double d = c->diameterPix;
+        const double dx = point.x() - c->centerX;
+        const double dy = point.y() - c->centerY;
+        if (dx * dx + dy * dy > d * d / 4)
+            continue;
+        auto* copy = new ZH_Cladding(freshCladding());
+        *copy = *c;
+        currentImage->addSelectedCladding(copy);
+        if (!mainView)
+            continue;
+        auto* marker = new QGraphicsRectItem(c->centerX - d / 2 - 10, c->centerY - d / 2 - 10, d + 10, d + 10);
+        marker->setPen(QPen(QBrush(Qt::yellow), 5, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        mainView->drawMode = shapeCladdingMarker;
+        mainView->addDrawItem(shapeCladdingMarker, marker);
+    }
+}
+
+// ---- the end of a run
+
+bool MainWindow::fetchTwoExposureResult()
+{
+    if (!g_driver || frameWidth <= 0 || frameHeight <= 0)
+        return false;
+    std::vector<uint8_t> pixels(size_t(frameWidth) * size_t(frameHeight));
+    ZH_Image result{};
+    result.nmPerPixel = currentImage->nmPerPixel;
+    result.width = frameWidth;
+    result.height = frameHeight;
+    result.bitsPerPixel = 8;
+    result.data = pixels.data();
+    const int code = g_driver->getInputImage(&result);
+    qDebug() << "get_InputImage" << code;
+    // Without a result the captured picture and its file stay as they are.
+    if (code != 0)
+        return false;
+    QImage grey = QImage(pixels.data(), frameWidth, frameHeight, frameWidth, QImage::Format_Grayscale8).copy();
+    currentImage->setImage(new QImage(grey));
+    const QString path = currentImage->layers[currentImage->currentLayer]->name;
+    showImage(grey, path, currentImage->nmPerPixel);
+    if (saveImageFile(grey, path))
+        writeImageEXIF(path);
+    return true;
+}
+
+void MainWindow::generateAutomaticReport(const QString& baseName)
+{
+    if (!mainView || !configWin || !configWin->isGenerateReports())
+        return;
+    mainView->slotFitInView();
+    const QRectF imageRect(currentImage->layers[currentImage->currentLayer]->image->rect());
+    const QImage shot = mainView->grab(mainView->mapFromScene(imageRect).boundingRect()).toImage();
+    if (saveImageFile(shot, baseName + ".png") && reportWorker)
+        reportWorker->invokeGenerateReport(currentImage, baseName + ".png", baseName);
+}
+
+void MainWindow::slotAnalysisComplete(bool ok)
+{
+    qDebug() << "slotAnalysisComplete (1)";
+    if (currentImage) {
+        if (ok) {
+            const QRectF seen =
+                mainView ? mainView->mapToScene(mainView->viewport()->rect()).boundingRect() : QRectF();
+            if (_analysisState != 1 && fiberType == 1 && analysisMagnification == 0)
+                fetchTwoExposureResult();
+
+            setDefectZones(true);
+            bool failed = setResultTables();
+            // An image without zones or claddings was not judged: it cannot
+            // pass.
+            if (!g_instrumentClientMode && (currentImage->zones.isEmpty() || currentImage->claddings.isEmpty())) {
+                failed = true;
+                inspectionError = true;
+            }
+            testFailed = testFailed || failed;
+            currentImage->failed = failed;
+
+            for (snapshotView* view : analysisViews())
+                view->showDrawings();
+
+            g_resultMetadata.setIec61300(failed ? "FAIL" : "PASS");
+            const QString station = zh::files::safeFileNameComponent(fieldText(stationEdit));
+            const QString baseName =
+                g_cacheDir + QString("%1_%2").arg(QDateTime::currentDateTime().toString("yyyyMMddhhmmss"),
+                                                  station.isEmpty() ? QString("Station") : station);
+            generateResultFiles(baseName);
+            generateAutomaticReport(baseName);
+
+            if (mainView) {
+                if (mainView->sceneRect().contains(seen))
+                    mainView->zoomToRect(seen, false);
+                else
+                    mainView->zoomedToRect = false;
+            }
+        } else {
+            // A refused or failed analysis judged nothing: the image fails.
+            currentImage->failed = true;
+            testFailed = true;
+            g_resultMetadata.setIec61300("FAIL");
+        }
+        currentImage->clearSelectedCladdings();
+
+        const QColor colour(currentImage->failed ? Qt::red : Qt::green);
+        currentImage->verdictColor = colour;
+        for (snapshotView* view : {mainView, secondView})
+            if (view)
+                view->setStyleSheet(QString("QGraphicsView { border: 2px solid %1;  }").arg(currentImage->failed ? "red" : "green"));
+        if (imageListWidget && imageListWidget->currentItem())
+            imageListWidget->currentItem()->setBackground(colour);
+        qDebug() << "slotAnalysisComplete (2)";
+    }
+
+    setAnalysisControlsEnabled(true);
+    if (analyzeBtn)
+        analyzeBtn->setChecked(false);
+    QApplication::restoreOverrideCursor();
+    if (agentLink)
+        agentLink->putBusy(false);
+
+    if (mpoSequenceActive && mpoStep < mpoMoves.size()) {
+        QMetaObject::invokeMethod(this, "slotAutoFocus", Qt::DirectConnection);
+        QMetaObject::invokeMethod(this, "slotSnapShot", Qt::DirectConnection);
+        ++mpoStep;
+        if (mpoStep < mpoMoves.size())
+            performMpoStep(int(mpoMoves.at(mpoStep).x()), float(mpoMoves.at(mpoStep).y()));
+        slotAnalyzeImage();
+    } else {
+        setStartTestIdle(true);
+        showTestVerdict(testFailed, inspectionError);
+        if (motorControlWin && motorControlWin->connected && _analysisState == 5)
+            motorControlWin->slotMagTabChanged(1);
+        mpoSequenceActive = false;
+        narrowFocus = false;
+        testFailed = false;
+        inspectionError = false;
+        slotCloseMessageBox();
+    }
+    qDebug() << "slotAnalysisComplete (3)";
+}
+
+void MainWindow::showTestVerdict(bool failed, bool error)
+{
+    if (!resultBanner)
+        return;
+    if (error) {
+        resultBanner->setText(tr("Inspection Error\nCheck Configuration"));
+        resultBanner->setStyleSheet(QString(kBannerStyle).arg("#4D431A", "#FBBF00", "24"));
+    } else if (failed) {
+        resultBanner->setText(tr("TEST FAIL"));
+        resultBanner->setStyleSheet(QString(kBannerStyle).arg("#FF3333", "#5A2323", "48"));
+    } else {
+        resultBanner->setText(tr("TEST PASS"));
+        resultBanner->setStyleSheet(QString(kBannerStyle).arg("#42FF42", "#255A25", "48"));
+    }
+}
+
+// ---- connections
+
+void MainWindow::connectAnalysisSignals()
+{
+    const auto unique = Qt::UniqueConnection;
+    if (xmlParser) {
+        connect(xmlParser, SIGNAL(sigInspectionZone(InspectionZone)), this, SLOT(slotInspectionZone(InspectionZone)), unique);
+        connect(xmlParser, SIGNAL(sigInspectionResult(InspectionResult)), this,
+                SLOT(slotInspectionResult(InspectionResult)), unique);
+        connect(xmlParser, SIGNAL(sigParticle(ZH_FullParticle*)), this, SLOT(slotParticle(ZH_FullParticle*)), unique);
+        connect(xmlParser, SIGNAL(sigScratch(ZH_FullScratch*)), this, SLOT(slotScratch(ZH_FullScratch*)), unique);
+        connect(xmlParser, SIGNAL(sigCladding(ZH_Cladding*)), this, SLOT(slotCladding(ZH_Cladding*)), unique);
+    }
+    if (jsonParser) {
+        connect(jsonParser, SIGNAL(sigZone(InspectionZone)), this, SLOT(slotInspectionZone(InspectionZone)), unique);
+        connect(jsonParser, SIGNAL(sigParticle(ZH_FullParticle*)), this, SLOT(slotParticle(ZH_FullParticle*)), unique);
+        connect(jsonParser, SIGNAL(sigScratch(ZH_FullScratch*)), this, SLOT(slotScratch(ZH_FullScratch*)), unique);
+        connect(jsonParser, SIGNAL(sigCladding(ZH_Cladding*)), this, SLOT(slotCladding(ZH_Cladding*)), unique);
+    }
+    if (analyzeBtn)
+        connect(analyzeBtn, SIGNAL(clicked(bool)), this, SLOT(slotAnalyzeImage()), unique);
+    if (fiberTable && g_instrumentClientMode)
+        connect(fiberTable, SIGNAL(cellClicked(int, int)), this, SLOT(slotSelectFiberImage(int, int)), unique);
+    if (zoneTable)
+        connect(zoneTable, SIGNAL(itemClicked(QTableWidgetItem*)), this, SLOT(slotReportItemSelected(QTableWidgetItem*)),
+                unique);
+    if (defectTable)
+        connect(defectTable, SIGNAL(itemClicked(QTableWidgetItem*)), this,
+                SLOT(slotDefectItemSelected(QTableWidgetItem*)), unique);
+    if (mainView)
+        connect(mainView, SIGNAL(sigClickedOnImage(QPointF)), this, SLOT(slotCheckWithinCladding(QPointF)), unique);
+}
