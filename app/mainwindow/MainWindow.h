@@ -19,6 +19,7 @@
 // "created once <class> exists".
 
 #include "AgentLinkHost.h"
+#include "DeviceEnums.h"
 #include "DutFieldsServices.h"
 #include "EngineWorkerServices.h"
 #include "FeatureRecords.h"
@@ -48,11 +49,13 @@
 #include <QString>
 #include <QStringList>
 #include <QThread>
+#include <QVector>
 
 #include <array>
 #include <functional>
 #include <memory>
 
+class AgentLink;
 class QAbstractButton;
 class QAction;
 class QGraphicsItem;
@@ -908,7 +911,139 @@ public slots:
     void slotSelectFiberImage(int row, int column);
     void createOverlay(bool updateTable = true);
     // ==== end of analysis intake, evaluation and overlay
+    // ==== local test sequence and manual microscope controls
+    // (MainWindowSequence.cpp, MainWindowManualControls.cpp)
+public:
+    // The connections of the sequence and of the manual controls, for the
+    // senders that exist; made once each (calling again adds nothing).
+    void connectSequenceSignals();
 
+    ZH_Cladding* centralCladding(int width, int height);
+    QVector<double> computeHistogram(QImage image, int bins);
+    void find_CladdingsLM();
+    void setSnapShot(QImage image);
+    // The illumination and camera bookkeeping of the manual controls.
+    void setExposureRange(int magnification);
+    void setExposureFields(float exposure, bool applyToCamera);
+    void setGainFields(float gain, bool applyToCamera);
+    void setCameraExposure(float exposure, bool applyToCamera);
+    void setCameraGain(float gain, bool applyToCamera);
+    void adjustFocusSpeedForStep(float step);
+    void adjustPanSpeedForStep(float step);
+    void adjustScanSpeedForStep(float step);
+    void applyRingFields();
+    void applyImageDecimation(bool on);
+
+    // A frame of the running stream into buffer (frameWidth x frameHeight
+    // bytes), fetched again while the camera reports an error, for at most
+    // frameRetryMs; the camera's last code (0: a frame).
+    int fetchFrame(unsigned char* buffer);
+    int frameRetryMs = 2000;
+    // The capture in progress ended early (no frame, a failed autofocus);
+    // the message that says why.
+    bool captureAborted = false;
+    QString captureAbortText;
+    // Result of the last autofocus run (0: focused; the focus library's code).
+    int lastFocusResult = 0;
+    // The low-magnification location's bounding values of the found
+    // claddings' centres; empty until the first cladding.
+    bool lmBoundsSet = false;
+    double lmMinX = 0, lmMaxX = 0, lmMinY = 0, lmMaxY = 0;
+    QLabel* cameraErrorLabel = nullptr;  // "Could not connect to camera"
+    // The "Min Distance (mm)" label of an axis: 0 pan, 1 scan, 2 focus.
+    QLabel* minDistanceLabel(int axis) const { return minDistanceLabels.value(axis); }
+
+
+public slots:
+    void slotStartTest();
+    void slotCaptureAnalyzeImage();
+    void slotAutoFocus();
+    void slotFocusAndAnalysis();
+    void slotDoAutoFocus();
+    void slotSetAutoExposure(bool enable);
+    bool slotSnapShot();
+    void slotFullScreenSnapShot(QImage image);
+    void slotMotorConnected(bool connected);
+    void startStreaming();
+    void stopStreaming();
+    void processFrameAndUpdateGUI();
+    void setCameraImage(QPixmap pixmap);
+
+    void slot_X_LEFT_clicked();
+    void slot_X_RIGHT_clicked();
+    void slot_X_Home_clicked();
+    void slot_Y_UP_clicked();
+    void slot_Y_DOWN_clicked();
+    void slot_Y_Home_clicked();
+    void slot_Z_UP_clicked();
+    void slot_Z_DOWN_clicked();
+    void slot_Z_Home_clicked();
+    void slotSetPanSpeed();
+    void slotSetScanSpeed();
+    void slotFocusSpeedChanged(QString text);
+    void slotSpeedTextChanged();
+    void setMotorControlFields();
+    void slotPanMoveComplete();
+    void slotScanMoveComplete();
+    void slotFocusMoveComplete();
+    void slotPanHomeComplete();
+    void slotScanHomeComplete();
+    void slotMagnificationTabChanged(bool checked);
+    void slotChangeMagnification(ZH_MotorMagnification magnification);
+    void slotFlipMagnificationMirror(bool checked);
+    void slotSetAxialLight();
+    void slotSetObliqueLight();
+    void slotTenTimesPower();
+    void slotSetAxialPower10x(int power);
+    void slotSetRingLight(int channel, int value);
+    void slotUpdateCenterLight();
+    void slotUpdateWestLight();
+    void slotUpdateInnerLight();
+    void slotUpdateNorthLight();
+    void slotUpdateOuterLight();
+    void slotUpdateEastLight();
+    void slotUpdateSouthLight();
+    void slotCenterLabelClicked();
+    void slotWestLabelClicked();
+    void slotInnerLabelClicked();
+    void slotNorthLabelClicked();
+    void slotOuterLabelClicked();
+    void slotEastLabelClicked();
+    void slotSouthLabelClicked();
+    void slotSetExposureValue(int value);
+    void slotSetGainValue(int value);
+    void slotExposureValue();
+    void slotGainValue();
+    void slotResetCameraSettings();
+    void slotResetSettings();
+    void slotSetDecimation(bool on);
+    void showRefreshRate(QString text);
+    void slotShowMotorControlWin();
+
+private:
+    static void findCladdingsLmCallback(ZH_FeatureHead** records, uint32_t count);
+    static void autoExposureCallback(float exposure);
+    // Ends a capture that cannot go on: the message, the cursor, Start Test idle.
+    void abortCapture();
+    // The snapshot's metadata, written right after its file.
+    void writeSnapshotMetadata(const QString& path, float nmPerPixel);
+    // The station part of snapshot names; placeholder when the field is empty.
+    QString stationForName(const QString& placeholder);
+    // The ring field of a light table row, its setter and saved index.
+    void updateRingLight(int row);
+    void ringLabelClicked(int row);
+    // Re-reads the frame size from the camera and makes a new frame buffer
+    // (every byte 48); the old one is released.
+    void setFrameSize();
+    // 0 high, 1 low (the motor worker's); high without the motor window.
+    int magnification() const;
+    bool motorConnected() const;
+    void lowerSpeedForStep(float step, QLineEdit* field, QLabel* minLabel, const char* lowest,
+                           void (MainWindow::*apply)(), bool log);
+    // Shows per ring row the saved level of the given index (-1: 0) and sends
+    // the seven fields.
+    void showRingRows(const int (&sources)[7]);
+    // ==== end of local test sequence and manual microscope controls
     // ==== remote test flow and REST endpoints (MainWindowRemoteFlow.cpp)
 public:
     // The endpoint object of the REST thread (made on that thread).
@@ -951,16 +1086,12 @@ public:
     // that ended the last one (empty after a result).
     bool remoteTestActive = false;
     QString remoteTestError;
-    // shared: created by issue 38 (size of the current capture)
+    // Size of the fibre image being shown.
     int captureImageWidth = 0;
     int captureImageHeight = 0;
     std::unique_ptr<RestListenerHost> restHost;
 
 public slots:
-    // shared: created by issue 38 (the local branches); in instrument-client
-    // mode both run the remote branches above.
-    void slotStartTest();
-    void slotCaptureAnalyzeImage();
     void slotTestStarted();
     void slotEndFace(RavlinAPI::EndFace* endFace, int index);
     void slotAddRavlinParticle(Particle* defect, ZH_Cladding* cladding, QList<ZH_Point> points);

@@ -16,6 +16,7 @@
 #include "RavlinAPI.h"
 #include "ResultMetadata.h"
 #include "XmlParser.h"
+#include "cTrace.h"
 #include "snapshotScene.h"
 #include "talCheckBox.h"
 #include "talImage.h"
@@ -248,9 +249,13 @@ void MainWindow::addImageListItem(QImage image, QString path)
 
 void MainWindow::addImageRecord(QImage image, QString path)
 {
-    auto* record = new talImage(image, path);
-    if (xmlParser)
-        record->nmPerPixel = xmlParser->nmPerPixel;
+    auto* record = image.isNull() ? new talImage(path) : new talImage(image.copy(), path);
+    if (jsonParser)
+        record->nmPerPixel = jsonParser->nmPerPixel;
+    const QImage& layerImage = *record->layers[record->currentLayer]->image;
+    const QVector<double> counts = computeHistogram(layerImage, histogramBins);
+    cTrace trace(record->histogram->name(), QColor(Qt::white), histogramBins, histogramX, counts.constData(), 0, 0);
+    record->setHistogram(&trace);
     imageList.append(record);
 }
 
@@ -712,14 +717,26 @@ void MainWindow::slotCurrentMainChanged(int index)
     if (index < 0)
         return;
     if (index <= 1) {
-        if (!cameraOpen && miniMapView)
+        // The camera pages: the live view runs (at the decimation setting).
+        if (cameraOpen) {
+            stopStreaming();
+            applyImageDecimation(decimationOn);
+            startStreaming();
+        } else if (miniMapView) {
             miniMapView->clearAll();
+        }
+        if (index == 0)
+            setMotorControlFields();
         if (mainStack)
             mainStack->setCurrentIndex(0);
         return;
     }
+    if (cameraOpen)
+        stopStreaming();
     if (miniMapView)
         miniMapView->clearAll();
+    if (cameraView)
+        cameraView->fitPending = true;
     if (mainStack)
         mainStack->setCurrentIndex(1);
     qDebug() << "topStackWid 1";
@@ -738,6 +755,7 @@ void MainWindow::slotCurrentMainChanged(int index)
             }
         }
     }
+    showRefreshRate("0");
 }
 
 void MainWindow::slotCurrentChanged(int row)

@@ -179,18 +179,6 @@ void MainWindow::connectRemoteFlowSignals()
 
 // ---- starting a test
 
-void MainWindow::slotStartTest()
-{
-    if (g_instrumentClientMode)
-        startRemoteTest();
-    // The local test sequence runs here in local mode.
-}
-
-void MainWindow::slotCaptureAnalyzeImage()
-{
-    captureAnalyzeRemote();
-}
-
 void MainWindow::slotTestStarted()
 {
     slotStartTest();

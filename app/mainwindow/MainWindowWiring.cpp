@@ -17,5 +17,6 @@ void MainWindow::connectSignals()
     connectInstrumentPanelSignals();
     connectReportSignals();
     connectAnalysisSignals();
+    connectSequenceSignals();
     connectRemoteFlowSignals();
 }

@@ -47,7 +47,8 @@ std::string optionsLine(const MicroscopeOptions& o)
     std::string s = "SCENE";
     for (double v : {o.bestFocusMm, o.highMagNmPerPixel, o.lowMagNmPerPixel, o.highMagBlurPxPerMm,
                      o.lowMagBlurPxPerMm, o.highMagLevel, o.highMagExposureUs, o.highMagGainDb, o.lowMagLevel,
-                     o.lowMagExposureUs, o.lowMagGainDb, o.cameraReferenceExposureUs})
+                     o.lowMagExposureUs, o.lowMagGainDb, o.cameraReferenceExposureUs, o.followStage ? 1.0 : 0.0,
+                     o.highMagPanMm, o.highMagScanMm, o.lowMagPanMm, o.lowMagScanMm})
         s += " " + formatDouble(v);
     return s + "\n";
 }
@@ -59,6 +60,7 @@ std::string stateLine(const MicroscopeState& st)
         s += " " + std::to_string(st.ringLevels[g]);
     for (size_t c = 1; c <= 2; ++c)
         s += " " + std::to_string(st.axialLevels[c]);
+    s += " " + formatDouble(st.scanMm) + " " + formatDouble(st.panMm);
     return s + "\n";
 }
 
@@ -74,21 +76,26 @@ Message parseLine(std::string_view line)
     if (w.empty())
         return m;
     std::vector<double> v;
-    if (w[0] == "SCENE" && numbers(w, 12, &v)) {
+    if (w[0] == "SCENE" && numbers(w, 17, &v)) {
         MicroscopeOptions& o = m.options;
+        double follow = 0;
         double* fields[] = {&o.bestFocusMm, &o.highMagNmPerPixel, &o.lowMagNmPerPixel, &o.highMagBlurPxPerMm,
                             &o.lowMagBlurPxPerMm, &o.highMagLevel, &o.highMagExposureUs, &o.highMagGainDb,
-                            &o.lowMagLevel, &o.lowMagExposureUs, &o.lowMagGainDb, &o.cameraReferenceExposureUs};
+                            &o.lowMagLevel, &o.lowMagExposureUs, &o.lowMagGainDb, &o.cameraReferenceExposureUs,
+                            &follow, &o.highMagPanMm, &o.highMagScanMm, &o.lowMagPanMm, &o.lowMagScanMm};
         for (size_t i = 0; i < v.size(); ++i)
             *fields[i] = v[i];
+        o.followStage = follow != 0;
         m.kind = Message::Kind::Options;
-    } else if (w[0] == "STATE" && numbers(w, 12, &v)) {
+    } else if (w[0] == "STATE" && numbers(w, 14, &v)) {
         m.state.focusMm = v[0];
         m.state.mirrorIn = v[1] != 0;
         for (size_t g = 1; g <= 8; ++g)
             m.state.ringLevels[g] = static_cast<int32_t>(v[1 + g]);
         for (size_t c = 1; c <= 2; ++c)
             m.state.axialLevels[c] = static_cast<int32_t>(v[9 + c]);
+        m.state.scanMm = v[12];
+        m.state.panMm = v[13];
         m.kind = Message::Kind::State;
     } else if (w[0] == "PULSE" && w.size() == 3) {
         auto ts = platform::parseInt(w[1]);

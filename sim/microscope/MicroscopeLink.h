@@ -5,8 +5,9 @@
 // locale:
 //   SCENE <bestFocusMm> <highNm> <lowNm> <highBlur> <lowBlur> <highLevel>
 //         <highExposureUs> <highGainDb> <lowLevel> <lowExposureUs> <lowGainDb>
-//         <referenceExposureUs>
-//   STATE <focusMm> <mirrorIn 0|1> <ring 1..8> <axial 1..2>
+//         <referenceExposureUs> <followStage 0|1> <highPanMm> <highScanMm>
+//         <lowPanMm> <lowScanMm>
+//   STATE <focusMm> <mirrorIn 0|1> <ring 1..8> <axial 1..2> <scanMm> <panMm>
 //   PULSE <timestampNs> <focusMm>
 #pragma once
 #include "MicroscopeScene.h"

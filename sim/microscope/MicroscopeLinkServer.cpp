@@ -21,6 +21,8 @@ MicroscopeState microscopeStateOf(const BoardState& board)
 {
     MicroscopeState s;
     s.focusMm = board.axes[0].positionMm;
+    s.scanMm = board.axes[1].positionMm;
+    s.panMm = board.axes[2].positionMm;
     s.mirrorIn = board.mirrorIn;
     s.ringLevels = board.ringLevels;
     s.axialLevels = board.axialLevels;

@@ -6,7 +6,7 @@ namespace zh::sim {
 
 bool operator==(const MicroscopeState& a, const MicroscopeState& b)
 {
-    return a.focusMm == b.focusMm && a.mirrorIn == b.mirrorIn && a.ringLevels == b.ringLevels &&
+    return a.focusMm == b.focusMm && a.scanMm == b.scanMm && a.panMm == b.panMm && a.mirrorIn == b.mirrorIn && a.ringLevels == b.ringLevels &&
            a.axialLevels == b.axialLevels;
 }
 
@@ -17,7 +17,10 @@ bool operator==(const MicroscopeOptions& a, const MicroscopeOptions& b)
            a.lowMagBlurPxPerMm == b.lowMagBlurPxPerMm && a.highMagLevel == b.highMagLevel &&
            a.highMagExposureUs == b.highMagExposureUs && a.highMagGainDb == b.highMagGainDb &&
            a.lowMagLevel == b.lowMagLevel && a.lowMagExposureUs == b.lowMagExposureUs &&
-           a.lowMagGainDb == b.lowMagGainDb && a.cameraReferenceExposureUs == b.cameraReferenceExposureUs;
+           a.lowMagGainDb == b.lowMagGainDb && a.cameraReferenceExposureUs == b.cameraReferenceExposureUs &&
+           a.followStage == b.followStage && a.highMagPanMm == b.highMagPanMm &&
+           a.highMagScanMm == b.highMagScanMm && a.lowMagPanMm == b.lowMagPanMm &&
+           a.lowMagScanMm == b.lowMagScanMm;
 }
 
 Scene microscopeScene(const MicroscopeState& state, const MicroscopeOptions& o, int sensorWidth, int sensorHeight,
@@ -37,7 +40,12 @@ Scene microscopeScene(const MicroscopeState& state, const MicroscopeOptions& o, 
     s.seed = seed;
     s.defocusMm = state.focusMm - o.bestFocusMm;
     s.blurPxPerMm = low ? o.lowMagBlurPxPerMm : o.highMagBlurPxPerMm;
-    const double cx = sensorWidth * 0.5, cy = sensorHeight * 0.5;
+    double cx = sensorWidth * 0.5, cy = sensorHeight * 0.5;
+    if (o.followStage && s.nmPerPixel > 0) {
+        const double mmPerPixel = s.nmPerPixel * 1e-6;
+        cx += (state.panMm - (low ? o.lowMagPanMm : o.highMagPanMm)) / mmPerPixel;
+        cy += (state.scanMm - (low ? o.lowMagScanMm : o.highMagScanMm)) / mmPerPixel;
+    }
     if (low) {
         // The whole 2.5 mm ferrule fits the low-magnification view: a bright
         // disc in the dark connector housing.

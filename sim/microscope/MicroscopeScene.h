@@ -1,5 +1,6 @@
-// What the simulated microscope camera sees: one fibre end face in the
-// middle of the sensor, at the scale of the magnification the mirror gives,
+// What the simulated microscope camera sees: one fibre end face, in the
+// middle of the sensor or where the stage's pan and scan positions put it,
+// at the scale of the magnification the mirror gives,
 // blurred by the focus axis' distance from best focus, lit by the ring
 // light (low magnification) or the axial light (high magnification).
 //
@@ -16,6 +17,8 @@ namespace zh::sim {
 // The part of the board's state the camera follows.
 struct MicroscopeState {
     double focusMm = 2.0;
+    double scanMm = 0.0;
+    double panMm = 0.0;
     bool mirrorIn = true;                   // low magnification (2x); out: high (10x)
     std::array<int32_t, 9> ringLevels = {}; // groups 1 to 8 at their index
     std::array<int32_t, 3> axialLevels = {}; // channels 1 and 2 at their index
@@ -43,6 +46,14 @@ struct MicroscopeOptions {
     double lowMagLevel = 80, lowMagExposureUs = 5000, lowMagGainDb = 10;
     // Exposure (us) at which the camera shows a scene's grey values unchanged at 0 dB.
     double cameraReferenceExposureUs = 10000;
+    // With followStage the end face moves with the stage: at the pan and scan
+    // positions given here for a magnification it lies in the middle of the
+    // sensor, and every mm of pan (scan) away from them moves it by 1 mm at
+    // the object's scale along x (y). Without it the end face stays in the
+    // middle wherever the stage stands.
+    bool followStage = false;
+    double highMagPanMm = 0, highMagScanMm = 0;
+    double lowMagPanMm = 0, lowMagScanMm = 0;
 };
 bool operator==(const MicroscopeOptions& a, const MicroscopeOptions& b);
 

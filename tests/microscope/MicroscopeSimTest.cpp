@@ -187,6 +187,48 @@ TEST_F(Microscope, FramesFollowFocusMagnificationAndLight)
     EXPECT_NEAR(ferruleGrey(), 150, 3);
 }
 
+TEST_F(Microscope, EndFaceFollowsTheStageOnlyWhenTheCentresAreGiven)
+{
+    MicroscopeOptions options;
+    options.followStage = true;
+    options.highMagPanMm = 35.0;
+    options.highMagScanMm = 3.0;
+    options.lowMagPanMm = 7.0;
+    options.lowMagScanMm = 3.1;
+    coupling = std::make_unique<zh::sim::MicroscopeCoupling>(*board, options);
+    openDevices();
+    auto claddingAt = [&](float expectedRadius, float* x, float* y) {
+        const std::vector<uint8_t> px = frame();
+        return getFastCladding(px.data(), getImageWidth(camera), getImageHeight(camera), expectedRadius, x, y);
+    };
+    float x = 0, y = 0;
+    // Low magnification, 2250 nm per pixel: 0.1125 mm of pan right of the
+    // centre and 0.045 mm of scan below it move the fibre 50 px right and
+    // 20 px down in the 640 x 480 crop about the middle.
+    lookAt(ZH_MAGNIFICATION_LOW);
+    ASSERT_EQ(setPanPosition(motor, 7.1125f), 0);
+    ASSERT_EQ(setScanPosition(motor, 3.145f), 0);
+    ASSERT_GT(claddingAt(27.8f, &x, &y), 0.0f);
+    EXPECT_NEAR(x, 320 + 50, 1.5);
+    EXPECT_NEAR(y, 240 + 20, 1.5);
+    // High magnification, 450 nm per pixel, the other centre: 0.036 mm of
+    // pan left of it is 80 px left.
+    lookAt(ZH_MAGNIFICATION_HIGH);
+    ASSERT_EQ(setFocusPosition(motor, static_cast<float>(options.bestFocusMm)), 0);
+    ASSERT_EQ(setPanPosition(motor, 34.964f), 0);
+    ASSERT_EQ(setScanPosition(motor, 3.0f), 0);
+    ASSERT_GT(claddingAt(138.9f, &x, &y), 0.0f);
+    EXPECT_NEAR(x, 320 - 80, 2);
+    EXPECT_NEAR(y, 240, 2);
+
+    // Without the centres the fibre stays in the middle wherever the stage is.
+    coupling.reset();
+    coupling = std::make_unique<zh::sim::MicroscopeCoupling>(*board);
+    ASSERT_GT(claddingAt(138.9f, &x, &y), 0.0f);
+    EXPECT_NEAR(x, 320, 2);
+    EXPECT_NEAR(y, 240, 2);
+}
+
 TEST_F(Microscope, TriggerPulsesExposeFramesAtTheirFocusPosition)
 {
     // A board at the real pace: the camera draws every frame of the small
@@ -260,6 +302,8 @@ TEST(MicroscopeLink, LinesReadBackAsWritten)
 {
     zh::sim::MicroscopeState s;
     s.focusMm = 2.125;
+    s.scanMm = 3.0625;
+    s.panMm = 35.25;
     s.mirrorIn = false;
     s.ringLevels[3] = 40;
     s.axialLevels[1] = 80;
@@ -268,6 +312,9 @@ TEST(MicroscopeLink, LinesReadBackAsWritten)
     EXPECT_EQ(m.state, s);
     MicroscopeOptions o;
     o.bestFocusMm = 1.25;
+    o.followStage = true;
+    o.highMagPanMm = 35.5;
+    o.lowMagScanMm = 3.25;
     m = zh::sim::link::parseLine(zh::sim::link::optionsLine(o));
     ASSERT_EQ(m.kind, zh::sim::link::Message::Kind::Options);
     EXPECT_EQ(m.options, o);
@@ -275,7 +322,8 @@ TEST(MicroscopeLink, LinesReadBackAsWritten)
     ASSERT_EQ(m.kind, zh::sim::link::Message::Kind::Pulse);
     EXPECT_EQ(m.timestampNs, 12345678901234ull);
     EXPECT_EQ(m.focusMm, 0.5);
-    for (const char* bad : {"", "PULSE", "PULSE x 1", "PULSE -5 1", "STATE 1 2", "SCENE 1,5 2 3", "HELLO 1"})
+    for (const char* bad : {"", "PULSE", "PULSE x 1", "PULSE -5 1", "STATE 1 2", "SCENE 1,5 2 3", "HELLO 1",
+                            "STATE 2 1 0 0 0 0 0 0 0 0 0 0"})
         EXPECT_EQ(zh::sim::link::parseLine(bad).kind, zh::sim::link::Message::Kind::Bad) << bad;
 }
 
@@ -288,7 +336,8 @@ TEST(MicroscopeProgram, ServesTheBoardAndTheLinkUntilTerminated)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    const char* argv[] = {program.c_str(), "--port", "0", "--link-port", "0", "--best-focus", "1.5", nullptr};
+    const char* argv[] = {program.c_str(), "--port", "0", "--link-port", "0", "--best-focus", "1.5",
+                          "--fibre-centres", "35.5,3.0,7.5,3.25", nullptr};
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char**>(argv), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
@@ -316,6 +365,11 @@ TEST(MicroscopeProgram, ServesTheBoardAndTheLinkUntilTerminated)
     const zh::sim::link::Message m = zh::sim::link::parseLine(std::string(buf).substr(0, std::string(buf).find('\n')));
     ASSERT_EQ(m.kind, zh::sim::link::Message::Kind::Options);
     EXPECT_EQ(m.options.bestFocusMm, 1.5);
+    EXPECT_TRUE(m.options.followStage);
+    EXPECT_EQ(m.options.highMagPanMm, 35.5);
+    EXPECT_EQ(m.options.highMagScanMm, 3.0);
+    EXPECT_EQ(m.options.lowMagPanMm, 7.5);
+    EXPECT_EQ(m.options.lowMagScanMm, 3.25);
 
     kill(pid, SIGTERM);
     int status = 0;
@@ -325,13 +379,18 @@ TEST(MicroscopeProgram, ServesTheBoardAndTheLinkUntilTerminated)
     fclose(text);
 
     // A bad argument: the usage and exit code 2.
-    const char* bad[] = {program.c_str(), "--link-port", "70000", nullptr};
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char**>(bad), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_EQ(WEXITSTATUS(status), 2);
+    const std::pair<const char*, const char*> badArguments[] = {
+        {"--link-port", "70000"}, {"--fibre-centres", "35,3,7"}, {"--fibre-centres", "35,3,7,x"}};
+    for (const auto& [option, value] : badArguments) {
+        SCOPED_TRACE(std::string(option) + " " + value);
+        const char* bad[] = {program.c_str(), option, value, nullptr};
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char**>(bad), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+    }
 }
 
 namespace {

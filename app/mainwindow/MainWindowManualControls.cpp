@@ -1,0 +1,762 @@
+// The manual microscope controls of the instrument panel: jogging and
+// homing the three axes, move speeds and the focus speed class, the
+// magnification and its mirror, the axial and ring lights, and the camera's
+// exposure, gain and decimation with the bookkeeping the test sequence and
+// the agent link share. Motion and lights go through the motor control
+// window, the camera through the driver.
+
+#include "MainWindow.h"
+
+#include "AgentLink.h"
+#include "Globals.h"
+#include "JsonParser.h"
+#include "MotorControlWin.h"
+#include "MyGLWidget.h"
+#include "XmlParser.h"
+#include "snapshotView.h"
+#include "talLabel.h"
+#include "talSlider.h"
+#include "talFlatButton.h"
+#include "talButton.h"
+#include "talCheckBox.h"
+#include "zhDriver.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDebug>
+#include <QDoubleSpinBox>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+
+#include <cstring>
+
+namespace {
+
+constexpr float kPanSpeedMin = 16, kPanSpeedMax = 1520;
+constexpr float kScanSpeedMin = 19, kScanSpeedMax = 1862;
+constexpr float kFocusSpeedMin = 20, kFocusSpeedMax = 1909;
+
+const char* const kFocusClasses[] = {"Coarse", "Medium", "Fine"};
+
+QString number6(double value) { return QString::number(value, 'g', 6); }
+
+// The minimum distance shown on the last line of a "Min Distance (mm)" label.
+float minDistanceOf(const QLabel* label)
+{
+    return label ? label->text().split('\n').last().toFloat() : 0.0f;
+}
+
+void showMinDistance(QLabel* label, float distance)
+{
+    if (label)
+        label->setText(MainWindow::tr("Min Distance (mm)") + "\n" + number6(distance));
+}
+
+void showPosition(QLabel* label, const char* axis, float position)
+{
+    if (label)
+        label->setText(QString("%1 = %2").arg(axis).arg(number6(position)));
+}
+
+int fieldValue(const QLineEdit* field) { return field ? field->text().toInt() : 0; }
+
+void showValue(QLineEdit* field, int value)
+{
+    if (field)
+        field->setText(QString::number(value));
+}
+
+// A slider moved to a value without its own handler running.
+void setSliderQuietly(QSlider* slider, int value)
+{
+    if (!slider)
+        return;
+    const QSignalBlocker blocker(slider);
+    slider->setSliderPosition(value);
+    slider->setValue(value);
+}
+
+void setSlider(QSlider* slider, int value)
+{
+    if (!slider)
+        return;
+    slider->setSliderPosition(value);
+    slider->setValue(value);
+}
+
+const char* const kCheckedLightStyle =
+    "QPushButton { font: bold; font-size: 18pt; background-color: #303030; color: white; padding-left }";
+const char* const kUncheckedLightStyle =
+    "QPushButton { font: bold; font-size: 18pt; background-color: #303030; color: gray; padding-left }";
+const char* const kCheckedRingStyle =
+    "QPushButton { font: bold; font-size: 18pt; background-color: #303030; color: white }";
+const char* const kUncheckedRingStyle =
+    "QPushButton { font: bold; font-size: 18pt; background-color: #303030; color: gray }";
+
+// One row of the light panel: its field, its LED label, the motor control
+// window's setter and the index (or indexes) of its saved level.
+struct RingLightRow {
+    QLineEdit* MainWindow::*field;
+    talLabel* MainWindow::*led;
+    void (MotorControlWin::*setter)(int);
+    int index;
+    int secondIndex;  // -1: none
+};
+
+enum RingRow { Center, West, Inner, North, Outer, East, South };
+const RingLightRow kRingRows[] = {
+    {&MainWindow::centerLedEdit, &MainWindow::centerLedIcon, &MotorControlWin::setCenterLight, 0, -1},
+    {&MainWindow::westLedEdit, &MainWindow::westLedIcon, &MotorControlWin::setWestLight, 1, -1},
+    {&MainWindow::innerLedEdit, &MainWindow::innerLedIcon, &MotorControlWin::setInnerLight, 2, -1},
+    {&MainWindow::northLedEdit, &MainWindow::northLedIcon, &MotorControlWin::setNorthLight, 3, -1},
+    {&MainWindow::outerLedEdit, &MainWindow::outerLedIcon, &MotorControlWin::setOuterLight, 4, 6},
+    {&MainWindow::eastLedEdit, &MainWindow::eastLedIcon, &MotorControlWin::setEastLight, 5, -1},
+    {&MainWindow::southLedEdit, &MainWindow::southLedIcon, &MotorControlWin::setSouthLight, 7, -1},
+};
+} // namespace
+
+int MainWindow::magnification() const
+{
+    return motorControlWin ? motorControlWin->getMagnification() : 0;
+}
+
+bool MainWindow::motorConnected() const
+{
+    return motorControlWin && motorControlWin->getMotorHandle();
+}
+
+// ---- jogging and homing
+
+void MainWindow::slot_X_LEFT_clicked()
+{
+    if (!panStepBox || !motorControlWin)
+        return;
+    const float step = float(panStepBox->value());
+    adjustPanSpeedForStep(step);
+    motorControlWin->panLeft(step);
+}
+
+void MainWindow::slot_X_RIGHT_clicked()
+{
+    if (!panStepBox || !motorControlWin)
+        return;
+    const float step = float(panStepBox->value());
+    adjustPanSpeedForStep(step);
+    motorControlWin->panRight(step);
+}
+
+void MainWindow::slot_Y_DOWN_clicked()
+{
+    if (!scanStepBox || !motorControlWin)
+        return;
+    adjustScanSpeedForStep(float(scanStepBox->value()));
+    motorControlWin->scanDown(float(scanStepBox->value()));
+}
+
+void MainWindow::slot_Y_UP_clicked()
+{
+    if (!scanStepBox || !motorControlWin)
+        return;
+    adjustScanSpeedForStep(float(scanStepBox->value()));
+    motorControlWin->scanUp(float(scanStepBox->value()));
+}
+
+void MainWindow::slot_Z_DOWN_clicked()
+{
+    if (!focusStepBox || !motorControlWin)
+        return;
+    adjustFocusSpeedForStep(float(focusStepBox->value()));
+    motorControlWin->focusDown(float(focusStepBox->value()));
+    showPosition(focusPositionLabel, "Z", motorControlWin->getFocusPosition());
+}
+
+void MainWindow::slot_Z_UP_clicked()
+{
+    if (!focusStepBox || !motorControlWin)
+        return;
+    adjustFocusSpeedForStep(float(focusStepBox->value()));
+    motorControlWin->focusUp(float(focusStepBox->value()));
+    showPosition(focusPositionLabel, "Z", motorControlWin->getFocusPosition());
+}
+
+void MainWindow::slot_X_Home_clicked()
+{
+    if (motorControlWin)
+        motorControlWin->on_g_X_HOME_clicked();
+}
+
+void MainWindow::slot_Y_Home_clicked()
+{
+    if (motorControlWin)
+        motorControlWin->on_g_Y_HOME_clicked();
+}
+
+void MainWindow::slot_Z_Home_clicked()
+{
+    if (motorControlWin)
+        motorControlWin->on_g_Z_HOME_clicked();
+}
+
+// ---- keeping a step above the axis's smallest move
+
+void MainWindow::adjustFocusSpeedForStep(float step)
+{
+    if (!focusSpeedCombo || !motorControlWin)
+        return;
+    disconnect(focusSpeedCombo, SIGNAL(currentTextChanged(QString)), this, SLOT(slotFocusSpeedChanged(QString)));
+    float distance = minDistanceOf(minDistanceLabel(2));
+    while (motorConnected() && distance > step) {
+        qDebug() << "stepSize" << step << "focusMin" << distance;
+        const QString current = focusSpeedCombo->currentText();
+        if (current == "Fine")
+            break;
+        slotFocusSpeedChanged(current == "Coarse" ? "Medium" : "Fine");
+        distance = minDistanceOf(minDistanceLabel(2));
+    }
+    connect(focusSpeedCombo, SIGNAL(currentTextChanged(QString)), this, SLOT(slotFocusSpeedChanged(QString)),
+            Qt::UniqueConnection);
+}
+
+// Lowers an axis's speed field a notch at a time (above 300 to 300, above
+// 100 to 100, else to the lowest speed) until the step is at least the
+// axis's smallest move or the lowest speed has been applied.
+void MainWindow::lowerSpeedForStep(float step, QLineEdit* field, QLabel* minLabel, const char* lowest,
+                                   void (MainWindow::*apply)(), bool log)
+{
+    if (!field)
+        return;
+    float distance = minDistanceOf(minLabel);
+    while (motorConnected() && step < distance) {
+        if (log)
+            qDebug() << "stepSize" << step << "panMin" << distance;
+        const float speed = field->text().toFloat();
+        const char* next = speed > 300 ? "300" : speed > 100 ? "100" : lowest;
+        field->setText(next);
+        (this->*apply)();
+        if (std::strcmp(next, lowest) == 0)
+            break;
+        distance = minDistanceOf(minLabel);
+    }
+}
+
+void MainWindow::adjustPanSpeedForStep(float step)
+{
+    lowerSpeedForStep(step, panSpeedEdit, minDistanceLabel(0), "16", &MainWindow::slotSetPanSpeed, true);
+}
+
+void MainWindow::adjustScanSpeedForStep(float step)
+{
+    lowerSpeedForStep(step, scanSpeedEdit, minDistanceLabel(1), "19", &MainWindow::slotSetScanSpeed, false);
+}
+
+// ---- speeds
+
+void MainWindow::slotSetPanSpeed()
+{
+    if (!panSpeedEdit || !motorControlWin)
+        return;
+    const float speed = panSpeedEdit->text().toFloat();
+    if (speed >= kPanSpeedMin && speed <= kPanSpeedMax)
+        motorControlWin->setPanMoveSpeed(speed);
+    else
+        panSpeedEdit->setText(motorControlWin->getPanMoveSpeedText());
+}
+
+void MainWindow::slotSetScanSpeed()
+{
+    if (!scanSpeedEdit || !motorControlWin)
+        return;
+    const float speed = scanSpeedEdit->text().toFloat();
+    if (speed >= kScanSpeedMin && speed <= kScanSpeedMax)
+        motorControlWin->setScanMoveSpeed(speed);
+    else
+        scanSpeedEdit->setText(motorControlWin->getScanMoveSpeedText());
+}
+
+void MainWindow::slotFocusSpeedChanged(QString text)
+{
+    qDebug() << "slotFocusSpeedChanged" << text;
+    if (!focusSpeedCombo)
+        return;
+    if (focusSpeedEdit)
+        focusSpeedEdit->setText(focusSpeedCombo->property(text.toLatin1().constData()).toString());
+    const int index = text == "Coarse" ? 0 : text == "Medium" ? 1 : 2;
+    {
+        const QSignalBlocker blocker(focusSpeedCombo);
+        focusSpeedCombo->setCurrentIndex(index);
+    }
+    if (!motorControlWin)
+        return;
+    motorControlWin->setFocusSpeed(index);
+    showMinDistance(minDistanceLabel(2), motorControlWin->getFocusMinDistance(index));
+}
+
+void MainWindow::slotSpeedTextChanged()
+{
+    if (!focusSpeedEdit || !focusSpeedCombo || !motorControlWin)
+        return;
+    const float speed = focusSpeedEdit->text().toFloat();
+    qDebug() << "slotSpeedTextChanged" << speed;
+    const int index = qBound(0, focusSpeedCombo->currentIndex(), 2);
+    if (speed < kFocusSpeedMin || speed > kFocusSpeedMax) {
+        focusSpeedEdit->setText(number6(motorControlWin->getFocusSpeed(index)));
+        return;
+    }
+    const QString text = focusSpeedEdit->text();
+    qDebug() << "speed" << kFocusClasses[index] << text;
+    switch (index) {
+    case 0:
+        motorControlWin->setCoarseSpeedText(text);
+        motorControlWin->on_coarse_init_returnPressed();
+        break;
+    case 1:
+        motorControlWin->setMediumSpeedText(text);
+        motorControlWin->on_medium_init_returnPressed();
+        break;
+    default:
+        motorControlWin->setFineSpeedText(text);
+        motorControlWin->on_fine_init_returnPressed();
+        break;
+    }
+    focusSpeedCombo->setProperty(kFocusClasses[index], text);
+    qDebug() << "retrieveFocusDistance" << index;
+    showMinDistance(minDistanceLabel(2), motorControlWin->getFocusMinDistance(index));
+}
+
+// ---- readouts and completions
+
+void MainWindow::setMotorControlFields()
+{
+    if (!motorControlWin)
+        return;
+    showPosition(panPositionLabel, "X", motorControlWin->getPanPosition());
+    showPosition(scanPositionLabel, "Y", motorControlWin->getScanPosition());
+    showPosition(focusPositionLabel, "Z", motorControlWin->getFocusPosition());
+    if (panSpeedEdit)
+        panSpeedEdit->setText(motorControlWin->getPanMoveSpeedText());
+    if (scanSpeedEdit)
+        scanSpeedEdit->setText(motorControlWin->getScanMoveSpeedText());
+    showMinDistance(minDistanceLabel(0), motorControlWin->getPanMinDistance());
+    showMinDistance(minDistanceLabel(1), motorControlWin->getScanMinDistance());
+    const int index = motorControlWin->getFocusSpeedIndex();
+    if (index < 0 || index > 2)
+        return;
+    showMinDistance(minDistanceLabel(2), motorControlWin->getFocusMinDistance(index));
+    if (focusSpeedCombo) {
+        const QSignalBlocker blocker(focusSpeedCombo);
+        focusSpeedCombo->setCurrentIndex(index);
+    }
+    if (focusSpeedEdit)
+        focusSpeedEdit->setText(number6(motorControlWin->getFocusSpeed(index)));
+}
+
+void MainWindow::slotPanMoveComplete()
+{
+    if (!motorControlWin)
+        return;
+    showPosition(panPositionLabel, "X", motorControlWin->getPanPosition());
+    if (magnification() == 1)
+        lowMagImageTaken = false;
+}
+
+void MainWindow::slotScanMoveComplete()
+{
+    if (!motorControlWin)
+        return;
+    showPosition(scanPositionLabel, "Y", motorControlWin->getScanPosition());
+    if (magnification() == 1)
+        lowMagImageTaken = false;
+}
+
+void MainWindow::slotFocusMoveComplete()
+{
+    if (!motorControlWin)
+        return;
+    showPosition(focusPositionLabel, "Z", motorControlWin->getFocusPosition());
+    if (magnification() == 1)
+        lowMagImageTaken = false;
+}
+
+void MainWindow::slotPanHomeComplete()
+{
+    if (!motorControlWin)
+        return;
+    const float position = motorControlWin->getPanPosition();
+    (magnification() == 0 ? motorControlWin->panCenterHighMag : motorControlWin->panCenterLowMag) = position;
+    showPosition(panPositionLabel, "X", position);
+}
+
+void MainWindow::slotScanHomeComplete()
+{
+    if (!motorControlWin)
+        return;
+    const float position = motorControlWin->getScanPosition();
+    (magnification() == 0 ? motorControlWin->scanCenterHighMag : motorControlWin->scanCenterLowMag) = position;
+    showPosition(scanPositionLabel, "Y", position);
+}
+
+// ---- magnification and mirror
+
+void MainWindow::slotMagnificationTabChanged(bool checked)
+{
+    qDebug() << "slotMagnificationTabChanged" << checked;
+    if (!motorControlWin)
+        return;
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    motorControlWin->setMagnificationTab(checked ? 1 : 0);
+    QApplication::restoreOverrideCursor();
+}
+
+void MainWindow::slotChangeMagnification(ZH_MotorMagnification m)
+{
+    qDebug() << "slotChangeMagnification" << int(m);
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    const bool low = m == ZH_MAGNIFICATION_LOW;
+    if (magnificationSwitch) {
+        const QSignalBlocker blocker(magnificationSwitch);
+        magnificationSwitch->setChecked(low);
+    }
+    setExposureRange(int(m));
+    if (low) {
+        setExposureFields(float(exposureLowMag), true);
+        setGainFields(float(gainLowMag), true);
+    } else {
+        setExposureFields(float(claddingExposureHighMag), true);
+        setGainFields(float(claddingGainHighMag), true);
+    }
+    const float scale = low ? 2250.0f : 450.0f;
+    if (xmlParser)
+        xmlParser->nmPerPixel = scale;
+    if (jsonParser)
+        jsonParser->nmPerPixel = scale;
+    if (cameraView)
+        cameraView->fitPending = true;
+    setMotorControlFields();
+    if (flipMirrorBtn) {
+        const QSignalBlocker blocker(flipMirrorBtn);
+        flipMirrorBtn->setChecked(!low);
+        flipMirrorBtn->setText(tr("Flip Mirror - %1").arg(low ? "2x" : "10x"));
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void MainWindow::slotFlipMagnificationMirror(bool checked)
+{
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    if (motorControlWin)
+        motorControlWin->flipMagnificationMirror(checked);
+    if (flipMirrorBtn)
+        flipMirrorBtn->setText(tr("Flip Mirror - %1").arg(checked ? "10x" : "2x"));
+    QApplication::restoreOverrideCursor();
+}
+
+// ---- exposure and gain
+
+void MainWindow::setExposureRange(int m)
+{
+    const bool single = fiberType == 1;
+    const int limit = m == 0 ? (single ? 4000 : 5000) : (single ? 100000 : 200000);
+    if (exposureSlider) {
+        const QSignalBlocker blocker(exposureSlider);
+        exposureSlider->setRange(0, limit);
+    }
+    if (exposureEdit) {
+        delete exposureEdit->validator();
+        exposureEdit->setValidator(new QIntValidator(0, limit, exposureEdit));
+    }
+}
+
+void MainWindow::setExposureFields(float exposure, bool applyToCamera)
+{
+    qDebug() << "setExposureFields" << exposure;
+    setSliderQuietly(exposureSlider, int(exposure));
+    showValue(exposureEdit, int(exposure));
+    setCameraExposure(exposure, applyToCamera);
+}
+
+void MainWindow::setGainFields(float gain, bool applyToCamera)
+{
+    qDebug() << "setGainFields" << gain;
+    setSliderQuietly(gainSlider, int(gain));
+    if (gainEdit)
+        gainEdit->setText(number6(gain));
+    setCameraGain(gain, applyToCamera);
+}
+
+void MainWindow::setCameraExposure(float exposure, bool applyToCamera)
+{
+    qDebug() << "setCameraExposure" << exposure;
+    if (applyToCamera && cameraOpen && g_microscope)
+        g_microscope->setExposureTime(exposure);
+    const int value = int(exposure);
+    if (magnification() == 1)
+        exposureLowMag = value;
+    else if (snapshotRole == 1)
+        ferruleExposureHighMag = value;
+    else
+        claddingExposureHighMag = value;
+    // The acquisition values the image metadata records.
+    exposureHighMag = claddingExposureHighMag;
+    secondExposure = ferruleExposureHighMag;
+    if (agentLink && agentLink->agentLinkUp())
+        agentLink->putExposure(exposure);
+}
+
+void MainWindow::setCameraGain(float gain, bool applyToCamera)
+{
+    qDebug() << "setCameraGain" << gain;
+    if (applyToCamera && cameraOpen && g_driver)
+        g_driver->setGainDb(gain);
+    const int value = int(gain);
+    // During the ferrule image of a two-exposure pair the gain belongs to
+    // that image, as the exposure does, so the cladding gain stays.
+    if (magnification() == 1)
+        gainLowMag = value;
+    else if (snapshotRole == 1)
+        ferruleGainHighMag = value;
+    else
+        claddingGainHighMag = value;
+    gainHighMag = claddingGainHighMag;
+    secondGain = ferruleGainHighMag;
+    if (agentLink && agentLink->agentLinkUp())
+        agentLink->putGain(gain);
+}
+
+void MainWindow::slotSetExposureValue(int value)
+{
+    currentExposure = value;
+    if (exposureEdit)
+        exposureEdit->setText(number6(value));
+    setCameraExposure(float(value), true);
+}
+
+void MainWindow::slotSetGainValue(int value)
+{
+    currentGain = value;
+    if (gainEdit)
+        gainEdit->setText(number6(value));
+    setCameraGain(float(value), true);
+}
+
+void MainWindow::slotExposureValue()
+{
+    if (!exposureEdit)
+        return;
+    currentExposure = exposureEdit->text().toDouble();
+    if (agentLink && agentLink->agentLinkUp())
+        setSliderQuietly(exposureSlider, int(currentExposure));
+    else
+        setSlider(exposureSlider, int(currentExposure));
+    setCameraExposure(float(currentExposure), true);
+}
+
+void MainWindow::slotGainValue()
+{
+    if (!gainEdit)
+        return;
+    currentGain = gainEdit->text().toDouble();
+    if (agentLink && agentLink->agentLinkUp())
+        setSliderQuietly(gainSlider, int(currentGain));
+    else
+        setSlider(gainSlider, int(currentGain));
+    setCameraGain(float(currentGain), true);
+}
+
+void MainWindow::slotResetCameraSettings()
+{
+    currentExposure = claddingExposureHighMag;
+    currentGain = claddingGainHighMag;
+    setSlider(exposureSlider, int(currentExposure));
+    setSlider(gainSlider, int(currentGain));
+    if (exposureEdit)
+        exposureEdit->setText(number6(currentExposure));
+    if (gainEdit)
+        gainEdit->setText(number6(currentGain));
+}
+
+void MainWindow::slotResetSettings()
+{
+    for (talSlider* slider : {xRotationSlider, yRotationSlider, zRotationSlider})
+        if (slider)
+            slider->setValue(0);
+    for (talSlider* slider : {zoomSlider, heightSlider})
+        if (slider)
+            slider->setSliderPosition(0);
+    if (glWidget)
+        glWidget->resetView();
+}
+
+// ---- lights
+
+void MainWindow::showRingRows(const int (&sources)[7])
+{
+    // sources: per ring row the saved level's index, -1 for 0.
+    for (int row = 0; row < 7; ++row) {
+        const int source = sources[row];
+        const int level = source < 0 || !motorControlWin ? 0 : motorControlWin->ringLightLevels[size_t(source)];
+        showValue(this->*kRingRows[row].field, level);
+    }
+    applyRingFields();
+}
+
+void MainWindow::slotSetAxialLight()
+{
+    if (axialLightBtn) {
+        axialLightBtn->setChecked(true);
+        axialLightBtn->setStyleSheet(kCheckedLightStyle);
+    }
+    if (ringLightBtn) {
+        ringLightBtn->setChecked(false);
+        ringLightBtn->setStyleSheet(kUncheckedLightStyle);
+    }
+    // Center, Inner and Outer at their saved levels, the other four off.
+    showRingRows({0, -1, 2, -1, 4, -1, -1});
+}
+
+void MainWindow::slotSetObliqueLight()
+{
+    if (ringLightBtn) {
+        ringLightBtn->setChecked(true);
+        ringLightBtn->setStyleSheet(kCheckedRingStyle);
+    }
+    if (axialLightBtn) {
+        axialLightBtn->setChecked(false);
+        axialLightBtn->setStyleSheet(kUncheckedRingStyle);
+    }
+    // North, East, South and West at the saved levels of channels 4, 6, 8
+    // and 2; Center, Inner and Outer off.
+    showRingRows({-1, 1, -1, 3, -1, 5, 7});
+}
+
+void MainWindow::applyRingFields()
+{
+    if (!motorControlWin)
+        return;
+    for (int row : {Center, Inner, Outer, North, East, South, West})
+        (motorControlWin->*kRingRows[row].setter)(fieldValue(this->*kRingRows[row].field));
+}
+
+void MainWindow::updateRingLight(int row)
+{
+    const RingLightRow& r = kRingRows[row];
+    QLineEdit* field = this->*r.field;
+    if (!field || !motorControlWin)
+        return;
+    const int value = field->text().toInt();
+    (motorControlWin->*r.setter)(value);
+    motorControlWin->setRingLightLevel(r.index, value);
+    if (r.secondIndex >= 0)
+        motorControlWin->setRingLightLevel(r.secondIndex, value);
+}
+
+void MainWindow::ringLabelClicked(int row)
+{
+    const RingLightRow& r = kRingRows[row];
+    QLineEdit* field = this->*r.field;
+    if (!field)
+        return;
+    const int value = field->text().toInt() != 0 ? 0 : ringLightLevels[size_t(r.index)];
+    showValue(field, value);
+    if (motorControlWin)
+        (motorControlWin->*r.setter)(value);
+}
+
+void MainWindow::slotUpdateCenterLight() { updateRingLight(Center); }
+void MainWindow::slotUpdateWestLight() { updateRingLight(West); }
+void MainWindow::slotUpdateInnerLight() { updateRingLight(Inner); }
+void MainWindow::slotUpdateNorthLight() { updateRingLight(North); }
+void MainWindow::slotUpdateOuterLight() { updateRingLight(Outer); }
+void MainWindow::slotUpdateEastLight() { updateRingLight(East); }
+void MainWindow::slotUpdateSouthLight() { updateRingLight(South); }
+void MainWindow::slotCenterLabelClicked() { ringLabelClicked(Center); }
+void MainWindow::slotWestLabelClicked() { ringLabelClicked(West); }
+void MainWindow::slotInnerLabelClicked() { ringLabelClicked(Inner); }
+void MainWindow::slotNorthLabelClicked() { ringLabelClicked(North); }
+void MainWindow::slotOuterLabelClicked() { ringLabelClicked(Outer); }
+void MainWindow::slotEastLabelClicked() { ringLabelClicked(East); }
+void MainWindow::slotSouthLabelClicked() { ringLabelClicked(South); }
+
+void MainWindow::slotSetRingLight(int channel, int value)
+{
+    // Channels 1 to 8; 5 and 7 both show in Outer.
+    static const int rowOfChannel[] = {Center, West, Inner, North, Outer, East, Outer, South};
+    if (channel < 1 || channel > 8)
+        return;
+    showValue(this->*kRingRows[rowOfChannel[channel - 1]].field, value);
+}
+
+void MainWindow::slotTenTimesPower()
+{
+    const int power = fieldValue(axialPowerEdit);
+    if (motorControlWin)
+        motorControlWin->setTenTimesPower(power);
+    claddingIntensityHighMag = power;
+    ferruleIntensityHighMag = power;
+}
+
+void MainWindow::slotSetAxialPower10x(int power) { showValue(axialPowerEdit, power); }
+
+// ---- decimation and the rest
+
+void MainWindow::slotSetDecimation(bool on)
+{
+    decimationOn = on;
+    if (!cameraOpen)
+        return;
+    stopStreaming();
+    applyImageDecimation(on);
+    startStreaming();
+    if (cameraView) {
+        cameraView->fitPending = true;
+        cameraView->keepView = false;
+    }
+    if (magnification() == 1)
+        lowMagImageTaken = false;
+}
+
+void MainWindow::applyImageDecimation(bool on)
+{
+    if (g_driver)
+        g_driver->setImageDecimation(on);
+    setFrameSize();
+}
+
+void MainWindow::setFrameSize()
+{
+    frameWidth = g_microscope ? qMax(0, g_microscope->getImageWidth()) : 0;
+    frameHeight = g_microscope ? qMax(0, g_microscope->getImageHeight()) : 0;
+    delete[] frameBuffer;
+    const size_t size = size_t(frameWidth) * size_t(frameHeight);
+    frameBuffer = new unsigned char[size > 0 ? size : 1];
+    std::memset(frameBuffer, 48, size > 0 ? size : 1);
+}
+
+void MainWindow::showRefreshRate(QString text)
+{
+    if (fpsLabel)
+        fpsLabel->setText(tr("FPS: %1").arg(text));
+}
+
+void MainWindow::slotShowMotorControlWin()
+{
+    if (!motorControlWin)
+        return;
+    motorControlWin->showPanPosition();
+    motorControlWin->showPanMoveSpeed();
+    motorControlWin->showPanMinDistance();
+    motorControlWin->showScanPosition();
+    motorControlWin->showScanMoveSpeed();
+    motorControlWin->showScanMinDistance();
+    motorControlWin->showFocusPosition();
+    for (int table = 0; table < 3; ++table) {
+        motorControlWin->showFocusSpeed(table);
+        motorControlWin->showFocusMinDistance(table);
+    }
+    motorControlWin->showFocusSpeedIndex();
+    motorControlWin->show();
+}

@@ -1,0 +1,862 @@
+// The local test sequence: camera start-up and the live view, Start Test
+// and the capture (low-magnification location and centring, autofocus, the
+// snapshot or the two-exposure pair), auto exposure, and the record of a new
+// image. Everything runs on the GUI thread; the devices are reached through
+// the driver and the motor control window.
+
+#include "MainWindow.h"
+
+#include "AgentLink.h"
+#include "FileNames.h"
+#include "Globals.h"
+#include "IE_Thread.h"
+#include "ImageLayer.h"
+#include "ImageMetadata.h"
+#include "JsonParser.h"
+#include "MotorControlWin.h"
+#include "RavlinAPI.h"
+#include "RavlinThread.h"
+#include "ResultMetadata.h"
+#include "XmlParser.h"
+#include "cTrace.h"
+#include "snapshotScene.h"
+#include "snapshotView.h"
+#include "talAnimateButton.h"
+#include "talImage.h"
+#include "talLabel.h"
+#include "talFlatButton.h"
+#include "talButton.h"
+#include "talCheckBox.h"
+#include "talSlider.h"
+#include "zhDriver.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QThread>
+#include <QTimer>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// The low-magnification scale in mm per pixel, as the centring uses it.
+constexpr double kLowMagMmPerPixel = 0.00225;
+constexpr int kLiveIntervalMs = 10;
+
+// Receivers of the library callbacks: both run on the GUI thread (the
+// cladding search is called there; the exposure callback runs inside the
+// live view's frame fetch).
+MainWindow* s_lmWindow = nullptr;
+MainWindow* s_exposureWindow = nullptr;
+// The exposure auto exposure has reached so far (0: none yet).
+float g_pendingExposure = 0.0f;
+
+QString number6(double value) { return QString::number(value, 'g', 6); }
+
+QString timeStamp() { return QDateTime::currentDateTime().toString("yyyyMMddhhmmss"); }
+
+QString fromLibrary(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
+
+// The text between the first and the second ":" of a line (or its end).
+QString infoField(const QString& line) { return line.section(':', 1, 1); }
+
+QImage greyImage(const unsigned char* pixels, int width, int height)
+{
+    return QImage(pixels, width, height, width, QImage::Format_Grayscale8).copy();
+}
+
+void busyCursor() { QApplication::setOverrideCursor(Qt::BusyCursor); }
+void restoreCursor() { QApplication::restoreOverrideCursor(); }
+
+} // namespace
+
+// ---- connections
+
+void MainWindow::connectSequenceSignals()
+{
+    auto link = [this](QObject* sender, const char* signal, const char* slot) {
+        if (sender)
+            connect(sender, signal, this, slot, Qt::UniqueConnection);
+    };
+    link(startTestBtn, SIGNAL(clicked(bool)), SLOT(slotStartTest()));
+    link(afBtn, SIGNAL(clicked(bool)), SLOT(slotDoAutoFocus()));
+    link(snapshotBtn, SIGNAL(clicked(bool)), SLOT(slotSnapShot()));
+    link(mainView, SIGNAL(sigRefreshRate(QString)), SLOT(showRefreshRate(QString)));
+    link(lowMagView, SIGNAL(sigFullScreenSnapShot(QImage)), SLOT(slotFullScreenSnapShot(QImage)));
+    if (motorControlWin) {
+        link(motorControlWin, SIGNAL(sigChangeMagnification(ZH_MotorMagnification)),
+             SLOT(slotChangeMagnification(ZH_MotorMagnification)));
+        link(motorControlWin, SIGNAL(sigSetRingLight(int, int)), SLOT(slotSetRingLight(int, int)));
+        link(motorControlWin, SIGNAL(sigSetAxialPower10x(int)), SLOT(slotSetAxialPower10x(int)));
+        link(motorControlWin, SIGNAL(sigSetAxialPower2x(int)), SLOT(slotSetAxialPower10x(int)));
+        link(motorControlWin, SIGNAL(sigSpeedChanged()), SLOT(setMotorControlFields()));
+        link(motorControlWin, SIGNAL(sigMotorConnected(bool)), SLOT(slotMotorConnected(bool)));
+    }
+    // The instrument panel's camera tab.
+    link(autoExposureBtn, SIGNAL(clicked(bool)), SLOT(slotSetAutoExposure(bool)));
+    link(exposureSlider, SIGNAL(valueChanged(int)), SLOT(slotSetExposureValue(int)));
+    link(exposureEdit, SIGNAL(returnPressed()), SLOT(slotExposureValue()));
+    link(gainSlider, SIGNAL(valueChanged(int)), SLOT(slotSetGainValue(int)));
+    link(gainEdit, SIGNAL(returnPressed()), SLOT(slotGainValue()));
+    link(resetBtn, SIGNAL(clicked(bool)), SLOT(slotResetSettings()));
+    link(resetBtn, SIGNAL(clicked(bool)), SLOT(slotResetCameraSettings()));
+    link(autoFocusBtn, SIGNAL(clicked(bool)), SLOT(slotAutoFocus()));
+    link(focusAnalyzeBtn, SIGNAL(clicked(bool)), SLOT(slotFocusAndAnalysis()));
+    link(decimationCheckBox, SIGNAL(toggled(bool)), SLOT(slotSetDecimation(bool)));
+    link(captureAnalyzeBtn, SIGNAL(clicked(bool)), SLOT(slotCaptureAnalyzeImage()));
+    link(flipMirrorBtn, SIGNAL(toggled(bool)), SLOT(slotFlipMagnificationMirror(bool)));
+    link(panLeftBtn, SIGNAL(clicked(bool)), SLOT(slot_X_LEFT_clicked()));
+    link(panRightBtn, SIGNAL(clicked(bool)), SLOT(slot_X_RIGHT_clicked()));
+    link(panHomeBtn, SIGNAL(clicked(bool)), SLOT(slot_X_Home_clicked()));
+    link(scanUpBtn, SIGNAL(clicked(bool)), SLOT(slot_Y_UP_clicked()));
+    link(scanDownBtn, SIGNAL(clicked(bool)), SLOT(slot_Y_DOWN_clicked()));
+    link(scanHomeBtn, SIGNAL(clicked(bool)), SLOT(slot_Y_Home_clicked()));
+    link(focusUpBtn, SIGNAL(clicked(bool)), SLOT(slot_Z_UP_clicked()));
+    link(focusDownBtn, SIGNAL(clicked(bool)), SLOT(slot_Z_DOWN_clicked()));
+    link(focusHomeBtn, SIGNAL(clicked(bool)), SLOT(slot_Z_Home_clicked()));
+    link(panSpeedEdit, SIGNAL(returnPressed()), SLOT(slotSetPanSpeed()));
+    link(scanSpeedEdit, SIGNAL(returnPressed()), SLOT(slotSetScanSpeed()));
+    link(focusSpeedCombo, SIGNAL(currentTextChanged(QString)), SLOT(slotFocusSpeedChanged(QString)));
+    link(focusSpeedEdit, SIGNAL(returnPressed()), SLOT(slotSpeedTextChanged()));
+    if (motorControlWin) {
+        link(motorControlWin, SIGNAL(sigPanMoveComplete()), SLOT(slotPanMoveComplete()));
+        link(motorControlWin, SIGNAL(sigPanHomeComplete()), SLOT(slotPanHomeComplete()));
+        link(motorControlWin, SIGNAL(sigScanMoveComplete()), SLOT(slotScanMoveComplete()));
+        link(motorControlWin, SIGNAL(sigScanHomeComplete()), SLOT(slotScanHomeComplete()));
+        link(motorControlWin, SIGNAL(sigFocusMoveComplete()), SLOT(slotFocusMoveComplete()));
+    }
+    // The magnification tab.
+    link(magnificationSwitch, SIGNAL(clicked(bool)), SLOT(slotMagnificationTabChanged(bool)));
+    link(axialPowerEdit, SIGNAL(returnPressed()), SLOT(slotTenTimesPower()));
+    link(axialLightBtn, SIGNAL(clicked(bool)), SLOT(slotSetAxialLight()));
+    link(ringLightBtn, SIGNAL(clicked(bool)), SLOT(slotSetObliqueLight()));
+    link(centerLedEdit, SIGNAL(returnPressed()), SLOT(slotUpdateCenterLight()));
+    link(innerLedEdit, SIGNAL(returnPressed()), SLOT(slotUpdateInnerLight()));
+    link(outerLedEdit, SIGNAL(returnPressed()), SLOT(slotUpdateOuterLight()));
+    link(northLedEdit, SIGNAL(returnPressed()), SLOT(slotUpdateNorthLight()));
+    link(eastLedEdit, SIGNAL(returnPressed()), SLOT(slotUpdateEastLight()));
+    link(southLedEdit, SIGNAL(returnPressed()), SLOT(slotUpdateSouthLight()));
+    link(westLedEdit, SIGNAL(returnPressed()), SLOT(slotUpdateWestLight()));
+    link(centerLedIcon, SIGNAL(sigLabelClicked()), SLOT(slotCenterLabelClicked()));
+    link(innerLedIcon, SIGNAL(sigLabelClicked()), SLOT(slotInnerLabelClicked()));
+    link(outerLedIcon, SIGNAL(sigLabelClicked()), SLOT(slotOuterLabelClicked()));
+    link(northLedIcon, SIGNAL(sigLabelClicked()), SLOT(slotNorthLabelClicked()));
+    link(eastLedIcon, SIGNAL(sigLabelClicked()), SLOT(slotEastLabelClicked()));
+    link(southLedIcon, SIGNAL(sigLabelClicked()), SLOT(slotSouthLabelClicked()));
+    link(westLedIcon, SIGNAL(sigLabelClicked()), SLOT(slotWestLabelClicked()));
+}
+
+// ---- camera start-up and the live view
+
+void MainWindow::slotMotorConnected(bool connected)
+{
+    if (connected && motorControlWin && g_driver) {
+        uint32_t address = 0;
+        if (MotorControlWin::parseIPv4Address(motorControlWin->controllerAddress.toLatin1().constData(), &address))
+            focusOpen = g_driver->initializeFocusControl(address, motorControlWin->controllerPort);
+        qDebug() << "Focus_Handle" << static_cast<void*>(g_driver->focusHandle);
+        qDebug() << "initialize Focus_Handle" << focusOpen;
+        if (focusSpeedCombo) {
+            const char* const classes[] = {"Coarse", "Medium", "Fine"};
+            for (int table = 0; table < 3; ++table)
+                focusSpeedCombo->setProperty(classes[table], number6(motorControlWin->getFocusSpeed(table)));
+        }
+    } else if (!connected) {
+        slotCloseMessageBox();
+        slotShowMessageBox(tr("Camera"), tr("Could not connect to motor"), 1, false);
+    }
+
+    cameraOpen = g_driver && g_driver->initializeCamera();
+    qDebug() << "camera handle:" << cameraOpen;
+    if (motorControlWin)
+        motorControlWin->showMagnification();
+
+    if (cameraOpen) {
+        applyImageDecimation(decimationOn);
+        qDebug() << "getImageDecimation" << g_driver->getImageDecimation();
+        const int code = g_microscope->startStream();
+        qDebug() << "startStream code:" << code;
+        if (code == 0) {
+            cameraInfo = fromLibrary(g_microscope->getCameraInfo());
+            qDebug().noquote() << cameraInfo;
+            qDebug() << "Temp:" << g_microscope->getCameraTemperature();
+            qDebug() << "Camera Version:" << fromLibrary(g_microscope->getCameraVersion());
+            const QStringList lines = cameraInfo.split("\n");
+            const QString vendor = infoField(lines.value(1));
+            const QString model = infoField(lines.value(2));
+            if (agentLink && agentLink->agentLinkUp())
+                agentLink->putCameraName(vendor);
+            g_resultMetadata.setMicroscopeName(vendor);
+            g_resultMetadata.setCamera(model);
+            setExposureFields(g_microscope->getExposureTime(), false);
+            setGainFields(g_driver->getGainDb(), false);
+            if (!liveTimer) {
+                liveTimer = new QTimer(this);
+                connect(liveTimer, SIGNAL(timeout()), this, SLOT(processFrameAndUpdateGUI()));
+            }
+            liveTimer->start(kLiveIntervalMs);
+            fpsClock.start();
+        }
+    } else if (!cameraErrorLabel && cameraPage) {
+        cameraErrorLabel = new QLabel(tr("Could not connect to camera"));
+        cameraErrorLabel->setAlignment(Qt::AlignCenter);
+        for (QWidget* widget : {static_cast<QWidget*>(cameraView), static_cast<QWidget*>(snapshotBtn)})
+            if (widget)
+                widget->hide();
+        if (QLayout* layout = cameraPage->layout()) {
+            if (!cameraView || !layout->replaceWidget(cameraView, cameraErrorLabel))
+                layout->addWidget(cameraErrorLabel);
+            if (snapshotBtn)
+                layout->removeWidget(snapshotBtn);
+        } else {
+            cameraErrorLabel->setParent(cameraPage);
+        }
+    }
+
+    if (connected)
+        slotCloseMessageBox();
+}
+
+void MainWindow::startStreaming()
+{
+    qDebug() << "startStreaming ...";
+    if (cameraOpen && g_microscope->startStream() == 0) {
+        fpsClock.restart();
+        frameCount = 0;
+        if (liveTimer)
+            liveTimer->start(kLiveIntervalMs);
+    }
+}
+
+void MainWindow::stopStreaming()
+{
+    qDebug() << "stopStreaming ...";
+    if (cameraOpen)
+        g_microscope->stopStream();
+    if (liveTimer)
+        liveTimer->stop();
+}
+
+int MainWindow::fetchFrame(unsigned char* buffer)
+{
+    QElapsedTimer clock;
+    clock.start();
+    int code = g_microscope->getImage(buffer);
+    while (code != 0 && clock.elapsed() < frameRetryMs) {
+        QThread::msleep(10);
+        code = g_microscope->getImage(buffer);
+    }
+    return code;
+}
+
+void MainWindow::processFrameAndUpdateGUI()
+{
+    if (!cameraOpen || !frameBuffer || g_microscope->getImage(frameBuffer) != 0)
+        return;
+    ++frameCount;
+    const double elapsed = double(fpsClock.elapsed());
+    if (elapsed > 1000.0) {
+        showRefreshRate(number6(frameCount / (elapsed / 1000.0)));
+        fpsClock.restart();
+        frameCount = 0;
+    }
+    const QImage frame = greyImage(frameBuffer, frameWidth, frameHeight);
+    if (cameraView)
+        cameraView->setImage(frame, true);
+    if (streamStartPending) {
+        if (miniMapView)
+            miniMapView->setImage(frame, false);
+        qDebug() << "_analysisState" << _analysisState;
+        qDebug() << "fullSnapShot" << lowMagImageTaken;
+        qDebug() << "magnification" << magnification();
+        if (_analysisState == 0 && !lowMagImageTaken && magnification() == 1) {
+            lowMagImageTaken = true;
+            const QString name = g_cacheDir + QString("%1_%2_2x.png").arg(timeStamp(), stationForName(QString()));
+            frame.save(name, "PNG");
+            if (lowMagView) {
+                lowMagView->setImage(frame, false);
+                lowMagView->imageFile = name;
+            }
+        }
+        if (cameraView) {
+            cameraView->updateMiniZoom();
+            if (crosshairCheckBox && crosshairCheckBox->isChecked()) {
+                cameraView->clearOverlays(true);
+                slotSetCrosshair(true);
+            }
+        }
+    }
+    streamStartPending = false;
+}
+
+void MainWindow::setCameraImage(QPixmap pixmap)
+{
+    if (cameraView)
+        cameraView->setImage(pixmap.toImage(), true);
+    streamStartPending = false;
+}
+
+void MainWindow::slotFullScreenSnapShot(QImage image)
+{
+    fullScreenSnapshotPending = true;
+    const QString style = "QGraphicsView { border: 1px solid black;  }";
+    for (snapshotView* view : {mainView, secondView}) {
+        if (!view)
+            continue;
+        view->clearAll();
+        view->imageScene()->analysisTime = 0;
+        view->imageScene()->itemCount = 0;
+        view->setStyleSheet(style);
+    }
+    if (mainView)
+        mainView->setImage(image, false);
+}
+
+// ---- Start Test and the capture
+
+void MainWindow::slotStartTest()
+{
+    // In instrument-client mode the instrument runs the test.
+    if (g_instrumentClientMode) {
+        startRemoteTest();
+        return;
+    }
+    if (cameraTabs)
+        for (int i = 0; i < cameraTabs->count(); ++i)
+            if (cameraTabs->tabText(i) == tr("Analysis"))
+                cameraTabs->setCurrentIndex(i);
+    setStartTestIdle(false);
+    if (resultBanner) {
+        resultBanner->setText(QString());
+        resultBanner->setStyleSheet(
+            QString("QLabel { background-color: %1; color : white; }").arg(g_colorBackground));
+    }
+    // The remote test's per-fibre image lists are emptied by the remote
+    // flow, which owns them.
+    slotCaptureAnalyzeImage();
+    if (printReportBtn)
+        printReportBtn->hide();
+}
+
+void MainWindow::abortCapture()
+{
+    qWarning().noquote() << "capture ended:" << captureAbortText;
+    snapshotRole = 2;
+    narrowFocus = false;
+    mpoSequenceActive = false;
+    restoreCursor();
+    // The reason replaces a message still shown (a visible box would drop it).
+    slotCloseMessageBox();
+    slotShowMessageBox(tr("Camera"), captureAbortText, 1, false);
+    setStartTestIdle(true);
+}
+
+void MainWindow::slotCaptureAnalyzeImage()
+{
+    if (g_instrumentClientMode || _analysisState == 6) {
+        captureAnalyzeRemote();
+        return;
+    }
+    qDebug() << "slotCaptureAnalyzeImage(1) _analysisState" << _analysisState;
+    busyCursor();
+    narrowFocus = false;
+    snapshotRole = 2;
+    captureAborted = false;
+    lastFocusResult = 0;
+    // Without the controller nothing can be captured; an analysis now would
+    // judge an older image.
+    if (!motorConnected()) {
+        captureAborted = true;
+        captureAbortText = tr("Cannot start test\nthe motion controller is not connected");
+    }
+    // A step of a local test that failed ends the capture.
+    auto failed = [this] {
+        if (!captureAborted && lastFocusResult != 0) {
+            captureAborted = true;
+            captureAbortText = tr("Autofocus failed (%1)").arg(lastFocusResult);
+        }
+        return captureAborted;
+    };
+    const bool fromStartTest = _analysisState == 5;
+    if (!captureAborted) {
+        const int mag = magnification();
+        if (fiberType == 2 && (mag == 0 || fromStartTest)) {
+            mpoSequenceActive = true;
+            mpoStep = 0;
+            find_CladdingsLM();
+            if (!failed())
+                slotAutoFocus();
+            narrowFocus = true;
+            if (!failed() && slotSnapShot() && mpoStep < mpoMoves.size()) {
+                const QPointF step = mpoMoves.at(mpoStep);
+                qDebug().noquote() << "Pan left" << int(step.x()) << ": " << step.y();
+                motorControlWin->panLeft(float(step.y()));
+            }
+        } else {
+            mpoSequenceActive = false;
+            if (fiberType == 1 && (mag == 0 || fromStartTest))
+                snapshotRole = 0;
+            if (fromStartTest) {
+                find_CladdingsLM();
+                if (!failed())
+                    slotAutoFocus();
+            }
+            if (!failed())
+                slotSnapShot();
+        }
+        if (!failed() && snapshotRole == 0) {
+            // The second exposure of the pair, then the cladding values again.
+            snapshotRole = 1;
+            slotSetExposureValue(ferruleExposureHighMag);
+            slotSetGainValue(ferruleGainHighMag);
+            slotSnapShot();
+            snapshotRole = 2;
+            slotSetExposureValue(claddingExposureHighMag);
+            slotSetGainValue(claddingGainHighMag);
+        }
+    }
+    if (failed()) {
+        abortCapture();
+        qDebug() << "slotCaptureAnalyzeImage(2)";
+        return;
+    }
+
+    restoreCursor();
+    if (currentImage) {
+        if (captureAnalyzeBtn && sender() == captureAnalyzeBtn)
+            _analysisState = 2;
+        // The analysis is the intake's (slotAnalyzeImage); until it exists
+        // the test returns to idle here.
+        if (metaObject()->indexOfSlot("slotAnalyzeImage()") >= 0)
+            QMetaObject::invokeMethod(this, "slotAnalyzeImage", Qt::DirectConnection);
+        else
+            setStartTestIdle(true);
+    } else {
+        setStartTestIdle(true);
+    }
+    qDebug() << "slotCaptureAnalyzeImage(2)";
+}
+
+void MainWindow::findCladdingsLmCallback(ZH_FeatureHead** records, uint32_t count)
+{
+    MainWindow* w = s_lmWindow;
+    if (!w || !records || count == 0 || !records[0] || records[0]->featureType != 1)
+        return;
+    const auto* cladding = reinterpret_cast<const ZH_Cladding*>(records[0]);
+    const double x = cladding->centerX, y = cladding->centerY;
+    if (!w->lmBoundsSet) {
+        w->lmMinX = w->lmMaxX = x;
+        w->lmMinY = w->lmMaxY = y;
+        w->lmBoundsSet = true;
+        return;
+    }
+    w->lmMinX = std::min(w->lmMinX, x);
+    w->lmMaxX = std::max(w->lmMaxX, x);
+    w->lmMinY = std::min(w->lmMinY, y);
+    w->lmMaxY = std::max(w->lmMaxY, y);
+}
+
+void MainWindow::find_CladdingsLM()
+{
+    if (!motorControlWin || !g_driver)
+        return;
+    // 1., 2. Low magnification under the ring light at its centre.
+    motorControlWin->setPanMoveSpeed(1000.0f);
+    motorControlWin->flipMagnificationMirror(false);
+    motorControlWin->setAxialPower(0);
+    for (int channel : {1, 3, 5, 7})
+        motorControlWin->setRingLight(channel, motorControlWin->ringLightLevels[size_t(channel - 1)]);
+    motorControlWin->setPanPosition(motorControlWin->panCenterLowMag, true);
+    motorControlWin->setScanPosition(motorControlWin->scanCenterLowMag, true);
+
+    // 3.
+    currentExposure = exposureLowMag;
+    if (exposureEdit)
+        exposureEdit->setText(number6(currentExposure));
+    setCameraExposure(float(currentExposure), true);
+    currentGain = gainLowMag;
+    if (gainEdit)
+        gainEdit->setText(number6(currentGain));
+    setCameraGain(float(currentGain), true);
+
+    // 4.
+    slotAutoFocus();
+    if (lastFocusResult != 0 || captureAborted)
+        return;
+
+    // 5., 6.
+    qDebug() << "stopStreaming ...";
+    if (cameraOpen)
+        g_microscope->stopStream();
+    if (liveTimer)
+        liveTimer->stop();
+    if (!cameraOpen) {
+        captureAborted = true;
+        captureAbortText = tr("Could not connect to camera");
+        return;
+    }
+    if (decimationOn) {
+        g_driver->setImageDecimation(false);
+        setFrameSize();
+    }
+
+    // 7. One frame.
+    const int width = qMax(0, g_microscope->getImageWidth());
+    const int height = qMax(0, g_microscope->getImageHeight());
+    QByteArray pixels(qMax(1, width * height), char(48));
+    g_microscope->startStream();
+    const int code = fetchFrame(reinterpret_cast<unsigned char*>(pixels.data()));
+    qDebug() << "retval" << code;
+    g_microscope->stopStream();
+    if (code != 0 || width == 0 || height == 0) {
+        captureAborted = true;
+        captureAbortText = tr("No image from the camera");
+        return;
+    }
+
+    // 8.
+    const QImage image = greyImage(reinterpret_cast<const unsigned char*>(pixels.constData()), width, height);
+    const QString name = g_cacheDir + QString("%1_%2_2x.png").arg(timeStamp(), stationForName(QString()));
+    if (!image.save(name, "PNG"))
+        qWarning() << "find_CladdingsLM: cannot save" << name;
+    lowMagImageTaken = true;
+    if (lowMagView) {
+        lowMagView->setImage(image.copy(), false);
+        lowMagView->imageFile = name;
+    }
+
+    ZH_Image input{};
+    input.nmPerPixel = 2250.0f;
+    input.width = width;
+    input.height = height;
+    input.bitsPerPixel = image.depth();
+    input.data = reinterpret_cast<uint8_t*>(pixels.data());
+    ZH_ArraySettings settings{};
+    settings.settings.dirtSensitivity = 0.5f;
+    settings.settings.chipSensitivity = 0.5f;
+    settings.settings.ferruleSensitivity = 0.5f;
+    settings.settings.scratchSensitivity = 0.5f;
+    settings.settings.coreDiameterUm = 9.0f;
+    settings.settings.claddingDiameterUm = 125.0f;
+    settings.settings.outerZoneDiameterUm = 250.0f;
+    settings.settings.zoneLimitUm = 999.0f;
+    settings.settings.scratchDetection = 1;
+    settings.settings.darkScratchDetection = 0;
+    settings.cols = mpoColumns;
+    settings.rows = mpoRows;
+    settings.hSpacing = fiberHSpacingUM;
+    settings.vSpacing = fiberVSpacingUM;
+    settings.pinSize = float(pinDiameterUM);
+
+    // The bounding values start empty: the found claddings alone make the
+    // centre (with none, the image centre stays).
+    lmBoundsSet = false;
+    s_lmWindow = this;
+    const int found = g_driver->findCladdingsLM(&input, fiberType, &settings, findCladdingsLmCallback);
+    s_lmWindow = nullptr;
+    qDebug() << "find_CladdingsLM - error" << found;
+    const double halfWidth = width / 2, halfHeight = height / 2;
+    QPointF centre(halfWidth, halfHeight);
+    if (lmBoundsSet)
+        centre = QPointF((lmMinX + lmMaxX) * 0.5, (lmMinY + lmMaxY) * 0.5);
+    qDebug() << "centerPoint" << centre;
+
+    motorControlWin->flipMagnificationMirror(true);
+    motorControlWin->setAxialPower(80);
+    for (int channel = 1; channel <= 8; ++channel)
+        motorControlWin->setRingLight(channel, 0);
+
+    const double panOffsetMM = (centre.x() - halfWidth) * kLowMagMmPerPixel;
+    const double scanOffsetMM = (centre.y() - halfHeight) * kLowMagMmPerPixel;
+    qDebug() << "panOffsetMM" << panOffsetMM << "scanOffsetMM" << scanOffsetMM;
+    double panTarget = motorControlWin->panCenterLowMag - panOffsetMM + distance2xTo10x;
+    double scanTarget = motorControlWin->scanCenterLowMag - scanOffsetMM;
+    if (mpoSequenceActive && mpoStep < mpoMoves.size()) {
+        panTarget += mpoMoves.at(mpoStep).y();
+        ++mpoStep;
+        if (mpoStep < mpoMoves.size() && int(mpoMoves.at(mpoStep).x()) == 1) {
+            scanTarget -= mpoMoves.at(mpoStep).y();
+            ++mpoStep;
+        }
+    }
+    qDebug() << "moveLeft" << panTarget << "moveDown" << scanTarget;
+    motorControlWin->setPanPosition(float(panTarget), true);
+    motorControlWin->setScanPosition(float(scanTarget), true);
+
+    currentExposure = claddingExposureHighMag;
+    if (exposureEdit)
+        exposureEdit->setText(number6(currentExposure));
+    setCameraExposure(float(currentExposure), true);
+    currentGain = claddingGainHighMag;
+    if (gainEdit)
+        gainEdit->setText(number6(currentGain));
+    setCameraGain(float(currentGain), true);
+}
+
+// ---- autofocus
+
+void MainWindow::slotAutoFocus()
+{
+    qDebug() << "slotAutoFocus(1)";
+    if (!focusOpen || !g_driver)
+        return;
+    busyCursor();
+    qDebug() << "stopStreaming(1)";
+    stopStreaming();
+    qDebug() << "stopStreaming(2)";
+
+    ZH_FocusRequest request{};
+    const bool hasMotor = motorConnected();
+    const float present = hasMotor ? motorControlWin->getFocusPosition() : 0.0f;
+    request.resultPosition = motorControlWin ? motorControlWin->focusRef : 0.0f;
+    request.startPosition = narrowFocus ? present - 0.1f : (hasMotor ? g_driver->getFocusRangeMin() : 0.5f);
+    request.stopPosition = narrowFocus ? present + 0.1f : (hasMotor ? g_driver->getFocusRangeMax() : 3.5f);
+    request.scanPosition = motorControlWin ? motorControlWin->getScanCenter() : 0.0f;
+    request.panPosition = motorControlWin ? motorControlWin->getPanCenter() : 0.0f;
+    request.resultMeasure = 0.0f;
+    qDebug() << "focusStart" << request.startPosition << "focusEnd" << request.stopPosition << "scanPos"
+             << request.scanPosition << "panPos" << request.panPosition;
+
+    const int mode = fiberType != 1 ? 1 : 0;
+    const int mag = magnification();
+    if (mag == 0) {
+        qDebug() << "doFocusHighMag(1)";
+        lastFocusResult = g_microscope->doFocusHighMag(mode, &request);
+        qDebug() << "doFocusHighMag(2)" << lastFocusResult;
+    } else {
+        qDebug() << "doFocusLowMag(1)";
+        lastFocusResult = g_microscope->doFocusLowMag(mode, &request);
+        qDebug() << "doFocusLowMag(2)" << lastFocusResult;
+    }
+
+    if (_analysisState != 3) {
+        qDebug() << "startStream(1)";
+        startStreaming();
+        streamStartPending = true;
+        qDebug() << "startStream(2)";
+    }
+    setMotorControlFields();
+    restoreCursor();
+    if (mag == 1)
+        lowMagImageTaken = false;
+    if (motorControlWin)
+        motorControlWin->saveFocusPosition(motorControlWin->getFocusPosition());
+    qDebug() << "slotAutoFocus(2)";
+}
+
+void MainWindow::slotFocusAndAnalysis()
+{
+    qDebug() << "slotFocusAndAnalysis(1)";
+    if (focusAnalyzeBtn && sender() == focusAnalyzeBtn)
+        _analysisState = 3;
+    slotAutoFocus();
+    slotCaptureAnalyzeImage();
+    qDebug() << "slotFocusAndAnalysis(2)";
+}
+
+void MainWindow::slotDoAutoFocus()
+{
+    if (afBtn && sender() == afBtn) {
+        if (g_ravlinThread)
+            g_ravlinThread->invokeAutoFocus();
+    } else if (afBtn) {
+        afBtn->animateClick(100);
+    }
+    if (metaObject()->indexOfSlot("enableRavlinState(bool)") >= 0)
+        QMetaObject::invokeMethod(this, "enableRavlinState", Qt::DirectConnection, Q_ARG(bool, false));
+}
+
+// ---- snapshots
+
+QString MainWindow::stationForName(const QString& placeholder)
+{
+    const QString station = zh::files::safeFileNameComponent(stationEdit ? stationEdit->text() : QString());
+    return station.isEmpty() ? placeholder : station;
+}
+
+bool MainWindow::slotSnapShot()
+{
+    qDebug() << "slotSnapShot(1)";
+    if (!cameraOpen) {
+        captureAborted = true;
+        captureAbortText = tr("Could not connect to camera");
+        qDebug() << "slotSnapShot(2)";
+        return false;
+    }
+    busyCursor();
+    if (_analysisState != 3) {
+        qDebug() << "stopStreaming(1)";
+        stopStreaming();
+        qDebug() << "stopStreaming(2)";
+    }
+    qDebug() << "setImageDecimation(1) - false";
+    applyImageDecimation(false);
+    qDebug() << "setImageDecimation(2)/startStream(1)";
+    g_microscope->startStream();
+    qDebug() << "startStream(2)/getImage(1)";
+    const int code = fetchFrame(frameBuffer);
+    qDebug() << "getImage(2)/stopStream(1)" << code;
+    g_microscope->stopStream();
+    qDebug() << "stopStream(2)";
+    if (code != 0) {
+        captureAborted = true;
+        captureAbortText = tr("No image from the camera");
+        restoreCursor();
+        qDebug() << "slotSnapShot(2)";
+        return false;
+    }
+    setSnapShot(greyImage(frameBuffer, frameWidth, frameHeight));
+    restoreCursor();
+    qDebug() << "slotSnapShot(2)";
+    return true;
+}
+
+void MainWindow::writeSnapshotMetadata(const QString& path, float nmPerPixel)
+{
+    ImageAcquisition acquisition = imageAcquisition();
+    acquisition.nmPerPixel = nmPerPixel;
+    if (!writeImageMetadata(path, acquisition))
+        qWarning() << "setSnapShot: no metadata in" << path;
+}
+
+void MainWindow::setSnapShot(QImage image)
+{
+    const QString station = stationForName("Station");
+    busyCursor();
+    const bool high = magnification() == 0;
+    const QString name =
+        g_cacheDir + QString("%1_%2_%3.png").arg(timeStamp(), station, high ? "10x" : "2x");
+    const float scale = high ? 450.0f : 2250.0f;
+    if (xmlParser)
+        xmlParser->nmPerPixel = scale;
+    if (jsonParser)
+        jsonParser->nmPerPixel = scale;
+    if (snapshotRole == 1) {
+        if (g_ieThread)
+            g_ieThread->invokeInitializeImage2(image, name, scale);
+    } else {
+        // The image is in the cache folder, with its metadata, before it
+        // joins the image list; a file of that name is never replaced.
+        if (QFileInfo::exists(name))
+            qWarning() << "setSnapShot: not overwriting" << name;
+        else if (saveImageFile(image, name))
+            writeSnapshotMetadata(name, scale);
+        else
+            qWarning() << "setSnapShot: cannot save" << name;
+        qDebug() << "loadThisImage (1)";
+        loadThisImage(image, name);
+        qDebug() << "loadThisImage (2)";
+    }
+    restoreCursor();
+}
+
+// ---- auto exposure
+
+ZH_Cladding* MainWindow::centralCladding(int width, int height)
+{
+    if (!currentImage)
+        return nullptr;
+    ZH_Cladding* best = nullptr;
+    double bestDistance = 0;
+    const int cx = width / 2, cy = height / 2;
+    for (ZH_Cladding* cladding : currentImage->claddings) {
+        const double distance = std::hypot(cladding->centerX - cx, cladding->centerY - cy);
+        if (!best || distance < bestDistance) {
+            best = cladding;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+void MainWindow::slotSetAutoExposure(bool enable)
+{
+    busyCursor();
+    if (!cameraOpen || !g_driver) {
+        if (autoExposureBtn)
+            autoExposureBtn->setChecked(false);
+        restoreCursor();
+        return;
+    }
+    const bool high = magnification() == 0;
+    const float inner = high ? 0.0f : 62.0f;
+    const float outer = high ? 62.0f : 248.0f;
+    float scale = jsonParser ? jsonParser->nmPerPixel : (high ? 450.0f : 2250.0f);
+    if (decimationOn)
+        scale *= 2;
+    qDebug() << "radius" << 62 << "minRadius" << inner << "maxRadius" << outer << "nmpp" << scale;
+
+    float x = -1.0f, y = -1.0f, radius = 62.0f;
+    if (currentImage && !currentImage->claddings.isEmpty()) {
+        const QImage& image = *currentImage->layers[currentImage->currentLayer]->image;
+        const ZH_Cladding* cladding =
+            fiberType == 1 ? currentImage->claddings.first() : centralCladding(image.width(), image.height());
+        if (cladding) {
+            x = cladding->centerX;
+            y = cladding->centerY;
+            radius = cladding->diameterUm * 0.5f;
+            qDebug() << "setAutoExposure" << "center x: " << x << "y: " << y << "radius: " << radius;
+        }
+    }
+    s_exposureWindow = this;
+    const int code = g_driver->setAutoExposure(enable, 235.0f, x, y, radius, inner, outer, scale, autoExposureCallback);
+    if (magnification() == 1)
+        lowMagImageTaken = false;
+    if (autoExposureBtn)
+        autoExposureBtn->setChecked(false);
+    // The callback ends the busy cursor; a request the camera refused never
+    // calls it.
+    if (code != 0) {
+        qWarning() << "setAutoExposure refused" << code;
+        restoreCursor();
+    }
+}
+
+void MainWindow::autoExposureCallback(float exposure)
+{
+    qDebug() << "callbackFunc exposure time" << exposure;
+    if (exposure != -1.0f) {
+        g_pendingExposure = exposure;
+        qDebug() << "exposure" << g_pendingExposure;
+        return;
+    }
+    MainWindow* w = s_exposureWindow;
+    if (!w)
+        return;
+    if (g_pendingExposure == 0.0f && w->exposureEdit)
+        g_pendingExposure = w->exposureEdit->text().toFloat();
+    qDebug() << "exposure" << g_pendingExposure;
+    w->setExposureFields(g_pendingExposure, false);
+    g_pendingExposure = 0.0f;
+    restoreCursor();
+}
+
+// ---- the histogram of a new image
+
+QVector<double> MainWindow::computeHistogram(QImage image, int bins)
+{
+    QVector<double> counts(qMax(0, bins), 0.0);
+    if (bins <= 0 || image.isNull())
+        return counts;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            const int grey = qGray(line[x]);
+            counts[(bins * grey) / 256] += 1.0;
+        }
+    }
+    return counts;
+}

@@ -1,0 +1,164 @@
+// A capture that cannot be made ends with a message and Start Test back at
+// idle, and never asks for an analysis: the motion controller unreachable,
+// and a camera that never delivers a frame (every frame lost on its link),
+// whose fetch is given up after the window's bound.
+
+#include "BoardSimulator.h"
+#include "Globals.h"
+#include "SequenceTestSupport.h"
+#include "SimCamera.h"
+#include "talMessageBox.h"
+#include "zhDriver.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <arpa/inet.h>
+#include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// A port of 127.0.0.1 on which nothing listens.
+int unusedPort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    if (fd >= 0)
+        close(fd);
+    return port;
+}
+
+// The window's message box was shown with text (and not closed since); a
+// message the motor control window relays is its child, shown with it.
+bool messageShows(MainWindow* w, const QString& text)
+{
+    if (!w->messageBox || w->messageBox->isHidden())
+        return false;
+    for (const QLabel* label : w->messageBox->findChildren<QLabel*>())
+        if (label->text() == text)
+            return true;
+    return false;
+}
+
+} // namespace
+
+class MainWindowCaptureFaultsTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<zh::sim::BoardSimulator> board;
+    std::unique_ptr<zhDriver> driver;
+    RecordingWindow* w = nullptr;
+    MotorControlWin* ownMotorWindow = nullptr;
+
+    // The window on the controller at port, its camera opened (or tried).
+    void openWindow(int port, bool expectConnected)
+    {
+        qputenv("ZH_CONTROLLER_ADDRESS", "127.0.0.1");
+        qputenv("ZH_CONTROLLER_PORT", QByteArray::number(port));
+        driver = std::make_unique<zhDriver>();
+        g_driver = driver.get();
+        g_microscope = driver.get();
+        w = new RecordingWindow;
+        ownMotorWindow = sequencetest::ensureMotorWindow(w);
+        QCOMPARE(sequencetest::missingControl(w), QString());
+        QSignalSpy connected(w->motorControlWin, &MotorControlWin::sigMotorConnected);
+        w->motorControlWin->connectController();
+        QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 60000);
+        QCOMPARE(connected.first().first().toBool(), expectConnected);
+        w->fiberType = 1;
+    }
+
+private slots:
+    void cleanup()
+    {
+        if (w && w->motorControlWin)
+            w->motorControlWin->closeConnection();
+        delete w;
+        w = nullptr;
+        delete ownMotorWindow;
+        ownMotorWindow = nullptr;
+        g_driver = nullptr;
+        g_microscope = nullptr;
+        driver.reset();
+        if (board)
+            board->stop();
+        board.reset();
+        QVERIFY(zh::sim::camera::setDevices({zh::sim::camera::DeviceConfig()}));
+    }
+
+    void startTestWithoutTheControllerIsRefused()
+    {
+        openWindow(unusedPort(), false);
+        // The camera is still opened, after the message.
+        QVERIFY(w->cameraOpen);
+        QVERIFY(messageShows(w, "Could not connect to motor"));
+        w->startTestBtn->click();
+        QVERIFY(messageShows(w, "Cannot start test\nthe motion controller is not connected"));
+        QCOMPARE(w->analyzeRequests, 0);
+        QVERIFY(w->imageList.isEmpty());
+        QVERIFY(!w->startTestBtn->isBusy());
+        QCOMPARE(w->startTestBtn->text(), QString("Start Test"));
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void aCameraThatNeverDeliversEndsTheCaptureWithinTheBound_data()
+    {
+        QTest::addColumn<int>("analysisState");
+        QTest::newRow("camera tab Analyze") << 2;
+        QTest::newRow("Start Test") << 5;
+    }
+    void aCameraThatNeverDeliversEndsTheCaptureWithinTheBound()
+    {
+        QFETCH(int, analysisState);
+        zh::sim::camera::DeviceConfig lossy;
+        lossy.dropEveryNthFrame = 1;
+        QVERIFY(zh::sim::camera::setDevices({lossy}));
+        zh::sim::BoardOptions options;
+        options.timeScale = 20;
+        board = std::make_unique<zh::sim::BoardSimulator>(options);
+        QVERIFY(board->start(0));
+        openWindow(board->port(), true);
+        QVERIFY(w->cameraOpen);
+        w->slotCloseMessageBox();
+        w->motorControlWin->flipMagnificationMirror(true);
+        w->frameRetryMs = 1000;
+        w->_analysisState = analysisState;
+
+        QElapsedTimer clock;
+        clock.start();
+        if (analysisState == 5)
+            w->startTestBtn->click();
+        else
+            w->captureAnalyzeBtn->click();
+        const qint64 elapsed = clock.elapsed();
+        QCOMPARE(w->analyzeRequests, 0);
+        QVERIFY(w->imageList.isEmpty());
+        QVERIFY(!w->startTestBtn->isBusy());
+        QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(w->snapshotRole, 2);
+        if (analysisState == 2) {
+            // The fetch alone: the bound and one fetch that was under way.
+            QVERIFY(messageShows(w, "No image from the camera"));
+            QVERIFY2(elapsed >= 1000 && elapsed < 1000 + 2000, qPrintable(QString::number(elapsed)));
+        } else {
+            // The autofocus at low magnification sees no frame and fails, or
+            // the frame of the location does not come.
+            QVERIFY(messageShows(w, "Autofocus failed (6)") || messageShows(w, "No image from the camera"));
+        }
+    }
+};
+
+QTEST_MAIN(MainWindowCaptureFaultsTest)
+#include "MainWindowCaptureFaultsTest.moc"
