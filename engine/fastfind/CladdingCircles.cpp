@@ -1,6 +1,6 @@
 #include "CladdingCircles.h"
 
-#include "ZHFiberInspector.h"
+#include "ZHFiberAnalysis.h"
 #include "ZHImageEngine.h"
 
 #include <opencv2/imgproc.hpp>
@@ -81,20 +81,17 @@ bool findCircleHough(const cv::Mat& image, const cv::Rect& box, float expectedDi
     return true;
 }
 
-bool refineCladdingFit(ZHFiberInspector& inspector, int fiberType, const cv::Mat& image, const cv::Rect& box,
-                       float expectedDiameterPix, float nmPerPixel, float* centerX, float* centerY,
-                       float* diameterPix)
+bool refineCladdingFitWith(ZHFiberAnalysis& fitRoi, ResultList& list, int fiberType, const cv::Mat& image,
+                           const cv::Rect& box, float expectedDiameterPix, float nmPerPixel, float* centerX,
+                           float* centerY, float* diameterPix)
 {
-    ZHFiberAnalysis* fitRoi = inspector.analyser(2);
-    if (!fitRoi)
-        return false;
     cv::Point offset;
     cv::Mat crop = cropAroundBox(image, box, nmPerPixel > 1000.0f ? 1.3f : 1.15f, offset);
     if (crop.empty())
         return false;
-    // The ".FITROI" context holds 640 x 640 pixels.
+    // The analyser's context holds 640 x 640 pixels.
     double scale = 1.0;
-    if (crop.total() > static_cast<size_t>(ZHFiberInspector::kFitRoiPixels)) {
+    if (crop.total() > static_cast<size_t>(kRefinePixels)) {
         scale = std::min(639.0 / crop.cols, 639.0 / crop.rows);
         cv::resize(crop, crop, cv::Size(), scale, scale, cv::INTER_AREA);
     }
@@ -109,11 +106,10 @@ bool refineCladdingFit(ZHFiberInspector& inspector, int fiberType, const cv::Mat
     settings.scratchDetection = 1;
 
     ZH_Image cut{static_cast<float>(nmPerPixel / scale), crop.cols, crop.rows, 8, crop.data};
-    if (fitRoi->setImageData(cut) != 0)
+    if (fitRoi.setImageData(cut) != 0)
         return false;
-    ResultList& list = inspector.results();
     const size_t before = list.size();
-    if (fitRoi->findHoles(fiberType, &settings, list, 1) != 0 || list.size() <= before)
+    if (fitRoi.findHoles(fiberType, &settings, list, 1) != 0 || list.size() <= before)
         return false;
     ZH_FeatureHead* last = list.back();
     if (last->featureType != ZH_FEATURE_CLADDING)
@@ -169,12 +165,13 @@ ZH_EXPORT float fastCladdingFind(const uint8_t* image, uint16_t width, uint16_t 
         cv::Mat region = frame(cv::Rect(rx, ry, rw, rh));
         float expected = 2.0f * expectedRadius;
         double scale = 1.0;
+        bool nearest = false;
         // Only the width decides the reduction.
         if (rw > 320) {
             scale = 320.0 / rw;
+            nearest = scale * 3.0 < 1.0;
             cv::Mat reduced;
-            cv::resize(region, reduced, cv::Size(), scale, scale,
-                       scale * 3.0 >= 1.0 ? cv::INTER_LINEAR : cv::INTER_NEAREST);
+            cv::resize(region, reduced, cv::Size(), scale, scale, nearest ? cv::INTER_NEAREST : cv::INTER_LINEAR);
             region = reduced;
             expected = static_cast<float>(expected * scale);
         }
@@ -182,10 +179,17 @@ ZH_EXPORT float fastCladdingFind(const uint8_t* image, uint16_t width, uint16_t 
         if (!zh::engine::findCircleHough(region, cv::Rect(0, 0, region.cols, region.rows), expected, 0.0f, &x, &y,
                                          &diameter, 3))
             return 0.0f;
+        // Pixel centres of the reduced region back onto pixel centres of the
+        // frame: a bilinear reduction samples the frame at (x + 0.5) / scale
+        // - 0.5; a nearest-neighbour one takes the pixel under x / scale,
+        // whose centre lies half a pixel lower on average.
+        auto unreduce = [&](double v) {
+            return scale == 1.0 ? v : nearest ? v / scale - 0.5 : zh::engine::unscaleCentre(v, scale);
+        };
         if (centerX)
-            *centerX = static_cast<float>(x / scale + rx);
+            *centerX = static_cast<float>(unreduce(x) + rx);
         if (centerY)
-            *centerY = static_cast<float>(y / scale + ry);
+            *centerY = static_cast<float>(unreduce(y) + ry);
         return static_cast<float>(diameter * 0.5 / scale);
     } catch (const std::exception&) {
         return 0.0f;

@@ -1,11 +1,14 @@
 // Circle operations on grey images: the crop around a detector's box, the
 // Hough search for one cladding circle, and the refinement of a found
-// cladding with the inspector's ".FITROI" fit analyser. fastCladdingFind and
-// getImageSaturationOffset (exported, ZHImageEngine.h) are built on them.
+// cladding with a fit analyser of 640 x 640 pixels (the inspector's
+// ".FITROI"). fastCladdingFind and getImageSaturationOffset (exported,
+// ZHImageEngine.h) are built on them.
 #pragma once
+#include "FeatureRecords.h"
+
 #include <opencv2/core.hpp>
 
-struct ZHFiberInspector;
+class ZHFiberAnalysis;
 
 namespace zh::engine {
 
@@ -23,12 +26,15 @@ cv::Mat cropAroundBox(const cv::Mat& image, const cv::Rect& box, float margin, c
 bool findCircleHough(const cv::Mat& image, const cv::Rect& box, float expectedDiameterPix, float nmPerPixel,
                      float* centerX, float* centerY, float* diameterPix, int medianSize);
 
-// Refines one cladding with the inspector's ".FITROI" analyser on a crop
-// around the box (reduced to the analyser's 640 x 640 when larger). Runs on
-// the thread of the inspector's find call; the outputs are written only when
-// it returns true.
-bool refineCladdingFit(ZHFiberInspector& inspector, int fiberType, const cv::Mat& image, const cv::Rect& box,
-                       float expectedDiameterPix, float nmPerPixel, float* centerX, float* centerY,
-                       float* diameterPix);
+// Pixels of the fit analyser that refines claddings (640 x 640).
+constexpr int kRefinePixels = 640 * 640;
+
+// Refines one cladding with fitRoi (of kRefinePixels) on a crop around the
+// box, reduced to 640 x 640 when larger; the cladding it reports goes
+// through list and is taken out again. The outputs are written only when it
+// returns true.
+bool refineCladdingFitWith(ZHFiberAnalysis& fitRoi, ResultList& list, int fiberType, const cv::Mat& image,
+                           const cv::Rect& box, float expectedDiameterPix, float nmPerPixel, float* centerX,
+                           float* centerY, float* diameterPix);
 
 } // namespace zh::engine

@@ -13,17 +13,29 @@
 namespace {
 
 // Labels of the pass for the caller: values outside 0 ... 32767 become 0.
+FIT_ROW_KERNEL
+void labelRun(const int32_t* __restrict px, int count, int32_t* __restrict labels)
+{
+    for (int i = 0; i < count; ++i)
+        labels[i] = px[i] >= 0 && px[i] <= 32767 ? px[i] : 0;
+}
+
 // A label plane that the pass did not write (its head was cleared before
 // the pass) gives no labels rather than what the plane held before.
 void copyLabels(const FitPlane* plane, const FitPlane* image, int32_t* labels)
 {
     const int count = image->pixelCount();
     const bool written = plane->width == image->width && plane->height == image->height;
+    if (!written) {
+        std::fill_n(labels, std::max(count, 0), 0);
+        return;
+    }
     const int32_t* px = plane->pixels();
     const int w = std::max(image->width, 1);
     fitForRows(0, image->height, count, [&](int y0, int y1) {
-        for (int i = y0 * w; i < std::min(y1 * w, count); ++i)
-            labels[i] = written && px[i] >= 0 && px[i] <= 32767 ? px[i] : 0;
+        const int begin = y0 * w, end = std::min(y1 * w, count);
+        if (end > begin)
+            labelRun(px + begin, end - begin, labels + begin);
     });
 }
 
@@ -152,7 +164,7 @@ int claddingPass(FitContext* context, const FitParams* params, FitSummary* summa
         context->defects->reset();
 
     p[9]->clearHead();
-    ResultList* list = context->owner ? context->owner->fitCurrentList() : nullptr;
+    FitRecordList* list = context->owner ? context->owner->fitCurrentList() : nullptr;
     const size_t firstRecord = list ? list->size() : 0;
     int rc = kFitOk;
     const int gradient = fitGradient(p[0], context, params->curveType == 64 ? 2 : 3, true);
@@ -163,8 +175,15 @@ int claddingPass(FitContext* context, const FitParams* params, FitSummary* summa
     copyLabels(p[9], p[0], labels);
     summary->coreSaturationPercent = fitCoreSaturation(p[0], sizes.coreNm, params->centerX, params->centerY);
     if (rc == kFitOk && params->scratchDetection != 0) {
-        if (fitSobel(p[1], p[5], p[4], p[2], p[3]) == 0)
-            fitSuppressNonMaxima(p[5], p[4], p[6], fitScratchThreshold(params->scratchSensitivity, params->curveType));
+        // The gradient with its components, again from the smoothed image
+        // (the particle pass gave up magnitudes), where the scratch pass
+        // reads it; the rest of the planes is not read before the next pass
+        // derives them anew.
+        const FitScratchReach r = fitScratchReach(p[1], params->centerX, params->centerY, sizes.claddingNm);
+        if (fitSobelRegion(p[1], p[5], p[4], p[2], p[3], r.x0, r.x1, r.y0, r.y1) == 0)
+            fitSuppressNonMaximaRegion(p[5], p[4], p[6],
+                                       fitScratchThreshold(params->scratchSensitivity, params->curveType), r.x0,
+                                       r.x1, r.y0, r.y1);
         const bool dark = (params->darkScratchDetection & 0xFF) != 0;
         fitFindScratches(context, params->centerX, params->centerY, sizes.coreNm, sizes.claddingNm,
                          params->scratchSensitivity, dark, params->curveType);

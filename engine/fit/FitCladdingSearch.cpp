@@ -24,15 +24,55 @@ bool workPlanesHold(const FitContext* context)
     return context->planes[5]->pixelCount() <= context->workCapacity;
 }
 
+// Marks the pixels begin ... end - 1 (clamped to the work planes' plane) as
+// possibly written.
+void markWorkPlanes(FitContext* context, long long begin, long long end)
+{
+    const long long n = work(context, 0)->pixelCount();
+    begin = std::max(begin, 0LL);
+    end = std::min(end, n);
+    if (end <= begin)
+        return;
+    if (context->workDirtyEnd <= context->workDirtyBegin) {
+        context->workDirtyBegin = static_cast<int32_t>(begin);
+        context->workDirtyEnd = static_cast<int32_t>(end);
+        return;
+    }
+    context->workDirtyBegin = static_cast<int32_t>(std::min<long long>(context->workDirtyBegin, begin));
+    context->workDirtyEnd = static_cast<int32_t>(std::max<long long>(context->workDirtyEnd, end));
+}
+
+// The rows y0 - margin ... y1 - 1 + margin, whole, as possibly written.
+void markWorkRows(FitContext* context, int y0, int y1, int margin)
+{
+    const long long w = work(context, 0)->width;
+    markWorkPlanes(context, (static_cast<long long>(y0) - margin) * w, (static_cast<long long>(y1) + margin) * w);
+}
+
+// fitSmooth3x3 of the total into work plane 9: it is non-zero only within
+// one row and pixel of where the total is.
+void smoothTotal(FitContext* context)
+{
+    fitSmooth3x3(work(context, 0), work(context, 9));
+    const int w = work(context, 0)->width;
+    if (context->workDirtyEnd > context->workDirtyBegin)
+        markWorkPlanes(context, context->workDirtyBegin - (w + 1LL), context->workDirtyEnd + (w + 1LL));
+}
+
 void sumWorkPlanes(FitContext* context, bool dropLargest)
 {
-    const int n = work(context, 0)->pixelCount();
+    // Outside the written pixels all eight are 0 and so is the total.
+    const int begin = context->workDirtyBegin, end = std::max(context->workDirtyEnd, begin);
     int32_t* __restrict total = work(context, 0)->pixels();
     const int32_t* acc[9];
     for (int k = 1; k <= 8; ++k)
         acc[k] = work(context, k)->pixels();
     // Pixel by pixel over the eight planes at once, in a form the compiler
     // vectorises (the planes do not overlap).
+    total += begin;
+    for (int k = 1; k <= 8; ++k)
+        acc[k] += begin;
+    const int n = end - begin;
     const int32_t* __restrict a1 = acc[1];
     const int32_t* __restrict a2 = acc[2];
     const int32_t* __restrict a3 = acc[3];
@@ -169,7 +209,7 @@ void refineSingle(FitContext* context, FitSearch* s)
     int cycle = 0;
     for (int iteration = 0; iteration < 15; ++iteration) {
         fitVoteWeighted(context, s, s->voteMode, 0, s->width, 0, s->height, false);
-        fitSmooth3x3(work(context, 0), work(context, 9));
+        smoothTotal(context);
         FitPeak p, c;
         FitPeak pk[9];
         bool have[9] = {};
@@ -245,7 +285,7 @@ void refineArray(FitContext* context, FitSearch* s, int rx0, int rx1, int ry0, i
         const int high = h[3] + h[4] + h[5] + h[6] + h[7] + h[8] + h[9];
         if (high > h[0] + h[1] + 0.5f * h[2])
             continue;
-        fitSmooth3x3(work(context, 0), work(context, 9));
+        smoothTotal(context);
         if (fitPeak(s, work(context, 9), &p) != 0 || fitPeakCentroid(work(context, 9), p, 3, 8, &c[j]) != 0)
             continue;
         ok[j] = true;
@@ -283,11 +323,31 @@ void fitClearWorkPlanes(FitContext* context)
     const FitPlane* p5 = context->planes[5];
     if (!workPlanesHold(context))
         return;
+    // Only what may have been written since the last clear (all of it when
+    // something else used the memory), and what lies beyond the extent
+    // cleared before.
+    const int n = p5->pixelCount();
+    const bool tracked = context->workTracked;
+    const int extent = tracked ? context->workExtent : 0;
+    const int begin = tracked ? context->workDirtyBegin : 0;
+    const int end = tracked ? std::max(context->workDirtyEnd, begin) : 0;
     for (int k = 0; k < kFitWorkPlaneCount; ++k) {
         FitPlane* w = work(context, k);
         w->takeHead(*p5);
-        std::memset(w->pixels(), 0, static_cast<size_t>(p5->pixelCount()) * sizeof(int32_t));
+        int32_t* px = w->pixels();
+        if (!tracked) {
+            std::memset(px, 0, static_cast<size_t>(n) * sizeof(int32_t));
+            continue;
+        }
+        if (end > begin)
+            std::memset(px + begin, 0, static_cast<size_t>(end - begin) * sizeof(int32_t));
+        if (n > extent)
+            std::memset(px + extent, 0, static_cast<size_t>(n - extent) * sizeof(int32_t));
     }
+    context->workExtent = tracked ? std::max(extent, n) : n;
+    context->workDirtyBegin = 0;
+    context->workDirtyEnd = 0;
+    context->workTracked = true;
 }
 
 int fitBuildRays(FitContext* context, FitSearch* s, int rMin, int rMax, bool wide)
@@ -356,6 +416,15 @@ void fitVoteRays(FitContext* context, FitSearch* s, int flags, int x0, int x1, i
             acc[target] += 25;
         }
     };
+    // Votes land within the longest ray of the voters' rows.
+    int reach = 0;
+    for (int k = 1; k <= 8; ++k)
+        for (int j = 0; j < s->rays[0][k]; ++j)
+            reach = std::max(reach, std::abs(s->rays[k][j]));
+    const int vy0 = std::max(y0, 0), vy1 = std::min(y1, s->height);
+    if (vy1 > vy0)
+        markWorkPlanes(context, static_cast<long long>(vy0) * width - reach,
+                       static_cast<long long>(vy1) * width + reach);
     for (int y = std::max(y0, 0); y < std::min(y1, s->height); ++y) {
         for (int x = std::max(x0, 0); x < std::min(x1, width); ++x) {
             const int i = y * width + x;
@@ -382,6 +451,8 @@ void fitVoteWeighted(FitContext* context, FitSearch* s, int flags, int x0, int x
     const int32_t* dir = context->planes[4]->pixels();
     const int32_t* gyPlane = context->planes[2]->pixels();
     const int32_t* gxPlane = context->planes[3]->pixels();
+    // Votes land R pixels from their voters, on the four pixels around.
+    markWorkRows(context, std::max(y0, 0), std::min(y1, s->height), static_cast<int>(std::ceil(std::fabs(r))) + 2);
     // Splits a vote over the four whole pixels around (px, py), inversely to
     // their distances.
     auto deposit = [&](float px, float py, int code, int v) {
@@ -566,7 +637,7 @@ int fitSearchCircle(FitContext* context, int claddingNm, FitCircle* out, int typ
         s.estimateY = static_cast<float>(h / 2);
     } else {
         fitVoteWeighted(context, &s, s.voteMode, 4, w - 4, 4, h - 4, true);
-        fitSmooth3x3(work(context, 0), work(context, 9));
+        smoothTotal(context);
         FitPeak estimate{};
         bool have = false;
         if (type == 2) {
@@ -677,7 +748,7 @@ int fitSearchArray(FitContext* context, int claddingNm, FitCircle* circles, int 
     initSearch(&s, p5, 2, r);
     const int w = s.width, h = s.height;
     fitVoteWeighted(context, &s, 3, 4, w - 4, 4, h - 4, false);
-    fitSmooth3x3(work(context, 0), work(context, 9));
+    smoothTotal(context);
     const int ax = static_cast<int>(circles[0].x), ay = static_cast<int>(circles[0].y);
     const int peak = fitArgMax(work(context, 9)->pixels(), w, h, std::max(ax - 3, 0), std::min(ax + 4, w),
                                std::max(ay - 3, 0), std::min(ay + 4, h));
@@ -761,9 +832,11 @@ int fitRefineCircle(FitCircle* circle, FitContext* context, int claddingNm, int 
 
 int fitReportCladding(FitContext* context, const FitCircle* circle)
 {
-    if (!fitValid(context) || !circle || !(circle->diameter > 0.0f))
+    if (!fitValid(context) || !circle || !(circle->diameter > 0.0f) || !context->owner)
         return 0;
-    ZH_Cladding* c = zh::engine::newCladding();
+    ZH_Cladding* c = context->owner->fitNewCladding();
+    if (!c)
+        return 0;
     c->centerX = circle->x;
     c->centerY = circle->y;
     c->diameterPix = circle->diameter;
@@ -788,8 +861,9 @@ int fitFindBrightestSpot(FitContext* context, FitCircle* out)
             index = i;
         }
     }
-    out->x = w > 0 ? static_cast<float>(16 * (index % w)) : 0.0f;
-    out->y = w > 0 ? static_cast<float>(16 * (index / w)) : 0.0f;
+    // The centre of the brightest 16 x 16 block.
+    out->x = w > 0 ? fitUnreduce(static_cast<float>(index % w), 16) : 0.0f;
+    out->y = w > 0 ? fitUnreduce(static_cast<float>(index / w), 16) : 0.0f;
     return 0;
 }
 

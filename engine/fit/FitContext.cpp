@@ -1,9 +1,7 @@
 #include "FitContext.h"
 
 #include "DebugOutput.h"
-#include "EngineLastError.h"
 #include "NumText.h"
-#include "ZHFiberAnalysis.h"
 
 #include <climits>
 #include <cmath>
@@ -50,6 +48,7 @@ FitContext* fitCreateContext(int capacity)
     context->workCapacity = capacity / 4;
     context->owner = nullptr;
     context->lossesLogged = 0;
+    context->workTracked = false;
     context->tag = kFitContextTag;
     return context;
 }
@@ -83,6 +82,7 @@ int fitLoadImage(FitContext* context, const FitPlane* head, const uint8_t* pixel
     for (long long i = 0; i < count; ++i)
         out[i] = pixels[i];
     image->takeHead(*head);
+    fitForgetWorkPlanes(context);
     for (int k = 1; k < kFitPlaneCount; ++k)
         context->planes[k]->clearHead();
     return 1;
@@ -90,21 +90,24 @@ int fitLoadImage(FitContext* context, const FitPlane* head, const uint8_t* pixel
 
 bool fitReport(FitContext* context, ZH_FeatureHead* record, const ZH_Cladding* parent)
 {
-    ResultList* list = context && context->owner ? context->owner->fitCurrentList() : nullptr;
-    if (!list) {
-        zh::engine::freeRecord(record);
+    FitOwner* owner = context ? context->owner : nullptr;
+    if (!owner || !record)
+        return false;
+    if (!owner->fitCurrentList()) {
+        owner->fitFreeRecord(record);
         return false;
     }
-    return context->owner->fitAnalysis().report(record, *list, parent);
+    return owner->fitReportRecord(record, parent);
 }
 
 bool fitWithdraw(FitContext* context, ZH_FeatureHead* record)
 {
-    ResultList* list = context && context->owner ? context->owner->fitCurrentList() : nullptr;
+    FitOwner* owner = context ? context->owner : nullptr;
+    FitRecordList* list = owner ? owner->fitCurrentList() : nullptr;
     if (!list || !record)
         return false;
-    if (context->owner->fitAnalysis().withdraw(record, *list)) {
-        zh::engine::freeRecord(record);
+    if (owner->fitWithdrawRecord(record)) {
+        owner->fitFreeRecord(record);
         return true;
     }
     list->push_back(record); // the client has it already: it stays a result
@@ -113,7 +116,9 @@ bool fitWithdraw(FitContext* context, ZH_FeatureHead* record)
 
 void fitNoteLoss(FitContext* context, FitLoss reason, float cx, float cy)
 {
-    zh::engine::noteError(reason == kFitLossTableFull ? ZH_ANALYSER_BAD_ARGUMENT : ZH_ANALYSER_NOTHING_FOUND);
+    if (context && context->owner)
+        context->owner->fitNoteError(reason == kFitLossTableFull ? ZH_ANALYSER_BAD_ARGUMENT
+                                                                 : ZH_ANALYSER_NOTHING_FOUND);
     if (!context || (context->lossesLogged & reason))
         return;
     context->lossesLogged |= reason;

@@ -3,12 +3,15 @@
 // set of plain functions over the context; each checks the tag first and
 // computes on int32 planes with divisions that cut towards zero.
 #pragma once
-#include "FeatureRecords.h"
 #include "FitDefectTable.h"
+#include "ZHImageEngine.h"
 
 #include <cstdint>
+#include <vector>
 
-class ZHFiberAnalysis;
+// The result records of the running find or analyse operation, in the order
+// of reporting (the analyser's list).
+using FitRecordList = std::vector<ZH_FeatureHead*>;
 
 // Head of a plane; the pixels (int32, row by row) follow it in memory.
 struct FitPlane {
@@ -39,15 +42,30 @@ struct FitPlane {
 static_assert(sizeof(FitPlane) == 16, "a plane head is four 4-byte fields");
 
 // What the fit engine needs of the analyser that owns its context: the result
-// list that records go to, the scale of the loaded image and the analyser
-// whose report path (batching, cancel) they take.
+// list that records go to, the scale of the loaded image, the engine's
+// records (made, freed, looked up, reported and withdrawn as the analyser
+// does) and its last error. The fit engine knows no analyser beyond this.
 class FitOwner {
 public:
     virtual ~FitOwner() = default;
-    virtual ZHFiberAnalysis& fitAnalysis() = 0;
     // The list given to the running find or analyse operation; null before.
-    virtual ResultList* fitCurrentList() = 0;
+    virtual FitRecordList* fitCurrentList() = 0;
     virtual float fitNmPerPixel() const = 0;
+    // New records with a fresh identifier and no parent; freeing one.
+    virtual ZH_Cladding* fitNewCladding() = 0;
+    virtual ZH_Particle* fitNewParticle(int pointCount) = 0;
+    virtual ZH_Scratch* fitNewScratch() = 0;
+    virtual void fitFreeRecord(ZH_FeatureHead* record) = 0;
+    // The cladding of the current list at (x, y) (less than 2 px away in
+    // both directions), or null.
+    virtual const ZH_Cladding* fitParentCladding(float x, float y) = 0;
+    // Lists and delivers a record under its parent; false once cancelled.
+    virtual bool fitReportRecord(ZH_FeatureHead* record, const ZH_Cladding* parent) = 0;
+    // Takes a record not yet delivered back out of the list; false when it
+    // was delivered already.
+    virtual bool fitWithdrawRecord(ZH_FeatureHead* record) = 0;
+    // The library's last error becomes code.
+    virtual void fitNoteError(int code) = 0;
 };
 
 constexpr uint32_t kFitContextTag = 0xF5AA55AFu;
@@ -67,7 +85,19 @@ struct FitContext {
     FitOwner* owner;
     uint8_t* planeBlock;        // the memory of all planes
     uint32_t lossesLogged;      // kinds of lost records already logged in this pass
+    // While workTracked is set, the pixels 0 ... workExtent - 1 of every work
+    // plane are 0 outside workDirtyBegin ... workDirtyEnd - 1, so that a
+    // clear need not write them again. Whatever else writes the memory of
+    // planes 10 to 12 clears the flag (fitForgetWorkPlanes).
+    bool workTracked;
+    int32_t workExtent;
+    int32_t workDirtyBegin;
+    int32_t workDirtyEnd;
 };
+
+// The memory of the work planes (planes 10 to 12) is about to be written by
+// something other than the cladding search.
+inline void fitForgetWorkPlanes(FitContext* context) { context->workTracked = false; }
 
 // Parameters of one analysis pass.
 struct FitParams {
@@ -121,9 +151,10 @@ inline bool fitValid(const FitContext* context) { return context && context->tag
 // capacity, a scale that is not a number or beyond 10,000,000 nm per pixel). head: width, height, nmPerPixel, marker; pixels: width x height bytes.
 int fitLoadImage(FitContext* context, const FitPlane* head, const uint8_t* pixels);
 
-// Reports a record through the owner into its current list. Without an owner
-// or a list the record is freed and false returned; otherwise the answer of
-// ZHFiberAnalysis::report (false once the analysis is cancelled).
+// Reports a record through the owner into its current list. Without a list
+// the record is freed and false returned; otherwise the owner's answer
+// (false once the analysis is cancelled). Records come from the owner, so
+// without one there is none to report.
 bool fitReport(FitContext* context, ZH_FeatureHead* record, const ZH_Cladding* parent);
 // Withdraws a record reported earlier in the pass before it is delivered and
 // frees it; a record already delivered stays listed. False when it stays.

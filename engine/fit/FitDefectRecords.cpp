@@ -22,8 +22,8 @@ int fitStoreDefect(FitContext* context, const FitDefect* defect)
 
 namespace {
 
-ZH_Particle* makeParticle(const FitDefect& d, const FitPlane& labels, const FitPlane& image, int32_t label, float k,
-                          float cx, float cy, const FitBox* box)
+ZH_Particle* makeParticle(FitOwner& owner, const FitDefect& d, const FitPlane& labels, const FitPlane& image,
+                          int32_t label, float k, float cx, float cy, const FitBox* box)
 {
     // The particle's pixels in row order, searched in its box (the whole
     // plane without one).
@@ -37,7 +37,9 @@ ZH_Particle* makeParticle(const FitDefect& d, const FitPlane& labels, const FitP
         for (int x = x0; x <= x1; ++x)
             count += row[x] == label;
     }
-    ZH_Particle* p = zh::engine::newParticle(count);
+    ZH_Particle* p = owner.fitNewParticle(count);
+    if (!p)
+        return nullptr;
     p->Type = d.polarity == 0 || d.polarity == 1 ? d.polarity : 9;
     p->Passes = d.passes;
     p->XCentroidUM = d.x1Um;
@@ -68,9 +70,11 @@ ZH_Particle* makeParticle(const FitDefect& d, const FitPlane& labels, const FitP
     return p;
 }
 
-ZH_Scratch* makeScratch(const FitDefect& d, float k, float cx, float cy)
+ZH_Scratch* makeScratch(FitOwner& owner, const FitDefect& d, float k, float cx, float cy)
 {
-    ZH_Scratch* s = zh::engine::newScratch();
+    ZH_Scratch* s = owner.fitNewScratch();
+    if (!s)
+        return nullptr;
     s->Polarity = d.polarity == 0 || d.polarity == 1 ? d.polarity : 9;
     s->Passes = d.passes;
     s->MinRadiusUM = d.minRadiusUm;
@@ -109,16 +113,22 @@ int fitReportDefect(FitContext* context, const FitDefect* defect, const FitPlane
     if (defect->kind != kFitDefectKindParticle && defect->kind != kFitDefectKindScratch)
         return 0;
     const float k = 1000.0f / labelPlane->nmPerPixel;
-    ResultList* list = context->owner ? context->owner->fitCurrentList() : nullptr;
-    const ZH_Cladding* parent = list ? zh::engine::findParentCladding(cx, cy, *list) : nullptr;
+    FitOwner* owner = context->owner;
+    const ZH_Cladding* parent = owner && owner->fitCurrentList() ? owner->fitParentCladding(cx, cy) : nullptr;
     if (!parent) {
         fitNoteLoss(context, kFitLossNoParent, cx, cy);
         return 0;
     }
-    ZH_FeatureHead* made =
-        defect->kind == kFitDefectKindParticle
-            ? &makeParticle(*defect, *labelPlane, *context->planes[0], table->count, k, cx, cy, box)->head
-            : &makeScratch(*defect, k, cx, cy)->head;
+    ZH_FeatureHead* made = nullptr;
+    if (defect->kind == kFitDefectKindParticle) {
+        if (ZH_Particle* p = makeParticle(*owner, *defect, *labelPlane, *context->planes[0], table->count, k, cx, cy,
+                                          box))
+            made = &p->head;
+    } else if (ZH_Scratch* s = makeScratch(*owner, *defect, k, cx, cy)) {
+        made = &s->head;
+    }
+    if (!made)
+        return 0;
     const bool go = fitReport(context, made, parent);
     if (record)
         *record = made;
@@ -195,7 +205,7 @@ bool outlinedByScratch(const ZH_Particle& particle, const ScratchBand& band, dou
 int fitWithdrawDirtOnScratches(FitContext* context, size_t first, int32_t* labels, int pixelCount, float cx, float cy,
                                int claddingNm)
 {
-    ResultList* list = fitValid(context) && context->owner ? context->owner->fitCurrentList() : nullptr;
+    FitRecordList* list = fitValid(context) && context->owner ? context->owner->fitCurrentList() : nullptr;
     if (!list || first >= list->size())
         return 0;
     std::vector<ScratchBand> dark;

@@ -38,6 +38,28 @@ void layoutScratch(FitParticleScan& s)
     std::memset(s.records, 0, kFitDefectCapacity * sizeof(ZH_FeatureHead*));
 }
 
+// One row of the zone plane and the label plane: zone codes by the squared
+// distance from the centre (the first bound exceeded, from the outside in),
+// walls on the boundary ring.
+// The squares are taken in double precision, exact for every centre and
+// radius the analysis accepts (all below 2^53).
+FIT_ROW_KERNEL
+void zoneRow(int32_t* __restrict zones, int32_t* __restrict labels, int width, double cxr, double dy2, double zoneR2,
+             double outerEdgeR2, double innerR2, double coreR2)
+{
+    for (int x = 0; x < width; ++x) {
+        const double dx = x - cxr;
+        const double d2 = dx * dx + dy2;
+        const int z = d2 > zoneR2       ? kZoneOutside
+                      : d2 > outerEdgeR2 ? kZoneOuter
+                      : d2 > innerR2     ? kZoneBoundary
+                      : d2 > coreR2      ? kZoneCladding
+                                         : kZoneCore;
+        zones[x] = z;
+        labels[x] = z == kZoneBoundary ? kLabelWall : kLabelFree;
+    }
+}
+
 // Zones, walls, the cladding's grey mode and the edge thresholds.
 void buildZones(FitParticleScan& s, int coreNm, int claddingNm, int outerNm, const FitParams& params)
 {
@@ -54,28 +76,22 @@ void buildZones(FitParticleScan& s, int coreNm, int claddingNm, int outerNm, con
     // Bands of rows count their own histograms, summed afterwards.
     int histogram[256] = {};
     std::mutex histogramLock;
+    const long long zoneR2 = zoneR * zoneR, outerEdgeR2 = outerEdgeR * outerEdgeR, innerR2 = innerR * innerR,
+                    coreR2 = coreR * coreR;
     fitForRows(0, s.height, s.width * s.height, [&](int y0, int y1) {
         int band[256] = {};
         for (int y = y0; y < y1; ++y) {
-            for (int x = 0; x < s.width; ++x) {
-                const int i = y * s.width + x;
-                const long long d2 = (x - cxr) * (x - cxr) + (y - cyr) * (y - cyr);
-                int z;
-                if (d2 > zoneR * zoneR)
-                    z = kZoneOutside;
-                else if (d2 > outerEdgeR * outerEdgeR)
-                    z = kZoneOuter;
-                else if (d2 > innerR * innerR)
-                    z = kZoneBoundary;
-                else if (d2 > coreR * coreR)
-                    z = kZoneCladding;
-                else
-                    z = kZoneCore;
-                zones[i] = z;
-                labels[i] = z == kZoneBoundary ? kLabelWall : kLabelFree;
-                if (z == kZoneCladding)
-                    ++band[smooth[i] & 0xFF];
-            }
+            const size_t row = static_cast<size_t>(y) * s.width;
+            const long long dy = y - cyr;
+            zoneRow(zones + row, labels + row, s.width, static_cast<double>(cxr), static_cast<double>(dy * dy),
+                    static_cast<double>(zoneR2), static_cast<double>(outerEdgeR2), static_cast<double>(innerR2),
+                    static_cast<double>(coreR2));
+            // Cladding pixels lie within |innerR| of the centre's column.
+            const long long reach = innerR < 0 ? -innerR : innerR;
+            const long long from = std::max(0LL, cxr - reach), to = std::min<long long>(s.width - 1LL, cxr + reach);
+            for (long long x = from; x <= to; ++x)
+                if (zones[row + x] == kZoneCladding)
+                    ++band[smooth[row + x] & 0xFF];
         }
         std::lock_guard<std::mutex> lock(histogramLock);
         for (int v = 0; v < 256; ++v)
@@ -437,6 +453,7 @@ int fitFindParticles(FitContext* context, const FitParams& params, const FitPass
     if (!(p[0]->nmPerPixel > 0.0f))
         return kFitFailed;
 
+    fitForgetWorkPlanes(context); // wall marks and undo lists go to planes 10 to 12
     FitParticleScan s{};
     s.context = context;
     s.width = p[0]->width;
@@ -487,10 +504,13 @@ int fitFindParticles(FitContext* context, const FitParams& params, const FitPass
     for (int y = 1; y < s.height - 1 && !s.stopped; ++y) {
         for (int x = 1; x < w - 1 && !s.stopped; ++x) {
             const int seed = y * w + x;
+            // The edge plane first: it rules out nearly every pixel.
+            if (edge[seed] < 1 || edge[seed] > 8)
+                continue;
             const int z = zones[seed];
             if (z > kZoneOuter || (z == kZoneOuter && !outerRing) || (z <= kZoneBoundary && !claddingZones))
                 continue;
-            if (labels[seed] != kLabelFree || edge[seed] < 1 || edge[seed] > 8 || mag[seed] <= s.zoneThreshold[z])
+            if (labels[seed] != kLabelFree || mag[seed] <= s.zoneThreshold[z])
                 continue;
 
             s.label = counter + 1;

@@ -9,43 +9,159 @@ namespace {
 
 // Direction code of a gradient, in 45-degree sectors with the tangent ratio
 // 414 / 1000, all in integers.
-int directionCode(int gx, int gy)
+inline int directionCode(int gx, int gy)
 {
-    // Every comparison first, then selections: no branch on the pixel
-    // values (noise makes them unpredictable). The same decision tree as
+    // Every comparison first, then selections of small sums: no branch on
+    // the pixel values, and a form the compiler vectorises. The same
+    // decision tree as
     //   1000 gx < 414 gy ? (1000 gy > -414 gx ? (-414 gy < 1000 gx ? 7 : 8)
     //                                         : (1000 gy <= 414 gx ? 2 : 1))
     //                    : (1000 gy < -414 gx ? (-414 gy < 1000 gx ? 4 : 3)
     //                                         : (414 gx <= 1000 gy ? 6 : 5)).
     const int a = 1000 * gx, b = 414 * gy, c = 1000 * gy, d = -414 * gx, e = 414 * gx, f = -414 * gy;
-    const bool along = f < a;
-    const int upper = c > d ? (along ? 7 : 8) : (c <= e ? 2 : 1);
-    const int lower = c < d ? (along ? 4 : 3) : (e <= c ? 6 : 5);
+    const int along = f < a;
+    const int upper = c > d ? 8 - along : 1 + (c <= e);
+    const int lower = c < d ? 3 + along : 5 + (e <= c);
     return a < b ? upper : lower;
 }
 
-// A 3x3 smoothing with weights for the diagonal, edge and centre neighbours.
+// One row of the Sobel step: columns x0 ... x1 - 1 of the row mid, with the
+// rows above and below; the components only when both are given.
+template <bool Components>
+inline void sobelRowBody(const int32_t* __restrict up, const int32_t* __restrict mid, const int32_t* __restrict down,
+                         int x0, int x1, int32_t* __restrict mag, int32_t* __restrict dir, int32_t* __restrict gyOut,
+                         int32_t* __restrict gxOut)
+{
+    for (int x = x0; x < x1; ++x) {
+        const int a = up[x - 1], b = up[x], c = up[x + 1];
+        const int d = mid[x - 1], f = mid[x + 1];
+        const int g = down[x - 1], hh = down[x], ii = down[x + 1];
+        const int gx = 2 * (f - d) + (c + ii) - (a + g);
+        const int gy = 2 * (hh - b) + (g + ii) - (a + c);
+        const int code = directionCode(gx, gy);
+        dir[x] = code;
+        // The gradient projected on the direction of its code, in
+        // twentieths: 20 along the axes (20 g / 10 = 2 g), 14 (2 x 7) on
+        // the diagonals.
+        const int straight = code == 1 ? -gx : code == 3 ? -gy : code == 5 ? gx : gy;
+        const int diagonal = code == 2 ? -gx - gy : code == 4 ? gx - gy : code == 6 ? gx + gy : gy - gx;
+        mag[x] = (code & 1) ? 2 * straight : 14 * diagonal / 10;
+        if (Components) {
+            gyOut[x] = gy;
+            gxOut[x] = gx;
+        }
+    }
+}
+
+FIT_ROW_KERNEL
+void sobelRow(const int32_t* up, const int32_t* mid, const int32_t* down, int x0, int x1, int32_t* mag, int32_t* dir)
+{
+    sobelRowBody<false>(up, mid, down, x0, x1, mag, dir, nullptr, nullptr);
+}
+
+FIT_ROW_KERNEL
+void sobelRowComponents(const int32_t* up, const int32_t* mid, const int32_t* down, int x0, int x1, int32_t* mag,
+                        int32_t* dir, int32_t* gyOut, int32_t* gxOut)
+{
+    sobelRowBody<true>(up, mid, down, x0, x1, mag, dir, gyOut, gxOut);
+}
+
+// One row of the non-maximum suppression: the pair of neighbours along a
+// code is read from the rows above and below as whole rows (codes 1 and 5
+// the row itself, 3 and 7 straight up and down, 2 and 6 up-left and
+// down-right, 4 and 8 up-right and down-left), so nothing is gathered.
+template <bool Strict>
+inline void suppressRowBody(const int32_t* __restrict up, const int32_t* __restrict mid,
+                            const int32_t* __restrict down, const int32_t* __restrict dir, int x0, int x1,
+                            int threshold, int32_t* __restrict out)
+{
+    for (int x = x0; x < x1; ++x) {
+        const int m = mid[x];
+        const int code = dir[x];
+        const int pair = code & 3;
+        const int na = pair == 1 ? mid[x - 1] : pair == 3 ? up[x] : pair == 2 ? up[x - 1] : up[x + 1];
+        const int nb = pair == 1 ? mid[x + 1] : pair == 3 ? down[x] : pair == 2 ? down[x + 1] : down[x - 1];
+        const int valid = static_cast<unsigned>(code - 1) < 8u;
+        const int beaten = Strict ? ((na >= m) | (nb >= m)) : ((m < na) | (m < nb));
+        out[x] = ((m >= threshold) & valid & (beaten ^ 1)) ? code : 0;
+    }
+}
+
+FIT_ROW_KERNEL
+void suppressRow(const int32_t* up, const int32_t* mid, const int32_t* down, const int32_t* dir, int x0, int x1,
+                 int threshold, int32_t* out)
+{
+    suppressRowBody<false>(up, mid, down, dir, x0, x1, threshold, out);
+}
+
+FIT_ROW_KERNEL
+void suppressRowStrict(const int32_t* up, const int32_t* mid, const int32_t* down, const int32_t* dir, int x0,
+                       int x1, int threshold, int32_t* out)
+{
+    suppressRowBody<true>(up, mid, down, dir, x0, x1, threshold, out);
+}
+
+// One row of a 3x3 smoothing with weights for the diagonal, edge and
+// centre neighbours, columns 1 ... w - 2; the ends are copied.
+FIT_ROW_KERNEL
+void smoothRow(const int32_t* __restrict up, const int32_t* __restrict mid, const int32_t* __restrict down, int w,
+               int diagonal, int edge, int centre, int divisor, int32_t* __restrict out)
+{
+    out[0] = mid[0];
+    for (int x = 1; x < w - 1; ++x) {
+        const int diag = up[x - 1] + up[x + 1] + down[x - 1] + down[x + 1];
+        const int cross = up[x] + down[x] + mid[x - 1] + mid[x + 1];
+        out[x] = (diagonal * diag + edge * cross + centre * mid[x]) / divisor;
+    }
+    if (w > 1)
+        out[w - 1] = mid[w - 1];
+}
+
+// A 3x3 smoothing; the one-pixel border is copied from the source.
 int smooth3x3(const FitPlane* source, FitPlane* destination, int diagonal, int edge, int centre, int divisor)
 {
     const int w = source->width, h = source->height;
     destination->takeHead(*source);
+    if (w <= 0)
+        return 0;
     const int32_t* s = source->pixels();
     int32_t* d = destination->pixels();
     fitForRows(0, h, w * h, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            for (int x = 0; x < w; ++x) {
-                const int i = y * w + x;
-                if (y == 0 || x == 0 || y == h - 1 || x == w - 1) {
-                    d[i] = s[i];
-                    continue;
-                }
-                const int diag = s[i - w - 1] + s[i - w + 1] + s[i + w - 1] + s[i + w + 1];
-                const int cross = s[i - w] + s[i + w] + s[i - 1] + s[i + 1];
-                d[i] = (diagonal * diag + edge * cross + centre * s[i]) / divisor;
+            const size_t row = static_cast<size_t>(y) * w;
+            if (y == 0 || y == h - 1) {
+                std::copy(s + row, s + row + w, d + row);
+                continue;
             }
+            smoothRow(s + row - w, s + row, s + row + w, w, diagonal, edge, centre, divisor, d + row);
         }
     });
     return 0;
+}
+
+// One row of the 5x5 Gaussian with a kernel symmetric in rows and columns:
+// mirrored pixels are summed first, the same integer sum in fewer
+// multiplications. r0 ... r4 are the rows y - 2 ... y + 2.
+FIT_ROW_KERNEL
+void gaussianRowSymmetric(const int32_t* __restrict r0, const int32_t* __restrict r1, const int32_t* __restrict r2,
+                          const int32_t* __restrict r3, const int32_t* __restrict r4, int w, const int32_t* weights,
+                          int32_t* __restrict out)
+{
+    const int a0 = weights[0], a1 = weights[1], a2 = weights[2];
+    const int b0 = weights[5], b1 = weights[6], b2 = weights[7];
+    const int c0 = weights[10], c1 = weights[11], c2 = weights[12];
+    for (int x = 2; x < w - 2; ++x) {
+        const int outer0 = r0[x - 2] + r0[x + 2] + r4[x - 2] + r4[x + 2];
+        const int outer1 = r0[x - 1] + r0[x + 1] + r4[x - 1] + r4[x + 1];
+        const int outer2 = r0[x] + r4[x];
+        const int inner0 = r1[x - 2] + r1[x + 2] + r3[x - 2] + r3[x + 2];
+        const int inner1 = r1[x - 1] + r1[x + 1] + r3[x - 1] + r3[x + 1];
+        const int inner2 = r1[x] + r3[x];
+        const int mid0 = r2[x - 2] + r2[x + 2], mid1 = r2[x - 1] + r2[x + 1];
+        const int sum = a0 * outer0 + a1 * outer1 + a2 * outer2 + b0 * inner0 + b1 * inner1 + b2 * inner2 +
+                        c0 * mid0 + c1 * mid1 + c2 * r2[x];
+        out[x] = sum / 159;
+    }
 }
 
 // Downscaling by blocks of size x size pixels (size 2 or 4); in place too,
@@ -139,26 +255,8 @@ int fitGaussian5x5(const FitPlane* source, FitPlane* destination, const int32_t*
         for (int y = y0; y < y1; ++y) {
             int32_t* out = d + y * w;
             if (symmetric) {
-                const int32_t* r0 = s + (y - 2) * w;
-                const int32_t* r1 = s + (y - 1) * w;
-                const int32_t* r2 = s + y * w;
-                const int32_t* r3 = s + (y + 1) * w;
-                const int32_t* r4 = s + (y + 2) * w;
-                const int a0 = weights[0], a1 = weights[1], a2 = weights[2];
-                const int b0 = weights[5], b1 = weights[6], b2 = weights[7];
-                const int c0 = weights[10], c1 = weights[11], c2 = weights[12];
-                for (int x = 2; x < w - 2; ++x) {
-                    const int outer0 = r0[x - 2] + r0[x + 2] + r4[x - 2] + r4[x + 2];
-                    const int outer1 = r0[x - 1] + r0[x + 1] + r4[x - 1] + r4[x + 1];
-                    const int outer2 = r0[x] + r4[x];
-                    const int inner0 = r1[x - 2] + r1[x + 2] + r3[x - 2] + r3[x + 2];
-                    const int inner1 = r1[x - 1] + r1[x + 1] + r3[x - 1] + r3[x + 1];
-                    const int inner2 = r1[x] + r3[x];
-                    const int mid0 = r2[x - 2] + r2[x + 2], mid1 = r2[x - 1] + r2[x + 1];
-                    const int sum = a0 * outer0 + a1 * outer1 + a2 * outer2 + b0 * inner0 + b1 * inner1 +
-                                    b2 * inner2 + c0 * mid0 + c1 * mid1 + c2 * r2[x];
-                    out[x] = sum / 159;
-                }
+                const int32_t* r2 = s + static_cast<size_t>(y) * w;
+                gaussianRowSymmetric(r2 - 2 * w, r2 - w, r2, r2 + w, r2 + 2 * w, w, weights, out);
                 continue;
             }
             for (int x = 2; x < w - 2; ++x) {
@@ -186,45 +284,48 @@ int fitSmooth3x3Narrow(const FitPlane* source, FitPlane* destination)
 
 int fitSobel(const FitPlane* source, FitPlane* magnitude, FitPlane* direction, FitPlane* vertical, FitPlane* horizontal)
 {
+    return fitSobelRegion(source, magnitude, direction, vertical, horizontal, 0, source->width, 0, source->height);
+}
+
+int fitSobelRegion(const FitPlane* source, FitPlane* magnitude, FitPlane* direction, FitPlane* vertical,
+                   FitPlane* horizontal, int x0, int x1, int y0, int y1)
+{
     const int w = source->width, h = source->height;
     const bool components = vertical && horizontal;
+    const bool whole = x0 <= 0 && y0 <= 0 && x1 >= w && y1 >= h;
     magnitude->takeHead(*source);
     direction->takeHead(*source);
-    fitClearBorder(direction, 2);
-    fitClearBorder(magnitude, 2);
     if (components) {
         vertical->takeHead(*source);
         horizontal->takeHead(*source);
-        // The border carries no gradient, not the values of an earlier image.
-        fitClearBorder(vertical, 2);
-        fitClearBorder(horizontal, 2);
     }
+    if (whole) {
+        fitClearBorder(direction, 2);
+        fitClearBorder(magnitude, 2);
+        if (components) {
+            // The border carries no gradient, not the values of an earlier image.
+            fitClearBorder(vertical, 2);
+            fitClearBorder(horizontal, 2);
+        }
+    }
+    // The pixels at least 2 from each edge, inside the region.
+    const int cx0 = std::max(x0, 2), cx1 = std::min(x1, w - 2);
+    const int cy0 = std::max(y0, 2), cy1 = std::min(y1, h - 2);
+    if (cx1 <= cx0 || cy1 <= cy0)
+        return 0;
     const int32_t* s = source->pixels();
     int32_t* mag = magnitude->pixels();
     int32_t* dir = direction->pixels();
     int32_t* gyOut = components ? vertical->pixels() : nullptr;
     int32_t* gxOut = components ? horizontal->pixels() : nullptr;
-    fitForRows(2, h - 2, w * h, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            for (int x = 2; x < w - 2; ++x) {
-                const int i = y * w + x;
-                const int a = s[i - w - 1], b = s[i - w], c = s[i - w + 1];
-                const int d = s[i - 1], f = s[i + 1];
-                const int g = s[i + w - 1], hh = s[i + w], ii = s[i + w + 1];
-                const int gx = 2 * (f - d) + (c + ii) - (a + g);
-                const int gy = 2 * (hh - b) + (g + ii) - (a + c);
-                const int code = directionCode(gx, gy);
-                dir[i] = code;
-                // The gradient projected on the direction of its code, in
-                // twentieths: 20 along the axes, 14 (2 x 7) on the diagonals.
-                const int straight = code == 1 ? -gx : code == 3 ? -gy : code == 5 ? gx : gy;
-                const int diagonal = code == 2 ? -gx - gy : code == 4 ? gx - gy : code == 6 ? gx + gy : gy - gx;
-                mag[i] = ((code & 1) ? 20 * straight : 14 * diagonal) / 10;
-                if (gyOut) {
-                    gyOut[i] = gy;
-                    gxOut[i] = gx;
-                }
-            }
+    fitForRows(cy0, cy1, (cx1 - cx0) * (cy1 - cy0), [&](int r0, int r1) {
+        for (int y = r0; y < r1; ++y) {
+            const size_t row = static_cast<size_t>(y) * w;
+            const int32_t* mid = s + row;
+            if (components)
+                sobelRowComponents(mid - w, mid, mid + w, cx0, cx1, mag + row, dir + row, gyOut + row, gxOut + row);
+            else
+                sobelRow(mid - w, mid, mid + w, cx0, cx1, mag + row, dir + row);
         }
     });
     return 0;
@@ -234,28 +335,32 @@ namespace {
 
 // Keeps the direction code of pixels whose magnitude reaches the threshold
 // and is a maximum along their direction; with strict set, an equal
-// neighbour suppresses too.
-int suppress(const FitPlane* magnitude, const FitPlane* direction, FitPlane* destination, int threshold, bool strict)
+// neighbour suppresses too. Only the region's pixels (at least 3 from each
+// edge) are written; the border is cleared when the region is the whole plane.
+int suppress(const FitPlane* magnitude, const FitPlane* direction, FitPlane* destination, int threshold, bool strict,
+             int x0, int x1, int y0, int y1)
 {
     if (magnitude->width != direction->width || magnitude->height != direction->height)
         return -1;
     const int w = magnitude->width, h = magnitude->height;
     destination->takeHead(*magnitude);
-    fitClearBorder(destination, 3);
+    if (x0 <= 0 && y0 <= 0 && x1 >= w && y1 >= h)
+        fitClearBorder(destination, 3);
+    const int cx0 = std::max(x0, 3), cx1 = std::min(x1, w - 3);
+    const int cy0 = std::max(y0, 3), cy1 = std::min(y1, h - 3);
+    if (cx1 <= cx0 || cy1 <= cy0)
+        return 0;
     const int32_t* mag = magnitude->pixels();
     const int32_t* dir = direction->pixels();
     int32_t* out = destination->pixels();
-    fitForRows(3, h - 3, w * h, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            for (int x = 3; x < w - 3; ++x) {
-                const int i = y * w + x;
-                const int m = mag[i];
-                const int code = dir[i];
-                const int o = code >= 1 && code <= 8 ? fitCodeOffset(code, w) : 0;
-                const bool beaten =
-                    strict ? (mag[i + o] >= m || mag[i - o] >= m) : (m < mag[i + o] || m < mag[i - o]);
-                out[i] = (m < threshold || o == 0 || beaten) ? 0 : code;
-            }
+    fitForRows(cy0, cy1, (cx1 - cx0) * (cy1 - cy0), [&](int r0, int r1) {
+        for (int y = r0; y < r1; ++y) {
+            const size_t row = static_cast<size_t>(y) * w;
+            const int32_t* mid = mag + row;
+            if (strict)
+                suppressRowStrict(mid - w, mid, mid + w, dir + row, cx0, cx1, threshold, out + row);
+            else
+                suppressRow(mid - w, mid, mid + w, dir + row, cx0, cx1, threshold, out + row);
         }
     });
     return 0;
@@ -265,7 +370,13 @@ int suppress(const FitPlane* magnitude, const FitPlane* direction, FitPlane* des
 
 int fitSuppressNonMaxima(const FitPlane* magnitude, const FitPlane* direction, FitPlane* destination, int threshold)
 {
-    return suppress(magnitude, direction, destination, threshold, false);
+    return suppress(magnitude, direction, destination, threshold, false, 0, magnitude->width, 0, magnitude->height);
+}
+
+int fitSuppressNonMaximaRegion(const FitPlane* magnitude, const FitPlane* direction, FitPlane* destination,
+                               int threshold, int x0, int x1, int y0, int y1)
+{
+    return suppress(magnitude, direction, destination, threshold, false, x0, x1, y0, y1);
 }
 
 int fitGradient(const FitPlane* source, FitContext* context, int mode, bool directionOnly)
@@ -293,5 +404,6 @@ int fitEdgePlane(const FitPlane* source, FitContext* context, int threshold, int
     const int rc = fitGradient(source, context, mode, false);
     if (rc != 0)
         return rc;
-    return suppress(context->planes[5], context->planes[4], context->planes[6], threshold, true);
+    const FitPlane* m = context->planes[5];
+    return suppress(m, context->planes[4], context->planes[6], threshold, true, 0, m->width, 0, m->height);
 }

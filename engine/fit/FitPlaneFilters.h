@@ -13,6 +13,16 @@
 
 #include <algorithm>
 
+// Row kernels built twice, for the base instruction set and for AVX2, and
+// chosen when the library loads. Only for integer arithmetic and exact
+// floating-point operations (no contraction into fused multiply-adds is
+// enabled), so both versions give the same values.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#define FIT_ROW_KERNEL __attribute__((target_clones("avx2", "default")))
+#else
+#define FIT_ROW_KERNEL
+#endif
+
 // Planes of at least this many pixels (whole frames, not the crops of the
 // analysers' workers) are processed in bands of rows on OpenCV's threads.
 constexpr int kFitParallelPixels = 1 << 20;
@@ -61,6 +71,14 @@ int fitSobel(const FitPlane* source, FitPlane* magnitude, FitPlane* direction, F
              FitPlane* horizontal);
 int fitSuppressNonMaxima(const FitPlane* magnitude, const FitPlane* direction, FitPlane* destination,
                          int threshold);
+// The same over the columns x0 ... x1 - 1 of the rows y0 ... y1 - 1 only: the
+// heads are written as by the whole operation, the pixels outside the region
+// (and its border, unless the region is the whole plane) are left alone.
+// The outputs must not be the source.
+int fitSobelRegion(const FitPlane* source, FitPlane* magnitude, FitPlane* direction, FitPlane* vertical,
+                   FitPlane* horizontal, int x0, int x1, int y0, int y1);
+int fitSuppressNonMaximaRegion(const FitPlane* magnitude, const FitPlane* direction, FitPlane* destination,
+                               int threshold, int x0, int x1, int y0, int y1);
 // Smoothing (mode 0 none, 2 narrow 3x3, 3 Gaussian 5x5, other 3x3) into
 // plane 1, then Sobel into planes 5 (magnitude), 4 (direction) and, unless
 // directionOnly is set after a smoothing step, 2 (gy) and 3 (gx).

@@ -71,7 +71,8 @@ bool fitScratchChainsInit(FitContext* context, ScratchChains& chains)
                         sizeof(ScratchChain*) * kMaxScratchChains + sizeof(int32_t) * kMaxScratchPoints;
     if (need > static_cast<size_t>(context->scratchSize))
         return false;
-    std::memset(at, 0, static_cast<size_t>(context->scratchSize));
+    // Every store, record, list and work entry is written before it is
+    // read, so the block needs no clearing.
     chains.store = reinterpret_cast<ScratchPoint*>(at);
     at += sizeof(ScratchPoint) * kMaxScratchPoints;
     chains.records = reinterpret_cast<ScratchChain*>(at);

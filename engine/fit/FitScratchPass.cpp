@@ -312,6 +312,24 @@ int fitScratchProfiles(FitContext* context, float radius, float cx, float cy, bo
     return 0;
 }
 
+FitScratchReach fitScratchReach(const FitPlane* plane, float cx, float cy, int claddingNm)
+{
+    const int w = plane->width, h = plane->height;
+    const int nmRounded = rnd(plane->nmPerPixel);
+    if (!(cx >= 0 && cx <= w && cy >= 0 && cy <= h) || nmRounded <= 0)
+        return {0, 0, 0, 0, 0, 0};
+    const float radius = static_cast<float>(claddingNm / nmRounded) * 0.5f;
+    const Box box = scratchBox(rnd(cx), rnd(cy), rnd(radius), w, h);
+    // Cross-section walks stay inside the disc and so inside the box; the
+    // sub-pixel look-ups reach one step further. A chain looks at most 9
+    // pixels (7 predicted, 2 across) beyond the last point it holds, which
+    // lies within 0.9 of the radius.
+    constexpr int kGradientMargin = 3, kChainMargin = 12;
+    return {std::max(box.x0 - kGradientMargin, 0), std::min(box.x1 + kGradientMargin, w),
+            std::max(box.y0 - kGradientMargin, 0), std::min(box.y1 + kGradientMargin, h),
+            std::max(box.y0 - kChainMargin, 0),    std::min(box.y1 + kChainMargin, h)};
+}
+
 int fitFindScratches(FitContext* context, float cx, float cy, int coreNm, int claddingNm, float scratchSensitivity,
                      bool darkScratches, int curveType)
 {
@@ -330,13 +348,20 @@ int fitFindScratches(FitContext* context, float cx, float cy, int coreNm, int cl
     const int cxr = rnd(cx), cyr = rnd(cy);
     const float nm = p[5]->nmPerPixel;
 
+    fitForgetWorkPlanes(context); // planes 10 to 12 hold widths, angles and chains
     ScratchChains chains{};
     if (!fitScratchChainsInit(context, chains))
         return kFitFailed;
     chains.nmPerPixel = nm;
+    // Plane 10 is cleared whole: the particle pass reads its wall marks
+    // anywhere. The others only where this pass reads them.
+    const FitScratchReach reach = fitScratchReach(p[5], cx, cy, claddingNm);
     for (int k = 8; k <= 12; ++k) {
         p[k]->takeHead(*p[5]);
-        std::memset(p[k]->pixels(), 0, sizeof(int32_t) * static_cast<size_t>(w) * h);
+        const size_t begin = k == 10 ? 0 : static_cast<size_t>(reach.rowBegin) * w;
+        const size_t end = k == 10 ? static_cast<size_t>(w) * h : static_cast<size_t>(reach.rowEnd) * w;
+        if (end > begin)
+            std::memset(p[k]->pixels() + begin, 0, sizeof(int32_t) * (end - begin));
     }
     context->lossesLogged = 0;
     fitScratchProfiles(context, radius, cx, cy, darkScratches, z);

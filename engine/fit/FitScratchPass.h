@@ -7,6 +7,17 @@
 #include "FitContext.h"
 #include "FitScratchLines.h"
 
+// Where the pass reads, in columns x0 ... x1 - 1 and rows y0 ... y1 - 1 of
+// the plane: the gradient planes (2 to 5) within the cladding's box and a few
+// pixels more, the profile and chain planes (8, 9, 11, 12) in whole rows
+// around it (chains are followed a few pixels beyond the profile points,
+// across a row end too). Empty when the pass would not run.
+struct FitScratchReach {
+    int x0, x1, y0, y1;     // gradient planes
+    int rowBegin, rowEnd;   // profile and chain planes
+};
+FitScratchReach fitScratchReach(const FitPlane* plane, float cx, float cy, int claddingNm);
+
 // 0, or -1 when the centre lies outside the image (nothing done).
 int fitFindScratches(FitContext* context, float cx, float cy, int coreNm, int claddingNm, float scratchSensitivity,
                      bool darkScratches, int curveType);

@@ -8,13 +8,13 @@
 #include <cstring>
 #include <new>
 
-ZHFitAnalysis::ZHFitAnalysis(int capacity)
+ZHFitAnalysis::ZHFitAnalysis(int capacity) : FitAnalyserOwner(static_cast<ZHFiberAnalysis&>(*this))
 {
     m_context = fitCreateContext(capacity);
     if (!m_context)
         return;
     try {
-        m_labels.reset(new int32_t[static_cast<size_t>(capacity)]);
+        m_labels.reset(new int32_t[static_cast<size_t>(capacity)]());
     } catch (...) {
         fitFreeContext(m_context);
         m_context = nullptr;
@@ -145,7 +145,15 @@ int ZHFitAnalysis::analyzeFerrule(int fiberType, const ZH_AnalysisSettings* sett
         return ZH_ANALYSER_BAD_ARGUMENT;
     if (fitValid(m_context)) {
         m_context->defects->reset();
-        std::fill_n(m_labels.get(), m_context->capacity, 0);
+        // Every label becomes 0. Beyond what passes wrote they are 0 already,
+        // and a pass that runs rewrites those of the image.
+        const bool passRuns =
+            !list.empty() && fitParamsInRange(fitParamsFromSettings(*settings, fiberType, true));
+        const int from = passRuns ? std::max(m_context->planes[0]->pixelCount(), 0) : 0;
+        const int to = passRuns ? m_labelsWritten : m_context->capacity;
+        if (to > from)
+            std::fill(m_labels.get() + from, m_labels.get() + to, 0);
+        m_labelsWritten = passRuns ? std::min(m_labelsWritten, from) : 0;
     }
     if (list.empty())
         return ZH_ANALYSER_NOTHING_FOUND;
@@ -171,5 +179,7 @@ int ZHFitAnalysis::runPass(int fiberType, const ZH_AnalysisSettings& s, ResultLi
     // The pass's own result stays here: what it found is in the records.
     FitParams pass = params;
     fitAnalyse(m_context, &pass, &summary, m_labels.get());
+    if (fitValid(m_context))
+        m_labelsWritten = std::max(m_labelsWritten, m_context->planes[0]->pixelCount());
     return ZH_ANALYSER_OK;
 }

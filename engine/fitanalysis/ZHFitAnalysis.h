@@ -3,12 +3,12 @@
 // image, finds claddings, runs the ferrule and cladding passes, blends a
 // second exposure into the working image and hands the working image out.
 #pragma once
-#include "FitContext.h"
+#include "FitAnalyserOwner.h"
 #include "ZHFiberAnalysis.h"
 
 #include <memory>
 
-class ZHFitAnalysis : public ZHFiberAnalysis, public FitOwner {
+class ZHFitAnalysis : public ZHFiberAnalysis, public FitAnalyserOwner {
 public:
     // A context of capacity pixels. When it cannot be made the analyser is
     // unusable (valid() is false); a labels array that cannot be allocated
@@ -27,7 +27,6 @@ public:
     int analyzeCladding(int fiberType, const ZH_AnalysisSettings* settings, ResultList& list) override;
 
     // FitOwner: what the fit engine reaches through the context.
-    ZHFiberAnalysis& fitAnalysis() override { return *this; }
     ResultList* fitCurrentList() override { return m_currentList; }
     float fitNmPerPixel() const override { return m_nmPerPixel; }
 
@@ -39,6 +38,7 @@ private:
 
     FitContext* m_context = nullptr;
     std::unique_ptr<int32_t[]> m_labels;
+    int m_labelsWritten = 0; // labels from 0 on that a pass may have made non-zero
     ResultList* m_currentList = nullptr;
     float m_nmPerPixel = 450.0f;
 };

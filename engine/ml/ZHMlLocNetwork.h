@@ -18,8 +18,6 @@
 #include <memory>
 #include <vector>
 
-struct ZHFiberInspector;
-
 // The circle fits that settle a proposed box. Outputs are written only when
 // the fit returns true.
 class CladdingRefiner {
@@ -32,9 +30,6 @@ public:
     virtual bool hough(const cv::Mat& image, const cv::Rect& box, float expectedDiameterPix, float nmPerPixel,
                        float* centerX, float* centerY, float* diameterPix, int medianSize) = 0;
 };
-
-// The refiner over the inspector's ".FITROI" analyser and result list.
-std::unique_ptr<CladdingRefiner> makeInspectorRefiner(ZHFiberInspector& inspector);
 
 namespace zh::ml {
 

@@ -1,6 +1,7 @@
 #include "ZHFiberInspector.h"
 
 #include "EngineLastError.h"
+#include "InspectorRefiner.h"
 #include "PerfLog.h"
 #include "ZHConfiguration.h"
 #include "ZHFitAnalysis.h"

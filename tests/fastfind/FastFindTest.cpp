@@ -119,8 +119,10 @@ TEST_P(FastCladdingFindCase, FindsCentreAndRadius)
                                          uint16_t(k.roi.y), uint16_t(k.roi.width), uint16_t(k.roi.height),
                                          float(radius * 1.01), &x, &y);
     EXPECT_NEAR(found, radius, radius * 0.02);
-    EXPECT_NEAR(x, k.cx, 1.5);
-    EXPECT_NEAR(y, k.cy, 1.5);
+    // The Hough centre is good to about a pixel of the reduced region.
+    const double reducedPixel = k.roi.width > 320 ? k.roi.width / 320.0 : 1.0;
+    EXPECT_NEAR(x, k.cx, 0.5 + reducedPixel);
+    EXPECT_NEAR(y, k.cy, 0.5 + reducedPixel);
 }
 
 // No reduction (300 wide), halved bilinearly (640), reduced by 0.32 with
@@ -150,4 +152,45 @@ TEST(FastCladdingFind, NothingFoundLeavesTheOutputsAlone)
     EXPECT_EQ(fastCladdingFind(px.data(), 640, 480, 0, 0, 640, 480, r * 1.5f, &x, &y), 0.0f);
     EXPECT_EQ(x, 7.0f);
     EXPECT_EQ(y, 8.0f);
+}
+
+// The reduced region maps back pixel centre to pixel centre: over centres
+// spread evenly across one reduced pixel (eight steps each way) the mean
+// error stays within 0.35 px in both directions, for an unreduced region, a
+// halved one (bilinear) and one reduced by 0.32 (nearest neighbours).
+// Mapped back as x / scale they lay 0.56 px to the left (halved) and 0.76 px
+// to the right (0.32).
+TEST(FastCladdingFind, ReducedRegionsMapCentresWithoutBias)
+{
+    struct Reduction {
+        int width, height;
+        double nmPerPixel;
+        cv::Rect roi;
+        double step; // one reduced pixel, in pixels of the frame
+    };
+    for (const Reduction& k : {Reduction{640, 480, 2250.0, {150, 80, 300, 300}, 1.0},
+                               Reduction{1280, 960, 450.0, {320, 160, 640, 640}, 2.0},
+                               Reduction{1280, 960, 450.0, {100, 0, 1000, 960}, 1000.0 / 320.0}}) {
+        double ex = 0, ey = 0;
+        int n = 0;
+        for (int i = 0; i < 8; ++i) {
+            for (int j = 0; j < 8; ++j) {
+                const double cx = k.roi.x + k.roi.width * 0.5 + 3.0 + k.step * i / 8.0;
+                const double cy = k.roi.y + k.roi.height * 0.5 - 2.0 + k.step * j / 8.0;
+                zh::sim::Scene scene = endFace(k.width, k.height, k.nmPerPixel);
+                addFibre(scene, cx, cy);
+                const std::vector<uint8_t> px = zh::sim::render(scene);
+                float x = -1, y = -1;
+                const float r = fastCladdingFind(px.data(), uint16_t(k.width), uint16_t(k.height), uint16_t(k.roi.x),
+                                                 uint16_t(k.roi.y), uint16_t(k.roi.width), uint16_t(k.roi.height),
+                                                 float(scene.umToPx(62.5)), &x, &y);
+                ASSERT_GT(r, 0.0f) << k.roi << " " << i << " " << j;
+                ex += x - cx;
+                ey += y - cy;
+                ++n;
+            }
+        }
+        EXPECT_LT(std::fabs(ex / n), 0.35) << k.roi;
+        EXPECT_LT(std::fabs(ey / n), 0.35) << k.roi;
+    }
 }

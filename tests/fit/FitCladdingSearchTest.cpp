@@ -213,7 +213,7 @@ TEST(FitCladdingSearch, FixedTypesNeedNoSearchAndReportNothing)
     EXPECT_FLOAT_EQ(out[0].y, 120.0f);
     EXPECT_FLOAT_EQ(out[0].diameter, 125000.0f / 450.0f);
 
-    // The brightest spot, at 1/16 scale: the top-left corner of its block.
+    // The brightest spot, at 1/16 scale: the centre of its block.
     zh::sim::Scene spot = endFace(320, 240, 450.0);
     spot.ferruleGrey = 40;
     spot.particles.push_back({200, 100, 20, 250});
@@ -221,7 +221,8 @@ TEST(FitCladdingSearch, FixedTypesNeedNoSearchAndReportNothing)
     ASSERT_EQ(fitFindCladdings(s.get(), kThreshold, 8, 125000, 1, out), 0);
     EXPECT_NEAR(out[0].x, 200, 16);
     EXPECT_NEAR(out[0].y, 100, 16);
-    EXPECT_EQ(static_cast<int>(out[0].x) % 16, 0);
+    EXPECT_FLOAT_EQ(std::fmod(out[0].x - 7.5f, 16.0f), 0.0f);
+    EXPECT_FLOAT_EQ(std::fmod(out[0].y - 7.5f, 16.0f), 0.0f);
     EXPECT_TRUE(owner.list.empty());
 }
 

@@ -3,6 +3,7 @@
 // face under the microscope's axial light.
 #pragma once
 #include "FitAnalyse.h"
+#include "FitAnalyserOwner.h"
 #include "SceneRenderer.h"
 #include "ZHFiberAnalysis.h"
 
@@ -11,8 +12,9 @@
 
 // The analyser side of a context: a result list and a scale, reports through
 // ZHFiberAnalysis::report.
-class TestOwner : public ZHFiberAnalysis, public FitOwner {
+class TestOwner : public ZHFiberAnalysis, public FitAnalyserOwner {
 public:
+    TestOwner() : FitAnalyserOwner(static_cast<ZHFiberAnalysis&>(*this)) {}
     ~TestOwner() override;
     int setImageData(const ZH_Image&) override { return 0; }
     int mergeHdr(const ZH_Image&, float, float, float) override { return 0; }
@@ -22,7 +24,6 @@ public:
     int analyzeFerrule(int, const ZH_AnalysisSettings*, ResultList&) override { return 0; }
     int analyzeCladding(int, const ZH_AnalysisSettings*, ResultList&) override { return 0; }
 
-    ZHFiberAnalysis& fitAnalysis() override { return *this; }
     ResultList* fitCurrentList() override { return &list; }
     float fitNmPerPixel() const override { return nmPerPixel; }
 

@@ -3,6 +3,7 @@
 // working image handed out, and the refinement of a box with ".FITROI".
 #include "CladdingCircles.h"
 #include "FitTestSupport.h"
+#include "InspectorRefiner.h"
 #include "StubAnalysis.h"
 #include "ZHFiberInspector.h"
 #include "ZHFitAnalysis.h"
@@ -226,6 +227,20 @@ TEST(FitAnalysis, BrightestSpotGivesTheCladdingOfType8)
     EXPECT_NEAR(c->centerX, 210.0, 16.0);
     EXPECT_NEAR(c->centerY, 160.0, 16.0);
     EXPECT_FLOAT_EQ(c->diameterPix, 125.0f * 1000.0f / 2250.0f);
+    freeAll(list);
+
+    // A spot filling one block of the reduced plane gives that block's
+    // centre, not its corner.
+    std::fill(frame.data.begin(), frame.data.end(), 20);
+    for (int i = 144; i < 160; ++i)
+        for (int j = 208; j < 224; ++j)
+            frame.at(i, j) = 250;
+    ASSERT_EQ(a.setImageData(frame.image(2250.0f)), 0);
+    ASSERT_EQ(a.findHoles(8, &s, list, 1), 0);
+    ASSERT_EQ(list.size(), 1u);
+    c = reinterpret_cast<ZH_Cladding*>(list[0]);
+    EXPECT_NEAR(c->centerX, 215.5, 0.5);
+    EXPECT_NEAR(c->centerY, 151.5, 0.5);
     freeAll(list);
 }
 

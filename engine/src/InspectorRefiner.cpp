@@ -1,8 +1,24 @@
 // The circle fits of the localisation analyser, over the inspector's own
 // ".FITROI" analyser and the shared Hough search.
+#include "InspectorRefiner.h"
+
 #include "CladdingCircles.h"
 #include "ZHFiberInspector.h"
-#include "ZHMlLocNetwork.h"
+
+static_assert(ZHFiberInspector::kFitRoiPixels == zh::engine::kRefinePixels, "the refinement fits .FITROI");
+
+namespace zh::engine {
+
+bool refineCladdingFit(ZHFiberInspector& inspector, int fiberType, const cv::Mat& image, const cv::Rect& box,
+                       float expectedDiameterPix, float nmPerPixel, float* centerX, float* centerY,
+                       float* diameterPix)
+{
+    ZHFiberAnalysis* fitRoi = inspector.analyser(2);
+    return fitRoi && refineCladdingFitWith(*fitRoi, inspector.results(), fiberType, image, box, expectedDiameterPix,
+                                           nmPerPixel, centerX, centerY, diameterPix);
+}
+
+} // namespace zh::engine
 
 namespace {
 
