@@ -47,13 +47,23 @@ quint16 freePort()
     return server.serverPort();
 }
 
+// The log lines of every thread (the instrument client logs on its own).
+QMutex g_logLock;
 QStringList g_log;
 QtMessageHandler g_previous = nullptr;
 void recordMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
-    g_log << text;
+    {
+        QMutexLocker locker(&g_logLock);
+        g_log << text;
+    }
     if (g_previous)
         g_previous(type, context, text);
+}
+QStringList logLines()
+{
+    QMutexLocker locker(&g_logLock);
+    return g_log;
 }
 
 QString base64Png(int width, int height, int grey)
@@ -234,6 +244,7 @@ private slots:
         clientThread = new QThread;
         client->moveToThread(clientThread);
         clientThread->start();
+        QMutexLocker locker(&g_logLock);
         g_log.clear();
     }
 
@@ -263,7 +274,7 @@ private slots:
         w->startTestBtn->setEnabled(true);
         w->startTestBtn->click();
         QVERIFY(clock.elapsed() >= 2000);
-        QCOMPARE(g_log.filter(QRegularExpression("^state testing \\d+$")).size(), 20);
+        QCOMPARE(logLines().filter(QRegularExpression("^state testing \\d+$")).size(), 20);
         QCOMPARE(w->resultBanner->text(), QString("Cannot start test\nnot in live mode"));
         QVERIFY(w->resultBanner->styleSheet().contains("#4D431A"));
         QCOMPARE(w->startTestBtn->text(), QString("Start Test"));
@@ -510,6 +521,8 @@ private slots:
         connectClient();
         if (abort)
             sim->setAbortTests(true);
+        else
+            sim->setTestPolls(1000000);  // still testing when the link goes
         QProcess* run = startCurl("/apex/mscope/v1/test/run");
         if (!abort) {
             QTRY_VERIFY(requests("POST /olm/mscope/v1/test/start") == 1);
