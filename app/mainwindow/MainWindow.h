@@ -1053,8 +1053,9 @@ private:
 public:
     // The endpoint object of the REST thread (made on that thread).
     RESTRequestListener* createRestListener();
-    // Releases a waiting GET test/run: with an empty errorText the test ended
-    // with its result, else with that error. Nothing when none waits.
+    // The remote test ended: a waiting GET test/run is released with its
+    // result (empty errorText) or with that error, which a later GET
+    // test/result also serves. Nothing is released when none waits.
     void releaseRemoteTestWait(const QString& errorText);
     // The instrument-client branches of slotStartTest and
     // slotCaptureAnalyzeImage.

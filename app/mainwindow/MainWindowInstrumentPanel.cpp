@@ -279,8 +279,8 @@ void MainWindow::slotRavlinConnected(bool connected)
 
     if (microscopeWin && g_ravlinThread && g_ravlinThread->getPendingCommand() == RavlinThread::NetworkError)
         microscopeWin->showDisconnected(microscopeWin->upgradeInProgress ? tr("Upgrade Failed") : QString());
-    // (A waiting REST test run is released by the remote test flow's own
-    // handler of the same signal.)
+    // A lost link ends the remote test: a waiting REST test run is answered.
+    releaseRemoteTestWait(tr("Instrument disconnected"));
     // A start while the watcher runs does nothing.
     comPortThread.start(QThread::InheritPriority);
 }

@@ -70,7 +70,7 @@ void MainWindow::slotPrintReport()
     // New file names for the reports of this press.
     testBaseName = makeTestBaseName();
     printedReports.clear();
-    generateRavlinReports();
+    ravlinReportPath = generateRavlinReports();
 }
 
 void MainWindow::slotReportPrinted(QString path)
