@@ -64,11 +64,8 @@ void zoneRow(int32_t* __restrict zones, int32_t* __restrict labels, int width, d
 void buildZones(FitParticleScan& s, int coreNm, int claddingNm, int outerNm, const FitParams& params)
 {
     FitPlane** p = s.context->planes;
-    const double m = 2.0 * rnd(p[0]->nmPerPixel);
-    const long long coreR = m > 0 ? rnd(coreNm / m) : 0;
-    const long long innerR = m > 0 ? rnd((claddingNm - 4000) / m) : 0;
-    const long long outerEdgeR = m > 0 ? rnd((claddingNm + 4000) / m) : 0;
-    const long long zoneR = m > 0 ? rnd(outerNm / m) : 0;
+    const FitZoneRadii radii = fitZoneRadii(p[0]->nmPerPixel, coreNm, claddingNm, outerNm);
+    const long long coreR = radii.core, innerR = radii.inner, outerEdgeR = radii.outerEdge, zoneR = radii.zone;
     const long long cxr = rnd(s.cx), cyr = rnd(s.cy);
     int32_t* zones = p[8]->pixels();
     int32_t* labels = s.labels->pixels();
@@ -392,6 +389,35 @@ int settleOutline(FitParticleScan& s, Tracer& tracer, const Trace& t, int minLen
 }
 
 } // namespace
+
+FitZoneRadii fitZoneRadii(float nmPerPixel, int coreNm, int claddingNm, int outerNm)
+{
+    const double m = 2.0 * rnd(nmPerPixel);
+    if (!(m > 0))
+        return {0, 0, 0, 0};
+    return {rnd(coreNm / m), rnd((claddingNm - 4000) / m), rnd((claddingNm + 4000) / m), rnd(outerNm / m)};
+}
+
+bool fitCladdingPassReach(const FitPlane* image, float cx, float cy, int coreNm, int claddingNm, int outerNm,
+                          FitRect& reach)
+{
+    const FitZoneRadii r = fitZoneRadii(image->nmPerPixel, coreNm, claddingNm, outerNm);
+    const long long inner = r.inner < 0 ? -r.inner : r.inner;
+    // A closed ring of walls: at least two pixels thick (an 8-neighbour step
+    // changes the distance from the centre by at most 1.42 px) and not cut
+    // by the outer zone.
+    if (!(std::isfinite(cx) && std::isfinite(cy)) || r.outerEdge - inner < 2 || r.zone < r.outerEdge)
+        return false;
+    const long long cxr = rnd(cx), cyr = rnd(cy);
+    // The ring's box and the neighbours looked at around it, kept off the
+    // image border so that no step runs across a row end.
+    const long long half = r.outerEdge + 2;
+    if (cxr - half < 3 || cyr - half < 3 || cxr + half > image->width - 4 || cyr + half > image->height - 4)
+        return false;
+    reach = {static_cast<int>(cxr - half), static_cast<int>(cxr + half + 1), static_cast<int>(cyr - half),
+             static_cast<int>(cyr + half + 1)};
+    return true;
+}
 
 int fitDiscMean(const FitPlane* plane, int diameterNm, float cx, float cy)
 {
