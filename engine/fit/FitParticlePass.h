@@ -81,7 +81,17 @@ struct FitParticleMode {
     bool claddingZones;
     bool outerRing;
     bool ferruleLabels;
+    // A pass over the cladding zones only, whose boundary ring confines it
+    // (fitCladdingPassReach): the zone and label planes are written, and
+    // seeds looked for, in this box only (fitCladdingLabelBox); the rest of
+    // both planes is left as it was. Null: the whole plane.
+    const FitRect* within = nullptr;
 };
+
+// The box of the zone and label planes that a confined cladding pass reads:
+// its reach and the look-ups of the bridging steps (up to four diagonal
+// steps) around it, inside the plane.
+FitRect fitCladdingLabelBox(const FitRect& reach, int width, int height);
 
 // One run over the pass's parameters (sensitivities, fibre and curve type,
 // centre) and sizes.
