@@ -246,12 +246,13 @@ TEST(FitParticlePass, CoreSaturationAndDiscMeans)
 
 } // namespace
 
-// The cladding pass derives its edges only within the boundary ring, on the
-// grounds that no trace, fill or look-up of the pass crosses the ring's
-// walls. Planes filled with strong edges everywhere beforehand must then
-// change nothing against planes derived over the whole image first: spots
-// inside, across and outside the ring, light and dark scratches running
-// far beyond the cladding, a bright patch beside it; at both scales.
+// The cladding pass derives its edges, zones and labels only within the
+// boundary ring's box, on the grounds that no trace, fill or look-up of the
+// pass crosses the ring's walls. Planes filled beforehand with strong edges
+// in the cladding zone, free of labels, must then change no record and no
+// label against planes derived over the whole image first: spots inside,
+// across and outside the ring, light and dark scratches running far beyond
+// the cladding, a bright patch beside it; at both scales.
 TEST(FitParticlePass, CladdingPassReadsOnlyWithinTheBoundaryRing)
 {
     for (double nm : {450.0, 2250.0}) {
@@ -281,9 +282,10 @@ TEST(FitParticlePass, CladdingPassReadsOnlyWithinTheBoundaryRing)
             params.darkScratchDetection = 1;
             FitPlane** p = context->planes;
             if (poisoned) {
-                for (int k = 1; k <= 6; ++k) {
+                for (int k = 1; k <= 9; ++k) {
                     p[k]->takeHead(*p[0]);
-                    std::fill_n(p[k]->pixels(), w * h, k == 4 || k == 6 ? 5 : 900);
+                    const int32_t poison = k == 4 || k == 6 ? 5 : k == 8 ? kZoneCladding : k == 9 ? kLabelFree : 900;
+                    std::fill_n(p[k]->pixels(), w * h, poison);
                 }
             } else {
                 ASSERT_EQ(fitGradient(p[0], context.get(), 3, false), 0);
@@ -309,7 +311,10 @@ TEST(FitParticlePass, CladdingPassReadsOnlyWithinTheBoundaryRing)
                 }
                 text += line;
             }
-            runs.push_back(text + std::to_string(summary.defectCount));
+            long long labelSum = 0;
+            for (size_t i = 0; i < labels.size(); ++i)
+                labelSum += static_cast<long long>(labels[i]) * static_cast<long long>(i % 977 + 1);
+            runs.push_back(text + std::to_string(summary.defectCount) + " " + std::to_string(labelSum));
         }
         EXPECT_NE(runs[0].find('P'), std::string::npos) << nm;
         if (nm < 1000)
