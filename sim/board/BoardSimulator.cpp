@@ -255,6 +255,8 @@ void BoardSimulator::Impl::processLine(uint64_t id, const std::string& line)
     {
         std::lock_guard<std::mutex> g(lock);
         log.push_back(line);
+        if (options.commandSink)
+            options.commandSink(line);
         changed.notify_all();
         faulty = takeFault(line, &rule);
         bool executes = !faulty || rule.kind == Kind::WrongTag || rule.kind == Kind::Late || rule.kind == Kind::Split;

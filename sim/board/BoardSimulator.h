@@ -40,6 +40,9 @@ struct BoardOptions {
     std::array<double, 2> temperatures = {41.5, 38.25};           // TEMP1, TEMP2 in degrees C
     std::array<double, 6> rails = {24.05, 12.01, 1.351, 23.97, 2.502, 3.301}; // VIN 12V 1V35 24V 2V5 3V3
     std::map<std::string, std::string> calibration; // factory calibration store at power-up
+    // Called with every command line as it is received (line end included),
+    // on the serving thread, before the command runs.
+    std::function<void(const std::string&)> commandSink;
 };
 
 struct AxisState {

@@ -50,8 +50,49 @@ std::string optionsLine(const MicroscopeOptions& o)
                      o.lowMagExposureUs, o.lowMagGainDb, o.cameraReferenceExposureUs, o.followStage ? 1.0 : 0.0,
                      o.highMagPanMm, o.highMagScanMm, o.lowMagPanMm, o.lowMagScanMm})
         s += " " + formatDouble(v);
+    if (!o.particles.empty() || !o.scratches.empty()) {
+        s += " " + std::to_string(o.particles.size());
+        for (const FaceParticle& p : o.particles)
+            for (double v : {p.xUm, p.yUm, p.diameterUm, p.grey})
+                s += " " + formatDouble(v);
+        s += " " + std::to_string(o.scratches.size());
+        for (const FaceScratch& f : o.scratches)
+            for (double v : {f.x1Um, f.y1Um, f.x2Um, f.y2Um, f.widthUm, f.grey})
+                s += " " + formatDouble(v);
+    }
     return s + "\n";
 }
+
+namespace {
+
+// The marks after the SCENE line's 17 numbers: a particle count with four
+// numbers each, then a scratch count with six numbers each. False when the
+// counts and the numbers do not agree.
+bool readMarks(const std::vector<double>& v, MicroscopeOptions* o)
+{
+    size_t i = 17;
+    if (i == v.size())
+        return true;
+    const auto count = [&](size_t per) -> long {
+        if (i >= v.size() || v[i] < 0 || v[i] != static_cast<double>(static_cast<long>(v[i])) ||
+            v[i] * static_cast<double>(per) > static_cast<double>(v.size() - i - 1))
+            return -1;
+        return static_cast<long>(v[i++]);
+    };
+    const long particles = count(4);
+    if (particles < 0)
+        return false;
+    for (long k = 0; k < particles; ++k, i += 4)
+        o->particles.push_back({v[i], v[i + 1], v[i + 2], v[i + 3]});
+    const long scratches = count(6);
+    if (scratches < 0)
+        return false;
+    for (long k = 0; k < scratches; ++k, i += 6)
+        o->scratches.push_back({v[i], v[i + 1], v[i + 2], v[i + 3], v[i + 4], v[i + 5]});
+    return i == v.size();
+}
+
+} // namespace
 
 std::string stateLine(const MicroscopeState& st)
 {
@@ -76,14 +117,14 @@ Message parseLine(std::string_view line)
     if (w.empty())
         return m;
     std::vector<double> v;
-    if (w[0] == "SCENE" && numbers(w, 17, &v)) {
+    if (w[0] == "SCENE" && w.size() >= 18 && numbers(w, w.size() - 1, &v) && readMarks(v, &m.options)) {
         MicroscopeOptions& o = m.options;
         double follow = 0;
         double* fields[] = {&o.bestFocusMm, &o.highMagNmPerPixel, &o.lowMagNmPerPixel, &o.highMagBlurPxPerMm,
                             &o.lowMagBlurPxPerMm, &o.highMagLevel, &o.highMagExposureUs, &o.highMagGainDb,
                             &o.lowMagLevel, &o.lowMagExposureUs, &o.lowMagGainDb, &o.cameraReferenceExposureUs,
                             &follow, &o.highMagPanMm, &o.highMagScanMm, &o.lowMagPanMm, &o.lowMagScanMm};
-        for (size_t i = 0; i < v.size(); ++i)
+        for (size_t i = 0; i < 17; ++i)
             *fields[i] = v[i];
         o.followStage = follow != 0;
         m.kind = Message::Kind::Options;

@@ -10,6 +10,17 @@ bool operator==(const MicroscopeState& a, const MicroscopeState& b)
            a.axialLevels == b.axialLevels;
 }
 
+bool operator==(const FaceParticle& a, const FaceParticle& b)
+{
+    return a.xUm == b.xUm && a.yUm == b.yUm && a.diameterUm == b.diameterUm && a.grey == b.grey;
+}
+
+bool operator==(const FaceScratch& a, const FaceScratch& b)
+{
+    return a.x1Um == b.x1Um && a.y1Um == b.y1Um && a.x2Um == b.x2Um && a.y2Um == b.y2Um &&
+           a.widthUm == b.widthUm && a.grey == b.grey;
+}
+
 bool operator==(const MicroscopeOptions& a, const MicroscopeOptions& b)
 {
     return a.bestFocusMm == b.bestFocusMm && a.highMagNmPerPixel == b.highMagNmPerPixel &&
@@ -20,7 +31,7 @@ bool operator==(const MicroscopeOptions& a, const MicroscopeOptions& b)
            a.lowMagGainDb == b.lowMagGainDb && a.cameraReferenceExposureUs == b.cameraReferenceExposureUs &&
            a.followStage == b.followStage && a.highMagPanMm == b.highMagPanMm &&
            a.highMagScanMm == b.highMagScanMm && a.lowMagPanMm == b.lowMagPanMm &&
-           a.lowMagScanMm == b.lowMagScanMm;
+           a.lowMagScanMm == b.lowMagScanMm && a.particles == b.particles && a.scratches == b.scratches;
 }
 
 Scene microscopeScene(const MicroscopeState& state, const MicroscopeOptions& o, int sensorWidth, int sensorHeight,
@@ -64,6 +75,24 @@ Scene microscopeScene(const MicroscopeState& state, const MicroscopeOptions& o, 
     fibre.claddingGrey = 90;
     fibre.coreGrey = 100;
     s.fibres.push_back(fibre);
+    for (const FaceParticle& p : o.particles) {
+        SceneParticle particle;
+        particle.x = cx + s.umToPx(p.xUm);
+        particle.y = cy + s.umToPx(p.yUm);
+        particle.diameterUm = p.diameterUm;
+        particle.grey = p.grey;
+        s.particles.push_back(particle);
+    }
+    for (const FaceScratch& f : o.scratches) {
+        SceneScratch scratch;
+        scratch.x1 = cx + s.umToPx(f.x1Um);
+        scratch.y1 = cy + s.umToPx(f.y1Um);
+        scratch.x2 = cx + s.umToPx(f.x2Um);
+        scratch.y2 = cy + s.umToPx(f.y2Um);
+        scratch.widthPx = s.umToPx(f.widthUm);
+        scratch.grey = f.grey;
+        s.scratches.push_back(scratch);
+    }
 
     double light, referenceLight, exposure, gain;
     if (low) {

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace zh::sim {
 
@@ -25,6 +26,22 @@ struct MicroscopeState {
 };
 bool operator==(const MicroscopeState& a, const MicroscopeState& b);
 inline bool operator!=(const MicroscopeState& a, const MicroscopeState& b) { return !(a == b); }
+
+// Marks on the end face, placed in micrometres from the fibre's centre (x to
+// the right, y down), so that they keep their place and size at either
+// magnification.
+struct FaceParticle {
+    double xUm = 0, yUm = 0;
+    double diameterUm = 5;
+    double grey = 30;
+};
+struct FaceScratch {
+    double x1Um = 0, y1Um = 0, x2Um = 0, y2Um = 0;
+    double widthUm = 1.5;
+    double grey = 200;
+};
+bool operator==(const FaceParticle& a, const FaceParticle& b);
+bool operator==(const FaceScratch& a, const FaceScratch& b);
 
 struct MicroscopeOptions {
     // Focus axis position (mm) at which the end face is sharp.
@@ -54,6 +71,9 @@ struct MicroscopeOptions {
     bool followStage = false;
     double highMagPanMm = 0, highMagScanMm = 0;
     double lowMagPanMm = 0, lowMagScanMm = 0;
+    // Particles and scratches on the end face (none by default).
+    std::vector<FaceParticle> particles;
+    std::vector<FaceScratch> scratches;
 };
 bool operator==(const MicroscopeOptions& a, const MicroscopeOptions& b);
 

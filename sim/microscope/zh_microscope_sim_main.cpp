@@ -3,8 +3,12 @@
 // which a camera stand-in in another process (ZH_MICROSCOPE_LINK_PORT) sees
 // the end face as the board's focus, mirror, lights and trigger make it, and
 // with --fibre-centres where the stage's pan and scan put it.
+// --particle and --scratch put marks on the end face, --log writes every
+// command line the board receives into a file as it arrives.
 //   zh-microscope-sim [--port N] [--link-port N] [--time-scale F] [--best-focus MM]
 //                     [--fibre-centres PAN10X,SCAN10X,PAN2X,SCAN2X]
+//                     [--particle X,Y,DIAMETER[,GREY]]... [--scratch X1,Y1,X2,Y2[,WIDTH[,GREY]]]...
+//                     [--log FILE]
 // Runs until interrupted (SIGINT or SIGTERM).
 #include "MicroscopeLinkServer.h"
 #include "SimProgram.h"
@@ -18,23 +22,28 @@
 
 namespace {
 
-// Four numbers separated by commas: the pan and scan positions (mm) at which
-// the fibre lies in the middle of the high- and of the low-magnification view.
-bool fibreCentresArgument(const std::string& text, zh::sim::MicroscopeOptions* options)
+// Numbers separated by commas; false when one is no number.
+bool numberList(const std::string& text, std::vector<double>* values)
 {
-    std::vector<double> values;
     size_t begin = 0;
     for (;;) {
         const size_t comma = text.find(',', begin);
         auto v = zh::platform::parseDouble(text.substr(begin, comma == std::string::npos ? comma : comma - begin));
         if (!v)
             return false;
-        values.push_back(*v);
+        values->push_back(*v);
         if (comma == std::string::npos)
-            break;
+            return true;
         begin = comma + 1;
     }
-    if (values.size() != 4)
+}
+
+// Four numbers separated by commas: the pan and scan positions (mm) at which
+// the fibre lies in the middle of the high- and of the low-magnification view.
+bool fibreCentresArgument(const std::string& text, zh::sim::MicroscopeOptions* options)
+{
+    std::vector<double> values;
+    if (!numberList(text, &values) || values.size() != 4)
         return false;
     options->followStage = true;
     options->highMagPanMm = values[0];
@@ -44,11 +53,43 @@ bool fibreCentresArgument(const std::string& text, zh::sim::MicroscopeOptions* o
     return true;
 }
 
+// A particle: centre x and y and diameter in micrometres from the fibre's
+// centre, optionally its grey value (dark by default).
+bool particleArgument(const std::string& text, zh::sim::MicroscopeOptions* options)
+{
+    std::vector<double> v;
+    if (!numberList(text, &v) || v.size() < 3 || v.size() > 4 || !(v[2] > 0))
+        return false;
+    zh::sim::FaceParticle p{v[0], v[1], v[2]};
+    if (v.size() == 4)
+        p.grey = v[3];
+    options->particles.push_back(p);
+    return true;
+}
+
+// A scratch: its two ends in micrometres from the fibre's centre, optionally
+// its width in micrometres and its grey value (light by default).
+bool scratchArgument(const std::string& text, zh::sim::MicroscopeOptions* options)
+{
+    std::vector<double> v;
+    if (!numberList(text, &v) || v.size() < 4 || v.size() > 6 || (v.size() >= 5 && !(v[4] > 0)))
+        return false;
+    zh::sim::FaceScratch s{v[0], v[1], v[2], v[3]};
+    if (v.size() >= 5)
+        s.widthUm = v[4];
+    if (v.size() == 6)
+        s.grey = v[5];
+    options->scratches.push_back(s);
+    return true;
+}
+
 int usage()
 {
     std::fprintf(stderr,
                  "usage: zh-microscope-sim [--port N] [--link-port N] [--time-scale F] [--best-focus MM]\n"
                  "                         [--fibre-centres PAN10X,SCAN10X,PAN2X,SCAN2X]\n"
+                 "                         [--particle X,Y,DIAMETER[,GREY]]... [--scratch X1,Y1,X2,Y2[,WIDTH[,GREY]]]...\n"
+                 "                         [--log FILE]\n"
                  "  --port N         board protocol port on 127.0.0.1 (default 8200; 0 takes a free port)\n"
                  "  --link-port N    camera link port on 127.0.0.1 (default 8201; 0 takes a free port)\n"
                  "  --time-scale F   simulated seconds per real second (default 1)\n"
@@ -56,7 +97,14 @@ int usage()
                  "  --fibre-centres PAN10X,SCAN10X,PAN2X,SCAN2X\n"
                  "                   pan and scan positions (mm) that put the fibre in the middle of the\n"
                  "                   high- and the low-magnification view; the end face then moves with\n"
-                 "                   the stage (default: it stays in the middle)\n");
+                 "                   the stage (default: it stays in the middle)\n"
+                 "  --particle X,Y,DIAMETER[,GREY]\n"
+                 "                   a particle on the end face, micrometres from the fibre's centre (x right,\n"
+                 "                   y down), grey value 30 unless given; repeatable\n"
+                 "  --scratch X1,Y1,X2,Y2[,WIDTH[,GREY]]\n"
+                 "                   a scratch between two points (micrometres from the fibre's centre), width\n"
+                 "                   1.5 um and grey value 200 unless given; repeatable\n"
+                 "  --log FILE       writes every command line the board receives into FILE as it arrives\n");
     return 2;
 }
 
@@ -68,6 +116,7 @@ int main(int argc, char** argv)
     int linkPort = 8201;
     zh::sim::BoardOptions board;
     zh::sim::MicroscopeOptions scene;
+    std::string logPath;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (i + 1 >= argc)
@@ -90,9 +139,31 @@ int main(int argc, char** argv)
         } else if (arg == "--fibre-centres") {
             if (!fibreCentresArgument(value, &scene))
                 return usage();
+        } else if (arg == "--particle") {
+            if (!particleArgument(value, &scene))
+                return usage();
+        } else if (arg == "--scratch") {
+            if (!scratchArgument(value, &scene))
+                return usage();
+        } else if (arg == "--log") {
+            logPath = value;
         } else {
             return usage();
         }
+    }
+    FILE* log = nullptr;
+    if (!logPath.empty()) {
+        log = std::fopen(logPath.c_str(), "w");
+        if (!log) {
+            std::fprintf(stderr, "zh-microscope-sim: cannot write %s: %s\n", logPath.c_str(), std::strerror(errno));
+            return 1;
+        }
+        board.commandSink = [log](const std::string& line) {
+            std::fputs(line.c_str(), log);
+            if (line.empty() || line.back() != '\n')
+                std::fputc('\n', log);
+            std::fflush(log);
+        };
     }
     const zh::sim::TerminationSignals termination;
     zh::sim::BoardSimulator sim(board);
@@ -111,5 +182,7 @@ int main(int argc, char** argv)
     termination.wait();
     link.stop();
     sim.stop();
+    if (log)
+        std::fclose(log);
     return 0;
 }

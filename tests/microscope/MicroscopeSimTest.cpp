@@ -19,6 +19,7 @@
 #include <cmath>
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
 #include <cstdio>
 #include <mutex>
 #include <spawn.h>
@@ -298,6 +299,38 @@ TEST_F(Microscope, CameraInAnotherProcessFollowsOverTheLink)
     EXPECT_TRUE(eventually([&] { return link->clients() == 0; }));
 }
 
+TEST(MicroscopeScene, MarksKeepTheirPlaceOnTheEndFaceAtEitherMagnification)
+{
+    MicroscopeOptions o;
+    o.followStage = true;
+    o.highMagPanMm = 10;
+    o.lowMagPanMm = 5;
+    o.particles = {{9, -4.5, 6, 30}};
+    o.scratches = {{-45, 0, 45, 9, 2.25, 210}};
+    zh::sim::MicroscopeState st;
+    st.mirrorIn = false;
+    st.panMm = 10.0045; // the fibre 10 px right of the middle at 450 nm per pixel
+    zh::sim::Scene high = zh::sim::microscopeScene(st, o, 400, 300);
+    ASSERT_EQ(high.particles.size(), 1u);
+    ASSERT_EQ(high.scratches.size(), 1u);
+    EXPECT_NEAR(high.particles[0].x, 210 + 20, 1e-6);
+    EXPECT_NEAR(high.particles[0].y, 150 - 10, 1e-6);
+    EXPECT_EQ(high.particles[0].diameterUm, 6);
+    EXPECT_EQ(high.particles[0].grey, 30);
+    EXPECT_NEAR(high.scratches[0].x1, 210 - 100, 1e-6);
+    EXPECT_NEAR(high.scratches[0].y2, 150 + 20, 1e-6);
+    EXPECT_NEAR(high.scratches[0].widthPx, 5, 1e-9);
+    EXPECT_EQ(high.scratches[0].grey, 210);
+    st.mirrorIn = true;
+    st.panMm = 5;
+    zh::sim::Scene low = zh::sim::microscopeScene(st, o, 400, 300);
+    ASSERT_EQ(low.particles.size(), 1u);
+    EXPECT_NEAR(low.particles[0].x, 200 + 4, 1e-6);
+    EXPECT_NEAR(low.scratches[0].widthPx, 1, 1e-9);
+    // Without marks the end face is clean.
+    EXPECT_TRUE(zh::sim::microscopeScene(st, MicroscopeOptions{}, 400, 300).particles.empty());
+}
+
 TEST(MicroscopeLink, LinesReadBackAsWritten)
 {
     zh::sim::MicroscopeState s;
@@ -318,6 +351,21 @@ TEST(MicroscopeLink, LinesReadBackAsWritten)
     m = zh::sim::link::parseLine(zh::sim::link::optionsLine(o));
     ASSERT_EQ(m.kind, zh::sim::link::Message::Kind::Options);
     EXPECT_EQ(m.options, o);
+    // With marks on the end face, and with scratches only.
+    o.particles = {{-10.5, 4, 6, 30}, {40, -2.25, 5, 25}};
+    o.scratches = {{-30, -30, 30, 20, 1.5, 210}};
+    m = zh::sim::link::parseLine(zh::sim::link::optionsLine(o));
+    ASSERT_EQ(m.kind, zh::sim::link::Message::Kind::Options);
+    EXPECT_EQ(m.options, o);
+    o.particles.clear();
+    m = zh::sim::link::parseLine(zh::sim::link::optionsLine(o));
+    ASSERT_EQ(m.kind, zh::sim::link::Message::Kind::Options);
+    EXPECT_EQ(m.options, o);
+    const std::string plain = " 2.137 450 2250 60 12 80 800 0 80 5000 10 10000 0 0 0 0 0";
+    for (const std::string& bad : {"SCENE" + plain + " 1 1 2 3", "SCENE" + plain + " 0 1 1 2 3 4 5",
+                                  "SCENE" + plain + " 1.5 1 2 3 4 0", "SCENE" + plain + " -1 0",
+                                  "SCENE" + plain + " 0 0 7"})
+        EXPECT_EQ(zh::sim::link::parseLine(bad).kind, zh::sim::link::Message::Kind::Bad) << bad;
     m = zh::sim::link::parseLine(zh::sim::link::pulseLine(12345678901234ull, 0.5));
     ASSERT_EQ(m.kind, zh::sim::link::Message::Kind::Pulse);
     EXPECT_EQ(m.timestampNs, 12345678901234ull);
@@ -337,7 +385,8 @@ TEST(MicroscopeProgram, ServesTheBoardAndTheLinkUntilTerminated)
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     const char* argv[] = {program.c_str(), "--port", "0", "--link-port", "0", "--best-focus", "1.5",
-                          "--fibre-centres", "35.5,3.0,7.5,3.25", nullptr};
+                          "--fibre-centres", "35.5,3.0,7.5,3.25", "--particle", "-10,5,6", "--particle",
+                          "40,0,5,25", "--scratch", "-30,-30,30,20", "--log", "board.log", nullptr};
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char**>(argv), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
@@ -370,6 +419,16 @@ TEST(MicroscopeProgram, ServesTheBoardAndTheLinkUntilTerminated)
     EXPECT_EQ(m.options.highMagScanMm, 3.0);
     EXPECT_EQ(m.options.lowMagPanMm, 7.5);
     EXPECT_EQ(m.options.lowMagScanMm, 3.25);
+    const std::vector<zh::sim::FaceParticle> particles = {{-10, 5, 6, 30}, {40, 0, 5, 25}};
+    EXPECT_EQ(m.options.particles, particles);
+    const std::vector<zh::sim::FaceScratch> scratches = {{-30, -30, 30, 20, 1.5, 200}};
+    EXPECT_EQ(m.options.scratches, scratches);
+
+    // The log holds what the board received, already while it runs.
+    std::ifstream logged("board.log");
+    std::string first;
+    ASSERT_TRUE(std::getline(logged, first));
+    EXPECT_NE(first.find('?'), std::string::npos) << first;
 
     kill(pid, SIGTERM);
     int status = 0;
@@ -380,7 +439,8 @@ TEST(MicroscopeProgram, ServesTheBoardAndTheLinkUntilTerminated)
 
     // A bad argument: the usage and exit code 2.
     const std::pair<const char*, const char*> badArguments[] = {
-        {"--link-port", "70000"}, {"--fibre-centres", "35,3,7"}, {"--fibre-centres", "35,3,7,x"}};
+        {"--link-port", "70000"}, {"--fibre-centres", "35,3,7"}, {"--fibre-centres", "35,3,7,x"},
+        {"--particle", "1,2"}, {"--particle", "1,2,0"}, {"--scratch", "1,2,3"}, {"--scratch", "1,2,3,4,-1"}};
     for (const auto& [option, value] : badArguments) {
         SCOPED_TRACE(std::string(option) + " " + value);
         const char* bad[] = {program.c_str(), option, value, nullptr};
