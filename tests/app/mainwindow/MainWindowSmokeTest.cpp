@@ -7,6 +7,7 @@
 #include "Globals.h"
 #include "MainWindow.h"
 #include "MotorControlWin.h"
+#include "ProgramRunSupport.h"
 #include "ProgramServices.h"
 #include "StartupWin.h"
 #include "Startup.h"
@@ -18,74 +19,16 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr int kTimeLimitMs = 120000;
 
-struct Simulator {
-    pid_t pid = -1;
-    int boardPort = 0;
-    int linkPort = 0;
-};
-
-// Starts zh-microscope-sim on free ports and reads the ports it announces.
-bool startSimulator(Simulator& sim)
-{
-    int out[2];
-    if (pipe(out) != 0)
-        return false;
-    sim.pid = fork();
-    if (sim.pid == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        close(out[0]);
-        close(out[1]);
-        execl(MICROSCOPE_SIM, MICROSCOPE_SIM, "--port", "0", "--link-port", "0", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
-    FILE* stream = fdopen(out[0], "r");
-    char line[256] = {};
-    const bool read = stream && std::fgets(line, sizeof line, stream);
-    if (stream)
-        std::fclose(stream);
-    return read && std::sscanf(line, "zh-microscope-sim board on 127.0.0.1:%d, camera link on 127.0.0.1:%d",
-                               &sim.boardPort, &sim.linkPort) == 2;
-}
-
-// A port of 127.0.0.1 that is free now.
-int freePort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    if (fd >= 0)
-        close(fd);
-    return port;
-}
-
-void stopSimulator(const Simulator& sim)
-{
-    if (sim.pid <= 0)
-        return;
-    kill(sim.pid, SIGTERM);
-    waitpid(sim.pid, nullptr, 0);
-}
+using programrun::Simulator;
+using programrun::stopSimulator;
 
 // The program's own objects; once the main window exists, a timer plays the
 // operator.
@@ -150,7 +93,7 @@ private:
     }
 };
 
-int fail(const char* what, const Simulator& sim)
+int fail(const char* what, Simulator& sim)
 {
     std::fprintf(stderr, "FAIL: %s\n", what);
     stopSimulator(sim);
@@ -162,21 +105,13 @@ int fail(const char* what, const Simulator& sim)
 int main()
 {
     Simulator sim;
-    if (!startSimulator(sim))
+    if (!programrun::startSimulator(sim, MICROSCOPE_SIM))
         return fail("zh-microscope-sim did not start", sim);
-
-    qputenv("ZH_CONTROLLER_ADDRESS", "127.0.0.1");
-    qputenv("ZH_CONTROLLER_PORT", QByteArray::number(sim.boardPort));
-    qputenv("ZH_MICROSCOPE_LINK_PORT", QByteArray::number(sim.linkPort));
-    qputenv("SVS_SDK_BIN_64", CAMERA_SDK_DIR);
-    qputenv("ZH_STREAM_PORT", QByteArray::number(freePort()));
-    for (const char* name : {"GENICAM_GENTL64_PATH", "SVS_GENICAM_ROOT", "SVS_GENICAM_CACHE", "SVS_GENICAM_CLPROTOCOL"})
-        qputenv(name, CAMERA_SDK_DIR);
+    programrun::pointProgramAt(sim, CAMERA_SDK_DIR);
 
     // The working directory is the program folder: the engine finds its
     // models and configuration in its "libs/".
-    const QByteArray binDir = qgetenv("ZH_BIN_DIR");
-    if (binDir.isEmpty() || symlink((binDir + "/libs").constData(), "libs") != 0)
+    if (!programrun::linkDeliverables())
         return fail("the deliverables folder ZH_BIN_DIR/libs cannot be linked", sim);
 
     char program[] = "ZanderhookInspector";
