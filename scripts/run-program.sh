@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Starts the simulated microscope (zh-microscope-sim) on 127.0.0.1 and the
-# program in local mode against it, with the deliverables folder as the
-# program folder; stops the simulator when the program exits. Without a
-# display (DISPLAY unset) the program runs under xvfb-run.
+# Starts the simulated microscope (zh-microscope-sim) on 127.0.0.1 with a
+# fibre that carries particles and a scratch, and the program in local mode
+# against it; stops the simulator when the program exits. The program folder
+# ($ZH_BUILD_DIR/demo) holds the simulated microscope's installation files
+# (sim/microscope/programfolder: profiles, stage calibration, adapters,
+# device-under-test settings, layout) and the deliverables' libs/, so that
+# Start Test runs a whole inspection. Without a display (DISPLAY unset) the
+# program runs under xvfb-run.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZH_BUILD_DIR:-$top/build}
@@ -15,7 +19,9 @@ for f in "$bin/ZanderhookInspector" "$bin/zh-microscope-sim" "$sdk/libSVGenSDK64
   [ -e "$f" ] || { echo "run-program: $f is missing; build first (scripts/build.sh)" >&2; exit 1; }
 done
 
-"$bin/zh-microscope-sim" --port "$board_port" --link-port "$link_port" &
+folder=$top/sim/microscope/programfolder
+mapfile -t scene < <(cat "$folder/stage.args" "$folder/marks.args")
+"$bin/zh-microscope-sim" --port "$board_port" --link-port "$link_port" "${scene[@]}" &
 sim_pid=$!
 trap 'kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true' EXIT
 sleep 0.5
@@ -29,12 +35,18 @@ for v in GENICAM_GENTL64_PATH SVS_GENICAM_ROOT SVS_GENICAM_CACHE SVS_GENICAM_CLP
   export "$v=${!v:-$sdk}"
 done
 
-cd "$bin"
+demo=$build/demo
+rm -rf "$demo"
+mkdir -p "$demo"
+cp -r "$folder/profiles" "$folder/config" "$folder/adapters" "$folder/duts" "$demo/"
+ln -s "$bin/libs" "$demo/libs"
+ln -s "$bin/languages" "$demo/languages"
+cd "$demo"
 if [ -z "${DISPLAY:-}" ]; then
   echo "run-program: no DISPLAY; the program runs under xvfb-run (screen 1920x1080)."
   echo "run-program: to watch it, take a screenshot from another shell, for example"
   echo "  XAUTHORITY=$build/xvfb.auth DISPLAY=:${ZH_XVFB_DISPLAY:-99} import -window root screenshot.png"
-  xvfb-run -n "${ZH_XVFB_DISPLAY:-99}" -f "$build/xvfb.auth" -s "-screen 0 1920x1080x24" ./ZanderhookInspector ZH
+  xvfb-run -n "${ZH_XVFB_DISPLAY:-99}" -f "$build/xvfb.auth" -s "-screen 0 1920x1080x24" "$bin/ZanderhookInspector" ZH
 else
-  ./ZanderhookInspector ZH
+  "$bin/ZanderhookInspector" ZH
 fi
