@@ -14,8 +14,7 @@
 #include "ConfigWin.h"
 #include "Exiv2Tool.h"
 #include "ProfileWin.h"
-#include "ProgramRunSupport.h"
-#include "ProgramServices.h"
+#include "LocalRunSupport.h"
 #include "SequenceTestSupport.h"
 #include "StartupWin.h"
 #include "Startup.h"
@@ -47,19 +46,7 @@ const bool g_marked = qgetenv("ZH_LOCAL_TEST_SCENE") != "clean";
 constexpr char kStation[] = "Bench1";
 // Where the simulator's placement (stage.args) puts the sharp, centred fibre.
 constexpr double kPanHigh = 34.975, kScanHigh = 3.09, kBestFocus = 1.85;
-
 int g_agentPort = 0;
-
-// The arguments of a file of the simulated microscope's program folder, one a line.
-std::vector<std::string> argumentsOf(const char* name)
-{
-    std::vector<std::string> out;
-    std::ifstream in(std::string(PROGRAM_FOLDER) + "/" + name);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty())
-            out.push_back(line);
-    return out;
-}
 
 QStringList boardLog()
 {
@@ -265,199 +252,47 @@ private slots:
     }
 };
 
-namespace {
-
-// The program's own objects; a timer plays the operator: it leaves the
-// launcher, runs the checks above once the window is up, then answers the
-// exit question "Yes".
-class OperatorServices : public ProgramServices
-{
-public:
-    bool launcherLeft = false;
-    bool checked = false;
-    bool exitAnswered = false;
-    bool timedOut = false;
-    int checks = -1;
-
-    MainWindowServices* createMainWindow() override
-    {
-        MainWindowServices* window = ProgramServices::createMainWindow();
-        auto* mainWindow = dynamic_cast<MainWindow*>(window);
-        auto* operatorTimer = new QTimer(mainWindow);
-        QObject::connect(operatorTimer, &QTimer::timeout, mainWindow,
-                         [this, mainWindow, operatorTimer] { step(mainWindow, operatorTimer); });
-        operatorTimer->start(50);
-        QTimer::singleShot(600000, mainWindow, [this] {
-            timedOut = true;
-            QCoreApplication::exit(3);
-        });
-        return window;
-    }
-
-private:
-    void step(MainWindow* window, QTimer* timer)
-    {
-        if (!launcherLeft) {
-            if (window->startupWin->isVisible()) {
-                launcherLeft = true;
-                emit window->startupWin->sigCloseWin();
-            }
-            return;
-        }
-        if (!checked) {
-            if (!window->isVisible() || window->startupWin->isVisible())
-                return;
-            checked = true;
-            timer->stop();
-            LocalInspectionTest test;
-            test.w = window;
-            checks = QTest::qExec(&test, QStringList{"LocalInspectionTest"});
-            timer->start(50);
-            return;
-        }
-        if (exitAnswered)
-            return;
-        if (window->messageBox && window->messageBox->isVisible()) {
-            for (QPushButton* b : window->messageBox->findChildren<QPushButton*>())
-                if (b->text() == "Yes" && b->isVisible()) {
-                    exitAnswered = true;
-                    b->click();
-                    return;
-                }
-            return;
-        }
-        QMetaObject::invokeMethod(window, "promptExit", Qt::QueuedConnection);
-    }
-};
-
-// The simulated agent under a name of its own, which the program finds in
-// the process list.
-pid_t startAgent(int port)
-{
-    const std::string name = "ZhAgentLocalTest-" + std::to_string(getpid()) + ".exe";
-    const std::string path = std::filesystem::current_path().string() + "/" + name;
-    if (symlink((qgetenv("ZH_BIN_DIR") + "/zh-agent-sim").constData(), path.c_str()) != 0)
-        return -1;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int out = ::open("agent.log", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, STDOUT_FILENO);
-        const std::string portText = std::to_string(port);
-        execl(path.c_str(), path.c_str(), "--port", portText.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    qputenv("ZH_AGENT_PROGRAM", path.c_str());
-    qputenv("ZH_AGENT_PORT", QByteArray::number(port));
-    qputenv("ZH_AGENT_UDP_PORT", QByteArray::number(programrun::freePort(SOCK_DGRAM)));
-    return pid;
-}
-
-bool listening(int port)
-{
-    for (int i = 0; i < 100; ++i) {
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(uint16_t(port));
-        const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        close(fd);
-        if (ok)
-            return true;
-        usleep(100000);
-    }
-    return false;
-}
-
-// The names of the threads of this process besides the main thread.
-QStringList otherThreads()
-{
-    QStringList names;
-    std::error_code error;
-    for (auto it = std::filesystem::directory_iterator("/proc/self/task", error);
-         it != std::filesystem::directory_iterator(); ++it) {
-        if (it->path().filename() == std::to_string(getpid()))
-            continue;
-        QFile comm(QString::fromStdString(it->path().string() + "/comm"));
-        names << (comm.open(QIODevice::ReadOnly) ? QString::fromLatin1(comm.readAll()).trimmed() : QString("?"));
-    }
-    return names;
-}
-
-} // namespace
-
 int main()
 {
-    programrun::Simulator sim;
-    pid_t agent = -1;
-    auto fail = [&](const char* what) {
-        std::fprintf(stderr, "FAIL: %s\n", what);
-        programrun::stopSimulator(sim);
-        programrun::stopProcess(agent);
-        return 1;
-    };
+    localrun::LocalRun run;
+    if (!run.start(PROGRAM_FOLDER, MICROSCOPE_SIM, CAMERA_SDK_DIR, g_marked))
+        return run.fail("the simulated microscope, the agent or the program folder did not come up");
+    g_agentPort = run.agentPort;
 
-    // The program folder: the simulated microscope's installation files
-    // and the deliverables' "libs/".
-    std::error_code error;
-    std::filesystem::copy(PROGRAM_FOLDER, ".", std::filesystem::copy_options::recursive, error);
-    if (error || !programrun::linkDeliverables())
-        return fail("the program folder cannot be made");
-
-    std::vector<std::string> args = argumentsOf("stage.args");
-    if (g_marked)
-        for (const std::string& a : argumentsOf("marks.args"))
-            args.push_back(a);
-    args.insert(args.end(), {"--log", "board.log"});
-    if (!programrun::startSimulator(sim, MICROSCOPE_SIM, args))
-        return fail("zh-microscope-sim did not start");
-    programrun::pointProgramAt(sim, CAMERA_SDK_DIR);
-    g_agentPort = programrun::freePort();
-    agent = startAgent(g_agentPort);
-    if (agent <= 0 || !listening(g_agentPort))
-        return fail("zh-agent-sim did not start");
-
-    char program[] = "ZanderhookInspector";
-    char zh[] = "ZH";
-    char* argv[] = {program, zh, nullptr};
-    int argc = 2;
-    OperatorServices services;
-    const int status =
-        zh::startup::runMain(argc, argv, services, "ZanderhookInspector-local-" + std::to_string(getpid()));
+    int checks = -1;
+    localrun::OperatorServices services([&checks](MainWindow* window) {
+        LocalInspectionTest test;
+        test.w = window;
+        checks = QTest::qExec(&test, QStringList{"LocalInspectionTest"});
+    });
+    const int status = run.runProgram(services);
 
     if (services.timedOut)
-        return fail("the program did not end within the time limit");
-    if (services.checks != 0)
-        return fail("the local test's checks failed (see above)");
+        return run.fail("the program did not end within the time limit");
+    if (checks != 0)
+        return run.fail("the local test's checks failed (see above)");
     if (!services.exitAnswered)
-        return fail("the exit question was not asked");
+        return run.fail("the exit question was not asked");
     if (status != 0)
-        return fail("the program ended with a status other than 0");
+        return run.fail("the program ended with a status other than 0");
     // Every thread of the program has ended: the Qt threads carry their
     // class's name (the toolkit's own D-Bus thread ends with the library);
     // the unnamed ones are the libraries' worker pools.
-    QStringList threads = otherThreads();
+    QStringList threads = localrun::otherThreads();
     threads.removeAll("QDBusConnection");
     const QString unnamed = QString::fromLatin1(QByteArray("app_local_inspection").left(15));
     const int pools = threads.removeAll(unnamed);
     std::printf("%d unnamed library threads remain after the exit\n", pools);
     if (!threads.isEmpty())
-        return fail(qPrintable("threads still running after the exit: " + threads.join(", ")));
-    const QStringList traces = QDir(g_tracesDir).entryList({"trace_*.txt"}, QDir::Files);
-    if (traces.size() != 1)
-        return fail("no trace file of the run");
-    QFile trace(g_tracesDir + traces.first());
-    if (!trace.open(QIODevice::ReadOnly))
-        return fail("the trace file does not open");
-    const QList<QByteArray> lines = trace.readAll().trimmed().split('\n');
+        return run.fail(qPrintable("threads still running after the exit: " + threads.join(", ")));
+    const QList<QByteArray> lines = localrun::traceLines();
     if (lines.isEmpty() || !lines.last().contains("exiting ret = 0"))
-        return fail(qPrintable("the trace's last line is not the exit: " + QString::fromUtf8(lines.value(lines.size() - 1))));
+        return run.fail(qPrintable("the trace's last line is not the exit: " + QString::fromUtf8(lines.value(lines.size() - 1))));
     // "Clear Images on Exit": the cache is empty again.
     if (!QDir(g_cacheDir).entryList(QDir::Files).isEmpty())
-        return fail("the cache still holds files after the exit");
+        return run.fail("the cache still holds files after the exit");
 
-    programrun::stopSimulator(sim);
-    programrun::stopProcess(agent);
+    run.stop();
     std::printf("PASS: the local test on the %s scene\n", g_marked ? "marked" : "clean");
     return 0;
 }
