@@ -42,12 +42,18 @@ qint64 timeOf(const QList<QByteArray>& lines, const char* text, int* from)
 
 } // namespace
 
-int main()
+int main(int, char** argv)
 {
-    qputenv("ZH_DATA_ROOT", "data/");
-    if (qEnvironmentVariableIsEmpty("ZH_BIN_DIR"))
-        qputenv("ZH_BIN_DIR", BIN_DIR);
-    qputenv("ZH_NO_PRIORITY", "1");
+    // The program's folders are fixed before main from ZH_DATA_ROOT: without
+    // it the benchmark starts itself again with "data/" here.
+    if (qEnvironmentVariableIsEmpty("ZH_DATA_ROOT")) {
+        setenv("ZH_DATA_ROOT", "data/", 1);
+        setenv("ZH_NO_PRIORITY", "1", 1);
+        if (qEnvironmentVariableIsEmpty("ZH_BIN_DIR"))
+            setenv("ZH_BIN_DIR", BIN_DIR, 1);
+        execv("/proc/self/exe", argv);
+        return 1;
+    }
     localrun::LocalRun run;
     if (!run.start(PROGRAM_FOLDER, MICROSCOPE_SIM, CAMERA_SDK_DIR, true))
         return run.fail("the simulated microscope, the agent or the program folder did not come up");
