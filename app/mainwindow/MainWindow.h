@@ -1044,13 +1044,19 @@ private:
     // Shows per ring row the saved level of the given index (-1: 0) and sends
     // the seven fields.
     void showRingRows(const int (&sources)[7]);
+    void moveCompleted(QLabel* label, const char* axis, float (MotorControlWin::*position)());
+    void homeCompleted(QLabel* label, const char* axis, float (MotorControlWin::*position)(),
+                       float MotorControlWin::*highCentre, float MotorControlWin::*lowCentre);
+    // The exposure and gain fields show the values, and the camera takes them.
+    void applyCameraValues(int exposure, int gain);
     // ==== end of local test sequence and manual microscope controls
     // ==== remote test flow and REST endpoints (MainWindowRemoteFlow.cpp)
 public:
     // The endpoint object of the REST thread (made on that thread).
     RESTRequestListener* createRestListener();
-    // Releases a waiting GET test/run: with an empty errorText the test ended
-    // with its result, else with that error. Nothing when none waits.
+    // The remote test ended: a waiting GET test/run is released with its
+    // result (empty errorText) or with that error, which a later GET
+    // test/result also serves. Nothing is released when none waits.
     void releaseRemoteTestWait(const QString& errorText);
     // The instrument-client branches of slotStartTest and
     // slotCaptureAnalyzeImage.
@@ -1100,4 +1106,47 @@ public slots:
     void showRavlinResults();
     void slotErrorResult(QString code);
     // ==== end of remote test flow and REST endpoints
+
+    // ==== wiring, dock toggles, full screen, texts and languages
+    // (MainWindowWiring.cpp, MainWindowDocks.cpp, MainWindowTexts.cpp)
+public:
+    // Applies every translatable text of the window again (after a
+    // language change), ending with the launcher's tiles.
+    void retranslateUi();
+    // Applies the geometry and dock state kept by the last entry into full
+    // screen (a missing or damaged entry changes nothing).
+    void restoreWindowSettings();
+    // The View actions' toggled signals to the dock toggles.
+    void connectDockToggles();
+    // The View actions of the seven docks, in the order in which full
+    // screen unchecks them, and their docks in the same order.
+    QList<QAction*> dockActions() const;
+    QList<DockWidget*> dockPanels() const;
+
+public slots:
+    void toggleInstrumentWin(bool show);
+    void toggleDUTWin(bool show);
+    void toggleMiniMapWin(bool show);
+    void toggleImagesWin(bool show);
+    void toggleFullWin(bool show);
+    void toggleResultWin(bool show);
+    void toggleStreamWin(bool show);
+    // Checks "Full Screen" exactly when no dock action but MiniMap's is
+    // checked, without running the full-screen slot.
+    void checkFullScreenMode();
+    void toggleFullScreen(bool on);
+    void slotSetInstrumentMode();
+    void slotSetDUTMode();
+    void slotShowSettings(bool on);
+    void slotLanguageChanged(QString name);
+    void slotDatabaseChanged();
+
+private:
+    void showDock(DockWidget* dock, bool show);
+    // Whether showing one of the instrument and DUT docks hides the other.
+    bool docksExclusive() const;
+    void setPartnerDock(QAction* partner, bool checked);
+    bool enteringFullScreen = false;
+    bool syncingPartnerDock = false;
+    // ==== end of wiring, dock toggles, full screen, texts and languages
 };
