@@ -1053,8 +1053,9 @@ private:
 public:
     // The endpoint object of the REST thread (made on that thread).
     RESTRequestListener* createRestListener();
-    // Releases a waiting GET test/run: with an empty errorText the test ended
-    // with its result, else with that error. Nothing when none waits.
+    // The remote test ended: a waiting GET test/run is released with its
+    // result (empty errorText) or with that error, which a later GET
+    // test/result also serves. Nothing is released when none waits.
     void releaseRemoteTestWait(const QString& errorText);
     // The instrument-client branches of slotStartTest and
     // slotCaptureAnalyzeImage.
@@ -1104,4 +1105,47 @@ public slots:
     void showRavlinResults();
     void slotErrorResult(QString code);
     // ==== end of remote test flow and REST endpoints
+
+    // ==== wiring, dock toggles, full screen, texts and languages
+    // (MainWindowWiring.cpp, MainWindowDocks.cpp, MainWindowTexts.cpp)
+public:
+    // Applies every translatable text of the window again (after a
+    // language change), ending with the launcher's tiles.
+    void retranslateUi();
+    // Applies the geometry and dock state kept by the last entry into full
+    // screen (a missing or damaged entry changes nothing).
+    void restoreWindowSettings();
+    // The View actions' toggled signals to the dock toggles.
+    void connectDockToggles();
+    // The View actions of the seven docks, in the order in which full
+    // screen unchecks them, and their docks in the same order.
+    QList<QAction*> dockActions() const;
+    QList<DockWidget*> dockPanels() const;
+
+public slots:
+    void toggleInstrumentWin(bool show);
+    void toggleDUTWin(bool show);
+    void toggleMiniMapWin(bool show);
+    void toggleImagesWin(bool show);
+    void toggleFullWin(bool show);
+    void toggleResultWin(bool show);
+    void toggleStreamWin(bool show);
+    // Checks "Full Screen" exactly when no dock action but MiniMap's is
+    // checked, without running the full-screen slot.
+    void checkFullScreenMode();
+    void toggleFullScreen(bool on);
+    void slotSetInstrumentMode();
+    void slotSetDUTMode();
+    void slotShowSettings(bool on);
+    void slotLanguageChanged(QString name);
+    void slotDatabaseChanged();
+
+private:
+    void showDock(DockWidget* dock, bool show);
+    // Whether showing one of the instrument and DUT docks hides the other.
+    bool docksExclusive() const;
+    void setPartnerDock(QAction* partner, bool checked);
+    bool enteringFullScreen = false;
+    bool syncingPartnerDock = false;
+    // ==== end of wiring, dock toggles, full screen, texts and languages
 };

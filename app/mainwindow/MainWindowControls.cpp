@@ -81,8 +81,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         qDebug() << "Ate key press" << key->key();
         if (key->key() == Qt::Key_F11) {
             fullScreenToggle = !fullScreenToggle;
-            // toggleFullScreen(fullScreenToggle) is called here once the
-            // window-state operations exist.
+            toggleFullScreen(fullScreenToggle);
         }
     }
     return QMainWindow::eventFilter(watched, event);
@@ -92,7 +91,7 @@ void MainWindow::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange) {
         setWindowTitle(QCoreApplication::translate("MainWindow", "GlintraxAPEX"));
-        // retranslateUi follows here once the window's texts are built.
+        retranslateUi();
     }
     QMainWindow::changeEvent(event);
 }

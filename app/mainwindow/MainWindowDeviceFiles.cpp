@@ -322,22 +322,21 @@ void MainWindow::set_MPOType(QString text)
 
 void MainWindow::connectDeviceSelectors()
 {
-    // Each selector reports its text when its index really changes, so the
-    // mirrored updates end after one pass.
-    const auto onIndex = [this](QComboBox* combo, void (MainWindow::*slot)(QString)) {
+    // A selector reports its text only when its index really changes, so
+    // the mirrored updates end after one pass.
+    const auto onIndex = [this](QComboBox* combo, const char* slot) {
         if (combo)
-            connect(combo, qOverload<int>(&QComboBox::currentIndexChanged), this,
-                    [this, combo, slot] { (this->*slot)(combo->currentText()); });
+            connect(combo, SIGNAL(currentIndexChanged(QString)), this, slot, Qt::UniqueConnection);
     };
-    onIndex(fiberCombo, &MainWindow::slotFiberTypeChanged);
-    onIndex(mpoTypeCombo, &MainWindow::set_DUTMPOType);
+    onIndex(fiberCombo, SLOT(slotFiberTypeChanged(QString)));
+    onIndex(mpoTypeCombo, SLOT(set_DUTMPOType(QString)));
     if (newTestBtn)
-        connect(newTestBtn, &QPushButton::clicked, this, &MainWindow::slotNewTest);
+        connect(newTestBtn, SIGNAL(clicked(bool)), this, SLOT(slotNewTest()), Qt::UniqueConnection);
     if (g_instrumentClientMode)
         return;
-    onIndex(dutFiberCombo, &MainWindow::slotDUTFiberTypeChanged);
-    onIndex(dutMpoTypeCombo, &MainWindow::set_MPOType);
-    onIndex(dutSettingsCombo, &MainWindow::readDUTSettings);
+    onIndex(dutFiberCombo, SLOT(slotDUTFiberTypeChanged(QString)));
+    onIndex(dutMpoTypeCombo, SLOT(set_MPOType(QString)));
+    onIndex(dutSettingsCombo, SLOT(readDUTSettings(QString)));
 }
 
 // ---- inspection profile

@@ -9,7 +9,7 @@
 #include "JsonParser.h"
 #include "MC_Thread.h"
 #include "MainWindow.h"
-#include "ModalAnswer.h"
+#include "MainWindowTestSupport.h"
 #include "MetaDataWin.h"
 #include "MotorControlWin.h"
 #include "XmlParser.h"

@@ -1,0 +1,547 @@
+// The whole wiring of the main window as one table: for each row, in each
+// mode, the sender's signal is connected to the named receiver's slot (or,
+// where the row does not belong to the mode, it is not), checked against
+// the live window's connections. Behaviour on top: the order of the 3D
+// "Reset", the launcher coming back when windows close, the launcher's motor
+// tile reaching nothing, queued delivery from the instrument's thread, and
+// the controls of each mode.
+
+#include "ConfigWin.h"
+#include "DatabaseWin.h"
+#include "DockWidget.h"
+#include "DutSetupWin.h"
+#include "FrameFixture.h"
+#include "Globals.h"
+#include "JsonParser.h"
+#include "MainWindow.h"
+#include "MetaDataWin.h"
+#include "MicroscopeWin.h"
+#include "ComPort_Thread.h"
+#include "MotorControlWin.h"
+#include "MyGLWidget.h"
+#include "ProfileWin.h"
+#include "RavlinAPI.h"
+#include "RavlinThread.h"
+#include "ReportsWin.h"
+#include "StartupWin.h"
+#include "StreamJpeg.h"
+#include "XmlParser.h"
+#include "cDatabase.h"
+#include "cReports.h"
+#include "snapshotView.h"
+#include "cTraces.h"
+#include "talAnimateButton.h"
+#include "talButton.h"
+#include "talLabel.h"
+#include "talCheckBox.h"
+#include "talFlatButton.h"
+#include "talListWidget.h"
+#include "talSlider.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMap>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using Locator = std::function<QObject*(MainWindow*)>;
+enum Mode { Both, Local, Client };
+
+struct Row {
+    const char* id;
+    Locator sender;
+    const char* signal;
+    Locator receiver;
+    const char* slot;
+    Mode mode = Both;
+    // For a connection made with member-function pointers: true when made.
+    std::function<bool(MainWindow*)> typed = nullptr;
+};
+
+#define AT(expr) [](MainWindow * w) -> QObject* { Q_UNUSED(w); return (expr); }
+
+// The tables, by sender, in the order the connections are made.
+const QList<Row>& table()
+{
+    static const QList<Row> rows = {
+        // Result-file readers.
+        {"xml zone", AT(w->xmlParser), "sigInspectionZone(InspectionZone)", AT(w), "slotInspectionZone(InspectionZone)"},
+        {"xml result", AT(w->xmlParser), "sigInspectionResult(InspectionResult)", AT(w), "slotInspectionResult(InspectionResult)"},
+        {"xml particle", AT(w->xmlParser), "sigParticle(ZH_FullParticle*)", AT(w), "slotParticle(ZH_FullParticle*)"},
+        {"xml scratch", AT(w->xmlParser), "sigScratch(ZH_FullScratch*)", AT(w), "slotScratch(ZH_FullScratch*)"},
+        {"xml cladding", AT(w->xmlParser), "sigCladding(ZH_Cladding*)", AT(w), "slotCladding(ZH_Cladding*)"},
+        {"json zone", AT(w->jsonParser), "sigZone(InspectionZone)", AT(w), "slotInspectionZone(InspectionZone)"},
+        {"json particle", AT(w->jsonParser), "sigParticle(ZH_FullParticle*)", AT(w), "slotParticle(ZH_FullParticle*)"},
+        {"json scratch", AT(w->jsonParser), "sigScratch(ZH_FullScratch*)", AT(w), "slotScratch(ZH_FullScratch*)"},
+        {"json cladding", AT(w->jsonParser), "sigCladding(ZH_Cladding*)", AT(w), "slotCladding(ZH_Cladding*)"},
+
+        // Docks and the View menu.
+        {"dock instrument", AT(w->instrumentDock), "sigClosed(bool)", AT(w->viewInstrumentAct), "setChecked(bool)"},
+        {"dock minimap", AT(w->miniMapDock), "sigClosed(bool)", AT(w->viewMiniMapAct), "setChecked(bool)"},
+        {"dock images", AT(w->imagesDock), "sigClosed(bool)", AT(w->viewImagesAct), "setChecked(bool)"},
+        {"dock low mag", AT(w->lowMagDock), "sigClosed(bool)", AT(w->viewLowMagAct), "setChecked(bool)"},
+        {"dock results", AT(w->resultsDock), "sigClosed(bool)", AT(w->viewResultsAct), "setChecked(bool)"},
+        {"dock dut", AT(w->dutDock), "sigClosed(bool)", AT(w->viewDutAct), "setChecked(bool)"},
+        {"dock stream", AT(w->streamDock), "sigClosed(bool)", AT(w->viewStreamAct), "setChecked(bool)"},
+        {"view instrument", AT(w->viewInstrumentAct), "toggled(bool)", AT(w), "toggleInstrumentWin(bool)"},
+        {"view minimap", AT(w->viewMiniMapAct), "toggled(bool)", AT(w), "toggleMiniMapWin(bool)"},
+        {"view low mag", AT(w->viewLowMagAct), "toggled(bool)", AT(w), "toggleFullWin(bool)"},
+        {"view images", AT(w->viewImagesAct), "toggled(bool)", AT(w), "toggleImagesWin(bool)"},
+        {"view results", AT(w->viewResultsAct), "toggled(bool)", AT(w), "toggleResultWin(bool)"},
+
+        // View tool row.
+        {"fit in view", AT(w->fitViewBtn), "clicked(bool)", AT(w), "slotFitInView()"},
+        {"center", AT(w->centerBtn), "clicked(bool)", AT(w), "slotCenterMap()"},
+        {"zoom in", AT(w->zoomInBtn), "clicked(bool)", AT(w), "slotZoomIn()"},
+        {"zoom out", AT(w->zoomOutBtn), "clicked(bool)", AT(w), "slotZoomOut()"},
+        {"zoom window", AT(w->zoomRectBtn), "toggled(bool)", AT(w), "slotSetZoomRect(bool)"},
+        {"overlay", AT(w->overlayCheckBox), "toggled(bool)", AT(w), "slotSetOverlay(bool)"},
+        {"rectangle", AT(w->rectangleBtn), "clicked(bool)", AT(w), "setDrawRectangle(bool)"},
+        {"circle", AT(w->circleBtn), "clicked(bool)", AT(w), "setDrawCircle(bool)"},
+        {"line", AT(w->lineBtn), "clicked(bool)", AT(w), "setDrawLine(bool)"},
+        {"scribble", AT(w->scribbleBtn), "clicked(bool)", AT(w), "setDrawScribble(bool)"},
+        {"text", AT(w->textBtn), "clicked(bool)", AT(w), "setDrawText(bool)"},
+        {"roi", AT(w->roiBtn), "clicked(bool)", AT(w), "setDrawROI(bool)"},
+        {"split screen", AT(w->splitScreenBtn), "toggled(bool)", AT(w), "showSplitScreen(bool)", Local},
+
+        // 3D page.
+        {"3d x", AT(w->xRotationSlider), "valueChanged(int)", AT(w->glWidget), "setXRotation(int)"},
+        {"3d y", AT(w->yRotationSlider), "valueChanged(int)", AT(w->glWidget), "setYRotation(int)"},
+        {"3d z", AT(w->zRotationSlider), "valueChanged(int)", AT(w->glWidget), "setZRotation(int)"},
+        {"3d zoom", AT(w->zoomSlider), "valueChanged(int)", AT(w->glWidget), "slotSetZoom(int)"},
+        {"3d height", AT(w->heightSlider), "valueChanged(int)", AT(w->glWidget), "setHeightAdjust(int)"},
+        {"3d reset view", AT(w->resetBtn), "clicked(bool)", AT(w), "slotResetSettings()"},
+
+        // Analysis tab, two View actions, mode-dependent controls.
+        {"analysis fiber", AT(w->fiberCombo), "currentIndexChanged(QString)", AT(w), "slotFiberTypeChanged(QString)"},
+        {"analysis mpo", AT(w->mpoTypeCombo), "currentIndexChanged(QString)", AT(w), "set_DUTMPOType(QString)"},
+        {"analysis analyze", AT(w->analyzeBtn), "clicked(bool)", AT(w), "slotAnalyzeImage()"},
+        {"analysis profiles", AT(w->profilesBtn), "clicked(bool)", AT(w->profileWin), "show()"},
+        {"analysis metadata", AT(w->metaDataBtn), "clicked(bool)", AT(w->metaDataWin), "show()"},
+        {"view dut", AT(w->viewDutAct), "toggled(bool)", AT(w), "toggleDUTWin(bool)"},
+        {"view stream", AT(w->viewStreamAct), "toggled(bool)", AT(w), "toggleStreamWin(bool)"},
+        {"row save as", AT(w->viewSaveAsBtn), "clicked(bool)", AT(w), "saveAsImage()", Client},
+        {"row full screen", AT(w->fullScreenBtn), "clicked(bool)", AT(w), "toggleFullScreen(bool)", Client},
+        {"dut fiber", AT(w->dutFiberCombo), "currentIndexChanged(QString)", AT(w), "slotDUTFiberTypeChanged(QString)", Local},
+        {"dut mpo", AT(w->dutMpoTypeCombo), "currentIndexChanged(QString)", AT(w), "set_MPOType(QString)", Local},
+        {"dut settings", AT(w->dutSettingsCombo), "currentIndexChanged(QString)", AT(w), "readDUTSettings(QString)", Local},
+
+        // DUT panel, live stream panel, camera page, image list, result tables.
+        {"start test", AT(w->startTestBtn), "clicked(bool)", AT(w), "slotStartTest()"},
+        {"new test", AT(w->newTestBtn), "clicked(bool)", AT(w), "slotNewTest()"},
+        {"print report", AT(w->printReportBtn), "clicked(bool)", AT(w), "slotPrintReport()"},
+        {"stream af", AT(w->afBtn), "clicked(bool)", AT(w), "slotDoAutoFocus()"},
+        {"snapshot", AT(w->snapshotBtn), "clicked(bool)", AT(w), "slotSnapShot()"},
+        {"image list click", AT(w->imageListWidget), "clicked(QModelIndex)", AT(w), "setCurrentImage(QModelIndex)"},
+        {"image list delete", AT(w->imageListWidget), "sigListItemsDeleted(QList<int>)", AT(w), "slotListItemsDeleted(QList<int>)"},
+        {"fiber table", AT(w->fiberTable), "cellClicked(int,int)", AT(w), "slotSelectFiberImage(int,int)", Client},
+        {"zone table", AT(w->zoneTable), "itemClicked(QTableWidgetItem*)", AT(w), "slotReportItemSelected(QTableWidgetItem*)"},
+        {"defect table", AT(w->defectTable), "itemClicked(QTableWidgetItem*)", AT(w), "slotDefectItemSelected(QTableWidgetItem*)"},
+
+        // Image views.
+        {"camera minizoom to minimap", AT(w->cameraView), "sigMiniZoom1(QRectF)", AT(w->miniMapView), "slotShowMiniZoom1(QRectF)"},
+        {"camera minizoom", AT(w->cameraView), "sigMiniZoom1(QRectF)", AT(w), "slotShowMiniZoom(QRectF)"},
+        {"main focus", AT(w->mainView), "sigWidgetFocus()", AT(w), "setSnapShotView()"},
+        {"main minizoom", AT(w->mainView), "sigMiniZoom1(QRectF)", AT(w), "slotShowMiniZoom1(QRectF)"},
+        {"main add item", AT(w->mainView), "sigAddDrawItem(gShape,QGraphicsItem*)", AT(w), "slotAddDrawItem(gShape,QGraphicsItem*)"},
+        {"main remove item", AT(w->mainView), "sigRemoveDrawItem(gShape,QGraphicsItem*)", AT(w), "slotRemoveDrawItem(gShape,QGraphicsItem*)"},
+        {"main update item", AT(w->mainView), "sigUpdateDrawItem(gShape,QGraphicsItem*,QGraphicsItem*)", AT(w), "slotUpdateDrawItem(gShape,QGraphicsItem*,QGraphicsItem*)"},
+        {"main overlay", AT(w->mainView), "sigDrawOverlay(bool)", AT(w->overlayCheckBox), "setChecked(bool)"},
+        {"main click", AT(w->mainView), "sigClickedOnImage(QPointF)", AT(w), "slotCheckWithinCladding(QPointF)"},
+        {"main drop", AT(w->mainView), "sigSetImage(QImage,QString)", AT(w), "openThisImage(QImage,QString)"},
+        {"main refresh", AT(w->mainView), "sigRefreshRate(QString)", AT(w), "showRefreshRate(QString)"},
+        {"main new image", AT(w->mainView), "sigNewImage(QImage)", AT(w), "slotAddNewImage(QImage)"},
+        {"second focus", AT(w->secondView), "sigWidgetFocus()", AT(w), "setSnapShotView()"},
+        {"second minizoom", AT(w->secondView), "sigMiniZoom2(QRectF)", AT(w), "slotShowMiniZoom2(QRectF)"},
+        {"second add item", AT(w->secondView), "sigAddDrawItem(gShape,QGraphicsItem*)", AT(w), "slotAddDrawItem(gShape,QGraphicsItem*)"},
+        {"second remove item", AT(w->secondView), "sigRemoveDrawItem(gShape,QGraphicsItem*)", AT(w), "slotRemoveDrawItem(gShape,QGraphicsItem*)"},
+        {"second update item", AT(w->secondView), "sigUpdateDrawItem(gShape,QGraphicsItem*,QGraphicsItem*)", AT(w), "slotUpdateDrawItem(gShape,QGraphicsItem*,QGraphicsItem*)"},
+        {"minimap click", AT(w->miniMapView), "sigClickedOnImage(QPointF)", AT(w), "slotClickedOnImage(QPointF)"},
+        {"second drop", AT(w->secondView), "sigSetImage(QImage,QString)", AT(w), "setBackgroundImage(QImage,QString)"},
+        {"second new image", AT(w->secondView), "sigNewImage(QImage)", AT(w), "slotAddNewImage(QImage)"},
+        {"minimap move 1", AT(w->miniMapView), "sigMoveMiniRect1(QPointF)", AT(w->mainView), "slotSetCenterFromMini(QPointF)"},
+        {"minimap move 2", AT(w->miniMapView), "sigMoveMiniRect2(QPointF)", AT(w->secondView), "slotSetCenterFromMini(QPointF)"},
+        {"low mag snapshot", AT(w->lowMagView), "sigFullScreenSnapShot(QImage)", AT(w), "slotFullScreenSnapShot(QImage)"},
+
+        // Instrument panel tabs and the 3D relief view.
+        {"panel tabs", AT(w->cameraTabs), "currentChanged(int)", AT(w), "slotCurrentMainChanged(int)"},
+        {"3d wheel", AT(w->glWidget), "sigWheelEvent(int)", AT(w), "slotSetZoomSlider(int)"},
+        {"3d x changed", AT(w->glWidget), "xRotationChanged(int)", AT(w), "slotXRotation(int)"},
+        {"3d y changed", AT(w->glWidget), "yRotationChanged(int)", AT(w), "slotYRotation(int)"},
+        {"3d z changed", AT(w->glWidget), "zRotationChanged(int)", AT(w), "slotZRotation(int)"},
+
+        // Start-up launcher (its motor control tile: see launcherTileAndMissingSignals).
+        {"launcher instrument", AT(w->startupWin), "sigInstrumentWin()", AT(w), "slotSetInstrumentMode()"},
+        {"launcher dut", AT(w->startupWin), "sigDutSetupWin()", AT(w), "slotSetDUTMode()"},
+        {"launcher config", AT(w->startupWin), "sigConfigWin()", AT(w->configWin), "show()"},
+        {"launcher database", AT(w->startupWin), "sigDatabaseWin()", AT(w->databaseWin), "show()"},
+        {"launcher reports", AT(w->startupWin), "sigReportsWin()", AT(w), "slotShowReportWin()"},
+        {"launcher profiles", AT(w->startupWin), "sigProfileWin()", AT(w->profileWin), "show()"},
+        {"launcher close", AT(w->startupWin), "sigCloseWin()", AT(w), "slotCloseSplashScreen()"},
+
+        // Settings window.
+        {"config font", AT(w->configWin), "sigFontSizeChanged(int)", AT(w), "slotFontSizeChanged(int)"},
+        {"config report format", AT(w->configWin), "sigSetReportformat(bool)", AT(w), "slotSetReportFormat(bool)"},
+        {"config template", AT(w->configWin), "sigTemplateChanged(QString)", AT(w->reportWorker), "slotTemplateChanged(QString)"},
+        {"config language", AT(w->configWin), "sigLanguageChanged(QString)", AT(w), "slotLanguageChanged(QString)"},
+        {"config crosshair", AT(w->configWin), "sigCrosshairColorChange()", AT(w), "slotCrosshairColorChange()"},
+        {"config roi", AT(w->configWin), "sigROIColorChange()", AT(w), "slotROIColorChange()"},
+        {"config date format", AT(w->configWin), "sigSetDateTimeFormat(QString)", AT(w), "slotSetDateTimeFormat(QString)"},
+
+        // Companion-instrument settings window (client mode).
+        {"microscope upgrade", AT(w->microscopeWin), "sigUpgradeRavlin()", AT(w), "slotUpgradeRavlin()", Client},
+        {"microscope diagnostic", AT(w->microscopeWin), "sigDiagnosticRavlin()", AT(w), "slotDiagnosticRavlin()", Client},
+        {"microscope close", AT(w->microscopeWin), "sigCloseWin()", AT(w), "slotCloseMicroscopeWin()", Client},
+
+        // Motor control window, first group.
+        {"motor message", AT(w->motorControlWin), "sigShowMessageBox(QString,QString,int)", AT(w), "slotShowMessageBox(QString,QString,int)"},
+        {"motor magnification", AT(w->motorControlWin), "sigChangeMagnification(ZH_MotorMagnification)", AT(w), "slotChangeMagnification(ZH_MotorMagnification)"},
+        {"motor ring light", AT(w->motorControlWin), "sigSetRingLight(int,int)", AT(w), "slotSetRingLight(int,int)"},
+        {"motor axial 10x", AT(w->motorControlWin), "sigSetAxialPower10x(int)", AT(w), "slotSetAxialPower10x(int)"},
+        {"motor axial 2x", AT(w->motorControlWin), "sigSetAxialPower2x(int)", AT(w), "slotSetAxialPower10x(int)"},
+        {"motor speed", AT(w->motorControlWin), "sigSpeedChanged()", AT(w), "setMotorControlFields()"},
+        {"motor connected", AT(w->motorControlWin), "sigMotorConnected(bool)", AT(w), "slotMotorConnected(bool)"},
+
+        // Database object.
+        {"database", AT(g_database), "sigConnectionChanged()", AT(w), "slotDatabaseChanged()"},
+
+        // Instrument panel, camera tab (the 3D "Reset" a second time).
+        {"auto exposure", AT(w->autoExposureBtn), "clicked(bool)", AT(w), "slotSetAutoExposure(bool)"},
+        {"exposure slider", AT(w->exposureSlider), "valueChanged(int)", AT(w), "slotSetExposureValue(int)"},
+        {"exposure field", AT(w->exposureEdit), "returnPressed()", AT(w), "slotExposureValue()"},
+        {"gain slider", AT(w->gainSlider), "valueChanged(int)", AT(w), "slotSetGainValue(int)"},
+        {"gain field", AT(w->gainEdit), "returnPressed()", AT(w), "slotGainValue()"},
+        {"3d reset camera", AT(w->resetBtn), "clicked(bool)", AT(w), "slotResetCameraSettings()"},
+        {"autofocus", AT(w->autoFocusBtn), "clicked(bool)", AT(w), "slotAutoFocus()"},
+        {"autofocus analyze", AT(w->focusAnalyzeBtn), "clicked(bool)", AT(w), "slotFocusAndAnalysis()"},
+        {"decimation", AT(w->decimationCheckBox), "toggled(bool)", AT(w), "slotSetDecimation(bool)"},
+        {"crosshair", AT(w->crosshairCheckBox), "toggled(bool)", AT(w), "slotSetCrosshair(bool)"},
+        {"camera analyze", AT(w->captureAnalyzeBtn), "clicked(bool)", AT(w), "slotCaptureAnalyzeImage()"},
+        {"flip mirror", AT(w->flipMirrorBtn), "toggled(bool)", AT(w), "slotFlipMagnificationMirror(bool)"},
+        {"pan left", AT(w->panLeftBtn), "clicked(bool)", AT(w), "slot_X_LEFT_clicked()"},
+        {"pan right", AT(w->panRightBtn), "clicked(bool)", AT(w), "slot_X_RIGHT_clicked()"},
+        {"pan home", AT(w->panHomeBtn), "clicked(bool)", AT(w), "slot_X_Home_clicked()"},
+        {"scan up", AT(w->scanUpBtn), "clicked(bool)", AT(w), "slot_Y_UP_clicked()"},
+        {"scan down", AT(w->scanDownBtn), "clicked(bool)", AT(w), "slot_Y_DOWN_clicked()"},
+        {"scan home", AT(w->scanHomeBtn), "clicked(bool)", AT(w), "slot_Y_Home_clicked()"},
+        {"focus up", AT(w->focusUpBtn), "clicked(bool)", AT(w), "slot_Z_UP_clicked()"},
+        {"focus down", AT(w->focusDownBtn), "clicked(bool)", AT(w), "slot_Z_DOWN_clicked()"},
+        {"focus home", AT(w->focusHomeBtn), "clicked(bool)", AT(w), "slot_Z_Home_clicked()"},
+        {"pan speed", AT(w->panSpeedEdit), "returnPressed()", AT(w), "slotSetPanSpeed()"},
+        {"scan speed", AT(w->scanSpeedEdit), "returnPressed()", AT(w), "slotSetScanSpeed()"},
+        {"focus speed combo", AT(w->focusSpeedCombo), "currentTextChanged(QString)", AT(w), "slotFocusSpeedChanged(QString)"},
+        {"focus speed field", AT(w->focusSpeedEdit), "returnPressed()", AT(w), "slotSpeedTextChanged()"},
+
+        // Motor control window, second group.
+        {"pan moved", AT(w->motorControlWin), "sigPanMoveComplete()", AT(w), "slotPanMoveComplete()"},
+        {"pan homed", AT(w->motorControlWin), "sigPanHomeComplete()", AT(w), "slotPanHomeComplete()"},
+        {"scan moved", AT(w->motorControlWin), "sigScanMoveComplete()", AT(w), "slotScanMoveComplete()"},
+        {"scan homed", AT(w->motorControlWin), "sigScanHomeComplete()", AT(w), "slotScanHomeComplete()"},
+        {"focus moved", AT(w->motorControlWin), "sigFocusMoveComplete()", AT(w), "slotFocusMoveComplete()"},
+
+        // Instrument panel, magnification tab.
+        {"magnification switch", AT(w->magnificationSwitch), "clicked(bool)", AT(w), "slotMagnificationTabChanged(bool)"},
+        {"power field", AT(w->axialPowerEdit), "returnPressed()", AT(w), "slotTenTimesPower()"},
+        {"axial light", AT(w->axialLightBtn), "clicked(bool)", AT(w), "slotSetAxialLight()"},
+        {"ring light", AT(w->ringLightBtn), "clicked(bool)", AT(w), "slotSetObliqueLight()"},
+        {"center led field", AT(w->centerLedEdit), "returnPressed()", AT(w), "slotUpdateCenterLight()"},
+        {"inner led field", AT(w->innerLedEdit), "returnPressed()", AT(w), "slotUpdateInnerLight()"},
+        {"outer led field", AT(w->outerLedEdit), "returnPressed()", AT(w), "slotUpdateOuterLight()"},
+        {"north led field", AT(w->northLedEdit), "returnPressed()", AT(w), "slotUpdateNorthLight()"},
+        {"east led field", AT(w->eastLedEdit), "returnPressed()", AT(w), "slotUpdateEastLight()"},
+        {"south led field", AT(w->southLedEdit), "returnPressed()", AT(w), "slotUpdateSouthLight()"},
+        {"west led field", AT(w->westLedEdit), "returnPressed()", AT(w), "slotUpdateWestLight()"},
+        {"center led icon", AT(w->centerLedIcon), "sigLabelClicked()", AT(w), "slotCenterLabelClicked()"},
+        {"inner led icon", AT(w->innerLedIcon), "sigLabelClicked()", AT(w), "slotInnerLabelClicked()"},
+        {"outer led icon", AT(w->outerLedIcon), "sigLabelClicked()", AT(w), "slotOuterLabelClicked()"},
+        {"north led icon", AT(w->northLedIcon), "sigLabelClicked()", AT(w), "slotNorthLabelClicked()"},
+        {"east led icon", AT(w->eastLedIcon), "sigLabelClicked()", AT(w), "slotEastLabelClicked()"},
+        {"south led icon", AT(w->southLedIcon), "sigLabelClicked()", AT(w), "slotSouthLabelClicked()"},
+        {"west led icon", AT(w->westLedIcon), "sigLabelClicked()", AT(w), "slotWestLabelClicked()"},
+
+        // Closing auxiliary windows.
+        {"close test script", AT(w->dutSetupWin), "sigCloseWin()", AT(w->startupWin), "show()"},
+        {"close config", AT(w->configWin), "sigCloseWin()", AT(w), "slotCloseConfigWin()"},
+        {"close database", AT(w->databaseWin), "sigCloseWin()", AT(w->startupWin), "show()"},
+        {"close reports", AT(w->reportsWin), "sigCloseWin()", AT(w->startupWin), "show()"},
+
+        // Companion-instrument model (queued: its decoders run on the worker's thread).
+        {"api end face", AT(g_ravlinAPI), "sigEndFace(RavlinAPI::EndFace*,int)", AT(w), "slotEndFace(RavlinAPI::EndFace*,int)"},
+        {"api tip", AT(g_ravlinAPI), "sigTipChanged(QString)", AT(w), "slotTipChanged(QString)"},
+        {"api profiles", AT(g_ravlinAPI), "sigProfiles(QStringList,QStringList)", AT(w), "setRavlinProfiles(QStringList,QStringList)"},
+        {"api profile", AT(g_ravlinAPI), "sigSelectedProfile(QString)", AT(w), "slotSelectedProfile(QString)"},
+        {"api connectors", AT(g_ravlinAPI), "sigConnectors(QStringList,QStringList)", AT(w), "setRavlinConnectors(QStringList,QStringList)"},
+        {"api connector", AT(g_ravlinAPI), "sigSelectedConnector(QString)", AT(w), "slotSelectedConnector(QString)"},
+        {"api pan range", AT(g_ravlinAPI), "sigSetPanRange(int,int)", AT(w), "slotSetPanRange(int,int)"},
+        {"api asset", AT(g_ravlinAPI), "sigAssetInfo(QString,QString,QString)", AT(w), "slotAssetInfo(QString,QString,QString)"},
+        {"api error", AT(g_ravlinAPI), "sigErrorResult(QString)", AT(w), "slotErrorResult(QString)"},
+        {"api firmware", AT(g_ravlinAPI), "sigFirmWareProgress(int)", AT(w->microscopeWin), "slotFirmWareProgress(int)", Client},
+        {"api dut info", AT(g_ravlinAPI), "sigDUTInfo(QStringList)", AT(w), "slotTestInfo(QStringList)"},
+
+        // Companion-instrument worker (queued).
+        {"worker results", AT(g_ravlinThread), "sigShowRavlinResults()", AT(w), "showRavlinResults()"},
+        {"worker pan", AT(g_ravlinThread), "sigPanSliderPosition(int)", AT(w), "slotPanSliderPosition(int)"},
+        {"worker focus", AT(g_ravlinThread), "sigFocusSliderPosition(int)", AT(w), "slotFocusSliderPosition(int)"},
+        {"worker started", AT(g_ravlinThread), "sigTestStarted()", AT(w), "slotTestStarted()"},
+        {"worker connected", AT(g_ravlinThread), "sigRavlinConnected(bool)", AT(w), "slotRavlinConnected(bool)"},
+        {"worker error", AT(g_ravlinThread), "sigErrorDetect(QString)", AT(w), "slotErrorResult(QString)"},
+        {"worker download", AT(g_ravlinThread), "sigFileDownloadComplete()", AT(w), "slotFileDownloadComplete()"},
+        {"worker ready", AT(g_ravlinThread), "sigRavlinReady(bool)", AT(w), "enableRavlinState(bool)"},
+
+        // Last group.
+        {"report printed", AT(w->reportWorker), "sigReportPrinted(QString)", AT(w), "slotReportPrinted(QString)"},
+        {"stream refresh", AT(w->streamJpeg), "sigRefreshRate(QString)", AT(w), "showRefreshRate(QString)"},
+        {"com port switch-over", AT(&w->comPortThread), "sigComPortSwitchOver()", AT(w), "slotComPortSwitchOver()"},
+
+        // Made by the builders before the wiring step.
+        {"trace added", AT(w->histogramTraces), "sigTraceAdded(int)", AT(w), "slotTraceAdded(int)"},
+        {"file load", AT(w->loadAct), "triggered(bool)", AT(w), "openImage()"},
+        {"file overlay", AT(w->overlayAct), "triggered(bool)", AT(w), "openOverlayFile()", Local},
+        {"file save", AT(w->saveAct), "triggered(bool)", AT(w), "saveImage()", Local},
+        {"file save as", AT(w->saveAsAct), "triggered(bool)", AT(w), "saveAsImage()"},
+        {"file exit", AT(w->exitAct), "triggered(bool)", AT(w), "close()"},
+        {"view full screen", AT(w->fullScreenAct), "triggered(bool)", AT(w), "toggleFullScreen(bool)"},
+        {"help about", AT(w->aboutAct), "triggered(bool)", AT(w), "showAbout()"},
+        {"tool instrument", AT(w->instrumentToolBtn), "clicked(bool)", AT(w), "slotSetInstrumentMode()"},
+        {"tool microscope", AT(w->microscopeToolBtn), "toggled(bool)", AT(w), "slotShowMicroscope(bool)", Client},
+        {"tool dut", AT(w->dutToolBtn), "clicked(bool)", AT(w), "slotSetDUTMode()", Local},
+        {"tool settings", AT(w->settingsToolBtn), "toggled(bool)", AT(w), "slotShowSettings(bool)"},
+        {"tool load", AT(w->loadToolBtn), "clicked(bool)", AT(w), "openImage()"},
+        {"tool overlay", AT(w->overlayToolBtn), "clicked(bool)", AT(w), "openOverlayFile()"},
+        {"tool save", AT(w->saveToolBtn), "clicked(bool)", AT(w), "saveImage()"},
+        {"tool save as", AT(w->saveAsToolBtn), "clicked(bool)", AT(w), "saveTestResults()"},
+        {"tool 3d", AT(w->threeDToolBtn), "toggled(bool)", AT(w), "show3DImage(bool)"},
+        {"tool about", AT(w->aboutToolBtn), "clicked(bool)", AT(w), "showAbout()", Local},
+        {"tool exit", AT(w->exitToolBtn), "clicked(bool)", AT(w), "promptExit()", Local},
+        {"clock", AT(w->clockTimer), "timeout()", AT(w), "slotShowDateTime()", Local,
+         [](MainWindow* w) {
+             if (!w->clockTimer)
+                 return false;
+             const QMetaObject::Connection made = QObject::connect(
+                 w->clockTimer, &QTimer::timeout, w, &MainWindow::slotShowDateTime, Qt::UniqueConnection);
+             QObject::disconnect(made);
+             return !made;
+         }},
+    };
+    return rows;
+}
+
+bool inMode(Mode mode, bool client)
+{
+    return mode == Both || (mode == Client) == client;
+}
+
+// "connected", "not connected", or why the pair cannot be connected at all.
+QString probe(QObject* sender, const char* signal, QObject* receiver, const char* slot)
+{
+    if (!sender)
+        return "no sender";
+    if (!receiver)
+        return "no receiver";
+    const QByteArray sig = QMetaObject::normalizedSignature(signal);
+    const QByteArray method = QMetaObject::normalizedSignature(slot);
+    if (sender->metaObject()->indexOfSignal(sig) < 0)
+        return QString("%1 has no signal %2").arg(sender->metaObject()->className(), sig.constData());
+    if (receiver->metaObject()->indexOfMethod(method) < 0)
+        return QString("%1 has no slot %2").arg(receiver->metaObject()->className(), method.constData());
+    if (!QMetaObject::checkConnectArgs(sig, method))
+        return "arguments do not match";
+    // A unique connection is refused exactly when the pair is connected
+    // already; one that is made here is taken away again at once.
+    const QMetaObject::Connection made =
+        QObject::connect(sender, "2" + sig, receiver, "1" + method, Qt::UniqueConnection);
+    if (!made)
+        return "connected";
+    QObject::disconnect(made);
+    return "not connected";
+}
+
+// The order in which the values of the observed sliders changed.
+class ChangeLog : public QObject
+{
+    Q_OBJECT
+public:
+    QStringList changes;
+    void watch(QObject* slider, const QString& name)
+    {
+        connect(slider, SIGNAL(valueChanged(int)), this, SLOT(changed()));
+        names.insert(slider, name);
+    }
+private slots:
+    void changed() { changes << names.value(sender()); }
+private:
+    QMap<QObject*, QString> names;
+};
+
+} // namespace
+
+class MainWindowWiringTest : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<cDatabase> database;
+    std::unique_ptr<RavlinAPI> api;
+    std::unique_ptr<RavlinThread> worker;
+
+private slots:
+    void initTestCase()
+    {
+        // The objects main makes before the window.
+        database = std::make_unique<cDatabase>();
+        api = std::make_unique<RavlinAPI>();
+        worker = std::make_unique<RavlinThread>(false);
+        g_database = database.get();
+        g_ravlinAPI = api.get();
+        g_ravlinThread = worker.get();
+    }
+    void cleanupTestCase()
+    {
+        g_database = nullptr;
+        g_ravlinAPI = nullptr;
+        g_ravlinThread = nullptr;
+    }
+
+    void everyRowIsWiredInItsModeOnly_data()
+    {
+        addModeRows();
+    }
+    void everyRowIsWiredInItsModeOnly()
+    {
+        QFETCH(bool, clientMode);
+        g_instrumentClientMode = clientMode;
+        MainWindow w;
+        QStringList problems;
+        QSet<QString> ids;
+        for (const Row& row : table()) {
+            QVERIFY2(!ids.contains(row.id), row.id);
+            ids.insert(row.id);
+            const QString state = row.typed ? QString(row.typed(&w) ? "connected" : "not connected")
+                                            : probe(row.sender(&w), row.signal, row.receiver(&w), row.slot);
+            const QString where = QString("\"%1\" (%2 -> %3): ").arg(row.id, row.signal, row.slot);
+            if (!inMode(row.mode, clientMode)) {
+                if (state == "connected")
+                    problems << where + "connected in a mode it does not belong to";
+            } else if (state != "connected") {
+                problems << where + state;
+            }
+        }
+        // One line per wrong row (a failure message alone would be cut short).
+        for (const QString& problem : problems)
+            qWarning().noquote() << problem;
+        QVERIFY2(problems.isEmpty(), qPrintable(QString("%1 rows as listed above").arg(problems.size())));
+    }
+
+    void launcherTileAndMissingSignalsReachNothing()
+    {
+        for (bool clientMode : {false, true}) {
+            g_instrumentClientMode = clientMode;
+            MainWindow w;
+            // Disconnecting what is not connected reports false.
+            QVERIFY(!QObject::disconnect(w.startupWin, SIGNAL(sigMotorControlWin()), &w, nullptr));
+            QVERIFY(!QObject::disconnect(w.startupWin, SIGNAL(sigMotorControlWin()), nullptr, nullptr));
+            QVERIFY(!QObject::disconnect(w.motorControlWin, nullptr, &w, SLOT(slotFocusHomeComplete())));
+        }
+    }
+
+    void oneResetPressResetsTheViewThenTheCamera()
+    {
+        g_instrumentClientMode = false;
+        MainWindow w;
+        QSlider* exposureSlider = w.exposureSlider;
+        QVERIFY(exposureSlider);
+        exposureSlider->setValue(w.claddingExposureHighMag + 7);
+        w.xRotationSlider->setValue(90);
+        ChangeLog log;
+        log.watch(w.xRotationSlider, "3D");
+        log.watch(exposureSlider, "exposure");
+        w.resetBtn->click();
+        QCOMPARE(w.xRotationSlider->value(), 0);
+        QCOMPARE(exposureSlider->value(), w.claddingExposureHighMag);
+        QVERIFY(!log.changes.isEmpty());
+        QCOMPARE(log.changes.first(), QString("3D"));
+        QCOMPARE(log.changes.last(), QString("exposure"));
+    }
+
+    void closingWindowsBringsTheLauncherBack_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("launcherBack");
+        QTest::newRow("test script") << "DutSetupWin" << true;
+        QTest::newRow("database") << "DatabaseWin" << true;
+        QTest::newRow("reports") << "ReportsWin" << true;
+        QTest::newRow("settings") << "ConfigWin" << false;
+    }
+    void closingWindowsBringsTheLauncherBack()
+    {
+        QFETCH(QString, window);
+        QFETCH(bool, launcherBack);
+        // Client mode: the settings window's close only unchecks the tool bar's button.
+        g_instrumentClientMode = true;
+        MainWindow w;
+        const QMap<QString, QObject*> windows = {{"DutSetupWin", w.dutSetupWin},
+                                                 {"DatabaseWin", w.databaseWin},
+                                                 {"ReportsWin", w.reportsWin},
+                                                 {"ConfigWin", w.configWin}};
+        QObject* win = windows.value(window);
+        QVERIFY(win);
+        w.startupWin->hide();
+        QVERIFY(QMetaObject::invokeMethod(win, "sigCloseWin"));
+        QCOMPARE(w.startupWin->isVisible(), launcherBack);
+        w.startupWin->hide();
+    }
+
+    void instrumentSignalsArriveQueuedOnTheGuiThread()
+    {
+        g_instrumentClientMode = true;
+        MainWindow w;
+        QVERIFY(w.assetLabel);
+        const QString before = w.assetLabel->text();
+        // The decoders emit on the instrument worker's thread.
+        std::unique_ptr<QThread> decoder(
+            QThread::create([] { emit g_ravlinAPI->sigAssetInfo("Model", "SN1", "1.0"); }));
+        decoder->start();
+        QVERIFY(decoder->wait(5000));
+        QCOMPARE(w.assetLabel->text(), before);
+        QTRY_COMPARE(w.assetLabel->text(), QString("Model - SN1"));
+    }
+
+    void eachModeHasOnlyItsOwnControls()
+    {
+        g_instrumentClientMode = false;
+        {
+            MainWindow w;
+            QVERIFY(!w.microscopeToolBtn);
+            QVERIFY(!w.fullScreenBtn);
+            QVERIFY(!w.viewSaveAsBtn);
+            QVERIFY(w.splitScreenBtn);
+            QVERIFY(w.saveAsToolBtn);
+            QVERIFY(w.saveAsAct);
+        }
+        g_instrumentClientMode = true;
+        MainWindow w;
+        QVERIFY(!w.splitScreenBtn);
+        QVERIFY(!w.dutFiberCombo);
+        QVERIFY(!w.dutMpoTypeCombo);
+        QVERIFY(!w.dutSettingsCombo);
+        QVERIFY(w.fullScreenBtn);
+        QVERIFY(w.viewSaveAsBtn);
+        QVERIFY(w.microscopeToolBtn);
+        QVERIFY(w.saveAsToolBtn);
+        QVERIFY(w.saveAsAct);
+    }
+};
+
+QTEST_MAIN(MainWindowWiringTest)
+#include "MainWindowWiringTest.moc"
