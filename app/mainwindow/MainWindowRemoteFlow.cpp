@@ -573,8 +573,12 @@ void MainWindow::slotErrorResult(QString code)
 
     if (code != QLatin1String("NONE")) {
         // Every outcome but "NONE" ends the remote test: a waiting test run
-        // is answered with the error, and so is a later GET test/result.
+        // is answered with the error, and so is a later GET test/result; a
+        // start the instrument has not taken up yet is withdrawn, so that
+        // no test runs after its failure was reported.
         releaseRemoteTestWait(storedText.isEmpty() ? code : storedText);
+        if (g_ravlinThread)
+            g_ravlinThread->invokeCancelTestStart();
     }
     if (resultBanner) {
         resultBanner->setText(bannerText);
