@@ -4,6 +4,7 @@
 // window must come up, and the exit question is answered "Yes"; the program
 // must then end with status 0 through its exit path.
 
+#include "ChildProgram.h"
 #include "Globals.h"
 #include "MainWindow.h"
 #include "MotorControlWin.h"
@@ -18,14 +19,8 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <string>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -33,7 +28,7 @@ namespace {
 constexpr int kTimeLimitMs = 120000;
 
 struct Simulator {
-    pid_t pid = -1;
+    zh::test::ChildProgram child;
     int boardPort = 0;
     int linkPort = 0;
 };
@@ -41,50 +36,20 @@ struct Simulator {
 // Starts zh-microscope-sim on free ports and reads the ports it announces.
 bool startSimulator(Simulator& sim)
 {
-    int out[2];
-    if (pipe(out) != 0)
-        return false;
-    sim.pid = fork();
-    if (sim.pid == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        close(out[0]);
-        close(out[1]);
-        execl(MICROSCOPE_SIM, MICROSCOPE_SIM, "--port", "0", "--link-port", "0", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
-    FILE* stream = fdopen(out[0], "r");
-    char line[256] = {};
-    const bool read = stream && std::fgets(line, sizeof line, stream);
-    if (stream)
-        std::fclose(stream);
-    return read && std::sscanf(line, "zh-microscope-sim board on 127.0.0.1:%d, camera link on 127.0.0.1:%d",
-                               &sim.boardPort, &sim.linkPort) == 2;
+    return zh::test::startAnnouncing(sim.child, MICROSCOPE_SIM, {"--port", "0", "--link-port", "0"}, 1) &&
+           std::sscanf(sim.child.announced.c_str(),
+                       "zh-microscope-sim board on 127.0.0.1:%d, camera link on 127.0.0.1:%d", &sim.boardPort,
+                       &sim.linkPort) == 2;
 }
 
-// A port of 127.0.0.1 that is free now.
 int freePort()
 {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    if (fd >= 0)
-        close(fd);
-    return port;
+    return zh::test::freeLoopbackPort();
 }
 
-void stopSimulator(const Simulator& sim)
+void stopSimulator(Simulator& sim)
 {
-    if (sim.pid <= 0)
-        return;
-    kill(sim.pid, SIGTERM);
-    waitpid(sim.pid, nullptr, 0);
+    zh::test::stopChild(sim.child);
 }
 
 // The program's own objects; once the main window exists, a timer plays the
@@ -150,7 +115,7 @@ private:
     }
 };
 
-int fail(const char* what, const Simulator& sim)
+int fail(const char* what, Simulator& sim)
 {
     std::fprintf(stderr, "FAIL: %s\n", what);
     stopSimulator(sim);
