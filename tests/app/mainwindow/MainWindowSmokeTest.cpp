@@ -5,6 +5,7 @@
 // must then end with status 0 through its exit path.
 
 #include "Globals.h"
+#include "MainWindowTestSupport.h"
 #include "MainWindow.h"
 #include "MotorControlWin.h"
 #include "ProgramServices.h"
@@ -60,23 +61,6 @@ bool startSimulator(Simulator& sim)
         std::fclose(stream);
     return read && std::sscanf(line, "zh-microscope-sim board on 127.0.0.1:%d, camera link on 127.0.0.1:%d",
                                &sim.boardPort, &sim.linkPort) == 2;
-}
-
-// A port of 127.0.0.1 that is free now.
-int freePort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    if (fd >= 0)
-        close(fd);
-    return port;
 }
 
 void stopSimulator(const Simulator& sim)
