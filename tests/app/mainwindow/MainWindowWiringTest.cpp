@@ -368,6 +368,15 @@ QString probe(QObject* sender, const char* signal, QObject* receiver, const char
     return "not connected";
 }
 
+// How many connections a signal of o has (QObject::receivers, reached
+// through a pointer to the member).
+struct ReceiverCount : QObject {
+    static int of(const QObject* o, const QByteArray& signal)
+    {
+        return (o->*(&ReceiverCount::receivers))(signal.constData());
+    }
+};
+
 // The order in which the values of the observed sliders changed.
 class ChangeLog : public QObject
 {
@@ -413,10 +422,7 @@ private slots:
         g_ravlinThread = nullptr;
     }
 
-    void everyRowIsWiredInItsModeOnly_data()
-    {
-        addModeRows();
-    }
+    void everyRowIsWiredInItsModeOnly_data() { addModeRows(); }
     void everyRowIsWiredInItsModeOnly()
     {
         QFETCH(bool, clientMode);
@@ -441,6 +447,31 @@ private slots:
         for (const QString& problem : problems)
             qWarning().noquote() << problem;
         QVERIFY2(problems.isEmpty(), qPrintable(QString("%1 rows as listed above").arg(problems.size())));
+    }
+
+    void noRowIsConnectedTwice_data() { addModeRows(); }
+    void noRowIsConnectedTwice()
+    {
+        QFETCH(bool, clientMode);
+        g_instrumentClientMode = clientMode;
+        MainWindow w;
+        QStringList twice;
+        for (const Row& row : table()) {
+            if (row.typed || !inMode(row.mode, clientMode))
+                continue;
+            QObject* sender = row.sender(&w);
+            QObject* receiver = row.receiver(&w);
+            if (!sender || !receiver)
+                continue;
+            // Taking the pair away removes every connection of it.
+            const QByteArray signal = "2" + QMetaObject::normalizedSignature(row.signal);
+            const QByteArray slot = "1" + QMetaObject::normalizedSignature(row.slot);
+            const int before = ReceiverCount::of(sender, signal);
+            QObject::disconnect(sender, signal.constData(), receiver, slot.constData());
+            if (before - ReceiverCount::of(sender, signal) != 1)
+                twice << QString("\"%1\": %2 connections").arg(row.id).arg(before - ReceiverCount::of(sender, signal));
+        }
+        QVERIFY2(twice.isEmpty(), qPrintable(twice.join("; ")));
     }
 
     void launcherTileAndMissingSignalsReachNothing()
