@@ -289,11 +289,6 @@ void MainWindow::connectOwnedObjects()
     connect(configWin, SIGNAL(sigCloseWin()), this, SLOT(slotCloseConfigWin()));
     connect(motorControlWin, SIGNAL(sigShowMessageBox(QString, QString, int)), this,
             SLOT(slotShowMessageBox(QString, QString, int)));
-    // The camera start-up answers the motor window's report and closes the
-    // notice of connectMicroscope. Until the window has that slot, the
-    // report only closes the notice.
-    if (metaObject()->indexOfSlot("slotMotorConnected(bool)") < 0)
-        connect(motorControlWin, SIGNAL(sigMotorConnected(bool)), this, SLOT(slotCloseMessageBox()));
 }
 
 void MainWindow::deleteCladdingList()

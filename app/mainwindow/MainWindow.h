@@ -1043,13 +1043,19 @@ private:
     // Shows per ring row the saved level of the given index (-1: 0) and sends
     // the seven fields.
     void showRingRows(const int (&sources)[7]);
+    void moveCompleted(QLabel* label, const char* axis, float (MotorControlWin::*position)());
+    void homeCompleted(QLabel* label, const char* axis, float (MotorControlWin::*position)(),
+                       float MotorControlWin::*highCentre, float MotorControlWin::*lowCentre);
+    // The exposure and gain fields show the values, and the camera takes them.
+    void applyCameraValues(int exposure, int gain);
     // ==== end of local test sequence and manual microscope controls
     // ==== remote test flow and REST endpoints (MainWindowRemoteFlow.cpp)
 public:
     // The endpoint object of the REST thread (made on that thread).
     RESTRequestListener* createRestListener();
-    // Releases a waiting GET test/run: with an empty errorText the test ended
-    // with its result, else with that error. Nothing when none waits.
+    // The remote test ended: a waiting GET test/run is released with its
+    // result (empty errorText) or with that error, which a later GET
+    // test/result also serves. Nothing is released when none waits.
     void releaseRemoteTestWait(const QString& errorText);
     // The instrument-client branches of slotStartTest and
     // slotCaptureAnalyzeImage.

@@ -279,7 +279,8 @@ void MainWindow::slotRavlinConnected(bool connected)
 
     if (microscopeWin && g_ravlinThread && g_ravlinThread->getPendingCommand() == RavlinThread::NetworkError)
         microscopeWin->showDisconnected(microscopeWin->upgradeInProgress ? tr("Upgrade Failed") : QString());
-    // LINK-DOWN: releaseRemoteTestWait(...) of the remote test flow is called here once it is on main.
+    // A lost link ends the remote test: a waiting REST test run is answered.
+    releaseRemoteTestWait(tr("Instrument disconnected"));
     // A start while the watcher runs does nothing.
     comPortThread.start(QThread::InheritPriority);
 }

@@ -443,14 +443,31 @@ void MainWindow::slotAnalysisComplete(bool ok)
     if (agentLink)
         agentLink->putBusy(false);
 
+    bool chained = false;
+    bool notTaken = false;
     if (mpoSequenceActive && mpoStep < mpoMoves.size()) {
+        // The next field of view (by name: the capture's slots).
+        captureAborted = false;
+        captureAbortText.clear();
+        bool taken = false;
         QMetaObject::invokeMethod(this, "slotAutoFocus", Qt::DirectConnection);
-        QMetaObject::invokeMethod(this, "slotSnapShot", Qt::DirectConnection);
-        ++mpoStep;
-        if (mpoStep < mpoMoves.size())
-            performMpoStep(int(mpoMoves.at(mpoStep).x()), float(mpoMoves.at(mpoStep).y()));
-        slotAnalyzeImage();
-    } else {
+        if (!captureAborted)
+            QMetaObject::invokeMethod(this, "slotSnapShot", Qt::DirectConnection, Q_RETURN_ARG(bool, taken));
+        if (taken && !captureAborted) {
+            ++mpoStep;
+            if (mpoStep < mpoMoves.size())
+                performMpoStep(int(mpoMoves.at(mpoStep).x()), float(mpoMoves.at(mpoStep).y()));
+            slotAnalyzeImage();
+            chained = true;
+        } else {
+            // Analysing the previous image again would judge it twice: the
+            // test ends, failed, with the capture's reason.
+            qWarning().noquote() << "slotAnalysisComplete: the next field of view was not taken" << captureAbortText;
+            testFailed = true;
+            notTaken = true;
+        }
+    }
+    if (!chained) {
         setStartTestIdle(true);
         showTestVerdict(testFailed, inspectionError);
         if (motorControlWin && motorControlWin->connected && _analysisState == 5)
@@ -460,6 +477,8 @@ void MainWindow::slotAnalysisComplete(bool ok)
         testFailed = false;
         inspectionError = false;
         slotCloseMessageBox();
+        if (notTaken && !captureAbortText.isEmpty())
+            slotShowMessageBox(tr("Camera"), captureAbortText, kButtonsOk);
     }
     qDebug() << "slotAnalysisComplete (3)";
 }

@@ -355,49 +355,54 @@ void MainWindow::setMotorControlFields()
         focusSpeedEdit->setText(number6(motorControlWin->getFocusSpeed(index)));
 }
 
-void MainWindow::slotPanMoveComplete()
+// A move of an axis ended: its label shows where it stands; a new
+// low-magnification overview is due.
+void MainWindow::moveCompleted(QLabel* label, const char* axis, float (MotorControlWin::*position)())
 {
     if (!motorControlWin)
         return;
-    showPosition(panPositionLabel, "X", motorControlWin->getPanPosition());
+    showPosition(label, axis, (motorControlWin->*position)());
     if (magnification() == 1)
         lowMagImageTaken = false;
+}
+
+// A homing ended: where the axis stands becomes its centre at the present
+// magnification.
+void MainWindow::homeCompleted(QLabel* label, const char* axis, float (MotorControlWin::*position)(),
+                               float MotorControlWin::*highCentre, float MotorControlWin::*lowCentre)
+{
+    if (!motorControlWin)
+        return;
+    const float at = (motorControlWin->*position)();
+    motorControlWin->*(magnification() == 0 ? highCentre : lowCentre) = at;
+    showPosition(label, axis, at);
+}
+
+void MainWindow::slotPanMoveComplete()
+{
+    moveCompleted(panPositionLabel, "X", &MotorControlWin::getPanPosition);
 }
 
 void MainWindow::slotScanMoveComplete()
 {
-    if (!motorControlWin)
-        return;
-    showPosition(scanPositionLabel, "Y", motorControlWin->getScanPosition());
-    if (magnification() == 1)
-        lowMagImageTaken = false;
+    moveCompleted(scanPositionLabel, "Y", &MotorControlWin::getScanPosition);
 }
 
 void MainWindow::slotFocusMoveComplete()
 {
-    if (!motorControlWin)
-        return;
-    showPosition(focusPositionLabel, "Z", motorControlWin->getFocusPosition());
-    if (magnification() == 1)
-        lowMagImageTaken = false;
+    moveCompleted(focusPositionLabel, "Z", &MotorControlWin::getFocusPosition);
 }
 
 void MainWindow::slotPanHomeComplete()
 {
-    if (!motorControlWin)
-        return;
-    const float position = motorControlWin->getPanPosition();
-    (magnification() == 0 ? motorControlWin->panCenterHighMag : motorControlWin->panCenterLowMag) = position;
-    showPosition(panPositionLabel, "X", position);
+    homeCompleted(panPositionLabel, "X", &MotorControlWin::getPanPosition, &MotorControlWin::panCenterHighMag,
+                  &MotorControlWin::panCenterLowMag);
 }
 
 void MainWindow::slotScanHomeComplete()
 {
-    if (!motorControlWin)
-        return;
-    const float position = motorControlWin->getScanPosition();
-    (magnification() == 0 ? motorControlWin->scanCenterHighMag : motorControlWin->scanCenterLowMag) = position;
-    showPosition(scanPositionLabel, "Y", position);
+    homeCompleted(scanPositionLabel, "Y", &MotorControlWin::getScanPosition, &MotorControlWin::scanCenterHighMag,
+                  &MotorControlWin::scanCenterLowMag);
 }
 
 // ---- magnification and mirror

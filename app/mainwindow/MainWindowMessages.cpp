@@ -8,6 +8,7 @@
 #include "talMessageBox.h"
 
 #include <QApplication>
+#include <QMetaMethod>
 #include <QToolButton>
 
 bool MainWindow::slotShowMessageBox(QString title, QString text, int buttons, bool busy)
@@ -23,7 +24,12 @@ bool MainWindow::slotShowMessageBox(QString title, QString text, int buttons, bo
     // centred on it; every other box has no parent. Either closes through
     // slotCloseMessageBox when accepted (a box left open would drop every
     // later message).
-    auto* motorWindow = motorControlWin && sender() == motorControlWin ? motorControlWin : nullptr;
+    // Only its own message signal counts: a slot run by another of its
+    // signals (the controller's answer) may show a message too, which must
+    // not land inside the hidden motor window.
+    const bool askedByMotorWindow = motorControlWin && sender() == motorControlWin
+        && senderSignalIndex() == QMetaMethod::fromSignal(&MotorControlWin::sigShowMessageBox).methodIndex();
+    auto* motorWindow = askedByMotorWindow ? motorControlWin : nullptr;
     messageBox = new talMessageBox(motorWindow);
     connect(messageBox, SIGNAL(sigAccepted()), this, SLOT(slotCloseMessageBox()));
 

@@ -56,15 +56,7 @@ class MainWindowRestHost : public RestListenerHost
 public:
     explicit MainWindowRestHost(MainWindow* window) : m_window(window) {}
     QObject* guiObject() override { return m_window; }
-    QString testState() override
-    {
-        // The state word belongs to the instrument panel; it is reached by
-        // name so that this side needs nothing else of that panel.
-        QString word;
-        if (m_window->metaObject()->indexOfMethod("getTestState()") >= 0)
-            QMetaObject::invokeMethod(m_window, "getTestState", Qt::DirectConnection, Q_RETURN_ARG(QString, word));
-        return word;
-    }
+    QString testState() override { return m_window->getTestState(); }
     QStringList testInfo() override
     {
         return {m_window->getCustomer(),           m_window->getTesterID(), m_window->getPartNumber(),
@@ -140,6 +132,10 @@ RESTRequestListener* MainWindow::createRestListener()
 
 void MainWindow::releaseRemoteTestWait(const QString& errorText)
 {
+    if (remoteTestActive) {
+        remoteTestActive = false;
+        remoteTestError = errorText;
+    }
     if (restServer)
         restServer->releaseSemaphore(errorText);
 }
@@ -186,18 +182,9 @@ void MainWindow::connectRemoteFlowSignals()
     if (startTestBtn)
         connect(startTestBtn, SIGNAL(clicked(bool)), this, SLOT(slotStartTest()), Qt::UniqueConnection);
     if (g_ravlinThread) {
-        // A lost link ends a waiting test run (the rest of the link handling
-        // is the instrument panel's).
-        connect(g_ravlinThread, &RavlinThread::sigRavlinConnected, this, [this](bool connected) {
-            if (connected)
-                return;
-            const QString error = tr("Instrument disconnected");
-            if (remoteTestActive) {
-                remoteTestActive = false;
-                remoteTestError = error;
-            }
-            releaseRemoteTestWait(error);
-        });
+        connect(g_ravlinThread, &RavlinThread::sigShowRavlinResults, this, &MainWindow::showRavlinResults);
+        connect(g_ravlinThread, &RavlinThread::sigTestStarted, this, &MainWindow::slotTestStarted);
+        connect(g_ravlinThread, &RavlinThread::sigErrorDetect, this, &MainWindow::slotErrorResult);
     }
 }
 
@@ -370,8 +357,8 @@ void MainWindow::slotEndFace(RavlinAPI::EndFace* endFace, int index)
         currentImage->overlayWidth = endFace->featureMapWidth;
         currentImage->overlayHeight = endFace->featureMapHeight;
 
-        if (metaObject()->indexOfMethod("createOverlay(bool)") >= 0)
-            QMetaObject::invokeMethod(this, "createOverlay", Qt::DirectConnection, Q_ARG(bool, false));
+        // The drawing also gives the defects and scratches their zones.
+        createOverlay(false);
 
         const QString claddingId = QString::fromLatin1(cladding->head.featureId, ZH_FEATURE_ID_LEN);
         for (int z = 0; z < currentImage->zones.size(); ++z) {
@@ -462,10 +449,7 @@ void MainWindow::showRavlinResults()
     const bool loading = g_ravlinAPI->read(&RavlinAPI::loadingSavedResult);
     if (currentImage)
         setOverlayCheckQuietly(currentImage->overlayVisible);
-    if (metaObject()->indexOfMethod("setResultTables()") >= 0) {
-        bool failed = false;
-        QMetaObject::invokeMethod(this, "setResultTables", Qt::DirectConnection, Q_RETURN_ARG(bool, failed));
-    }
+    setResultTables();
     if (lowMagView && currentImage) {
         lowMagView->setImage(currentImage->remoteImage.copy(), false);
         lowMagView->imageFile = currentImage->remoteImagePath;
@@ -487,8 +471,6 @@ void MainWindow::showRavlinResults()
     getTestResult();
 
     if (!loading) {
-        remoteTestActive = false;
-        remoteTestError.clear();
         setStartTestIdle(true);
         if (g_ravlinThread)
             g_ravlinThread->invokeGoLive();
@@ -592,12 +574,7 @@ void MainWindow::slotErrorResult(QString code)
     if (code != QLatin1String("NONE")) {
         // Every outcome but "NONE" ends the remote test: a waiting test run
         // is answered with the error, and so is a later GET test/result.
-        const QString error = storedText.isEmpty() ? code : storedText;
-        if (remoteTestActive) {
-            remoteTestActive = false;
-            remoteTestError = error;
-        }
-        releaseRemoteTestWait(error);
+        releaseRemoteTestWait(storedText.isEmpty() ? code : storedText);
     }
     if (resultBanner) {
         resultBanner->setText(bannerText);

@@ -70,7 +70,7 @@ void MainWindow::slotPrintReport()
     // New file names for the reports of this press.
     testBaseName = makeTestBaseName();
     printedReports.clear();
-    // REPORT-JOBS: generateRavlinReports() of the remote test flow is called here once it is on main.
+    ravlinReportPath = generateRavlinReports();
 }
 
 void MainWindow::slotReportPrinted(QString path)

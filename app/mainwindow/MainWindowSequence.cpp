@@ -437,8 +437,8 @@ void MainWindow::slotCaptureAnalyzeImage()
     if (currentImage) {
         if (captureAnalyzeBtn && sender() == captureAnalyzeBtn)
             _analysisState = 2;
-        // The analysis is the intake's (slotAnalyzeImage); until it exists
-        // the test returns to idle here.
+        // The analysis is the intake's; reached by name, so that a window
+        // derived from this one can take the request instead.
         if (metaObject()->indexOfSlot("slotAnalyzeImage()") >= 0)
             QMetaObject::invokeMethod(this, "slotAnalyzeImage", Qt::DirectConnection);
         else
@@ -482,14 +482,7 @@ void MainWindow::find_CladdingsLM()
     motorControlWin->setScanPosition(motorControlWin->scanCenterLowMag, true);
 
     // 3.
-    currentExposure = exposureLowMag;
-    if (exposureEdit)
-        exposureEdit->setText(number6(currentExposure));
-    setCameraExposure(float(currentExposure), true);
-    currentGain = gainLowMag;
-    if (gainEdit)
-        gainEdit->setText(number6(currentGain));
-    setCameraGain(float(currentGain), true);
+    applyCameraValues(exposureLowMag, gainLowMag);
 
     // 4.
     slotAutoFocus();
@@ -595,11 +588,16 @@ void MainWindow::find_CladdingsLM()
     motorControlWin->setPanPosition(float(panTarget), true);
     motorControlWin->setScanPosition(float(scanTarget), true);
 
-    currentExposure = claddingExposureHighMag;
+    applyCameraValues(claddingExposureHighMag, claddingGainHighMag);
+}
+
+void MainWindow::applyCameraValues(int exposure, int gain)
+{
+    currentExposure = exposure;
     if (exposureEdit)
         exposureEdit->setText(number6(currentExposure));
     setCameraExposure(float(currentExposure), true);
-    currentGain = claddingGainHighMag;
+    currentGain = gain;
     if (gainEdit)
         gainEdit->setText(number6(currentGain));
     setCameraGain(float(currentGain), true);

@@ -8,6 +8,7 @@
 #include "ConfigWin.h"
 #include "DockWidget.h"
 #include "Globals.h"
+#include "MicroscopeWin.h"
 #include "StreamJpeg.h"
 #include "myTabWidget.h"
 #include "talAnimateButton.h"
@@ -168,7 +169,8 @@ void MainWindow::slotFontSizeChanged(int choice)
     styleAll({ringLightBtn}, sheet(8));
     styleAll({fpsLabel, pathLabel, versionLabel}, sheet(9));
     styleAll({client ? assetLabel : clockLabel}, sheet(9));
-    // Local mode: the camera error label gets sheet 10 once it exists.
+    if (!client)
+        styleAll({cameraErrorLabel}, sheet(10));
     styleAll({startTestBtn}, sheet(11));
     const QString tabSheet = sheet(12).arg(g_colorPanel, g_colorGrey, g_colorAccent, QString::number(size - 2),
                                            QString::number(size + 80));
@@ -192,8 +194,10 @@ void MainWindow::slotFontSizeChanged(int choice)
         configWin->setFontPointSize(size);
         configWin->applyStyleSheet();
     }
-    // Client mode: the instrument settings window takes it the same way
-    // once it exists.
+    if (client && microscopeWin) {
+        microscopeWin->setFontPointSize(size);
+        microscopeWin->applyStyleSheet();
+    }
     if (messageBox)
         messageBox->setFontSizes(size + 2, size, size);
 

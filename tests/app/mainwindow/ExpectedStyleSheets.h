@@ -103,6 +103,7 @@ inline QList<QPair<QString, QString>> expectedStyleSheetsAt20(bool client)
     if (client)
         sheets += {
             {"asset", status},
+            {"cameraError", QString()},
             {"fiberTable", table},
             {"streamJpeg", "QWidget { background-color: #242424; color: white } QLabel { background-color: "
                 "transparent; font-size: 20px }"},
@@ -112,6 +113,7 @@ inline QList<QPair<QString, QString>> expectedStyleSheetsAt20(bool client)
     else
         sheets += {
             {"clock", status},
+            {"cameraError", "QLabel { color: white; font-size: 18px }"},
             {"streamJpeg", QString()},
             {"panSlider", QString()},
             {"focusSlider", QString()},

@@ -133,9 +133,19 @@ class SequenceWindow : public MainWindow
 public:
     int focusCalls = 0;
     int snapshots = 0;
+    int failingSnapshot = 0;  // this snapshot (1-based) gets no frame
 public slots:
     void slotAutoFocus() { ++focusCalls; }
-    void slotSnapShot() { loadThisImage(QImage(), writePng(QString("snap%1.png").arg(++snapshots))); }
+    bool slotSnapShot()
+    {
+        if (++snapshots == failingSnapshot) {
+            captureAborted = true;
+            captureAbortText = "Could not take an image";
+            return false;
+        }
+        loadThisImage(QImage(), writePng(QString("snap%1.png").arg(snapshots)));
+        return true;
+    }
 };
 
 namespace {
@@ -859,8 +869,12 @@ private slots:
         QTest::addColumn<int>("firstStep");
         QTest::addColumn<int>("images");
         QTest::addColumn<QStringList>("moves");
-        QTest::newRow("1 x 12") << 1 << 1 << 2 << QStringList{};
-        QTest::newRow("6 x 12") << 6 << 2 << 4 << QStringList{"Scan UP 2", "Pan right :  1.5"};
+        QTest::addColumn<int>("failingSnapshot");
+        QTest::newRow("1 x 12") << 1 << 1 << 2 << QStringList{} << 0;
+        QTest::newRow("6 x 12") << 6 << 2 << 4 << QStringList{"Scan UP 2", "Pan right :  1.5"} << 0;
+        // The third field of view is not taken: two images judged, no move
+        // after the failure, the test fails with the reason shown.
+        QTest::newRow("6 x 12, snapshot lost") << 6 << 2 << 2 << QStringList{"Scan UP 2"} << 2;
     }
     void multiFibreChain()
     {
@@ -868,7 +882,9 @@ private slots:
         QFETCH(int, firstStep);
         QFETCH(int, images);
         QFETCH(QStringList, moves);
+        QFETCH(int, failingSnapshot);
         Harness h(false, true);
+        h.sequence()->failingSnapshot = failingSnapshot;
         Engine e;
         const ZH_Cladding c1 = cladding("C1", 100, 150);
         const ZH_Cladding c2 = cladding("C2", 300, 150);
@@ -899,8 +915,8 @@ private slots:
         const bool done = waitUntil([&] { return !h.w->resultBanner->text().isEmpty(); });
         qInstallMessageHandler(g_previousHandler);
         QVERIFY(done);
-        QCOMPARE(h.sequence()->snapshots, images - 1);
-        QCOMPARE(h.sequence()->focusCalls, images - 1);
+        QCOMPARE(h.sequence()->snapshots, failingSnapshot ? failingSnapshot : images - 1);
+        QCOMPARE(h.sequence()->focusCalls, failingSnapshot ? failingSnapshot : images - 1);
         QCOMPARE(h.w->imageList.size(), images);
         QCOMPARE(g_log.count("slotAnalysisComplete (3)"), images);
         QCOMPARE(g_log.count("slotAnalyzeImage(2)"), images);
@@ -913,6 +929,13 @@ private slots:
         QVERIFY(h.w->imageList.first()->failed);
         QVERIFY(!h.w->imageList.last()->failed);
         QVERIFY(!h.w->mpoSequenceActive);
+        if (failingSnapshot) {
+            QVERIFY(h.w->messageBox);
+            QStringList texts;
+            for (QLabel* label : h.w->messageBox->findChildren<QLabel*>())
+                texts << label->text();
+            QVERIFY(texts.contains("Could not take an image"));
+        }
         QVERIFY(!h.w->testFailed);
     }
 

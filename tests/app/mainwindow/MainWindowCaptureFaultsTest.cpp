@@ -58,40 +58,25 @@ class MainWindowCaptureFaultsTest : public QObject
     Q_OBJECT
 
     std::unique_ptr<zh::sim::BoardSimulator> board;
-    std::unique_ptr<zhDriver> driver;
+    sequencetest::WindowOnController window;
     RecordingWindow* w = nullptr;
-    MotorControlWin* ownMotorWindow = nullptr;
 
     // The window on the controller at port, its camera opened (or tried).
     void openWindow(int port, bool expectConnected)
     {
-        qputenv("ZH_CONTROLLER_ADDRESS", "127.0.0.1");
-        qputenv("ZH_CONTROLLER_PORT", QByteArray::number(port));
-        driver = std::make_unique<zhDriver>();
-        g_driver = driver.get();
-        g_microscope = driver.get();
-        w = new RecordingWindow;
-        ownMotorWindow = sequencetest::ensureMotorWindow(w);
+        bool connected = false;
+        QVERIFY(window.open(port, &connected));
+        w = window.w;
+        QCOMPARE(connected, expectConnected);
         QCOMPARE(sequencetest::missingControl(w), QString());
-        QSignalSpy connected(w->motorControlWin, &MotorControlWin::sigMotorConnected);
-        w->motorControlWin->connectController();
-        QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 60000);
-        QCOMPARE(connected.first().first().toBool(), expectConnected);
         w->fiberType = 1;
     }
 
 private slots:
     void cleanup()
     {
-        if (w && w->motorControlWin)
-            w->motorControlWin->closeConnection();
-        delete w;
+        window.close();
         w = nullptr;
-        delete ownMotorWindow;
-        ownMotorWindow = nullptr;
-        g_driver = nullptr;
-        g_microscope = nullptr;
-        driver.reset();
         if (board)
             board->stop();
         board.reset();

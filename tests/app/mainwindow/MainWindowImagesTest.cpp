@@ -3,12 +3,13 @@
 // raw ".HI" files, the image list and the current image, and the view tools.
 
 #include "ConfigWin.h"
+#include "Exiv2Tool.h"
 #include "Globals.h"
 #include "ImageLayer.h"
 #include "JsonParser.h"
 #include "MC_Thread.h"
 #include "MainWindow.h"
-#include "ModalAnswer.h"
+#include "MainWindowTestSupport.h"
 #include "MetaDataWin.h"
 #include "MotorControlWin.h"
 #include "XmlParser.h"
@@ -72,18 +73,6 @@ QByteArray digest(const QString& path)
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
-
-QStringList exiv2Xmp(const QString& path)
-{
-    QProcess tool;
-    tool.start("exiv2", {"-q", "-PXkv", path});
-    tool.waitForFinished(30000);
-    QStringList lines;
-    for (const QString& line : QString::fromUtf8(tool.readAllStandardOutput()).split('\n'))
-        if (!line.simplified().isEmpty())
-            lines.append(line.simplified());
-    return lines;
 }
 
 // Answers the next file dialog: records its title and folder, then chooses

@@ -8,6 +8,9 @@
 #include "Globals.h"
 #include "InstrumentApi.h"
 #include "MainWindow.h"
+#include "ClientThread.h"
+#include "CurlCall.h"
+#include "MainWindowTestSupport.h"
 #include "MicroscopeWin.h"
 #include "RavlinAPI.h"
 #include "RavlinThread.h"
@@ -15,18 +18,21 @@
 #include "SerialSwitchDoubles.h"
 #include "StartupWin.h"
 #include "StreamJpeg.h"
+#include "restThread.h"
 #include "talAnimateButton.h"
 #include "talButton.h"
 #include "UpgradesFolder.h"
 
 #include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMutex>
 #include <QPushButton>
 #include <QSlider>
-#include <QTcpServer>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QtTest>
@@ -37,13 +43,6 @@
 using zh::sim::instrument::InstrumentApi;
 
 namespace {
-
-quint16 freePort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
 
 // The log lines of every thread, for counting what the client was asked.
 QMutex g_logLock;
@@ -153,7 +152,7 @@ private:
 private slots:
     void initTestCase()
     {
-        qputenv("ZH_STREAM_PORT", QByteArray::number(freePort()));
+        useFreeWindowPorts();
         qInstallMessageHandler(captureMessages);
     }
 
@@ -179,9 +178,7 @@ private slots:
         client = new RavlinThread(true);
         // The window hands the client the settings window's address.
         qputenv("ZH_INSTRUMENT_ADDRESS", QString("127.0.0.1:%1").arg(sim->port()).toLatin1());
-        clientThread = new QThread;
-        client->moveToThread(clientThread);
-        clientThread->start();
+        clientThread = startClientThread(client);
         g_ravlinThread = client;
 
         g_instrumentClientMode = true;
@@ -193,10 +190,7 @@ private slots:
     void cleanup()
     {
         w.reset();
-        QMetaObject::invokeMethod(client, [this] { delete client; }, Qt::BlockingQueuedConnection);
-        clientThread->quit();
-        clientThread->wait();
-        delete clientThread;
+        endClientThread(client, clientThread);
         g_ravlinThread = nullptr;
         sim.reset();
         g_ravlinAPI = nullptr;
@@ -258,6 +252,26 @@ private slots:
         QVERIFY(waitUntil([&] { return restDone; }));
         rest->wait();
         QCOMPARE(word, QString("tested"));
+    }
+
+    void stateWordOverTheRestApi()
+    {
+        const quint16 restPort = freePort();
+        qputenv("ZH_REST_PORT", QByteArray::number(restPort));
+        w->startRestServer();
+        QTRY_VERIFY(w->restServer->listeningPort != 0);
+        auto stateOverCurl = [&] {
+            QProcess* curl = zh::test::startCurl(
+                this, {QString("http://127.0.0.1:%1/apex/mscope/v1/state").arg(restPort)});
+            const QJsonObject reply = QJsonDocument::fromJson(zh::test::finishCurl(curl)).object();
+            return reply["result"].toObject()["state"].toString();
+        };
+        // Busy, but the link has never come up.
+        w->set_startBtn("Testing", Qt::green, true);
+        QCOMPARE(stateOverCurl(), QString("disconnected"));
+        emit client->sigRavlinConnected(true);
+        w->resultBanner->setText("TEST PASS");
+        QCOMPARE(stateOverCurl(), QString("tested"));
     }
 
     void profilesAndConnectorsSendTheInstrumentsIndex()

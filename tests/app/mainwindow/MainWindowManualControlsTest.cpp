@@ -23,9 +23,8 @@ class MainWindowManualControlsTest : public QObject
     Q_OBJECT
 
     std::unique_ptr<zh::sim::BoardSimulator> board;
-    std::unique_ptr<zhDriver> driver;
+    sequencetest::WindowOnController window;
     RecordingWindow* w = nullptr;
-    MotorControlWin* ownMotorWindow = nullptr;
 
     // Everything queued to the motor worker has run.
     void drain()
@@ -62,32 +61,19 @@ private slots:
         options.minMoveRevPerSpeed = 2e-4;
         board = std::make_unique<zh::sim::BoardSimulator>(options);
         QVERIFY(board->start(0));
-        qputenv("ZH_CONTROLLER_ADDRESS", "127.0.0.1");
-        qputenv("ZH_CONTROLLER_PORT", QByteArray::number(board->port()));
-        driver = std::make_unique<zhDriver>();
-        g_driver = driver.get();
-        g_microscope = driver.get();
-        w = new RecordingWindow;
-        ownMotorWindow = sequencetest::ensureMotorWindow(w);
+        bool connected = false;
+        QVERIFY(window.open(board->port(), &connected));
+        w = window.w;
+        QVERIFY(connected);
         QCOMPARE(sequencetest::missingControl(w), QString());
-        QSignalSpy connected(w->motorControlWin, &MotorControlWin::sigMotorConnected);
-        w->motorControlWin->connectController();
-        QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 30000);
         QVERIFY(w->motorControlWin->getMotorHandle());
         w->setMotorControlFields();
     }
 
     void cleanup()
     {
-        if (w && w->motorControlWin)
-            w->motorControlWin->closeConnection();
-        delete w;
+        window.close();
         w = nullptr;
-        delete ownMotorWindow;
-        ownMotorWindow = nullptr;
-        g_driver = nullptr;
-        g_microscope = nullptr;
-        driver.reset();
         board->stop();
         board.reset();
     }

@@ -9,6 +9,7 @@
 #include "Globals.h"
 #include "MainWindow.h"
 #include "MainWindowTestSupport.h"
+#include "MicroscopeWin.h"
 #include "MotorControlWin.h"
 #include "RavlinAPI.h"
 #include "StreamJpeg.h"
@@ -114,6 +115,7 @@ QMap<QString, QWidget*> styleTargets(MainWindow& w)
         {"streamJpeg", w.streamJpeg},
         {"panSlider", w.panSlider},
         {"focusSlider", w.focusSlider},
+        {"cameraError", w.cameraErrorLabel},
     };
 }
 
@@ -536,6 +538,8 @@ void MainWindowPanelsTest::styleSheetsFollowTheTextSize()
     QCOMPARE(w->panelFont.pointSize(), 16);
     QVERIFY(w->styleSheet().contains("QToolButton { background-color: #491e88; color: white; font-size: 16px }"));
 
+    // The camera error label, as a failed camera start makes it.
+    w->cameraErrorLabel = new QLabel("Could not connect to camera", w->cameraPage);
     ConfigWin& settings = *w->configWin;
     const auto expected = expectedStyleSheetsAt20(clientMode);
     // The settings window's choice reaches the window.
@@ -543,6 +547,8 @@ void MainWindowPanelsTest::styleSheetsFollowTheTextSize()
     QCOMPARE(w->panelFont.pointSize(), 20);
     compareStyleSheets(*w, expected);
     QVERIFY(settings.styleSheet().contains("font-size: 20px"));
+    if (clientMode)
+        QVERIFY(w->microscopeWin->styleSheet().contains("font-size: 20px"));
     for (DockWidget* dock : w->docks())
         QVERIFY2(dock->styleSheet().contains("font-size: 20px"), qPrintable(dock->objectName()));
     QCOMPARE(w->histogramPlot->fontAxisLabel().pointSize(), 20);

@@ -47,13 +47,23 @@ quint16 freePort()
     return server.serverPort();
 }
 
+// The log lines of every thread (the instrument client logs on its own).
+QMutex g_logLock;
 QStringList g_log;
 QtMessageHandler g_previous = nullptr;
 void recordMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
-    g_log << text;
+    {
+        QMutexLocker locker(&g_logLock);
+        g_log << text;
+    }
     if (g_previous)
         g_previous(type, context, text);
+}
+QStringList logLines()
+{
+    QMutexLocker locker(&g_logLock);
+    return g_log;
 }
 
 QString base64Png(int width, int height, int grey)
@@ -132,14 +142,6 @@ QStringList filesIn(const QString& folder, const QString& filter = "*")
     return QDir(folder).entryList({filter}, QDir::Files, QDir::Name);
 }
 
-// A window whose instrument panel gives the state word.
-class StateWordWindow : public MainWindow
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE QString getTestState() { return QStringLiteral("tested"); }
-};
-
 } // namespace
 
 class MainWindowRemoteFlowTest : public QObject
@@ -153,7 +155,7 @@ class MainWindowRemoteFlowTest : public QObject
     quint16 restPort = 0;
 
     // The window with what its panels and views would give it.
-    void makeWindow(bool withClient, bool withRest, bool withStateWord = false)
+    void makeWindow(bool withClient, bool withRest)
     {
         g_ravlinThread = withClient ? client : nullptr;
         qputenv("ZH_STREAM_PORT", QByteArray::number(freePort()));
@@ -162,10 +164,7 @@ class MainWindowRemoteFlowTest : public QObject
         // The window hands the settings window's instrument address to the
         // client: the simulated instrument.
         qputenv("ZH_INSTRUMENT_ADDRESS", QString("127.0.0.1:%1").arg(sim->port()).toLatin1());
-        if (withStateWord)
-            w = std::make_unique<StateWordWindow>();
-        else
-            w = std::make_unique<MainWindow>();
+        w = std::make_unique<MainWindow>();
         QWidget* host = w.get();
         // What the window's builders have not made yet, the test gives it.
         QVERIFY(w->mainView && w->secondView && w->lowMagView);
@@ -245,6 +244,7 @@ private slots:
         clientThread = new QThread;
         client->moveToThread(clientThread);
         clientThread->start();
+        QMutexLocker locker(&g_logLock);
         g_log.clear();
     }
 
@@ -274,7 +274,7 @@ private slots:
         w->startTestBtn->setEnabled(true);
         w->startTestBtn->click();
         QVERIFY(clock.elapsed() >= 2000);
-        QCOMPARE(g_log.filter(QRegularExpression("^state testing \\d+$")).size(), 20);
+        QCOMPARE(logLines().filter(QRegularExpression("^state testing \\d+$")).size(), 20);
         QCOMPARE(w->resultBanner->text(), QString("Cannot start test\nnot in live mode"));
         QVERIFY(w->resultBanner->styleSheet().contains("#4D431A"));
         QCOMPARE(w->startTestBtn->text(), QString("Start Test"));
@@ -521,6 +521,8 @@ private slots:
         connectClient();
         if (abort)
             sim->setAbortTests(true);
+        else
+            sim->setTestPolls(1000000);  // still testing when the link goes
         QProcess* run = startCurl("/apex/mscope/v1/test/run");
         if (!abort) {
             QTRY_VERIFY(requests("POST /olm/mscope/v1/test/start") == 1);
@@ -534,11 +536,13 @@ private slots:
     // and the device-under-test fields, read on the GUI thread.
     void stateWordAndTestInfoComeFromTheWindow()
     {
-        makeWindow(false, true, true);
+        makeWindow(false, true);
         w->serialNumberEdit->setText("SN-1");
         w->notesEdit->setPlainText("two\nlines");
         const QJsonObject state = QJsonDocument::fromJson(finish(startCurl("/apex/mscope/v1/state"))).object();
-        QCOMPARE(state["result"].toObject()["state"].toString(), QString("tested"));
+        // No link yet: the instrument panel's word for it.
+        QCOMPARE(w->getTestState(), QString("disconnected"));
+        QCOMPARE(state["result"].toObject()["state"].toString(), QString("disconnected"));
         const QJsonObject info =
             QJsonDocument::fromJson(finish(startCurl("/apex/mscope/v1/test/info"))).object()["result"].toObject();
         QCOMPARE(info["Customer"].toString(), QString("ACME"));

@@ -4,8 +4,10 @@
 
 #include "AgentLink.h"
 #include "ConfigWin.h"
+#include "InstrumentApi.h"
 #include "Globals.h"
 #include "MainWindow.h"
+#include "MainWindowTestSupport.h"
 #include "Microscope.h"
 #include "MotorControlWin.h"
 #include "RavlinAPI.h"
@@ -14,6 +16,8 @@
 #include "talMessageBox.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,15 +29,6 @@
 #include <memory>
 
 namespace {
-
-QList<talMessageBox*> visibleBoxes()
-{
-    QList<talMessageBox*> boxes;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<talMessageBox*>(w); box && box->isVisible())
-            boxes << box;
-    return boxes;
-}
 
 // Title and text of the one visible message box.
 QStringList boxTexts()
@@ -77,6 +72,13 @@ private:
         option->setChecked(on);
         QCOMPARE(config->isPerFiberReport(), on);
     }
+    // Print Report with no report worker to take the jobs.
+    void printWithoutJobs()
+    {
+        w->reportWorker = nullptr;
+        w->slotPrintReport();
+        w->reportWorker = worker;
+    }
     void closeBoxes()
     {
         for (talMessageBox* box : visibleBoxes())
@@ -85,6 +87,7 @@ private:
     }
 
 private slots:
+    void initTestCase() { useFreeWindowPorts(); }
     void init()
     {
         api = std::make_unique<RavlinAPI>(nullptr);
@@ -124,11 +127,13 @@ private slots:
         QVERIFY(QRegularExpression("^PN7_\\d{14}$").match(w->testBaseName).hasMatch());
     }
 
+    // The worker's announcements, three per-fibre reports of which the last
+    // failed (no jobs are posted: the announcements stand for them).
     void perFiberAnnouncesOnceAfterTheLastReport()
     {
         setPerFiber(true);
         api->write(&RavlinAPI::testedEndFaceCount, 3);
-        w->slotPrintReport();
+        printWithoutJobs();
         emit worker->sigReportPrinted("/r/fiber1_x.pdf");
         emit worker->sigReportPrinted("/r/fiber2_x.pdf");
         QVERIFY(visibleBoxes().isEmpty());
@@ -153,10 +158,52 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, text);
         setPerFiber(false);
-        w->slotPrintReport();
+        printWithoutJobs();
         emit worker->sigReportPrinted(path);
         QCOMPARE(boxTexts(), (QStringList{"Print Report", text}));
         QVERIFY(!w->reportPrintPending);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // Print Report through the real report worker for the simulated
+    // instrument's result of two tested end faces.
+    void printReportWritesAndAnnouncesTheReports()
+    {
+        QDir().mkpath(g_reportsDir);
+        QDir().mkpath(g_programDir + "/templates");
+        QFile t(g_programDir + "/templates/plain.html");
+        QVERIFY(t.open(QIODevice::WriteOnly));
+        t.write("<html><body><p>Fibre report</p></body></html>");
+        t.close();
+        QMetaObject::invokeMethod(worker, "slotTemplateChanged", Qt::BlockingQueuedConnection,
+                                  Q_ARG(QString, "plain.html"));
+        QVERIFY(api->processResult(zh::sim::instrument::InstrumentApi::builtInResult()));
+        QCOMPARE(api->read(&RavlinAPI::testedEndFaceCount), 2);
+        w->slotSetReportFormat(false);
+
+        setPerFiber(true);
+        w->partNumberEdit->setText("PN7");
+        w->printReportBtn->setEnabled(true);
+        w->printReportBtn->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!visibleBoxes().isEmpty(), 30000);
+        const QString base = w->testBaseName;
+        const QString first = g_reportsDir + "fiber1_" + base + ".pdf";
+        const QString second = g_reportsDir + "fiber2_" + base + ".pdf";
+        QCOMPARE(boxTexts(), (QStringList{"Print Report", first + "\n" + second + "\n printed"}));
+        for (const QString& path : {first, second}) {
+            QFile pdf(path);
+            QVERIFY2(pdf.open(QIODevice::ReadOnly), qPrintable(path));
+            QVERIFY(pdf.read(4) == "%PDF");
+        }
+        closeBoxes();
+
+        // The whole connector: one report, announced by its path.
+        setPerFiber(false);
+        QTest::qWait(1100); // a new base name (the time has whole seconds)
+        w->slotPrintReport();
+        QTRY_VERIFY_WITH_TIMEOUT(!visibleBoxes().isEmpty(), 30000);
+        QCOMPARE(boxTexts(), (QStringList{"Print Report", g_reportsDir + w->testBaseName + ".pdf printed"}));
+        QVERIFY(w->testBaseName != base);
         QVERIFY(!QApplication::overrideCursor());
     }
 

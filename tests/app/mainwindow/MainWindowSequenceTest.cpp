@@ -5,6 +5,7 @@
 // analysis is never asked for: the window records the analysis request).
 
 #include "BoardSimulator.h"
+#include "Exiv2Tool.h"
 #include "Globals.h"
 #include "IE_Thread.h"
 #include "ImageLayer.h"
@@ -32,18 +33,6 @@ constexpr double kPanLow = 7.2, kScanLow = 1.5;
 // The fibre lies 100 px right of and 40 px above the middle of the
 // low-magnification view when the stage is at its low-magnification centre.
 constexpr double kFibrePanOffset = 100 * 0.00225, kFibreScanOffset = -40 * 0.00225;
-
-QStringList exiv2Xmp(const QString& path)
-{
-    QProcess tool;
-    tool.start("exiv2", {"-q", "-PXkv", path});
-    tool.waitForFinished(30000);
-    QStringList lines;
-    for (const QString& line : QString::fromUtf8(tool.readAllStandardOutput()).split('\n'))
-        if (!line.simplified().isEmpty())
-            lines.append(line.simplified());
-    return lines;
-}
 
 QStringList cachePngs()
 {
@@ -86,9 +75,8 @@ class MainWindowSequenceTest : public QObject
 
     std::unique_ptr<zh::sim::BoardSimulator> board;
     std::unique_ptr<zh::sim::MicroscopeCoupling> coupling;
-    std::unique_ptr<zhDriver> driver;
+    sequencetest::WindowOnController window;
     RecordingWindow* w = nullptr;
-    MotorControlWin* ownMotorWindow = nullptr;
     IE_Thread* worker = nullptr;
     double distance = 0;
 
@@ -165,8 +153,6 @@ private slots:
 
         board = std::make_unique<zh::sim::BoardSimulator>();
         QVERIFY(board->start(0));
-        qputenv("ZH_CONTROLLER_ADDRESS", "127.0.0.1");
-        qputenv("ZH_CONTROLLER_PORT", QByteArray::number(board->port()));
         distance = StageCalibration().distance2xTo10x();
         zh::sim::MicroscopeOptions scene;
         scene.followStage = true;
@@ -176,19 +162,15 @@ private slots:
         scene.highMagScanMm = scene.lowMagScanMm;
         coupling = std::make_unique<zh::sim::MicroscopeCoupling>(*board, scene);
 
-        driver = std::make_unique<zhDriver>();
-        g_driver = driver.get();
-        g_microscope = driver.get();
-        w = new RecordingWindow;
-        g_mainWindow = w;
+        bool connected = false;
+        QVERIFY(window.open(board->port(), &connected));
+        w = window.w;
+        QVERIFY(connected);
         QCOMPARE(w->distance2xTo10x, distance);
-        ownMotorWindow = sequencetest::ensureMotorWindow(w);
         QCOMPARE(sequencetest::missingControl(w), QString());
         worker = new IE_Thread;
         QVERIFY(worker->analyserOpen);
         g_ieThread = worker;
-
-        w->motorControlWin->connectController();
         QTRY_VERIFY_WITH_TIMEOUT(w->cameraOpen, 60000);
         QVERIFY(w->focusOpen);
         QVERIFY(w->liveTimer && w->liveTimer->isActive());
@@ -210,18 +192,24 @@ private slots:
         w->motorControlWin->scanCenterLowMag = float(kScanLow);
     }
 
+    // Each test starts from a single fibre at rest.
+    void init()
+    {
+        w->fiberType = 1;
+        w->_analysisState = 5;
+        w->mpoSequenceActive = false;
+        w->mpoMoves.clear();
+        w->narrowFocus = false;
+        w->setStartTestIdle(true);
+        w->stationEdit->clear();
+    }
+
     void cleanupTestCase()
     {
-        if (w && w->motorControlWin)
-            w->motorControlWin->closeConnection();
         g_ieThread = nullptr;
         delete worker;
-        delete w;
-        g_mainWindow = nullptr;
-        delete ownMotorWindow;
-        g_driver = nullptr;
-        g_microscope = nullptr;
-        driver.reset();
+        window.close();
+        w = nullptr;
         coupling.reset();
         board->stop();
     }
@@ -327,6 +315,41 @@ private slots:
         QCOMPARE(w->snapshotRole, 2);
     }
 
+    void multiFibreTestTakesTheFirstPlannedPositionThenPansToTheNext()
+    {
+        emptyCache();
+        w->fiberType = 2;
+        // Step numbers 2 (pan) and 1 (scan), distances in mm.
+        w->mpoMoves = {QPointF(2, 0.25), QPointF(1, 0.1), QPointF(2, 0.3)};
+        const int images = w->imageList.size();
+        const int requests = w->analyzeRequests;
+        w->startTestBtn->click();
+        QVERIFY(w->mpoSequenceActive);
+        QCOMPARE(w->analyzeRequests, requests + 1);
+        // One image (no second exposure for an array), taken at the first
+        // planned position: the centre (no cladding found in the simulated
+        // picture), the view distance and the first step in pan, the
+        // second in scan; then the stage pans left by the third step.
+        QCOMPARE(w->imageList.size(), images + 1);
+        QCOMPARE(cachePngs().size(), 2);
+        QCOMPARE(w->mpoStep, 2);
+        // The pan to the next position is queued to the motor worker.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::abs(board->state().axes[2].positionMm - (kPanLow + distance + 0.25 - 0.3)) < 0.001, 10000);
+        QVERIFY(std::abs(board->state().axes[1].positionMm - (kScanLow - 0.1)) < 0.001);
+        // The next focus of the sequence sweeps 0.1 mm either side.
+        QVERIFY(w->narrowFocus);
+        g_messages.clear();
+        g_previousHandler = qInstallMessageHandler(recordMessage);
+        w->slotAutoFocus();
+        qInstallMessageHandler(g_previousHandler);
+        const QStringList request = g_messages.filter(QRegularExpression("^focusStart "));
+        QCOMPARE(request.size(), 1);
+        const QStringList words = request.first().split(' ');
+        QVERIFY2(std::abs(words.value(3).toDouble() - words.value(1).toDouble() - 0.2) < 1e-4,
+                 qPrintable(request.first()));
+    }
+
     void noCladdingMovesByTheViewDistanceInPanOnly()
     {
         // Dark at low magnification: no cladding; no sweep.
@@ -348,6 +371,7 @@ private slots:
     void autoFocusAnalyzeLeavesTheLiveViewStopped()
     {
         emptyCache();
+        w->fiberType = 1;
         w->startStreaming();
         QVERIFY(w->liveTimer->isActive());
         w->stationEdit->setText("bench/7");
@@ -364,8 +388,6 @@ private slots:
         QCOMPARE(files.size(), 1);
         QVERIFY2(QRegularExpression("^\\d{14}_bench_7_10x\\.png$").match(files.first()).hasMatch(),
                  qPrintable(files.first()));
-        w->_analysisState = 5;
-        w->stationEdit->clear();
     }
 
     void theCameraPagesRunTheLiveView()

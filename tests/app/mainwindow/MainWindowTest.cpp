@@ -69,15 +69,6 @@ QStringList labelTexts(QWidget* root)
     return texts;
 }
 
-QList<talMessageBox*> visibleBoxes()
-{
-    QList<talMessageBox*> boxes;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<talMessageBox*>(w); box && box->isVisible())
-            boxes << box;
-    return boxes;
-}
-
 void touch(const QString& path)
 {
     QDir().mkpath(QFileInfo(path).path());
@@ -573,12 +564,14 @@ void MainWindowTest::connectMicroscopeNoticeUntilTheControllerAnswers()
     for (QPushButton* b : w->messageBox->findChildren<QPushButton*>())
         QVERIFY(!b->isVisible());
     QVERIFY(QApplication::overrideCursor());
-    // The answer (no controller) closes the notice; the exit question can
-    // then be asked.
+    // The answer (no controller) replaces the notice by the camera start-up's
+    // message; once that is dismissed the exit question can be asked.
     QVERIFY(answered.wait(20000));
     QCOMPARE(answered.first().first().toBool(), false);
-    QVERIFY(visibleBoxes().isEmpty());
+    QCOMPARE(visibleBoxes().size(), 1);
+    QVERIFY(labelTexts(w->messageBox).contains("Could not connect to motor"));
     QVERIFY(!QApplication::overrideCursor());
+    QTest::mouseClick(buttonWith(w->messageBox, "OK"), Qt::LeftButton);
     w->promptExit();
     QVERIFY(labelTexts(w->messageBox).contains("Are you sure you want to exit?"));
 }

@@ -8,7 +8,7 @@
 #include "GraphicsLineItem.h"
 #include "Globals.h"
 #include "MainWindow.h"
-#include "ModalAnswer.h"
+#include "MainWindowTestSupport.h"
 #include "MyGLWidget.h"
 #include "ViewTestSupport.h"
 #include "talCheckBox.h"
@@ -30,8 +30,7 @@ namespace {
 
 std::unique_ptr<MainWindow> shownWindow(int page)
 {
-    g_instrumentClientMode = false;
-    auto w = std::make_unique<MainWindow>();
+    auto w = makeWindow(false);
     w->mainStack->setCurrentIndex(page);
     w->show();
     if (!QTest::qWaitForWindowExposed(w.get()))

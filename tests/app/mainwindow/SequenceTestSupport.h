@@ -5,6 +5,7 @@
 // is made), and a window that records the analysis request the capture
 // ends with.
 
+#include "Globals.h"
 #include "MainWindow.h"
 #include "MotorControlWin.h"
 #include "snapshotView.h"
@@ -13,6 +14,7 @@
 #include "talCheckBox.h"
 #include "talFlatButton.h"
 #include "talSlider.h"
+#include "zhDriver.h"
 #include "talLabel.h"
 #include "talListWidget.h"
 
@@ -20,11 +22,14 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -73,5 +78,47 @@ inline MotorControlWin* ensureMotorWindow(MainWindow* w)
     w->connectSequenceSignals();
     return w->motorControlWin;
 }
+
+// A window of its own driver (g_driver, g_microscope, g_mainWindow) on the
+// controller at 127.0.0.1:port.
+struct WindowOnController {
+    std::unique_ptr<zhDriver> driver;
+    RecordingWindow* w = nullptr;
+    MotorControlWin* ownMotorWindow = nullptr;
+
+    // The window's motor control window connects; true when its report
+    // came, *connected saying what it reported.
+    bool open(int port, bool* connected)
+    {
+        qputenv("ZH_CONTROLLER_ADDRESS", "127.0.0.1");
+        qputenv("ZH_CONTROLLER_PORT", QByteArray::number(port));
+        driver = std::make_unique<zhDriver>();
+        g_driver = driver.get();
+        g_microscope = driver.get();
+        w = new RecordingWindow;
+        g_mainWindow = w;
+        ownMotorWindow = ensureMotorWindow(w);
+        QSignalSpy reports(w->motorControlWin, &MotorControlWin::sigMotorConnected);
+        w->motorControlWin->connectController();
+        if (!QTest::qWaitFor([&] { return reports.count() > 0; }, 60000))
+            return false;
+        *connected = reports.first().first().toBool();
+        return true;
+    }
+
+    void close()
+    {
+        if (w && w->motorControlWin)
+            w->motorControlWin->closeConnection();
+        delete w;
+        w = nullptr;
+        g_mainWindow = nullptr;
+        delete ownMotorWindow;
+        ownMotorWindow = nullptr;
+        g_driver = nullptr;
+        g_microscope = nullptr;
+        driver.reset();
+    }
+};
 
 } // namespace sequencetest

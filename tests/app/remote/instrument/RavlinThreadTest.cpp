@@ -7,6 +7,7 @@
 #include "InstrumentApi.h"
 #include "RavlinAPI.h"
 #include "RavlinThread.h"
+#include "ClientThread.h"
 
 #include <QDir>
 #include <QFile>
@@ -128,18 +129,13 @@ private slots:
                 [this](int v) { events << QString("focus:%1").arg(v); });
         connect(client, &RavlinThread::sigErrorDetect, this, [this](const QString& t) { events << "error:" + t; });
         connect(client, &RavlinThread::sigFileDownloadComplete, this, [this] { events << "downloaded"; });
-        thread = new QThread;
-        client->moveToThread(thread);
-        thread->start();
+        thread = startClientThread(client);
     }
 
     void cleanup()
     {
         // the client's network objects end on their own thread
-        QMetaObject::invokeMethod(client, [this] { delete client; }, Qt::BlockingQueuedConnection);
-        thread->quit();
-        thread->wait();
-        delete thread;
+        endClientThread(client, thread);
         sim.reset();
         g_ravlinAPI = nullptr;
         api.reset();
