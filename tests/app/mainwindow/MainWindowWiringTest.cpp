@@ -52,6 +52,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <tuple>
 #include <memory>
 
 namespace {
@@ -456,6 +457,7 @@ private slots:
         g_instrumentClientMode = clientMode;
         MainWindow w;
         QStringList twice;
+        QList<std::tuple<QObject*, QByteArray, QObject*, QString>> pairs;
         for (const Row& row : table()) {
             if (row.typed || !inMode(row.mode, clientMode))
                 continue;
@@ -463,14 +465,23 @@ private slots:
             QObject* receiver = row.receiver(&w);
             if (!sender || !receiver)
                 continue;
-            // Taking the pair away removes every connection of it.
+            // Taking the pair away removes every connection of it made by
+            // signature.
             const QByteArray signal = "2" + QMetaObject::normalizedSignature(row.signal);
             const QByteArray slot = "1" + QMetaObject::normalizedSignature(row.slot);
             const int before = ReceiverCount::of(sender, signal);
             QObject::disconnect(sender, signal.constData(), receiver, slot.constData());
-            if (before - ReceiverCount::of(sender, signal) != 1)
-                twice << QString("\"%1\": %2 connections").arg(row.id).arg(before - ReceiverCount::of(sender, signal));
+            const int removed = before - ReceiverCount::of(sender, signal);
+            if (removed != 1)
+                twice << QString("\"%1\": %2 connections").arg(row.id).arg(removed);
+            pairs << std::make_tuple(sender, signal, receiver, QString(row.id));
         }
+        // What is left between a sender's signal and a receiver of the table
+        // (a second connection by function pointer or lambda, a stray slot)
+        // would run on top of the table's slot.
+        for (const auto& [sender, signal, receiver, id] : pairs)
+            if (QObject::disconnect(sender, signal.constData(), receiver, nullptr))
+                twice << QString("\"%1\": a further connection to the same receiver").arg(id);
         QVERIFY2(twice.isEmpty(), qPrintable(twice.join("; ")));
     }
 
