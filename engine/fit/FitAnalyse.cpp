@@ -21,13 +21,21 @@ void labelRun(const int32_t* __restrict px, int count, int32_t* __restrict label
 }
 
 // A label plane that the pass did not write (its head was cleared before
-// the pass) gives no labels rather than what the plane held before.
-void copyLabels(const FitPlane* plane, const FitPlane* image, int32_t* labels)
+// the pass) gives no labels rather than what the plane held before. With a
+// box, the pass wrote the plane there only, and every label outside it is 0
+// (the walls and particles of a confined pass lie inside).
+void copyLabels(const FitPlane* plane, const FitPlane* image, int32_t* labels, const FitRect* box = nullptr)
 {
     const int count = image->pixelCount();
     const bool written = plane->width == image->width && plane->height == image->height;
-    if (!written) {
+    if (!written || box) {
         std::fill_n(labels, std::max(count, 0), 0);
+        if (!written)
+            return;
+        const int w = image->width;
+        for (int y = box->y0; y < box->y1; ++y)
+            labelRun(plane->pixels() + static_cast<size_t>(y) * w + box->x0, box->x1 - box->x0,
+                     labels + static_cast<size_t>(y) * w + box->x0);
         return;
     }
     const int32_t* px = plane->pixels();
@@ -150,6 +158,41 @@ int ferrulePass(FitContext* context, FitParams* params, FitSummary* summary, int
     return rc;
 }
 
+FitRect grown(const FitRect& r, int by) { return {r.x0 - by, r.x1 + by, r.y0 - by, r.y1 + by}; }
+
+// The edge preparation of the cladding pass (Gaussian smoothing, gradient
+// directions and magnitudes, edge plane). Where the boundary ring confines
+// the particle pass, only within it and, for the scratch pass's gradient,
+// its box of the smoothed image: the rest of the planes is read by no pass
+// before the next one derives them anew.
+int claddingEdges(FitContext* context, const FitParams* params, const FitPassSizes& sizes, const FitRect* bounded)
+{
+    FitPlane** p = context->planes;
+    if (!bounded) {
+        const int gradient = fitGradient(p[0], context, params->curveType == 64 ? 2 : 3, true);
+        return gradient != 0 || fitSuppressNonMaxima(p[5], p[4], p[6], fitCladdingEdgeThreshold(*params)) != 0
+                   ? kFitFailed
+                   : kFitOk;
+    }
+    // The edge plane where the pass reads it needs the gradient one pixel
+    // further out, and that the smoothed image one more.
+    const FitRect& reach = *bounded;
+    FitRect smooth = grown(reach, 2);
+    if (params->scratchDetection != 0) {
+        const FitScratchReach s = fitScratchReach(p[0], params->centerX, params->centerY, sizes.claddingNm);
+        if (s.x1 > s.x0 && s.y1 > s.y0)
+            smooth = {std::min(smooth.x0, s.x0 - 1), std::max(smooth.x1, s.x1 + 1), std::min(smooth.y0, s.y0 - 1),
+                      std::max(smooth.y1, s.y1 + 1)};
+    }
+    const FitRect gradient = grown(reach, 1);
+    fitGaussian5x5Region(p[0], p[1], kFitGaussian5x5, smooth.x0, smooth.x1, smooth.y0, smooth.y1);
+    fitSobelRegion(p[1], p[5], p[4], nullptr, nullptr, gradient.x0, gradient.x1, gradient.y0, gradient.y1);
+    return fitSuppressNonMaximaRegion(p[5], p[4], p[6], fitCladdingEdgeThreshold(*params), reach.x0, reach.x1,
+                                      reach.y0, reach.y1) != 0
+               ? kFitFailed
+               : kFitOk;
+}
+
 // The cladding pass: edges and particles, the core's saturation, then the
 // scratches when asked for (the dark scratches' outlines taken back from
 // the particles).
@@ -166,13 +209,18 @@ int claddingPass(FitContext* context, const FitParams* params, FitSummary* summa
     p[9]->clearHead();
     FitRecordList* list = context->owner ? context->owner->fitCurrentList() : nullptr;
     const size_t firstRecord = list ? list->size() : 0;
-    int rc = kFitOk;
-    const int gradient = fitGradient(p[0], context, params->curveType == 64 ? 2 : 3, true);
-    if (gradient != 0 || fitSuppressNonMaxima(p[5], p[4], p[6], fitCladdingEdgeThreshold(*params)) != 0)
+    // Where the boundary ring confines the pass, it works within the ring's box.
+    FitRect reach{}, zoneBox{};
+    const bool confined = params->curveType != 64 &&
+                          fitCladdingPassReach(p[0], params->centerX, params->centerY, sizes.coreNm,
+                                               sizes.claddingNm, sizes.outerNm, reach);
+    if (confined)
+        zoneBox = fitCladdingLabelBox(reach, p[0]->width, p[0]->height);
+    int rc = claddingEdges(context, params, sizes, confined ? &reach : nullptr);
+    if (rc == kFitOk &&
+        fitFindParticles(context, *params, sizes, {true, false, false, confined ? &zoneBox : nullptr}) != 0)
         rc = kFitFailed;
-    if (rc == kFitOk && fitFindParticles(context, *params, sizes, {true, false, false}) != 0)
-        rc = kFitFailed;
-    copyLabels(p[9], p[0], labels);
+    copyLabels(p[9], p[0], labels, confined ? &zoneBox : nullptr);
     summary->coreSaturationPercent = fitCoreSaturation(p[0], sizes.coreNm, params->centerX, params->centerY);
     if (rc == kFitOk && params->scratchDetection != 0) {
         // The gradient with its components, again from the smoothed image

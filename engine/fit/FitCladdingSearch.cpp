@@ -344,6 +344,8 @@ void fitClearWorkPlanes(FitContext* context)
         if (n > extent)
             std::memset(px + extent, 0, static_cast<size_t>(n - extent) * sizeof(int32_t));
     }
+    // The accumulators lie over plane 10: its marks are no longer known.
+    context->marksTracked = false;
     context->workExtent = tracked ? std::max(extent, n) : n;
     context->workDirtyBegin = 0;
     context->workDirtyEnd = 0;

@@ -49,6 +49,7 @@ FitContext* fitCreateContext(int capacity)
     context->owner = nullptr;
     context->lossesLogged = 0;
     context->workTracked = false;
+    context->marksTracked = false;
     context->tag = kFitContextTag;
     return context;
 }

@@ -93,7 +93,28 @@ struct FitContext {
     int32_t workExtent;
     int32_t workDirtyBegin;
     int32_t workDirtyEnd;
+    // While marksTracked is set, the pixels 0 ... marksExtent - 1 of plane 10
+    // are 0 outside marksBegin ... marksEnd - 1 (the wall marks and scratch
+    // widths written since the scratch pass last cleared it).
+    bool marksTracked;
+    int32_t marksExtent;
+    int32_t marksBegin;
+    int32_t marksEnd;
 };
+
+// Plane 10 is written at pixel index i (a wall mark or a scratch width).
+inline void fitMarkPlane10(FitContext* context, int32_t i)
+{
+    if (context->marksEnd <= context->marksBegin) {
+        context->marksBegin = i;
+        context->marksEnd = i + 1;
+        return;
+    }
+    if (i < context->marksBegin)
+        context->marksBegin = i;
+    if (i >= context->marksEnd)
+        context->marksEnd = i + 1;
+}
 
 // The memory of the work planes (planes 10 to 12) is about to be written by
 // something other than the cladding search.

@@ -51,8 +51,10 @@ bool rejectShape(FitParticleScan& s, const FitDefect& d, float g)
         } else {
             // The first large bright area: its outline walls later fills.
             int32_t* marks = s.context->planes[10]->pixels();
-            for (int i = 0; i < s.points; ++i)
+            for (int i = 0; i < s.points; ++i) {
                 marks[s.contour[i]] = -1;
+                fitMarkPlane10(s.context, s.contour[i]);
+            }
             return true;
         }
     }

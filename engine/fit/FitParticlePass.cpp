@@ -61,14 +61,12 @@ void zoneRow(int32_t* __restrict zones, int32_t* __restrict labels, int width, d
 }
 
 // Zones, walls, the cladding's grey mode and the edge thresholds.
-void buildZones(FitParticleScan& s, int coreNm, int claddingNm, int outerNm, const FitParams& params)
+void buildZones(FitParticleScan& s, int coreNm, int claddingNm, int outerNm, const FitParams& params,
+                const FitRect* within)
 {
     FitPlane** p = s.context->planes;
-    const double m = 2.0 * rnd(p[0]->nmPerPixel);
-    const long long coreR = m > 0 ? rnd(coreNm / m) : 0;
-    const long long innerR = m > 0 ? rnd((claddingNm - 4000) / m) : 0;
-    const long long outerEdgeR = m > 0 ? rnd((claddingNm + 4000) / m) : 0;
-    const long long zoneR = m > 0 ? rnd(outerNm / m) : 0;
+    const FitZoneRadii radii = fitZoneRadii(p[0]->nmPerPixel, coreNm, claddingNm, outerNm);
+    const long long coreR = radii.core, innerR = radii.inner, outerEdgeR = radii.outerEdge, zoneR = radii.zone;
     const long long cxr = rnd(s.cx), cyr = rnd(s.cy);
     int32_t* zones = p[8]->pixels();
     int32_t* labels = s.labels->pixels();
@@ -78,20 +76,24 @@ void buildZones(FitParticleScan& s, int coreNm, int claddingNm, int outerNm, con
     std::mutex histogramLock;
     const long long zoneR2 = zoneR * zoneR, outerEdgeR2 = outerEdgeR * outerEdgeR, innerR2 = innerR * innerR,
                     coreR2 = coreR * coreR;
-    fitForRows(0, s.height, s.width * s.height, [&](int y0, int y1) {
+    const FitRect box = within ? *within : FitRect{0, s.width, 0, s.height};
+    fitForRows(box.y0, box.y1, (box.x1 - box.x0) * (box.y1 - box.y0), [&](int y0, int y1) {
         int band[256] = {};
         for (int y = y0; y < y1; ++y) {
-            const size_t row = static_cast<size_t>(y) * s.width;
+            const size_t row = static_cast<size_t>(y) * s.width + box.x0;
             const long long dy = y - cyr;
-            zoneRow(zones + row, labels + row, s.width, static_cast<double>(cxr), static_cast<double>(dy * dy),
-                    static_cast<double>(zoneR2), static_cast<double>(outerEdgeR2), static_cast<double>(innerR2),
-                    static_cast<double>(coreR2));
-            // Cladding pixels lie within |innerR| of the centre's column.
+            zoneRow(zones + row, labels + row, box.x1 - box.x0, static_cast<double>(cxr - box.x0),
+                    static_cast<double>(dy * dy), static_cast<double>(zoneR2), static_cast<double>(outerEdgeR2),
+                    static_cast<double>(innerR2), static_cast<double>(coreR2));
+            // Cladding pixels lie within |innerR| of the centre's column
+            // (and within the box: the box holds the whole ring).
             const long long reach = innerR < 0 ? -innerR : innerR;
-            const long long from = std::max(0LL, cxr - reach), to = std::min<long long>(s.width - 1LL, cxr + reach);
+            const long long from = std::max<long long>(box.x0, cxr - reach);
+            const long long to = std::min<long long>(box.x1 - 1LL, cxr + reach);
+            const size_t line = static_cast<size_t>(y) * s.width;
             for (long long x = from; x <= to; ++x)
-                if (zones[row + x] == kZoneCladding)
-                    ++band[smooth[row + x] & 0xFF];
+                if (zones[line + x] == kZoneCladding)
+                    ++band[smooth[line + x] & 0xFF];
         }
         std::lock_guard<std::mutex> lock(histogramLock);
         for (int v = 0; v < 256; ++v)
@@ -393,6 +395,42 @@ int settleOutline(FitParticleScan& s, Tracer& tracer, const Trace& t, int minLen
 
 } // namespace
 
+FitRect fitCladdingLabelBox(const FitRect& reach, int width, int height)
+{
+    constexpr int kBridgeLookUp = 6;
+    return {std::max(reach.x0 - kBridgeLookUp, 0), std::min(reach.x1 + kBridgeLookUp, width),
+            std::max(reach.y0 - kBridgeLookUp, 0), std::min(reach.y1 + kBridgeLookUp, height)};
+}
+
+FitZoneRadii fitZoneRadii(float nmPerPixel, int coreNm, int claddingNm, int outerNm)
+{
+    const double m = 2.0 * rnd(nmPerPixel);
+    if (!(m > 0))
+        return {0, 0, 0, 0};
+    return {rnd(coreNm / m), rnd((claddingNm - 4000) / m), rnd((claddingNm + 4000) / m), rnd(outerNm / m)};
+}
+
+bool fitCladdingPassReach(const FitPlane* image, float cx, float cy, int coreNm, int claddingNm, int outerNm,
+                          FitRect& reach)
+{
+    const FitZoneRadii r = fitZoneRadii(image->nmPerPixel, coreNm, claddingNm, outerNm);
+    const long long inner = r.inner < 0 ? -r.inner : r.inner;
+    // A closed ring of walls: at least two pixels thick (an 8-neighbour step
+    // changes the distance from the centre by at most 1.42 px) and not cut
+    // by the outer zone.
+    if (!(std::isfinite(cx) && std::isfinite(cy)) || r.outerEdge - inner < 2 || r.zone < r.outerEdge)
+        return false;
+    const long long cxr = rnd(cx), cyr = rnd(cy);
+    // The ring's box and the neighbours looked at around it, kept off the
+    // image border so that no step runs across a row end.
+    const long long half = r.outerEdge + 2;
+    if (cxr - half < 3 || cyr - half < 3 || cxr + half > image->width - 4 || cyr + half > image->height - 4)
+        return false;
+    reach = {static_cast<int>(cxr - half), static_cast<int>(cxr + half + 1), static_cast<int>(cyr - half),
+             static_cast<int>(cyr + half + 1)};
+    return true;
+}
+
 int fitDiscMean(const FitPlane* plane, int diameterNm, float cx, float cy)
 {
     const float r = diameterNm / plane->nmPerPixel * 0.5f;
@@ -485,7 +523,9 @@ int fitFindParticles(FitContext* context, const FitParams& params, const FitPass
     p[8]->height = p[0]->height;
     context->lossesLogged = 0;
     layoutScratch(s);
-    buildZones(s, coreNm, claddingNm, outerNm, params);
+    // A box only for a pass over the cladding zones.
+    const FitRect* within = claddingZones && !outerRing && !ferruleLabels ? mode.within : nullptr;
+    buildZones(s, coreNm, claddingNm, outerNm, params, within);
     if (!claddingZones && !outerRing)
         return kFitOk;
     if (coreNm > 24999) {
@@ -501,8 +541,10 @@ int fitFindParticles(FitContext* context, const FitParams& params, const FitPass
     const int32_t* labels = s.labels->pixels();
     const int32_t* mag = p[5]->pixels();
     const int32_t* edge = p[6]->pixels();
-    for (int y = 1; y < s.height - 1 && !s.stopped; ++y) {
-        for (int x = 1; x < w - 1 && !s.stopped; ++x) {
+    // Seeds lie in the core and cladding zones, which the box holds.
+    const FitRect seeds = within ? *within : FitRect{0, w, 0, s.height};
+    for (int y = std::max(seeds.y0, 1); y < std::min(seeds.y1, s.height - 1) && !s.stopped; ++y) {
+        for (int x = std::max(seeds.x0, 1); x < std::min(seeds.x1, w - 1) && !s.stopped; ++x) {
             const int seed = y * w + x;
             // The edge plane first: it rules out nearly every pixel.
             if (edge[seed] < 1 || edge[seed] > 8)

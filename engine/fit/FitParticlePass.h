@@ -19,6 +19,27 @@ constexpr int32_t kLabelOutline = 1073741824;
 constexpr int kMaxContour = 16384;
 constexpr int kMaxFillStack = 65535;
 
+// The zone radii (pixels, rounded) of the zone plane: core, the inner and
+// outer edge of the boundary ring, outer zone; all 0 for a scale below 0.5.
+struct FitZoneRadii {
+    long long core, inner, outerEdge, zone;
+};
+FitZoneRadii fitZoneRadii(float nmPerPixel, int coreNm, int claddingNm, int outerNm);
+
+// Columns x0 ... x1 - 1 and rows y0 ... y1 - 1 of a plane.
+struct FitRect {
+    int x0, x1, y0, y1;
+};
+
+// Where a pass over the cladding zones (seeds in the core and the
+// cladding) reads the gradient and edge planes (4, 5, 6) and the smoothed
+// image: within the boundary ring, whose walls no trace or fill crosses,
+// and one pixel around it. False when the ring does not close (thinner than
+// two pixels, cut by the outer zone) or lies within a few pixels of the
+// image border; the pass may then read anywhere.
+bool fitCladdingPassReach(const FitPlane* image, float cx, float cy, int coreNm, int claddingNm, int outerNm,
+                          FitRect& reach);
+
 // State of one run of the particle pass, shared with the classifier.
 struct FitParticleScan {
     FitContext* context;
@@ -60,7 +81,17 @@ struct FitParticleMode {
     bool claddingZones;
     bool outerRing;
     bool ferruleLabels;
+    // A pass over the cladding zones only, whose boundary ring confines it
+    // (fitCladdingPassReach): the zone and label planes are written, and
+    // seeds looked for, in this box only (fitCladdingLabelBox); the rest of
+    // both planes is left as it was. Null: the whole plane.
+    const FitRect* within = nullptr;
 };
+
+// The box of the zone and label planes that a confined cladding pass reads:
+// its reach and the look-ups of the bridging steps (up to four diagonal
+// steps) around it, inside the plane.
+FitRect fitCladdingLabelBox(const FitRect& reach, int width, int height);
 
 // One run over the pass's parameters (sensitivities, fibre and curve type,
 // centre) and sizes.

@@ -144,13 +144,13 @@ int smooth3x3(const FitPlane* source, FitPlane* destination, int diagonal, int e
 // multiplications. r0 ... r4 are the rows y - 2 ... y + 2.
 FIT_ROW_KERNEL
 void gaussianRowSymmetric(const int32_t* __restrict r0, const int32_t* __restrict r1, const int32_t* __restrict r2,
-                          const int32_t* __restrict r3, const int32_t* __restrict r4, int w, const int32_t* weights,
-                          int32_t* __restrict out)
+                          const int32_t* __restrict r3, const int32_t* __restrict r4, int x0, int x1,
+                          const int32_t* weights, int32_t* __restrict out)
 {
     const int a0 = weights[0], a1 = weights[1], a2 = weights[2];
     const int b0 = weights[5], b1 = weights[6], b2 = weights[7];
     const int c0 = weights[10], c1 = weights[11], c2 = weights[12];
-    for (int x = 2; x < w - 2; ++x) {
+    for (int x = x0; x < x1; ++x) {
         const int outer0 = r0[x - 2] + r0[x + 2] + r4[x - 2] + r4[x + 2];
         const int outer1 = r0[x - 1] + r0[x + 1] + r4[x - 1] + r4[x + 1];
         const int outer2 = r0[x] + r4[x];
@@ -240,8 +240,17 @@ const int32_t kFitGaussian5x5[25] = {2, 4, 5, 4, 2, 4, 9, 12, 9, 4, 5, 12, 15, 1
 
 int fitGaussian5x5(const FitPlane* source, FitPlane* destination, const int32_t* weights)
 {
+    return fitGaussian5x5Region(source, destination, weights, 0, source->width, 0, source->height);
+}
+
+int fitGaussian5x5Region(const FitPlane* source, FitPlane* destination, const int32_t* weights, int rx0, int rx1,
+                         int ry0, int ry1)
+{
     const int w = source->width, h = source->height;
+    const bool whole = rx0 <= 0 && ry0 <= 0 && rx1 >= w && ry1 >= h;
     destination->takeHead(*source);
+    const int cx0 = std::max(rx0, 2), cx1 = std::min(rx1, w - 2);
+    const int cy0 = std::max(ry0, 2), cy1 = std::min(ry1, h - 2);
     const int32_t* s = source->pixels();
     int32_t* d = destination->pixels();
     // A kernel symmetric in rows and columns (the engine's one) sums mirrored
@@ -251,15 +260,15 @@ int fitGaussian5x5(const FitPlane* source, FitPlane* destination, const int32_t*
         for (int u = 0; u < 5; ++u)
             symmetric = symmetric && weights[v * 5 + u] == weights[(4 - v) * 5 + u] &&
                         weights[v * 5 + u] == weights[v * 5 + 4 - u];
-    fitForRows(2, h - 2, w * h, [&](int y0, int y1) {
+    fitForRows(cy0, cy1, std::max(cx1 - cx0, 0) * std::max(cy1 - cy0, 0), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             int32_t* out = d + y * w;
             if (symmetric) {
                 const int32_t* r2 = s + static_cast<size_t>(y) * w;
-                gaussianRowSymmetric(r2 - 2 * w, r2 - w, r2, r2 + w, r2 + 2 * w, w, weights, out);
+                gaussianRowSymmetric(r2 - 2 * w, r2 - w, r2, r2 + w, r2 + 2 * w, cx0, cx1, weights, out);
                 continue;
             }
-            for (int x = 2; x < w - 2; ++x) {
+            for (int x = cx0; x < cx1; ++x) {
                 int sum = 0;
                 const int32_t* k = weights;
                 for (int v = -2; v <= 2; ++v) {
@@ -271,7 +280,8 @@ int fitGaussian5x5(const FitPlane* source, FitPlane* destination, const int32_t*
             }
         }
     });
-    fitClearBorder(destination, 2);
+    if (whole)
+        fitClearBorder(destination, 2);
     return 0;
 }
 

@@ -64,6 +64,10 @@ inline float fitUnreduce(float v, int factor)
 // The one kernel the engine uses (sum 159).
 extern const int32_t kFitGaussian5x5[25];
 int fitGaussian5x5(const FitPlane* source, FitPlane* destination, const int32_t* weights);
+// The same over the columns x0 ... x1 - 1 of the rows y0 ... y1 - 1 only (the
+// head as by the whole operation, the border cleared only for the whole).
+int fitGaussian5x5Region(const FitPlane* source, FitPlane* destination, const int32_t* weights, int x0, int x1,
+                         int y0, int y1);
 int fitSmooth3x3(const FitPlane* source, FitPlane* destination);
 int fitSmooth3x3Narrow(const FitPlane* source, FitPlane* destination);
 // vertical and horizontal (gy, gx) are written only when both are given.

@@ -306,28 +306,60 @@ int fitScratchProfiles(FitContext* context, float radius, float cx, float cy, bo
             strengthPlane[centre] = strength;
             codePlane[centre] = c;
             widthPlane[centre] = c <= 4 ? -width : width;
+            fitMarkPlane10(context, centre);
             anglePlane[centre] = rnd(theta * 1000.0);
         }
     }
     return 0;
 }
 
+namespace {
+
+// Plane 10 all 0 over count pixels: what was written since the last clear,
+// and what lies beyond the pixels cleared then (all of it when the memory
+// was used otherwise meanwhile).
+void clearPlane10(FitContext* context, int count)
+{
+    int32_t* px = context->planes[10]->pixels();
+    if (!context->marksTracked) {
+        std::memset(px, 0, sizeof(int32_t) * static_cast<size_t>(std::max(count, 0)));
+        context->marksExtent = std::max(count, 0);
+    } else {
+        if (context->marksEnd > context->marksBegin)
+            std::memset(px + context->marksBegin, 0,
+                        sizeof(int32_t) * static_cast<size_t>(context->marksEnd - context->marksBegin));
+        if (count > context->marksExtent) {
+            std::memset(px + context->marksExtent, 0,
+                        sizeof(int32_t) * static_cast<size_t>(count - context->marksExtent));
+            context->marksExtent = count;
+        }
+    }
+    context->marksBegin = context->marksEnd = 0;
+    context->marksTracked = true;
+}
+
+} // namespace
+
 FitScratchReach fitScratchReach(const FitPlane* plane, float cx, float cy, int claddingNm)
 {
     const int w = plane->width, h = plane->height;
     const int nmRounded = rnd(plane->nmPerPixel);
     if (!(cx >= 0 && cx <= w && cy >= 0 && cy <= h) || nmRounded <= 0)
-        return {0, 0, 0, 0, 0, 0};
+        return {0, 0, 0, 0, 0, 0, 0, 0};
     const float radius = static_cast<float>(claddingNm / nmRounded) * 0.5f;
     const Box box = scratchBox(rnd(cx), rnd(cy), rnd(radius), w, h);
     // Cross-section walks stay inside the disc and so inside the box; the
     // sub-pixel look-ups reach one step further. A chain looks at most 9
     // pixels (7 predicted, 2 across) beyond the last point it holds, which
     // lies within 0.9 of the radius.
+    // Where those columns stay inside the image no look-up runs across a
+    // row end, and the rows need clearing there only.
     constexpr int kGradientMargin = 3, kChainMargin = 12;
+    const bool inside = box.x0 - kChainMargin >= 0 && box.x1 + kChainMargin <= w;
     return {std::max(box.x0 - kGradientMargin, 0), std::min(box.x1 + kGradientMargin, w),
             std::max(box.y0 - kGradientMargin, 0), std::min(box.y1 + kGradientMargin, h),
-            std::max(box.y0 - kChainMargin, 0),    std::min(box.y1 + kChainMargin, h)};
+            std::max(box.y0 - kChainMargin, 0),    std::min(box.y1 + kChainMargin, h),
+            inside ? box.x0 - kChainMargin : 0,    inside ? box.x1 + kChainMargin : w};
 }
 
 int fitFindScratches(FitContext* context, float cx, float cy, int coreNm, int claddingNm, float scratchSensitivity,
@@ -353,16 +385,17 @@ int fitFindScratches(FitContext* context, float cx, float cy, int coreNm, int cl
     if (!fitScratchChainsInit(context, chains))
         return kFitFailed;
     chains.nmPerPixel = nm;
-    // Plane 10 is cleared whole: the particle pass reads its wall marks
-    // anywhere. The others only where this pass reads them.
+    // Plane 10 is cleared whole, as far as it may hold anything: the
+    // particle pass reads its wall marks anywhere. The others only where
+    // this pass reads them.
     const FitScratchReach reach = fitScratchReach(p[5], cx, cy, claddingNm);
-    for (int k = 8; k <= 12; ++k) {
+    for (int k = 8; k <= 12; ++k)
         p[k]->takeHead(*p[5]);
-        const size_t begin = k == 10 ? 0 : static_cast<size_t>(reach.rowBegin) * w;
-        const size_t end = k == 10 ? static_cast<size_t>(w) * h : static_cast<size_t>(reach.rowEnd) * w;
-        if (end > begin)
-            std::memset(p[k]->pixels() + begin, 0, sizeof(int32_t) * (end - begin));
-    }
+    clearPlane10(context, w * h);
+    for (int k : {8, 9, 11, 12})
+        for (int y = reach.rowBegin; y < reach.rowEnd; ++y)
+            std::memset(p[k]->pixels() + static_cast<size_t>(y) * w + reach.colBegin, 0,
+                        sizeof(int32_t) * static_cast<size_t>(reach.colEnd - reach.colBegin));
     context->lossesLogged = 0;
     fitScratchProfiles(context, radius, cx, cy, darkScratches, z);
 

@@ -9,12 +9,14 @@
 
 // Where the pass reads, in columns x0 ... x1 - 1 and rows y0 ... y1 - 1 of
 // the plane: the gradient planes (2 to 5) within the cladding's box and a few
-// pixels more, the profile and chain planes (8, 9, 11, 12) in whole rows
-// around it (chains are followed a few pixels beyond the profile points,
-// across a row end too). Empty when the pass would not run.
+// pixels more, the profile and chain planes (8, 9, 11, 12) in the rows and
+// columns around it (chains are followed a few pixels beyond the profile
+// points, across a row end too where the box nears the image's side: whole
+// rows then). Empty when the pass would not run.
 struct FitScratchReach {
     int x0, x1, y0, y1;     // gradient planes
-    int rowBegin, rowEnd;   // profile and chain planes
+    int rowBegin, rowEnd;   // profile and chain planes: these rows,
+    int colBegin, colEnd;   // these columns of them
 };
 FitScratchReach fitScratchReach(const FitPlane* plane, float cx, float cy, int claddingNm);
 

@@ -245,3 +245,80 @@ TEST(FitParticlePass, CoreSaturationAndDiscMeans)
 }
 
 } // namespace
+
+// The cladding pass derives its edges, zones and labels only within the
+// boundary ring's box, on the grounds that no trace, fill or look-up of the
+// pass crosses the ring's walls. Planes filled beforehand with strong edges
+// in the cladding zone, free of labels, must then change no record and no
+// label against planes derived over the whole image first: spots inside,
+// across and outside the ring, light and dark scratches running far beyond
+// the cladding, a bright patch beside it; at both scales.
+TEST(FitParticlePass, CladdingPassReadsOnlyWithinTheBoundaryRing)
+{
+    for (double nm : {450.0, 2250.0}) {
+        const int w = nm < 1000 ? 800 : 400, h = nm < 1000 ? 600 : 300;
+        const double cx = w * 0.5 + 0.3, cy = h * 0.5 + 0.6;
+        zh::sim::Scene scene = endFace(w, h, nm);
+        addFibre(scene, cx, cy);
+        auto at = [&](double um) { return scene.umToPx(um); };
+        for (const Spot& s : std::initializer_list<Spot>{
+                 {20, 10, 8, 30}, {-58, 30, 14, 20}, {0, 64, 10, 240}, {75, -20, 12, 25}, {-80, -70, 30, 250}})
+            scene.particles.push_back(
+                {cx + at(s.dxUm), cy + at(s.dyUm), s.diameterUm * (nm < 1000 ? 1.0 : 2.0), s.grey});
+        scene.scratches.push_back({cx - at(110), cy - at(40), cx + at(110), cy + at(30), 3.0, 230});
+        scene.scratches.push_back({cx - at(30), cy - at(110), cx + at(20), cy + at(110), 2.5, 40});
+
+        std::vector<std::string> runs;
+        for (bool poisoned : {false, true}) {
+            TestOwner owner;
+            ContextPtr context = loadScene(scene, owner, std::max(w * h, 4 * 76800));
+            ASSERT_TRUE(context);
+            ZH_Cladding* c = zh::engine::newCladding();
+            c->centerX = float(cx);
+            c->centerY = float(cy);
+            owner.list.push_back(&c->head);
+            FitParams params = defaultFitParams(c->centerX, c->centerY);
+            params.scratchDetection = 1;
+            params.darkScratchDetection = 1;
+            FitPlane** p = context->planes;
+            if (poisoned) {
+                for (int k = 1; k <= 9; ++k) {
+                    p[k]->takeHead(*p[0]);
+                    const int32_t poison = k == 4 || k == 6 ? 5 : k == 8 ? kZoneCladding : k == 9 ? kLabelFree : 900;
+                    std::fill_n(p[k]->pixels(), w * h, poison);
+                }
+            } else {
+                ASSERT_EQ(fitGradient(p[0], context.get(), 3, false), 0);
+                ASSERT_EQ(fitSuppressNonMaxima(p[5], p[4], p[6], fitCladdingEdgeThreshold(params)), 0);
+            }
+            std::vector<int32_t> labels(static_cast<size_t>(w) * h);
+            FitSummary summary{};
+            context->defects->reset();
+            ASSERT_EQ(fitAnalyse(context.get(), &params, &summary, labels.data()), 0);
+            std::string text;
+            for (ZH_FeatureHead* r : owner.list) {
+                char line[160];
+                if (r->featureType == ZH_FEATURE_PARTICLE) {
+                    const auto* q = reinterpret_cast<const ZH_Particle*>(r);
+                    std::snprintf(line, sizeof line, "P %d %.3f %.3f %.3f %d\n", q->Type, q->circleX, q->circleY,
+                                  q->AreaUM2, q->pointCount);
+                } else if (r->featureType == ZH_FEATURE_SCRATCH) {
+                    const auto* q = reinterpret_cast<const ZH_Scratch*>(r);
+                    std::snprintf(line, sizeof line, "S %d %.3f %.3f %.3f %.3f %.3f\n", q->Polarity, q->beginX,
+                                  q->beginY, q->endX, q->endY, q->Quality);
+                } else {
+                    continue;
+                }
+                text += line;
+            }
+            long long labelSum = 0;
+            for (size_t i = 0; i < labels.size(); ++i)
+                labelSum += static_cast<long long>(labels[i]) * static_cast<long long>(i % 977 + 1);
+            runs.push_back(text + std::to_string(summary.defectCount) + " " + std::to_string(labelSum));
+        }
+        EXPECT_NE(runs[0].find('P'), std::string::npos) << nm;
+        if (nm < 1000)
+            EXPECT_NE(runs[0].find('S'), std::string::npos);
+        EXPECT_EQ(runs[0], runs[1]) << nm << " nm per pixel";
+    }
+}
