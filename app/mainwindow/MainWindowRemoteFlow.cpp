@@ -181,11 +181,6 @@ void MainWindow::connectRemoteFlowSignals()
         return;
     if (startTestBtn)
         connect(startTestBtn, SIGNAL(clicked(bool)), this, SLOT(slotStartTest()), Qt::UniqueConnection);
-    if (g_ravlinThread) {
-        connect(g_ravlinThread, &RavlinThread::sigShowRavlinResults, this, &MainWindow::showRavlinResults);
-        connect(g_ravlinThread, &RavlinThread::sigTestStarted, this, &MainWindow::slotTestStarted);
-        connect(g_ravlinThread, &RavlinThread::sigErrorDetect, this, &MainWindow::slotErrorResult);
-    }
 }
 
 // ---- starting a test

@@ -10,6 +10,7 @@
 
 #include "ChildProgram.h"
 #include "Globals.h"
+#include "MainWindowTestSupport.h"
 #include "MainWindowServices.h"
 #include "ProgramServices.h"
 #include "Startup.h"
@@ -245,8 +246,8 @@ int main(int argc, char** argv)
         zh::test::stopChild(instrument);
         return 1;
     }
-    settings.restPort = zh::test::freeLoopbackPort();
-    settings.streamPort = zh::test::freeLoopbackPort();
+    settings.restPort = freePort();
+    settings.streamPort = freePort();
     setenv("ZH_INSTRUMENT_ADDRESS", ("127.0.0.1:" + std::to_string(apiPort)).c_str(), 1);
     setenv("ZH_INSTRUMENT_STREAM_PORT", std::to_string(instrumentStream).c_str(), 1);
     setenv("ZH_REST_PORT", std::to_string(settings.restPort).c_str(), 1);

@@ -11,6 +11,7 @@
 #include "../remote/stream/MultipartParts.h"
 #include "ChildProgram.h"
 #include "Globals.h"
+#include "MainWindowTestSupport.h"
 #include "InstrumentPicture.h"
 #include "MainWindow.h"
 #include "ProgramServices.h"
@@ -452,8 +453,8 @@ int main()
     int instrumentStream = 0;
     if (std::sscanf(s.sim.announced.c_str(), "stream port %d\napi port %d", &instrumentStream, &s.apiPort) != 2)
         return fail("zh-instrument-sim did not announce its ports");
-    s.restPort = zh::test::freeLoopbackPort();
-    s.streamPort = zh::test::freeLoopbackPort();
+    s.restPort = freePort();
+    s.streamPort = freePort();
     qputenv("ZH_INSTRUMENT_ADDRESS", QByteArray("127.0.0.1:") + QByteArray::number(s.apiPort));
     qputenv("ZH_INSTRUMENT_STREAM_PORT", QByteArray::number(instrumentStream));
     qputenv("ZH_REST_PORT", QByteArray::number(s.restPort));

@@ -4,8 +4,8 @@
 // whose fetch is given up after the window's bound.
 
 #include "BoardSimulator.h"
-#include "ChildProgram.h"
 #include "Globals.h"
+#include "MainWindowTestSupport.h"
 #include "SequenceTestSupport.h"
 #include "SimCamera.h"
 #include "talMessageBox.h"
@@ -65,7 +65,7 @@ private slots:
 
     void startTestWithoutTheControllerIsRefused()
     {
-        openWindow(zh::test::freeLoopbackPort(), false); // nothing listens there
+        openWindow(freePort(), false);
         // The camera is still opened, after the message.
         QVERIFY(w->cameraOpen);
         QVERIFY(messageShows(w, "Could not connect to motor"));

@@ -6,6 +6,7 @@
 
 #include "ChildProgram.h"
 #include "Globals.h"
+#include "MainWindowTestSupport.h"
 #include "MainWindow.h"
 #include "MotorControlWin.h"
 #include "ProgramServices.h"
@@ -40,11 +41,6 @@ bool startSimulator(Simulator& sim)
            std::sscanf(sim.child.announced.c_str(),
                        "zh-microscope-sim board on 127.0.0.1:%d, camera link on 127.0.0.1:%d", &sim.boardPort,
                        &sim.linkPort) == 2;
-}
-
-int freePort()
-{
-    return zh::test::freeLoopbackPort();
 }
 
 void stopSimulator(Simulator& sim)
