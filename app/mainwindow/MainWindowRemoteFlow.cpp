@@ -181,11 +181,6 @@ void MainWindow::connectRemoteFlowSignals()
         return;
     if (startTestBtn)
         connect(startTestBtn, SIGNAL(clicked(bool)), this, SLOT(slotStartTest()), Qt::UniqueConnection);
-    if (g_ravlinThread) {
-        connect(g_ravlinThread, &RavlinThread::sigShowRavlinResults, this, &MainWindow::showRavlinResults);
-        connect(g_ravlinThread, &RavlinThread::sigTestStarted, this, &MainWindow::slotTestStarted);
-        connect(g_ravlinThread, &RavlinThread::sigErrorDetect, this, &MainWindow::slotErrorResult);
-    }
 }
 
 // ---- starting a test
@@ -573,8 +568,12 @@ void MainWindow::slotErrorResult(QString code)
 
     if (code != QLatin1String("NONE")) {
         // Every outcome but "NONE" ends the remote test: a waiting test run
-        // is answered with the error, and so is a later GET test/result.
+        // is answered with the error, and so is a later GET test/result; a
+        // start the instrument has not taken up yet is withdrawn, so that
+        // no test runs after its failure was reported.
         releaseRemoteTestWait(storedText.isEmpty() ? code : storedText);
+        if (g_ravlinThread)
+            g_ravlinThread->invokeCancelTestStart();
     }
     if (resultBanner) {
         resultBanner->setText(bannerText);

@@ -263,7 +263,14 @@ int MainWindow::fetchFrame(unsigned char* buffer)
 
 void MainWindow::processFrameAndUpdateGUI()
 {
-    if (!cameraOpen || !frameBuffer || g_microscope->getImage(frameBuffer) != 0)
+    if (!cameraOpen)
+        return;
+    // The camera writes a frame of its present size: a buffer of another
+    // size (the camera changed under the live view) is made anew first.
+    if (!frameBuffer || g_microscope->getImageWidth() != frameWidth ||
+        g_microscope->getImageHeight() != frameHeight)
+        setFrameSize();
+    if (g_microscope->getImage(frameBuffer) != 0)
         return;
     ++frameCount;
     const double elapsed = double(fpsClock.elapsed());

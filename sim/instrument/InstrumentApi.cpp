@@ -128,6 +128,8 @@ RecordedReply InstrumentApi::answer(const RecordedRequest& request)
 {
     const QByteArray path = request.target.left(request.target.indexOf('?') < 0 ? request.target.size()
                                                                                 : request.target.indexOf('?'));
+    if (path.startsWith("/sim/"))
+        return control(request.method, path, request.body);
     int number = 0;
     const ApiRequest logged{request.method, path, request.header("content-type"), request.body};
     {
@@ -144,7 +146,7 @@ RecordedReply InstrumentApi::answer(const RecordedRequest& request)
         reply.closeConnection = true;
         return reply;
     }
-    if (number == m_failAt) {
+    if (number == m_failAt || m_failAll) {
         reply.status = 500;
         reply.body = failure("INTERNAL_ERROR");
         return reply;
@@ -193,7 +195,9 @@ RecordedReply InstrumentApi::answer(const RecordedRequest& request)
             reply.body = failure("NOT_FOUND");
         }
     } else if (is("GET", "/olm/mscope/v1/pan/range")) {
-        reply.body = ok(QJsonObject{{"min", steps(0)}, {"max", steps(300000)}});
+        // The full travel; the client keeps one step inside each end, so
+        // it works with 0 to 300000.
+        reply.body = ok(QJsonObject{{"min", steps(-1)}, {"max", steps(300001)}});
     } else if (is("GET", "/olm/mscope/v1/pan/absolute") || is("GET", "/olm/mscope/v1/focus/absolute")) {
         const bool pan = path.contains("/pan/");
         double& position = pan ? m_pan : m_focus;
@@ -221,7 +225,9 @@ RecordedReply InstrumentApi::answer(const RecordedRequest& request)
         m_pollsLeft = m_autoFocusPolls;
         reply.body = ok();
     } else if (is("POST", "/olm/mscope/v1/test/start")) {
-        if (m_state == "live" && m_busy == "none") {
+        if (!m_tip) {
+            reply.body = failure("NO_TIP");
+        } else if (m_state == "live" && m_busy == "none") {
             m_busy = "testing";
             m_pollsLeft = m_testPolls;
             m_resultFetched = false;
@@ -279,6 +285,32 @@ RecordedReply InstrumentApi::answer(const RecordedRequest& request)
         if (m_firmwareProgress >= 0)
             m_firmwareProgress = qMin(m_firmwareProgress + 25, m_firmwareStuck ? 45 : 100);
         reply.body = json({{"success", true}, {"progress", qMax(m_firmwareProgress, 0)}});
+    } else {
+        reply.status = 404;
+        reply.body = failure("NOT_FOUND");
+    }
+    return reply;
+}
+
+RecordedReply InstrumentApi::control(const QByteArray& method, const QByteArray& path, const QByteArray& body)
+{
+    RecordedReply reply;
+    if (method == "GET" && path == "/sim/requests") {
+        QJsonArray lines;
+        for (const ApiRequest& request : requests())
+            lines.append(QJsonObject{{"method", QString::fromLatin1(request.method)},
+                                     {"path", QString::fromLatin1(request.path)},
+                                     {"body", QString::fromUtf8(request.body)}});
+        reply.body = QJsonDocument(lines).toJson(QJsonDocument::Compact);
+    } else if (method == "PUT" && path == "/sim/faults") {
+        const QJsonObject faults = QJsonDocument::fromJson(body).object();
+        if (faults.value("tipAttached").isBool())
+            m_tip = faults.value("tipAttached").toBool();
+        if (faults.value("status500").isBool())
+            m_failAll = faults.value("status500").toBool();
+        if (faults.value("testPolls").isDouble())
+            m_testPolls = qBound(0, faults.value("testPolls").toInt(), 1000000);
+        reply.body = ok();
     } else {
         reply.status = 404;
         reply.body = failure("NOT_FOUND");

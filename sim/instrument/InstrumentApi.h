@@ -9,7 +9,14 @@
 // is accepted. Fault switches stand in for a missing tip, an application
 // error, a lost SCPI link with or without a crash log, a refused or
 // endless move, a stuck installation, an aborted test, an invalid result,
-// status 500 at request N and connections dropped from request N on.
+// status 500 at request N (or at every request while switched on) and
+// connections dropped from request N on.
+//
+// Requests under "/sim/" control the simulation itself and are neither
+// logged nor counted: GET /sim/requests gives the log as a JSON array of
+// {"method", "path", "body"}; PUT /sim/faults with any of "tipAttached"
+// (bool), "status500" (bool) and "testPolls" (number) changes those
+// settings while the simulator runs.
 
 #include "HttpRecorder.h"
 
@@ -66,6 +73,8 @@ public:
     // Request number n (counted from 1) gets status 500; 0 switches the
     // fault off.
     void setFailAtRequest(int n) { m_failAt = n; }
+    // Every request gets status 500 while on.
+    void setFailAll(bool on) { m_failAll = on; }
     // Connections of request n and later are dropped without an answer.
     void setCloseAtRequest(int n) { m_closeAt = n; }
     // Called with every request as it arrives, before it is answered.
@@ -83,10 +92,16 @@ public:
     // The built-in result: two end faces with small images, zones, a
     // defect, a scratch and a feature map.
     static QByteArray builtInResult();
+    // A result of one end face per status ("pass", "fail", "ignored", ""),
+    // with or without a connector image; its verdict is "fail" when one end
+    // face fails, else "pass".
+    static QByteArray resultWith(const QStringList& statuses, bool connectorImage);
 
 private:
     zh::sim::agent::RecordedReply answer(const zh::sim::agent::RecordedRequest& request);
     QByteArray stateReply();
+    zh::sim::agent::RecordedReply control(const QByteArray& method, const QByteArray& path,
+                                          const QByteArray& body);
 
     zh::sim::agent::HttpRecorder* m_server;
     mutable QMutex m_lock;
@@ -107,6 +122,7 @@ private:
     bool m_invalidResult = false;
     QByteArray m_resultDocument;
     int m_failAt = 0;
+    bool m_failAll = false;
     int m_closeAt = 0;
     QList<QPair<QString, QByteArray>> m_diagFiles;
     std::function<void(const ApiRequest&)> m_observer;

@@ -58,6 +58,9 @@ QJsonObject featureMap()
 
 QJsonObject endFace(const QString& status, int column, int grey)
 {
+    // An end face the instrument did not inspect carries its place only.
+    if (status == "ignored")
+        return {{"status", status}, {"columnPos", column}, {"rowPos", 0}};
     const QJsonObject set = {{"fiberImage", image(pngBase64(32, 32, grey), "png", 32, 32)},
                              {"overlaysImage", image(overlayBase64(32, 32), "svg", 32, 32)}};
     const QJsonArray zones = {
@@ -88,11 +91,19 @@ QJsonObject endFace(const QString& status, int column, int grey)
 
 QByteArray InstrumentApi::builtInResult()
 {
-    const QJsonObject data = {
-        {"connectorImage", image(pngBase64(64, 32, 90), "png", 64, 32)},
-        {"endfaces", QJsonArray{endFace("pass", 0, 180), endFace("fail", 1, 160)}}};
+    return resultWith({"pass", "fail"}, true);
+}
+
+QByteArray InstrumentApi::resultWith(const QStringList& statuses, bool connectorImage)
+{
+    QJsonArray faces;
+    for (int i = 0; i < statuses.size(); ++i)
+        faces.append(endFace(statuses.at(i), i, 180 - 20 * (i % 5)));
+    QJsonObject data = {{"endfaces", faces}};
+    if (connectorImage)
+        data.insert("connectorImage", image(pngBase64(64, 32, 90), "png", 64, 32));
     const QJsonObject result = {
-        {"status", "fail"}, {"comment", "simulated"},
+        {"status", statuses.contains("fail") ? "fail" : "pass"}, {"comment", "simulated"},
         {"geoLocation", QJsonObject{{"latitude", 47.5}, {"longitude", 8.7}}}, {"data", data}};
     return QJsonDocument(QJsonObject{{"success", true}, {"result", result}}).toJson(QJsonDocument::Compact);
 }

@@ -5,7 +5,9 @@
 // output. Switches: --no-tip, --app-error TEXT, --scpi-error, --crash-log,
 // --refuse-moves, --endless-moves, --firmware-stuck, --abort-tests,
 // --invalid-result, --result-file FILE, --fail-at N, --close-at N,
-// --delay MS, --test-polls N.
+// --delay MS, --test-polls N, --end-faces STATUS,... (a result of one end
+// face per status, without a connector image). The faults and the request
+// log can also be reached while it runs (see InstrumentApi.h: "/sim/").
 
 #include "InstrumentApi.h"
 #include "InstrumentStream.h"
@@ -34,7 +36,7 @@ int usage()
                  "usage: zh-instrument-sim [--api-port N] [--stream-port N] [--no-tip] [--app-error TEXT]\n"
                  "       [--scpi-error] [--crash-log] [--refuse-moves] [--endless-moves] [--firmware-stuck]\n"
                  "       [--abort-tests] [--invalid-result] [--result-file FILE] [--fail-at N] [--close-at N]\n"
-                 "       [--delay MS] [--test-polls N]\n");
+                 "       [--delay MS] [--test-polls N] [--end-faces STATUS,...]\n");
     return 2;
 }
 
@@ -83,6 +85,9 @@ int main(int argc, char** argv)
                 return 1;
             }
             api.setResultDocument(file.readAll());
+        } else if (a == "--end-faces" && hasValue) {
+            api.setResultDocument(zh::sim::instrument::InstrumentApi::resultWith(
+                QString::fromLocal8Bit(argv[++i]).split(','), false));
         } else if (a == "--fail-at" && hasValue && countArgument(argv[i + 1], &n)) {
             api.setFailAtRequest(n);
             ++i;

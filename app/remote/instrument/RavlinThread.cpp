@@ -130,6 +130,7 @@ void RavlinThread::invokeDateTime() { invoke("invokeDateTime", "slotDateTime"); 
 void RavlinThread::invokePopUpError() { invoke("invokePopUpError", "slotPopUpError"); }
 void RavlinThread::invokeGetDiagnostics() { invoke("invokeGetDiagnostics", "slotGetDiagnostics"); }
 void RavlinThread::invokeAutoFocus() { invoke("invokeAutoFocus", "slotAutoFocus"); }
+void RavlinThread::invokeCancelTestStart() { invoke("invokeCancelTestStart", "slotCancelTestStart"); }
 
 void RavlinThread::invokeSetPanPosition(int steps)
 {
@@ -202,6 +203,13 @@ void RavlinThread::slotTestStart()
     if (verbose)
         qDebug() << "slotTestStart ...";
     setPending(TestStartRequested);
+}
+
+void RavlinThread::slotCancelTestStart()
+{
+    QMutexLocker lock(&mutex);
+    if (pendingCommand == TestStartRequested)
+        pendingCommand = Idle;
 }
 
 void RavlinThread::slotGoLive()

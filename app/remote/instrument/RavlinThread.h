@@ -108,6 +108,9 @@ public slots:
     void invokePopUpError();
     void invokeGetDiagnostics();
     void invokeAutoFocus();
+    // Withdraws a test start that the instrument has not taken up yet (the
+    // program ended that test with an error); any other command stays.
+    void invokeCancelTestStart();
 
     void handle_result(HttpRequestWorker* finished);
 
@@ -124,6 +127,7 @@ signals:
 private slots:
     void slotGetState();
     void slotTestStart();
+    void slotCancelTestStart();
     void slotGoLive();
     void slotAssetInfo();
     void slotGetPanPosition();

@@ -19,12 +19,15 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <fcntl.h>
+#include <arpa/inet.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace localrun {
 
@@ -145,7 +148,7 @@ private:
 
 struct LocalRun {
     programrun::Simulator sim;
-    pid_t agent = -1;
+    zh::test::ChildProgram agent;
     int agentPort = 0;
 
     // The program folder in the working directory, the simulated
@@ -166,23 +169,16 @@ struct LocalRun {
         if (!programrun::startSimulator(sim, simulator, args))
             return false;
         programrun::pointProgramAt(sim, cameraSdkDir);
-        agentPort = programrun::freePort();
+        agentPort = freePort();
         const std::string path =
             std::filesystem::current_path().string() + "/ZhAgentLocalRun-" + std::to_string(getpid()) + ".exe";
         if (symlink((qgetenv("ZH_BIN_DIR") + "/zh-agent-sim").constData(), path.c_str()) != 0)
             return false;
-        agent = fork();
-        if (agent == 0) {
-            const int out = ::open("agent.log", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(out, STDOUT_FILENO);
-            const std::string port = std::to_string(agentPort);
-            execl(path.c_str(), path.c_str(), "--port", port.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        agent.pid = zh::test::startWithOutputFile(path, {"--port", std::to_string(agentPort)}, "agent.log");
         qputenv("ZH_AGENT_PROGRAM", path.c_str());
         qputenv("ZH_AGENT_PORT", QByteArray::number(agentPort));
-        qputenv("ZH_AGENT_UDP_PORT", QByteArray::number(programrun::freePort(SOCK_DGRAM)));
-        return agent > 0 && listening(agentPort);
+        qputenv("ZH_AGENT_UDP_PORT", QByteArray::number(programrun::freeUdpPort()));
+        return agent.pid > 0 && listening(agentPort);
     }
 
     // The program's start-up in local mode ("ZH"), until it exits.
@@ -198,7 +194,7 @@ struct LocalRun {
     void stop()
     {
         programrun::stopSimulator(sim);
-        programrun::stopProcess(agent);
+        zh::test::stopChild(agent);
     }
 
     int fail(const char* what)

@@ -453,6 +453,13 @@ private slots:
         QCOMPARE(cell(h.w->zoneTable, 0, 2), QString("FAIL"));
         QCOMPARE(cell(h.w->zoneTable, 0, 4), QString("PASS"));
 
+        // The display of a remote result (here a saved one) fills them too.
+        h.w->clearResultTables();
+        api.loadingSavedResult = true;
+        h.w->showRavlinResults();
+        QCOMPARE(f->rowCount(), 2);
+        QCOMPARE(cell(f, 1, 1), QString("FAIL"));
+
         // A zone the end face does not have: counted, its verdicts left empty.
         h.w->currentImage->addZone(zone("B", 120, 0));
         h.w->setResultTables();

@@ -5,6 +5,7 @@
 
 #include "BoardSimulator.h"
 #include "Globals.h"
+#include "MainWindowTestSupport.h"
 #include "SequenceTestSupport.h"
 #include "SimCamera.h"
 #include "talMessageBox.h"
@@ -14,30 +15,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include <arpa/inet.h>
 #include <memory>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
-
-// A port of 127.0.0.1 on which nothing listens.
-int unusedPort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    if (fd >= 0)
-        close(fd);
-    return port;
-}
 
 // The window's message box was shown with text (and not closed since); a
 // message the motor control window relays is its child, shown with it.
@@ -85,7 +65,7 @@ private slots:
 
     void startTestWithoutTheControllerIsRefused()
     {
-        openWindow(unusedPort(), false);
+        openWindow(freePort(), false);
         // The camera is still opened, after the message.
         QVERIFY(w->cameraOpen);
         QVERIFY(messageShows(w, "Could not connect to motor"));

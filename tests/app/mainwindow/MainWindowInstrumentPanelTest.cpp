@@ -475,14 +475,12 @@ private slots:
         MicroscopeWin* m = w->microscopeWin;
         QCOMPARE(m->ui.lblSWVersion->text(), QString("2.4.1"));
         QCOMPARE(m->ui.lblNewVersion->text(), QString("Version 2.5.0 available"));
+        // Every progress report, however fast they follow one another.
         QStringList progress;
+        QObject::connect(g_ravlinAPI, &RavlinAPI::sigFirmWareProgress, m,
+                         [&](int) { progress << m->ui.lblNewVersion->text(); }, Qt::QueuedConnection);
         QTest::mouseClick(m->ui.upgradeBtn, Qt::LeftButton);
-        QVERIFY(waitUntil([&] {
-            const QString t = m->ui.lblNewVersion->text();
-            if (progress.isEmpty() || progress.last() != t)
-                progress << t;
-            return t == "Installation complete";
-        }));
+        QVERIFY(waitUntil([&] { return m->ui.lblNewVersion->text() == "Installation complete"; }));
         QCOMPARE(sim->lastUploadName(), QString("fw_2.5.0.zip"));
         QVERIFY(sim->requestLines().contains("POST /api/firmware/v1/upgrade/fw_2.5.0.zip"));
         QVERIFY(progress.contains("Installing 50 % complete"));

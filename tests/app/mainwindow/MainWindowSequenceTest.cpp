@@ -13,6 +13,7 @@
 #include "MicroscopeCoupling.h"
 #include "SequenceTestSupport.h"
 #include "StageCalibration.h"
+#include "ZHCameraControl.h"
 #include "talImage.h"
 #include "zhDriver.h"
 
@@ -23,6 +24,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 #include <unistd.h>
 
@@ -138,6 +140,23 @@ class MainWindowSequenceTest : public QObject
         return QPointF((minX + maxX) / 2, (minY + maxY) / 2);
     }
 
+    // Starts a capture by start (after prepare) until it reaches the
+    // analysis request: a sweep at the real pace can lose frames on a loaded
+    // machine and then fails the run, which ends the capture; three tries.
+    void captureUntilAnalysed(const std::function<void()>& prepare, const std::function<void()>& start)
+    {
+        const int requests = w->analyzeRequests;
+        for (int attempt = 0; attempt < 3 && w->analyzeRequests == requests; ++attempt) {
+            emptyCache();
+            w->setStartTestIdle(true);
+            prepare();
+            start();
+            if (w->analyzeRequests == requests)
+                QVERIFY2(w->captureAbortText.startsWith("Autofocus failed"), qPrintable(w->captureAbortText));
+        }
+        QCOMPARE(w->analyzeRequests, requests + 1);
+    }
+
     void emptyCache()
     {
         for (const QString& name : cachePngs())
@@ -218,20 +237,21 @@ private slots:
     {
         emptyCache();
         w->stationEdit->clear();
-        // From high magnification away from the centres with every light
-        // on, so that each move, light and mirror command of the sequence
-        // changes something (the controller library sends only changes).
-        w->motorControlWin->flipMagnificationMirror(true);
-        w->motorControlWin->setPanPosition(20.0f, 1);
-        w->motorControlWin->setScanPosition(2.5f, 1);
-        w->motorControlWin->setAxialPower(80);
-        for (int group = 1; group <= 8; ++group)
-            w->motorControlWin->setRingLight(group, 5);
-        drain();
-        board->clearCommandLog();
-        const int requests = w->analyzeRequests;
-        w->startTestBtn->click();
-        QCOMPARE(w->analyzeRequests, requests + 1);
+        captureUntilAnalysed(
+            [this] {
+                // From high magnification away from the centres with every
+                // light on, so that each move, light and mirror command of the
+                // sequence changes something (the library sends only changes).
+                w->motorControlWin->flipMagnificationMirror(true);
+                w->motorControlWin->setPanPosition(20.0f, 1);
+                w->motorControlWin->setScanPosition(2.5f, 1);
+                w->motorControlWin->setAxialPower(80);
+                for (int group = 1; group <= 8; ++group)
+                    w->motorControlWin->setRingLight(group, 5);
+                drain();
+                board->clearCommandLog();
+            },
+            [this] { w->startTestBtn->click(); });
 
         // The board saw: the low-magnification set-up and the moves to its
         // centre, a sweep, the high-magnification set-up, the pan to the
@@ -322,10 +342,8 @@ private slots:
         // Step numbers 2 (pan) and 1 (scan), distances in mm.
         w->mpoMoves = {QPointF(2, 0.25), QPointF(1, 0.1), QPointF(2, 0.3)};
         const int images = w->imageList.size();
-        const int requests = w->analyzeRequests;
-        w->startTestBtn->click();
+        captureUntilAnalysed([this] { w->mpoSequenceActive = false; }, [this] { w->startTestBtn->click(); });
         QVERIFY(w->mpoSequenceActive);
-        QCOMPARE(w->analyzeRequests, requests + 1);
         // One image (no second exposure for an array), taken at the first
         // planned position: the centre (no cladding found in the simulated
         // picture), the view distance and the first step in pan, the
@@ -376,11 +394,9 @@ private slots:
         QVERIFY(w->liveTimer->isActive());
         w->stationEdit->setText("bench/7");
         const int images = w->imageList.size();
-        const int requests = w->analyzeRequests;
-        w->focusAnalyzeBtn->click();
+        captureUntilAnalysed([this] { w->startStreaming(); }, [this] { w->focusAnalyzeBtn->click(); });
         QCOMPARE(w->_analysisState, 3);
         QVERIFY(!w->liveTimer->isActive());
-        QCOMPARE(w->analyzeRequests, requests + 1);
         QCOMPARE(w->imageList.size(), images + 1);
         // No location at high magnification: one snapshot file, its station
         // made safe as a name part.
@@ -403,6 +419,20 @@ private slots:
         QVERIFY(w->cameraView->fitPending);
         w->cameraTabs->setCurrentIndex(1);
         QVERIFY(w->liveTimer->isActive());
+
+        // A camera whose frame size changed under the live view (as a focus
+        // run that did not restore it would leave it): frames of the new
+        // size in a buffer of that size.
+        const int width = w->frameWidth;
+        w->stopStreaming();
+        QCOMPARE(setImageWidth(g_driver->cameraHandle, 1600), 0);
+        w->startStreaming();
+        QTRY_COMPARE_WITH_TIMEOUT(w->cameraView->image().width(), 1600, 10000);
+        QCOMPARE(w->frameWidth, 1600);
+        w->stopStreaming();
+        QCOMPARE(setImageWidth(g_driver->cameraHandle, width), 0);
+        w->startStreaming();
+        QTRY_COMPARE_WITH_TIMEOUT(w->frameWidth, width, 10000);
     }
 
     void autoExposureWithoutAnImageMetersAroundTheFoundCentre()

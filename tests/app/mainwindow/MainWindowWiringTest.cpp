@@ -52,6 +52,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <tuple>
 #include <memory>
 
 namespace {
@@ -368,6 +369,15 @@ QString probe(QObject* sender, const char* signal, QObject* receiver, const char
     return "not connected";
 }
 
+// How many connections a signal of o has (QObject::receivers, reached
+// through a pointer to the member).
+struct ReceiverCount : QObject {
+    static int of(const QObject* o, const QByteArray& signal)
+    {
+        return (o->*(&ReceiverCount::receivers))(signal.constData());
+    }
+};
+
 // The order in which the values of the observed sliders changed.
 class ChangeLog : public QObject
 {
@@ -413,10 +423,7 @@ private slots:
         g_ravlinThread = nullptr;
     }
 
-    void everyRowIsWiredInItsModeOnly_data()
-    {
-        addModeRows();
-    }
+    void everyRowIsWiredInItsModeOnly_data() { addModeRows(); }
     void everyRowIsWiredInItsModeOnly()
     {
         QFETCH(bool, clientMode);
@@ -441,6 +448,41 @@ private slots:
         for (const QString& problem : problems)
             qWarning().noquote() << problem;
         QVERIFY2(problems.isEmpty(), qPrintable(QString("%1 rows as listed above").arg(problems.size())));
+    }
+
+    void noRowIsConnectedTwice_data() { addModeRows(); }
+    void noRowIsConnectedTwice()
+    {
+        QFETCH(bool, clientMode);
+        g_instrumentClientMode = clientMode;
+        MainWindow w;
+        QStringList twice;
+        QList<std::tuple<QObject*, QByteArray, QObject*, QString>> pairs;
+        for (const Row& row : table()) {
+            if (row.typed || !inMode(row.mode, clientMode))
+                continue;
+            QObject* sender = row.sender(&w);
+            QObject* receiver = row.receiver(&w);
+            if (!sender || !receiver)
+                continue;
+            // Taking the pair away removes every connection of it made by
+            // signature.
+            const QByteArray signal = "2" + QMetaObject::normalizedSignature(row.signal);
+            const QByteArray slot = "1" + QMetaObject::normalizedSignature(row.slot);
+            const int before = ReceiverCount::of(sender, signal);
+            QObject::disconnect(sender, signal.constData(), receiver, slot.constData());
+            const int removed = before - ReceiverCount::of(sender, signal);
+            if (removed != 1)
+                twice << QString("\"%1\": %2 connections").arg(row.id).arg(removed);
+            pairs << std::make_tuple(sender, signal, receiver, QString(row.id));
+        }
+        // What is left between a sender's signal and a receiver of the table
+        // (a second connection by function pointer or lambda, a stray slot)
+        // would run on top of the table's slot.
+        for (const auto& [sender, signal, receiver, id] : pairs)
+            if (QObject::disconnect(sender, signal.constData(), receiver, nullptr))
+                twice << QString("\"%1\": a further connection to the same receiver").arg(id);
+        QVERIFY2(twice.isEmpty(), qPrintable(twice.join("; ")));
     }
 
     void launcherTileAndMissingSignalsReachNothing()

@@ -231,6 +231,25 @@ private slots:
         QVERIFY(!events.contains("testStarted"));
     }
 
+    // A start withdrawn before the instrument was free to take it is never
+    // sent; the withdrawal leaves any other command.
+    void withdrawnTestStartIsNeverSent()
+    {
+        startUp();
+        client->invokeAutoFocus();
+        const int autoFocus = waitFor("POST /olm/mscope/v1/focus/auto");
+        QVERIFY(autoFocus > 0);
+        client->invokeTestStart();
+        client->invokeCancelTestStart();
+        // three state replies say "autoFocusing", the later ones "none"
+        QTRY_VERIFY(count(kState, autoFocus) >= 6);
+        QCOMPARE(count("POST /olm/mscope/v1/test/start"), 0);
+
+        client->invokeSetProfile(1);
+        client->invokeCancelTestStart();
+        QVERIFY(waitFor("PUT /olm/mscope/v1/config/profiles/selected") > 0);
+    }
+
     void testStartedAtInstrumentIsAnnounced()
     {
         startUp();

@@ -1,4 +1,5 @@
 #include "InstrumentStream.h"
+#include "MultipartParts.h"
 #include "ServerThread.h"
 #include "StreamJpeg.h"
 #include "StreamThread.h"
@@ -11,6 +12,9 @@
 #include <QtTest>
 
 namespace {
+
+using zh::test::Part;
+using zh::test::splitParts;
 
 QByteArray jpegOf(const QImage& image)
 {
@@ -26,42 +30,6 @@ QImage solid(QColor colour, int w = 64, int h = 48)
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(colour);
     return image;
-}
-
-struct Part
-{
-    QByteArray headers;
-    QByteArray body;
-};
-
-// Splits a stream of parts by their Content-Length (what a client of this
-// stream does when it reads the parts rather than the markers).
-QList<Part> splitParts(QByteArray bytes, QByteArray* leading = nullptr)
-{
-    QList<Part> parts;
-    const int first = bytes.indexOf("--boundary\r\n");
-    if (first < 0)
-        return parts;
-    if (leading)
-        *leading = bytes.left(first);
-    bytes.remove(0, first);
-    while (bytes.startsWith("--boundary\r\n")) {
-        const int headEnd = bytes.indexOf("\r\n\r\n");
-        if (headEnd < 0)
-            break;
-        Part p;
-        p.headers = bytes.left(headEnd);
-        const int at = p.headers.indexOf("Content-Length: ");
-        if (at < 0)
-            break;
-        const int length = p.headers.mid(at + 16).toInt();
-        if (bytes.size() < headEnd + 4 + length)
-            break;
-        p.body = bytes.mid(headEnd + 4, length);
-        bytes.remove(0, headEnd + 4 + length);
-        parts << p;
-    }
-    return parts;
 }
 
 QByteArray readFor(QTcpSocket& s, int ms)

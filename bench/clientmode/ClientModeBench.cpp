@@ -1,0 +1,266 @@
+// The program in instrument-client mode on the simulated instrument
+// (zh-instrument-sim on free ports of 127.0.0.1), as its users load it:
+// the latency of the REST API's GET state (median and 99th percentile) with
+// 1, 10 and 50 clients asking at once, and the frames per second its image
+// stream delivers to 1 and 10 clients. The program runs in this process;
+// the clients are plain sockets on threads of their own, so that the
+// program's GUI thread only serves the program. Figures are printed.
+//
+// clientmode_bench [requests per client (default 200)] [stream seconds (default 3)]
+
+#include "ChildProgram.h"
+#include "Globals.h"
+#include "MainWindowTestSupport.h"
+#include "MainWindowServices.h"
+#include "ProgramServices.h"
+#include "Startup.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int connectTo(int port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval timeout{10, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+        return fd;
+    if (fd >= 0)
+        close(fd);
+    return -1;
+}
+
+// One GET on a fresh connection (the REST server closes each); the reply
+// text, empty when there was none.
+std::string httpGet(int port, const std::string& path)
+{
+    const int fd = connectTo(port);
+    if (fd < 0)
+        return std::string();
+    const std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size())) {
+        close(fd);
+        return std::string();
+    }
+    std::string reply;
+    char buffer[4096];
+    for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) {
+        reply.append(buffer, size_t(n));
+        // The state reply is small: its JSON ends the body.
+        const size_t body = reply.find("\r\n\r\n");
+        if (body != std::string::npos && reply.find("}\n}", body) != std::string::npos)
+            break;
+    }
+    close(fd);
+    return reply;
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t at = std::min(values.size() - 1, size_t(p / 100.0 * double(values.size() - 1) + 0.5));
+    return values[at];
+}
+
+void stateLatency(int restPort, int clients, int requestsEach)
+{
+    std::vector<std::vector<double>> perClient(static_cast<size_t>(clients));
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    const auto start = Clock::now();
+    for (int c = 0; c < clients; ++c)
+        threads.emplace_back([&, c] {
+            for (int i = 0; i < requestsEach; ++i) {
+                const auto t0 = Clock::now();
+                const std::string reply = httpGet(restPort, "/apex/mscope/v1/state");
+                const auto t1 = Clock::now();
+                if (reply.find("\"state\"") == std::string::npos)
+                    ++failures;
+                else
+                    perClient[size_t(c)].push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::vector<double> all;
+    for (const auto& list : perClient)
+        all.insert(all.end(), list.begin(), list.end());
+    std::printf("GET state, %2d concurrent clients: %5zu replies, median %7.2f ms, p99 %7.2f ms, %7.0f replies/s, "
+                "%d failed\n",
+                clients, all.size(), percentile(all, 50), percentile(all, 99), double(all.size()) / seconds,
+                failures.load());
+}
+
+// JPEG frames received by one stream client within the time.
+int countFrames(int streamPort, double seconds)
+{
+    const int fd = connectTo(streamPort);
+    if (fd < 0)
+        return 0;
+    const std::string request = "GET /?action=stream\r\n\r\n";
+    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    timeval timeout{0, 200000};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    int frames = 0;
+    char buffer[65536];
+    char previous = 0;
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < end) {
+        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n == 0)
+            break;
+        for (ssize_t i = 0; i < n; ++i) {
+            // The end-of-image marker of each JPEG.
+            if (previous == '\xFF' && buffer[i] == '\xD9')
+                ++frames;
+            previous = buffer[i];
+        }
+    }
+    close(fd);
+    return frames;
+}
+
+void streamRate(int streamPort, int clients, double seconds)
+{
+    std::vector<int> frames(size_t(clients), 0);
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c)
+        threads.emplace_back([&, c] { frames[size_t(c)] = countFrames(streamPort, seconds); });
+    for (std::thread& t : threads)
+        t.join();
+    const auto [least, most] = std::minmax_element(frames.begin(), frames.end());
+    double sum = 0;
+    for (int f : frames)
+        sum += f;
+    std::printf("stream, %2d clients: %5.1f frames/s per client (least %5.1f, most %5.1f)\n", clients,
+                sum / clients / seconds, *least / seconds, *most / seconds);
+}
+
+struct Settings {
+    int restPort = 0;
+    int streamPort = 0;
+    int requestsEach = 200;
+    double streamSeconds = 3;
+    std::atomic<bool> ok{false};
+};
+
+void runBench(Settings& s)
+{
+    // The program is ready once the instrument's start-up chain has ended
+    // and its stream shows frames.
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (httpGet(s.restPort, "/apex/mscope/v1/state").find("\"idle\"") == std::string::npos) {
+        if (Clock::now() > deadline) {
+            std::fprintf(stderr, "the program did not reach idle\n");
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    while (countFrames(s.streamPort, 0.5) == 0) {
+        if (Clock::now() > deadline) {
+            std::fprintf(stderr, "the program's stream shows no frames\n");
+            return;
+        }
+    }
+    for (int clients : {1, 10, 50})
+        stateLatency(s.restPort, clients, clients == 50 ? std::max(1, s.requestsEach / 5) : s.requestsEach);
+    for (int clients : {1, 10})
+        streamRate(s.streamPort, clients, s.streamSeconds);
+    s.ok = true;
+}
+
+class BenchServices : public ProgramServices
+{
+public:
+    Settings* settings = nullptr;
+    std::thread driver;
+
+    MainWindowServices* createMainWindow() override
+    {
+        MainWindowServices* window = ProgramServices::createMainWindow();
+        QTimer::singleShot(0, [this] {
+            driver = std::thread([this] {
+                runBench(*settings);
+                QMetaObject::invokeMethod(QCoreApplication::instance(), "quit", Qt::QueuedConnection);
+            });
+        });
+        return window;
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Settings settings;
+    if (argc > 1)
+        settings.requestsEach = std::max(1, std::atoi(argv[1]));
+    if (argc > 2)
+        settings.streamSeconds = std::max(0.5, std::atof(argv[2]));
+
+    char root[] = "/tmp/clientmode-bench-XXXXXX";
+    if (!mkdtemp(root))
+        return 1;
+    setenv("ZH_DATA_ROOT", (std::string(root) + "/").c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (chdir(root) != 0)
+        return 1;
+
+    const char* binDir = std::getenv("ZH_BIN_DIR");
+    const std::string sim = std::string(binDir ? binDir : ZH_DEFAULT_BIN_DIR) + "/zh-instrument-sim";
+    zh::test::ChildProgram instrument;
+    if (!zh::test::startAnnouncing(instrument, sim, {"--api-port", "0", "--stream-port", "0"}, 2)) {
+        std::fprintf(stderr, "zh-instrument-sim did not start (%s)\n", sim.c_str());
+        return 1;
+    }
+    int instrumentStream = 0;
+    int apiPort = 0;
+    if (std::sscanf(instrument.announced.c_str(), "stream port %d\napi port %d", &instrumentStream, &apiPort) != 2) {
+        zh::test::stopChild(instrument);
+        return 1;
+    }
+    settings.restPort = freePort();
+    settings.streamPort = freePort();
+    setenv("ZH_INSTRUMENT_ADDRESS", ("127.0.0.1:" + std::to_string(apiPort)).c_str(), 1);
+    setenv("ZH_INSTRUMENT_STREAM_PORT", std::to_string(instrumentStream).c_str(), 1);
+    setenv("ZH_REST_PORT", std::to_string(settings.restPort).c_str(), 1);
+    setenv("ZH_STREAM_PORT", std::to_string(settings.streamPort).c_str(), 1);
+
+    BenchServices services;
+    services.settings = &settings;
+    char program[] = "ZanderhookInspector";
+    char* programArgv[] = {program, nullptr};
+    int programArgc = 1;
+    zh::startup::runMain(programArgc, programArgv, services, "ZanderhookInspector-bench-" + std::to_string(getpid()));
+    if (services.driver.joinable())
+        services.driver.join();
+    zh::test::stopChild(instrument);
+    return settings.ok ? 0 : 1;
+}
