@@ -59,22 +59,6 @@ QStringList boardLog()
     return lines;
 }
 
-// Every expected line, in this order; the index after the last one found,
-// -1 when one is missing.
-int findInOrder(const QStringList& log, const QList<QRegularExpression>& expected, int from = 0)
-{
-    for (const QRegularExpression& e : expected) {
-        while (from < log.size() && !e.match(log.at(from)).hasMatch())
-            ++from;
-        if (from == log.size()) {
-            qWarning() << "missing" << e.pattern();
-            return -1;
-        }
-        ++from;
-    }
-    return from;
-}
-
 QRegularExpression line(const QString& pattern) { return QRegularExpression("^" + pattern + "$"); }
 
 QString xmpValue(const QStringList& xmp, const QString& key)
@@ -216,7 +200,7 @@ private slots:
         // only), so the low-magnification set-up shows as the pan speed and
         // the sweep; the pan of 28 mm (87.96 revolutions) to the
         // high-magnification view and back at the end.
-        const int end = findInOrder(
+        const int end = sequencetest::findInOrder(
             log, {line("MOTOR:TABLE:SET\\? 0 1000 2"), sweep, line("MIRROR:FLIP:OUT\\?"), line("SET:AXIAL:PWM\\? 1 80"),
                   line("MOVE\\? 87\\.96\\d* 2"), sweep, line("MIRROR:FLIP:IN\\?"), line("SET:RING:LIGHT\\? 1 80"),
                   line("SET:RING:LIGHT\\? 3 80"), line("SET:RING:LIGHT\\? 5 80"), line("SET:RING:LIGHT\\? 7 80"),
@@ -247,7 +231,7 @@ private slots:
                             r.toObject().value("body").toString().simplified();
             return seen;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(findInOrder(requests(), expected) > 0, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(sequencetest::findInOrder(requests(), expected) > 0, 15000);
         QVERIFY2(seen.filter("/system/busy").size() == 2, qPrintable(seen.join("\n")));
     }
 };

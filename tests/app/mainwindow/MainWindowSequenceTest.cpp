@@ -96,22 +96,6 @@ class MainWindowSequenceTest : public QObject
         return out;
     }
 
-    // Every expected line, in this order, among the board's commands; the
-    // index of the line after the last one found, -1 when one is missing.
-    static int findInOrder(const QStringList& log, const QList<QRegularExpression>& expected, int from = 0)
-    {
-        for (const QRegularExpression& e : expected) {
-            while (from < log.size() && !e.match(log.at(from)).hasMatch())
-                ++from;
-            if (from == log.size()) {
-                qWarning() << "missing" << e.pattern();
-                return -1;
-            }
-            ++from;
-        }
-        return from;
-    }
-
     QPointF locatedCentre(QImage image, int fiberType)
     {
         image = image.convertToFormat(QImage::Format_Grayscale8);
@@ -260,7 +244,7 @@ private slots:
         const QStringList log = commandLog();
         auto re = [](const QString& pattern) { return QRegularExpression("^" + pattern + "$"); };
         const QRegularExpression sweep = re("CAMERA:TRIGGER:SET\\? [1-9][0-9]*");
-        const int inOrder = findInOrder(
+        const int inOrder = sequencetest::findInOrder(
             log, {re("MOTOR:TABLE:SET\\? 0 1000 2"), re("MIRROR:FLIP:IN\\?"), re("SET:AXIAL:PWM\\? 1 0"),
                   re("SET:RING:LIGHT\\? 1 80"), re("SET:RING:LIGHT\\? 3 80"), re("SET:RING:LIGHT\\? 5 80"),
                   re("SET:RING:LIGHT\\? 7 80"), re("MOVE\\? \\S+ 2"), re("MOVE\\? \\S+ 1"), sweep,

@@ -9,6 +9,7 @@
 #include "MainWindowTestSupport.h"
 #include "MainWindow.h"
 #include "MotorControlWin.h"
+#include "ProgramRunSupport.h"
 #include "ProgramServices.h"
 #include "StartupWin.h"
 #include "Startup.h"
@@ -28,25 +29,8 @@ namespace {
 
 constexpr int kTimeLimitMs = 120000;
 
-struct Simulator {
-    zh::test::ChildProgram child;
-    int boardPort = 0;
-    int linkPort = 0;
-};
-
-// Starts zh-microscope-sim on free ports and reads the ports it announces.
-bool startSimulator(Simulator& sim)
-{
-    return zh::test::startAnnouncing(sim.child, MICROSCOPE_SIM, {"--port", "0", "--link-port", "0"}, 1) &&
-           std::sscanf(sim.child.announced.c_str(),
-                       "zh-microscope-sim board on 127.0.0.1:%d, camera link on 127.0.0.1:%d", &sim.boardPort,
-                       &sim.linkPort) == 2;
-}
-
-void stopSimulator(Simulator& sim)
-{
-    zh::test::stopChild(sim.child);
-}
+using programrun::Simulator;
+using programrun::stopSimulator;
 
 // The program's own objects; once the main window exists, a timer plays the
 // operator.
@@ -123,16 +107,10 @@ int fail(const char* what, Simulator& sim)
 int main()
 {
     Simulator sim;
-    if (!startSimulator(sim))
+    if (!programrun::startSimulator(sim, MICROSCOPE_SIM))
         return fail("zh-microscope-sim did not start", sim);
 
-    qputenv("ZH_CONTROLLER_ADDRESS", "127.0.0.1");
-    qputenv("ZH_CONTROLLER_PORT", QByteArray::number(sim.boardPort));
-    qputenv("ZH_MICROSCOPE_LINK_PORT", QByteArray::number(sim.linkPort));
-    qputenv("SVS_SDK_BIN_64", CAMERA_SDK_DIR);
-    qputenv("ZH_STREAM_PORT", QByteArray::number(freePort()));
-    for (const char* name : {"GENICAM_GENTL64_PATH", "SVS_GENICAM_ROOT", "SVS_GENICAM_CACHE", "SVS_GENICAM_CLPROTOCOL"})
-        qputenv(name, CAMERA_SDK_DIR);
+    programrun::pointProgramAt(sim, CAMERA_SDK_DIR);
 
     // The working directory is the program folder: the engine finds its
     // models and configuration in its "libs/".

@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QLineEdit>
@@ -45,6 +46,22 @@ public slots:
 };
 
 namespace sequencetest {
+
+// Every expected line, in this order, among the lines of a log; the index
+// of the line after the last one found, -1 when one is missing.
+inline int findInOrder(const QStringList& log, const QList<QRegularExpression>& expected, int from = 0)
+{
+    for (const QRegularExpression& e : expected) {
+        while (from < log.size() && !e.match(log.at(from)).hasMatch())
+            ++from;
+        if (from == log.size()) {
+            qWarning() << "missing" << e.pattern();
+            return -1;
+        }
+        ++from;
+    }
+    return from;
+}
 
 // The instrument panel's controls the tests drive, as the panel builders
 // made them; the first one missing is named.
