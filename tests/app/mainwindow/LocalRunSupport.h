@@ -90,7 +90,11 @@ inline QList<QByteArray> traceLines()
 class OperatorServices : public ProgramServices
 {
 public:
-    explicit OperatorServices(std::function<void(MainWindow*)> work) : m_work(std::move(work)) {}
+    explicit OperatorServices(std::function<void(MainWindow*)> work, int timeLimitMs = 600000)
+        : m_work(std::move(work)), m_timeLimitMs(timeLimitMs)
+    {
+    }
+    bool launcherLeft = false;
     bool exitAnswered = false;
     bool timedOut = false;
 
@@ -101,7 +105,7 @@ public:
         auto* timer = new QTimer(mainWindow);
         QObject::connect(timer, &QTimer::timeout, mainWindow, [this, mainWindow, timer] { step(mainWindow, timer); });
         timer->start(50);
-        QTimer::singleShot(600000, mainWindow, [this] {
+        QTimer::singleShot(m_timeLimitMs, mainWindow, [this] {
             timedOut = true;
             QCoreApplication::exit(3);
         });
@@ -110,14 +114,14 @@ public:
 
 private:
     std::function<void(MainWindow*)> m_work;
-    bool m_launcherLeft = false;
+    int m_timeLimitMs;
     bool m_worked = false;
 
     void step(MainWindow* window, QTimer* timer)
     {
-        if (!m_launcherLeft) {
+        if (!launcherLeft) {
             if (window->startupWin->isVisible()) {
-                m_launcherLeft = true;
+                launcherLeft = true;
                 emit window->startupWin->sigCloseWin();
             }
             return;
@@ -133,6 +137,8 @@ private:
         }
         if (exitAnswered)
             return;
+        // A box without "Yes" (the camera notice) is waited out; with no box
+        // on screen the operator asks to exit.
         if (window->messageBox && window->messageBox->isVisible()) {
             for (QPushButton* b : window->messageBox->findChildren<QPushButton*>())
                 if (b->text() == "Yes" && b->isVisible()) {

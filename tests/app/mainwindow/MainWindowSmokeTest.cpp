@@ -9,8 +9,7 @@
 #include "MainWindowTestSupport.h"
 #include "MainWindow.h"
 #include "MotorControlWin.h"
-#include "ProgramRunSupport.h"
-#include "ProgramServices.h"
+#include "LocalRunSupport.h"
 #include "StartupWin.h"
 #include "Startup.h"
 #include "talMessageBox.h"
@@ -32,66 +31,33 @@ constexpr int kTimeLimitMs = 120000;
 using programrun::Simulator;
 using programrun::stopSimulator;
 
-// The program's own objects; once the main window exists, a timer plays the
-// operator.
-class SmokeServices : public ProgramServices
+// The program's own objects, with the operator of a whole-program run: it
+// notes that the main window came up, in which mode, and what the motor
+// control window reported.
+class SmokeServices : public localrun::OperatorServices
 {
 public:
-    bool launcherLeft = false;
     bool windowShown = false;
     bool shownInLocalMode = false;
-    bool exitAnswered = false;
-    bool timedOut = false;
     bool controllerConnected = false;
+
+    SmokeServices()
+        : OperatorServices(
+              [this](MainWindow*) {
+                  windowShown = true;
+                  shownInLocalMode = !g_instrumentClientMode;
+              },
+              kTimeLimitMs)
+    {
+    }
 
     MainWindowServices* createMainWindow() override
     {
-        MainWindowServices* window = ProgramServices::createMainWindow();
+        MainWindowServices* window = OperatorServices::createMainWindow();
         auto* mainWindow = dynamic_cast<MainWindow*>(window);
         QObject::connect(mainWindow->motorControlWin, &MotorControlWin::sigMotorConnected, mainWindow,
                          [this](bool connected) { controllerConnected = connected; });
-        auto* operatorTimer = new QTimer(mainWindow);
-        QObject::connect(operatorTimer, &QTimer::timeout, mainWindow, [this, mainWindow] { step(mainWindow); });
-        operatorTimer->start(50);
-        QTimer::singleShot(kTimeLimitMs, mainWindow, [this] {
-            timedOut = true;
-            QCoreApplication::exit(3);
-        });
         return window;
-    }
-
-private:
-    void step(MainWindow* window)
-    {
-        if (!launcherLeft) {
-            if (window->startupWin->isVisible()) {
-                launcherLeft = true;
-                emit window->startupWin->sigCloseWin();
-            }
-            return;
-        }
-        if (!windowShown) {
-            if (window->isVisible() && !window->startupWin->isVisible()) {
-                windowShown = true;
-                shownInLocalMode = !g_instrumentClientMode;
-            }
-            return;
-        }
-        if (exitAnswered)
-            return;
-        // A box without "Yes" (the camera notice) is waited out; with no box
-        // on screen the operator asks to exit.
-        if (window->messageBox && window->messageBox->isVisible()) {
-            for (QPushButton* b : window->messageBox->findChildren<QPushButton*>()) {
-                if (b->text() == "Yes" && b->isVisible()) {
-                    exitAnswered = true;
-                    b->click();
-                    return;
-                }
-            }
-            return;
-        }
-        QMetaObject::invokeMethod(window, "promptExit", Qt::QueuedConnection);
     }
 };
 
