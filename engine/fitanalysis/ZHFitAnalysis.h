@@ -3,6 +3,7 @@
 // image, finds claddings, runs the ferrule and cladding passes, blends a
 // second exposure into the working image and hands the working image out.
 #pragma once
+#include "FitAnalyse.h"
 #include "FitAnalyserOwner.h"
 #include "ZHFiberAnalysis.h"
 
@@ -38,7 +39,7 @@ private:
 
     FitContext* m_context = nullptr;
     std::unique_ptr<int32_t[]> m_labels;
-    int m_labelsWritten = 0; // labels from 0 on that a pass may have made non-zero
+    FitLabelSpan m_labelSpan{0, 0}; // where the labels may be non-zero
     ResultList* m_currentList = nullptr;
     float m_nmPerPixel = 450.0f;
 };
