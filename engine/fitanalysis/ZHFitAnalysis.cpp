@@ -32,6 +32,17 @@ int ZHFitAnalysis::setImageData(const ZH_Image& image)
     return fitLoadImage(m_context, &head, image.data) == 1 ? ZH_ANALYSER_OK : ZH_ANALYSER_BAD_ARGUMENT;
 }
 
+int ZHFitAnalysis::setImageRegion(const ZH_Image& image, int x, int y, int width, int height)
+{
+    m_nmPerPixel = image.nmPerPixel;
+    if (!image.data || x < 0 || y < 0 || width < 0 || height < 0 || x + width > image.width ||
+        y + height > image.height)
+        return ZH_ANALYSER_BAD_ARGUMENT;
+    const FitPlane head{width, height, image.nmPerPixel, -1};
+    const uint8_t* first = image.data + static_cast<size_t>(y) * static_cast<size_t>(image.width) + x;
+    return fitLoadImage(m_context, &head, first, image.width) == 1 ? ZH_ANALYSER_OK : ZH_ANALYSER_BAD_ARGUMENT;
+}
+
 int ZHFitAnalysis::mergeHdr(const ZH_Image& second, float centerX, float centerY, float diameterPix)
 {
     if (!fitValid(m_context))

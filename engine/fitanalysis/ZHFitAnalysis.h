@@ -20,6 +20,9 @@ public:
     bool valid() const { return m_context != nullptr; }
 
     int setImageData(const ZH_Image& image) override;
+    // setImageData of the width x height rectangle of image at (x, y), which
+    // the caller keeps inside image, read in place.
+    int setImageRegion(const ZH_Image& image, int x, int y, int width, int height);
     int mergeHdr(const ZH_Image& second, float centerX, float centerY, float diameterPix) override;
     int getInputImage(ZH_Image& destination) override;
     int findHoles(int fiberType, const ZH_AnalysisSettings* settings, ResultList& list, int count) override;
