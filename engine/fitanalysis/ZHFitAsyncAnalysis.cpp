@@ -232,10 +232,12 @@ void ZHFitAsyncAnalysis::runItem(FitWorker& w, ZHFitAnalysis& analysis)
             std::lock_guard<std::mutex> lock(m_queueLock);
             m_finished.insert(m_finished.end(), found.begin(), found.end());
         }
-        const size_t queued = found.size();
+        // One count per record, added at once: the drain is woken once per
+        // item, not once per record.
+        const long queued = static_cast<long>(found.size());
         found.clear();
-        for (size_t i = 0; i < queued; ++i)
-            m_results.release();
+        if (queued > 0)
+            m_results.release(queued);
     } catch (const std::exception&) {
         // The item is dropped; the worker becomes ready again.
         for (ZH_FeatureHead* r : found)
