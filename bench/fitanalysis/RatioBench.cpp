@@ -7,7 +7,9 @@
 //   twelve claddings through the asynchronous analyser with one worker /
 //   with twelve (aim 8 or more on 12 cores or more), the two measured in
 //   turns (the best of three analyses each); besides the ratio of the best
-//   times, the range of the turns' ratios.
+//   times, the range of the turns' ratios, and beside it the same ratio of
+//   twelve items of plain arithmetic: what the machine's load lets twelve
+//   threads reach in this run.
 //   ratio_bench [repetitions]
 #include "AnalysisFixtures.h"
 #include "ZHFiberInspector.h"
@@ -126,6 +128,41 @@ Turns twelveCladdings(int turns)
     return t;
 }
 
+// The machine's own yardstick for the last ratio: twelve equal items of
+// plain arithmetic (no memory, no locks), one after another / on twelve
+// threads at once, in turns; its range shows what the machine's load lets
+// twelve threads reach at all.
+volatile double g_sink;
+
+void arithmeticItem()
+{
+    double x = 1.0;
+    for (int i = 0; i < 1200000; ++i)
+        x = x * 1.0000001 + 1e-9;
+    g_sink = x;
+}
+
+std::vector<double> arithmeticRatios(int turns)
+{
+    std::vector<double> ratios;
+    for (int t = 0; t < turns; ++t) {
+        const double one = bestMs(1, [] {
+            for (int i = 0; i < 12; ++i)
+                arithmeticItem();
+        });
+        const double twelve = bestMs(1, [] {
+            std::vector<std::thread> threads;
+            for (int i = 0; i < 12; ++i)
+                threads.emplace_back(arithmeticItem);
+            for (auto& thread : threads)
+                thread.join();
+        });
+        ratios.push_back(one / twelve);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    return ratios;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -140,6 +177,7 @@ int main(int argc, char** argv)
     const double specksMs = bestMs(repetitions, [&] { speckParticles = specks.run(); });
     const Turns turns = twelveCladdings(repetitions);
     const double oneMs = turns.oneMs, twelveMs = turns.twelveMs;
+    const std::vector<double> yardstick = arithmeticRatios(repetitions);
     std::printf("5x5 median of the frame:            %8.1f ms\n", medianMs);
     std::printf("find + analyse, no specks:          %8.1f ms (%d particles)\n", plainMs, plainParticles);
     std::printf("find + analyse, 1000 dark specks:   %8.1f ms (%d particles)\n", specksMs, speckParticles);
@@ -151,5 +189,7 @@ int main(int argc, char** argv)
     std::printf("1 worker / 12 workers:              %8.2f (aim 8 or more)\n", oneMs / twelveMs);
     std::printf("  the same turn by turn:            %8.2f to %.2f, median %.2f (%zu turns)\n", turns.ratios.front(),
                 turns.ratios.back(), turns.ratios[turns.ratios.size() / 2], turns.ratios.size());
+    std::printf("  plain arithmetic, 1 / 12 threads: %8.2f to %.2f, median %.2f (the machine's reach)\n",
+                yardstick.front(), yardstick.back(), yardstick[yardstick.size() / 2]);
     return 0;
 }
