@@ -7,8 +7,10 @@ namespace zh::platform {
 
 namespace {
 // One lock guards the state of every waitable object; waits on several
-// objects then need no lock ordering. Signals are rare enough in these
-// libraries that the shared lock costs nothing worth measuring.
+// objects then need no lock ordering. It is held only to change or test
+// that state: a signal wakes its waiters after letting it go, so that a
+// woken thread does not at once block on the lock the signalling thread
+// still holds (and the signaller pays for one wake-up, not two).
 std::mutex& waitLock()
 {
     static std::mutex m;
@@ -18,17 +20,28 @@ std::mutex& waitLock()
 
 Waitable::~Waitable() = default;
 
-void Waitable::notifyWaiters()
+void Waitable::wake(const Waiters& waiters)
 {
-    for (auto* cv : m_waiters)
-        cv->notify_all();
+    for (const auto& w : waiters)
+        w->cv.notify_all();
 }
+
+namespace {
+
+void removeWaiter(std::vector<std::shared_ptr<detail::Waiter>>& waiters, const detail::Waiter* waiter)
+{
+    auto it = std::find_if(waiters.begin(), waiters.end(), [&](const auto& w) { return w.get() == waiter; });
+    if (it != waiters.end())
+        waiters.erase(it);
+}
+
+} // namespace
 
 int waitAny(const std::vector<Waitable*>& objects, int64_t timeoutMs)
 {
     std::unique_lock<std::mutex> lock(waitLock());
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max<int64_t>(timeoutMs, 0));
-    std::condition_variable cv;
+    std::shared_ptr<detail::Waiter> waiter; // made once the wait has to sleep
     bool registered = false;
     int result = kWaitTimeout;
     for (;;) {
@@ -41,14 +54,15 @@ int waitAny(const std::vector<Waitable*>& objects, int64_t timeoutMs)
         if (result != kWaitTimeout || timeoutMs == 0)
             break;
         if (!registered) {
+            waiter = std::make_shared<detail::Waiter>();
             for (auto* o : objects)
                 if (o)
-                    o->m_waiters.push_back(&cv);
+                    o->m_waiters.push_back(waiter);
             registered = true;
         }
         if (timeoutMs < 0) {
-            cv.wait(lock);
-        } else if (cv.wait_until(lock, deadline) == std::cv_status::timeout) {
+            waiter->cv.wait(lock);
+        } else if (waiter->cv.wait_until(lock, deadline) == std::cv_status::timeout) {
             for (size_t i = 0; i < objects.size(); ++i) {
                 if (objects[i] && objects[i]->tryAcquireLocked()) {
                     result = static_cast<int>(i);
@@ -59,14 +73,9 @@ int waitAny(const std::vector<Waitable*>& objects, int64_t timeoutMs)
         }
     }
     if (registered) {
-        for (auto* o : objects) {
-            if (!o)
-                continue;
-            auto& w = o->m_waiters;
-            auto it = std::find(w.begin(), w.end(), &cv);
-            if (it != w.end())
-                w.erase(it);
-        }
+        for (auto* o : objects)
+            if (o)
+                removeWaiter(o->m_waiters, waiter.get());
     }
     return result;
 }
@@ -93,30 +102,27 @@ bool waitAll(const std::vector<Waitable*>& objects, int64_t timeoutMs)
     auto allSignalled = [&] {
         return std::all_of(set.begin(), set.end(), [](Waitable* o) { return o->signalledLocked(); });
     };
-    std::condition_variable cv;
+    std::shared_ptr<detail::Waiter> waiter; // made once the wait has to sleep
     bool registered = false;
     bool done = allSignalled();
     while (!done && timeoutMs != 0) {
         if (!registered) {
+            waiter = std::make_shared<detail::Waiter>();
             for (auto* o : set)
-                o->m_waiters.push_back(&cv);
+                o->m_waiters.push_back(waiter);
             registered = true;
         }
         if (timeoutMs < 0) {
-            cv.wait(lock);
-        } else if (cv.wait_until(lock, deadline) == std::cv_status::timeout) {
+            waiter->cv.wait(lock);
+        } else if (waiter->cv.wait_until(lock, deadline) == std::cv_status::timeout) {
             done = allSignalled();
             break;
         }
         done = allSignalled();
     }
     if (registered) {
-        for (auto* o : set) {
-            auto& w = o->m_waiters;
-            auto it = std::find(w.begin(), w.end(), &cv);
-            if (it != w.end())
-                w.erase(it);
-        }
+        for (auto* o : set)
+            removeWaiter(o->m_waiters, waiter.get());
     }
     if (done)
         for (auto* o : set)
@@ -126,9 +132,13 @@ bool waitAll(const std::vector<Waitable*>& objects, int64_t timeoutMs)
 
 void AutoResetEvent::set()
 {
-    std::lock_guard<std::mutex> lock(waitLock());
-    m_set = true;
-    notifyWaiters();
+    Waiters waiters;
+    {
+        std::lock_guard<std::mutex> lock(waitLock());
+        m_set = true;
+        waiters = waitersLocked();
+    }
+    wake(waiters);
 }
 
 void AutoResetEvent::reset()
@@ -149,9 +159,13 @@ bool AutoResetEvent::tryAcquireLocked()
 
 void ManualResetEvent::set()
 {
-    std::lock_guard<std::mutex> lock(waitLock());
-    m_set = true;
-    notifyWaiters();
+    Waiters waiters;
+    {
+        std::lock_guard<std::mutex> lock(waitLock());
+        m_set = true;
+        waiters = waitersLocked();
+    }
+    wake(waiters);
 }
 
 void ManualResetEvent::reset()
@@ -176,11 +190,15 @@ bool ManualResetEvent::signalledLocked() const { return m_set; }
 
 bool Semaphore::release(long count)
 {
-    std::lock_guard<std::mutex> lock(waitLock());
-    if (count <= 0 || m_count + count > m_max)
-        return false;
-    m_count += count;
-    notifyWaiters();
+    Waiters waiters;
+    {
+        std::lock_guard<std::mutex> lock(waitLock());
+        if (count <= 0 || m_count + count > m_max)
+            return false;
+        m_count += count;
+        waiters = waitersLocked();
+    }
+    wake(waiters);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -16,6 +17,15 @@ namespace zh::platform {
 constexpr int64_t kInfinite = -1;
 constexpr int kWaitTimeout = -1;
 
+namespace detail {
+// One thread waiting in waitAny or waitAll, woken through its own condition;
+// shared so that a signal can wake it after the wait lock is let go, even
+// when the wait has ended meanwhile.
+struct Waiter {
+    std::condition_variable cv;
+};
+} // namespace detail
+
 class Waitable {
 public:
     Waitable(const Waitable&) = delete;
@@ -24,7 +34,10 @@ public:
 
 protected:
     Waitable() = default;
-    void notifyWaiters(); // caller holds the wait lock
+    using Waiters = std::vector<std::shared_ptr<detail::Waiter>>;
+    // Called with the wait lock held: the waiters to wake once it is let go.
+    Waiters waitersLocked() const { return m_waiters; }
+    static void wake(const Waiters& waiters);
     // Called with the wait lock held: true when signalled; consumes the
     // signal (auto-reset, semaphore count) when it is.
     virtual bool tryAcquireLocked() = 0;
@@ -33,13 +46,8 @@ protected:
 
 private:
     friend int waitAny(const std::vector<Waitable*>& objects, int64_t timeoutMs);
-// Waits until all the objects are signalled at the same moment and then
-// takes all their signals at once (auto-reset events reset, semaphores
-// counted down by one); false on time-out, with no signal taken. An empty
-// set counts as signalled.
-bool waitAll(const std::vector<Waitable*>& objects, int64_t timeoutMs);
     friend bool waitAll(const std::vector<Waitable*>& objects, int64_t timeoutMs);
-    std::vector<std::condition_variable*> m_waiters;
+    Waiters m_waiters;
 };
 
 // Signalled by set(); a successful wait resets it. At most one waiter is

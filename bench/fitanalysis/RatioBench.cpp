@@ -5,7 +5,11 @@
 //   the analysis of that frame with 1,000 dark specks / with none (aim 2 or
 //   less);
 //   twelve claddings through the asynchronous analyser with one worker /
-//   with twelve (aim 8 or more on 12 cores or more).
+//   with twelve (aim 8 or more on 12 cores or more), the two measured in
+//   turns (the best of three analyses each); besides the ratio of the best
+//   times, the range of the turns' ratios, and beside it the same ratio of
+//   twelve items of plain arithmetic: what the machine's load lets twelve
+//   threads reach in this run.
 //   ratio_bench [repetitions]
 #include "AnalysisFixtures.h"
 #include "ZHFiberInspector.h"
@@ -20,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -92,10 +97,70 @@ struct Analysis {
     }
 };
 
-double twelveCladdingsMs(int workers, int repetitions)
+// The best of a few analyses of the twelve claddings, after one that warms
+// the workers' contexts up.
+double bestOfFew(TwelveFibreRun& run, int workers)
 {
-    TwelveFibreRun run(workers, kWidth, kHeight);
-    return bestMs(repetitions, [&] { run.analyse(); });
+    run.useWorkers(workers);
+    run.analyse();
+    return bestMs(3, [&] { run.analyse(); });
+}
+
+// Twelve claddings on one worker and on twelve, measured in turns so that a
+// change in the machine's load meets both alike: the best time of each and
+// the ratio of every turn's pair.
+struct Turns {
+    double oneMs = 1e300, twelveMs = 1e300;
+    std::vector<double> ratios;
+};
+
+Turns twelveCladdings(int turns)
+{
+    TwelveFibreRun run(12, kWidth, kHeight);
+    Turns t;
+    for (int i = 0; i < turns; ++i) {
+        const double one = bestOfFew(run, 1), twelve = bestOfFew(run, 12);
+        t.oneMs = std::min(t.oneMs, one);
+        t.twelveMs = std::min(t.twelveMs, twelve);
+        t.ratios.push_back(one / twelve);
+    }
+    std::sort(t.ratios.begin(), t.ratios.end());
+    return t;
+}
+
+// The machine's own yardstick for the last ratio: twelve equal items of
+// plain arithmetic (no memory, no locks), one after another / on twelve
+// threads at once, in turns; its range shows what the machine's load lets
+// twelve threads reach at all.
+volatile double g_sink;
+
+void arithmeticItem()
+{
+    double x = 1.0;
+    for (int i = 0; i < 1200000; ++i)
+        x = x * 1.0000001 + 1e-9;
+    g_sink = x;
+}
+
+std::vector<double> arithmeticRatios(int turns)
+{
+    std::vector<double> ratios;
+    for (int t = 0; t < turns; ++t) {
+        const double one = bestMs(1, [] {
+            for (int i = 0; i < 12; ++i)
+                arithmeticItem();
+        });
+        const double twelve = bestMs(1, [] {
+            std::vector<std::thread> threads;
+            for (int i = 0; i < 12; ++i)
+                threads.emplace_back(arithmeticItem);
+            for (auto& thread : threads)
+                thread.join();
+        });
+        ratios.push_back(one / twelve);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    return ratios;
 }
 
 } // namespace
@@ -110,8 +175,9 @@ int main(int argc, char** argv)
     int plainParticles = 0, speckParticles = 0;
     const double plainMs = bestMs(repetitions, [&] { plainParticles = plain.run(); });
     const double specksMs = bestMs(repetitions, [&] { speckParticles = specks.run(); });
-    const double oneMs = twelveCladdingsMs(1, repetitions);
-    const double twelveMs = twelveCladdingsMs(12, repetitions);
+    const Turns turns = twelveCladdings(repetitions);
+    const double oneMs = turns.oneMs, twelveMs = turns.twelveMs;
+    const std::vector<double> yardstick = arithmeticRatios(repetitions);
     std::printf("5x5 median of the frame:            %8.1f ms\n", medianMs);
     std::printf("find + analyse, no specks:          %8.1f ms (%d particles)\n", plainMs, plainParticles);
     std::printf("find + analyse, 1000 dark specks:   %8.1f ms (%d particles)\n", specksMs, speckParticles);
@@ -121,5 +187,9 @@ int main(int argc, char** argv)
     std::printf("find + analyse / median:            %8.2f (aim 10 or less)\n", plainMs / medianMs);
     std::printf("1000 specks / none:                 %8.2f (aim 2 or less)\n", specksMs / plainMs);
     std::printf("1 worker / 12 workers:              %8.2f (aim 8 or more)\n", oneMs / twelveMs);
+    std::printf("  the same turn by turn:            %8.2f to %.2f, median %.2f (%zu turns)\n", turns.ratios.front(),
+                turns.ratios.back(), turns.ratios[turns.ratios.size() / 2], turns.ratios.size());
+    std::printf("  plain arithmetic, 1 / 12 threads: %8.2f to %.2f, median %.2f (the machine's reach)\n",
+                yardstick.front(), yardstick.back(), yardstick[yardstick.size() / 2]);
     return 0;
 }

@@ -20,22 +20,46 @@ void labelRun(const int32_t* __restrict px, int count, int32_t* __restrict label
         labels[i] = px[i] >= 0 && px[i] <= 32767 ? px[i] : 0;
 }
 
+void clearLabels(int32_t* labels, int begin, int end)
+{
+    if (end > begin)
+        std::fill(labels + begin, labels + end, 0);
+}
+
 // A label plane that the pass did not write (its head was cleared before
 // the pass) gives no labels rather than what the plane held before. With a
 // box, the pass wrote the plane there only, and every label outside it is 0
-// (the walls and particles of a confined pass lie inside).
-void copyLabels(const FitPlane* plane, const FitPlane* image, int32_t* labels, const FitRect* box = nullptr)
+// (the walls and particles of a confined pass lie inside). With a span, the
+// labels are 0 outside it already and only the span is cleared; the span
+// then covers what is left beyond the image and the labels copied.
+void copyLabels(const FitPlane* plane, const FitPlane* image, int32_t* labels, const FitRect* box,
+                FitLabelSpan* span)
 {
-    const int count = image->pixelCount();
+    const int count = std::max(image->pixelCount(), 0);
     const bool written = plane->width == image->width && plane->height == image->height;
+    FitLabelSpan left{0, 0}; // what stays non-zero beyond the image
+    if (span) {
+        clearLabels(labels, std::max(span->begin, 0), std::min(span->end, count));
+        if (span->end > count)
+            left = {std::max(span->begin, count), span->end};
+    }
+    auto cover = [&](int begin, int end) {
+        if (span)
+            *span = left.end > left.begin ? FitLabelSpan{std::min(begin, left.begin), std::max(end, left.end)}
+                                          : FitLabelSpan{begin, end};
+    };
     if (!written || box) {
-        std::fill_n(labels, std::max(count, 0), 0);
-        if (!written)
+        if (!span)
+            std::fill_n(labels, count, 0);
+        if (!written || box->x1 <= box->x0 || box->y1 <= box->y0) {
+            cover(left.begin, left.end);
             return;
+        }
         const int w = image->width;
         for (int y = box->y0; y < box->y1; ++y)
             labelRun(plane->pixels() + static_cast<size_t>(y) * w + box->x0, box->x1 - box->x0,
                      labels + static_cast<size_t>(y) * w + box->x0);
+        cover(box->y0 * w + box->x0, (box->y1 - 1) * w + box->x1);
         return;
     }
     const int32_t* px = plane->pixels();
@@ -45,6 +69,7 @@ void copyLabels(const FitPlane* plane, const FitPlane* image, int32_t* labels, c
         if (end > begin)
             labelRun(px + begin, end - begin, labels + begin);
     });
+    cover(0, count);
 }
 
 } // namespace
@@ -139,7 +164,7 @@ FitPassSizes passSizes(const FitParams& params)
 
 // The ferrule pass, after locating the cladding when asked to: its centre
 // and diameter then replace those of the parameters.
-int ferrulePass(FitContext* context, FitParams* params, FitSummary* summary, int32_t* labels)
+int ferrulePass(FitContext* context, FitParams* params, FitSummary* summary, int32_t* labels, FitLabelSpan* span)
 {
     FitPlane** p = context->planes;
     FitPassSizes sizes = passSizes(*params);
@@ -153,7 +178,7 @@ int ferrulePass(FitContext* context, FitParams* params, FitSummary* summary, int
     }
     p[7]->clearHead();
     const int rc = fitAnalyseFerrule(context, *params, sizes);
-    copyLabels(p[7], p[0], labels);
+    copyLabels(p[7], p[0], labels, nullptr, span);
     summary->defectCount = context->defects->count;
     return rc;
 }
@@ -196,7 +221,8 @@ int claddingEdges(FitContext* context, const FitParams* params, const FitPassSiz
 // The cladding pass: edges and particles, the core's saturation, then the
 // scratches when asked for (the dark scratches' outlines taken back from
 // the particles).
-int claddingPass(FitContext* context, const FitParams* params, FitSummary* summary, int32_t* labels)
+int claddingPass(FitContext* context, const FitParams* params, FitSummary* summary, int32_t* labels,
+                 FitLabelSpan* span)
 {
     FitPlane** p = context->planes;
     const FitPassSizes sizes = passSizes(*params);
@@ -220,7 +246,7 @@ int claddingPass(FitContext* context, const FitParams* params, FitSummary* summa
     if (rc == kFitOk &&
         fitFindParticles(context, *params, sizes, {true, false, false, confined ? &zoneBox : nullptr}) != 0)
         rc = kFitFailed;
-    copyLabels(p[9], p[0], labels, confined ? &zoneBox : nullptr);
+    copyLabels(p[9], p[0], labels, confined ? &zoneBox : nullptr, span);
     summary->coreSaturationPercent = fitCoreSaturation(p[0], sizes.coreNm, params->centerX, params->centerY);
     if (rc == kFitOk && params->scratchDetection != 0) {
         // The gradient with its components, again from the smoothed image
@@ -245,10 +271,15 @@ int claddingPass(FitContext* context, const FitParams* params, FitSummary* summa
 
 } // namespace
 
-int fitAnalyse(FitContext* context, FitParams* params, FitSummary* summary, int32_t* labels)
+int fitAnalyse(FitContext* context, FitParams* params, FitSummary* summary, int32_t* labels, FitLabelSpan* span)
 {
     if (!fitValid(context) || !params || !summary || !labels || !fitParamsInRange(*params))
         return 0;
-    return params->ferrulePass != 0 ? ferrulePass(context, params, summary, labels)
-                                    : claddingPass(context, params, summary, labels);
+    return params->ferrulePass != 0 ? ferrulePass(context, params, summary, labels, span)
+                                    : claddingPass(context, params, summary, labels, span);
+}
+
+int fitAnalyse(FitContext* context, FitParams* params, FitSummary* summary, int32_t* labels)
+{
+    return fitAnalyse(context, params, summary, labels, nullptr);
 }

@@ -17,6 +17,18 @@ bool fitParamsInRange(const FitParams& params);
 // centre), or 0 when the arguments are refused (parameters out of range too). labels: room for N int32,
 // receives the label plane of the pass.
 int fitAnalyse(FitContext* context, FitParams* params, FitSummary* summary, int32_t* labels);
+
+// Where a labels array may hold non-zero values: nowhere outside the
+// indices begin ... end - 1.
+struct FitLabelSpan {
+    int32_t begin;
+    int32_t end;
+};
+// The same, for a labels array whose owner keeps its span: on entry labels
+// is 0 outside *span (nothing else wrote it since), on return *span covers
+// what the pass may have left non-zero. Only the labels of that span and of
+// the pass's own box are written, not the whole array.
+int fitAnalyse(FitContext* context, FitParams* params, FitSummary* summary, int32_t* labels, FitLabelSpan* span);
 // 1 found (the summary takes the first circle), 0 not found.
 int fitLocateCladding(FitContext* context, const FitParams* params, FitSummary* summary);
 // The ferrule pass at the parameters' centre, with the given sizes: -5

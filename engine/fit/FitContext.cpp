@@ -69,6 +69,11 @@ void fitFreeContext(FitContext* context)
 
 int fitLoadImage(FitContext* context, const FitPlane* head, const uint8_t* pixels)
 {
+    return fitLoadImage(context, head, pixels, head ? head->width : 0);
+}
+
+int fitLoadImage(FitContext* context, const FitPlane* head, const uint8_t* pixels, long long rowStride)
+{
     if (!fitValid(context) || !head || !pixels || head->width < 0 || head->height < 0)
         return 0;
     // A scale that is not a number or beyond any optics (its rounding and
@@ -76,12 +81,20 @@ int fitLoadImage(FitContext* context, const FitPlane* head, const uint8_t* pixel
     if (!(std::fabs(head->nmPerPixel) <= 1.0e7f))
         return 0;
     const long long count = static_cast<long long>(head->width) * head->height;
-    if (count > context->capacity)
+    if (count > context->capacity || rowStride < head->width)
         return 0;
     FitPlane* image = context->planes[0];
     int32_t* out = image->pixels();
-    for (long long i = 0; i < count; ++i)
-        out[i] = pixels[i];
+    if (rowStride == head->width) {
+        for (long long i = 0; i < count; ++i)
+            out[i] = pixels[i];
+    } else {
+        for (int y = 0; y < head->height; ++y, out += head->width) {
+            const uint8_t* row = pixels + y * rowStride;
+            for (int x = 0; x < head->width; ++x)
+                out[x] = row[x];
+        }
+    }
     image->takeHead(*head);
     fitForgetWorkPlanes(context);
     for (int k = 1; k < kFitPlaneCount; ++k)

@@ -171,6 +171,8 @@ inline bool fitValid(const FitContext* context) { return context && context->tag
 // 1 loaded, 0 refused (no context, no head or pixels, more pixels than the
 // capacity, a scale that is not a number or beyond 10,000,000 nm per pixel). head: width, height, nmPerPixel, marker; pixels: width x height bytes.
 int fitLoadImage(FitContext* context, const FitPlane* head, const uint8_t* pixels);
+// The same from rows rowStride bytes apart (a rectangle of a larger image).
+int fitLoadImage(FitContext* context, const FitPlane* head, const uint8_t* pixels, long long rowStride);
 
 // Reports a record through the owner into its current list. Without a list
 // the record is freed and false returned; otherwise the owner's answer

@@ -32,6 +32,17 @@ int ZHFitAnalysis::setImageData(const ZH_Image& image)
     return fitLoadImage(m_context, &head, image.data) == 1 ? ZH_ANALYSER_OK : ZH_ANALYSER_BAD_ARGUMENT;
 }
 
+int ZHFitAnalysis::setImageRegion(const ZH_Image& image, int x, int y, int width, int height)
+{
+    m_nmPerPixel = image.nmPerPixel;
+    if (!image.data || x < 0 || y < 0 || width < 0 || height < 0 || x + width > image.width ||
+        y + height > image.height)
+        return ZH_ANALYSER_BAD_ARGUMENT;
+    const FitPlane head{width, height, image.nmPerPixel, -1};
+    const uint8_t* first = image.data + static_cast<size_t>(y) * static_cast<size_t>(image.width) + x;
+    return fitLoadImage(m_context, &head, first, image.width) == 1 ? ZH_ANALYSER_OK : ZH_ANALYSER_BAD_ARGUMENT;
+}
+
 int ZHFitAnalysis::mergeHdr(const ZH_Image& second, float centerX, float centerY, float diameterPix)
 {
     if (!fitValid(m_context))
@@ -149,11 +160,16 @@ int ZHFitAnalysis::analyzeFerrule(int fiberType, const ZH_AnalysisSettings* sett
         // and a pass that runs rewrites those of the image.
         const bool passRuns =
             !list.empty() && fitParamsInRange(fitParamsFromSettings(*settings, fiberType, true));
-        const int from = passRuns ? std::max(m_context->planes[0]->pixelCount(), 0) : 0;
-        const int to = passRuns ? m_labelsWritten : m_context->capacity;
-        if (to > from)
-            std::fill(m_labels.get() + from, m_labels.get() + to, 0);
-        m_labelsWritten = passRuns ? std::min(m_labelsWritten, from) : 0;
+        if (passRuns) {
+            const int from = std::max(m_context->planes[0]->pixelCount(), 0);
+            if (m_labelSpan.end > from)
+                std::fill(m_labels.get() + std::max(m_labelSpan.begin, from), m_labels.get() + m_labelSpan.end, 0);
+            m_labelSpan.end = std::min(m_labelSpan.end, from);
+            m_labelSpan.begin = std::min(m_labelSpan.begin, m_labelSpan.end);
+        } else {
+            std::fill(m_labels.get(), m_labels.get() + m_context->capacity, 0);
+            m_labelSpan = {0, 0};
+        }
     }
     if (list.empty())
         return ZH_ANALYSER_NOTHING_FOUND;
@@ -178,8 +194,6 @@ int ZHFitAnalysis::runPass(int fiberType, const ZH_AnalysisSettings& s, ResultLi
     FitSummary summary{};
     // The pass's own result stays here: what it found is in the records.
     FitParams pass = params;
-    fitAnalyse(m_context, &pass, &summary, m_labels.get());
-    if (fitValid(m_context))
-        m_labelsWritten = std::max(m_labelsWritten, m_context->planes[0]->pixelCount());
+    fitAnalyse(m_context, &pass, &summary, m_labels.get(), &m_labelSpan);
     return ZH_ANALYSER_OK;
 }

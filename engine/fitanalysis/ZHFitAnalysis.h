@@ -3,6 +3,7 @@
 // image, finds claddings, runs the ferrule and cladding passes, blends a
 // second exposure into the working image and hands the working image out.
 #pragma once
+#include "FitAnalyse.h"
 #include "FitAnalyserOwner.h"
 #include "ZHFiberAnalysis.h"
 
@@ -19,6 +20,9 @@ public:
     bool valid() const { return m_context != nullptr; }
 
     int setImageData(const ZH_Image& image) override;
+    // setImageData of the width x height rectangle of image at (x, y), which
+    // the caller keeps inside image, read in place.
+    int setImageRegion(const ZH_Image& image, int x, int y, int width, int height);
     int mergeHdr(const ZH_Image& second, float centerX, float centerY, float diameterPix) override;
     int getInputImage(ZH_Image& destination) override;
     int findHoles(int fiberType, const ZH_AnalysisSettings* settings, ResultList& list, int count) override;
@@ -38,7 +42,7 @@ private:
 
     FitContext* m_context = nullptr;
     std::unique_ptr<int32_t[]> m_labels;
-    int m_labelsWritten = 0; // labels from 0 on that a pass may have made non-zero
+    FitLabelSpan m_labelSpan{0, 0}; // where the labels may be non-zero
     ResultList* m_currentList = nullptr;
     float m_nmPerPixel = 450.0f;
 };

@@ -148,7 +148,6 @@ void ZHFitAsyncAnalysis::workerMain()
         if (!item)
             continue;
         runItem(*w, *analysis);
-        w->crop.clear();
         w->ready.set();
         m_wentIdle.set();
     }
@@ -183,14 +182,10 @@ void ZHFitAsyncAnalysis::runItem(FitWorker& w, ZHFitAnalysis& analysis)
             zh::engine::noteError(ZH_ANALYSER_BAD_ARGUMENT);
             return;
         }
-        w.crop.resize(static_cast<size_t>(w.cropWidth) * static_cast<size_t>(w.cropHeight));
-        for (int row = 0; row < w.cropHeight; ++row)
-            std::memcpy(&w.crop[static_cast<size_t>(row) * w.cropWidth],
-                        &m_image[static_cast<size_t>(w.cropY + row) * m_width + w.cropX],
-                        static_cast<size_t>(w.cropWidth));
-
-        const ZH_Image cut{m_nmPerPixel, w.cropWidth, w.cropHeight, 8, w.crop.data()};
-        failure = analysis.setImageData(cut);
+        // The crop goes straight from the image into the analyser's working
+        // plane: no copy of it in between.
+        const ZH_Image whole{m_nmPerPixel, m_width, m_height, 8, m_image.data()};
+        failure = analysis.setImageRegion(whole, w.cropX, w.cropY, w.cropWidth, w.cropHeight);
         if (failure == ZH_ANALYSER_OK) {
             c.centerX -= static_cast<float>(w.cropX);
             c.centerY -= static_cast<float>(w.cropY);
@@ -237,10 +232,12 @@ void ZHFitAsyncAnalysis::runItem(FitWorker& w, ZHFitAnalysis& analysis)
             std::lock_guard<std::mutex> lock(m_queueLock);
             m_finished.insert(m_finished.end(), found.begin(), found.end());
         }
-        const size_t queued = found.size();
+        // One count per record, added at once: the drain is woken once per
+        // item, not once per record.
+        const long queued = static_cast<long>(found.size());
         found.clear();
-        for (size_t i = 0; i < queued; ++i)
-            m_results.release();
+        if (queued > 0)
+            m_results.release(queued);
     } catch (const std::exception&) {
         // The item is dropped; the worker becomes ready again.
         for (ZH_FeatureHead* r : found)

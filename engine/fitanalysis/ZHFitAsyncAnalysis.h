@@ -19,8 +19,7 @@ struct FitWorker {
     int32_t fibreType = ZH_FIBER_SINGLE;
     ZH_Cladding cladding{};       // in crop coordinates while the item runs
     ZH_AnalysisSettings settings{};
-    int32_t cropX = 0, cropY = 0, cropWidth = 0, cropHeight = 0;
-    std::vector<uint8_t> crop;
+    int32_t cropX = 0, cropY = 0, cropWidth = 0, cropHeight = 0; // read in place from the image
     std::atomic<bool> stop{false};
     zh::platform::AutoResetEvent work{false};  // set by the dispatcher
     zh::platform::AutoResetEvent ready{true};  // set by the worker when idle

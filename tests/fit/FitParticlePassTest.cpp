@@ -322,3 +322,70 @@ TEST(FitParticlePass, CladdingPassReadsOnlyWithinTheBoundaryRing)
         EXPECT_EQ(runs[0], runs[1]) << nm << " nm per pixel";
     }
 }
+
+// An owner that keeps the span of its labels array clears only that span and
+// the pass's box instead of the whole array. Through a sequence of passes on
+// one context (confined and not, the cladding moving, a smaller image, a
+// ferrule pass) its labels must stay those of a second context whose labels
+// are cleared whole every time, and 0 outside the span it is given back.
+TEST(FitParticlePass, LabelsKeptWithinTheirSpanMatchThoseClearedWhole)
+{
+    struct Step {
+        int width, height;
+        double cx, cy;
+        bool ferrule;
+    };
+    const Step steps[] = {{600, 500, 300.4, 250.2, false}, {600, 500, 190.0, 180.0, false},
+                          {300, 300, 150.0, 150.0, false}, {600, 500, 300.0, 250.0, true},
+                          {600, 500, 320.0, 262.0, false}, {600, 500, 60.0, 250.0, false},
+                          {600, 500, 420.0, 300.0, false}};
+    constexpr int kCapacity = 600 * 500;
+    TestOwner spanOwner, wholeOwner;
+    ContextPtr spanContext(fitCreateContext(kCapacity)), wholeContext(fitCreateContext(kCapacity));
+    ASSERT_TRUE(spanContext && wholeContext);
+    spanContext->owner = &spanOwner;
+    wholeContext->owner = &wholeOwner;
+    std::vector<int32_t> spanLabels(kCapacity, 0), wholeLabels(kCapacity, 0);
+    FitLabelSpan span{0, 0};
+    for (const Step& step : steps) {
+        zh::sim::Scene scene = endFace(step.width, step.height, 450.0);
+        addFibre(scene, step.cx, step.cy);
+        for (int k = 0; k < 5; ++k)
+            scene.particles.push_back({step.cx + scene.umToPx(-50 + 25 * k), step.cy + scene.umToPx(30 - 12 * k),
+                                       4.0 + 2 * k, k % 2 ? 220.0 : 30.0});
+        const std::vector<uint8_t> pixels = zh::sim::render(scene);
+        const FitPlane head{step.width, step.height, 450.0f, -1};
+        int results[2];
+        for (int run = 0; run < 2; ++run) {
+            TestOwner& owner = run ? wholeOwner : spanOwner;
+            FitContext* context = run ? wholeContext.get() : spanContext.get();
+            for (ZH_FeatureHead* r : owner.list)
+                zh::engine::freeRecord(r);
+            owner.list.clear();
+            ASSERT_EQ(fitLoadImage(context, &head, pixels.data()), 1);
+            ZH_Cladding* c = zh::engine::newCladding();
+            c->centerX = float(step.cx);
+            c->centerY = float(step.cy);
+            owner.list.push_back(&c->head);
+            FitParams params = defaultFitParams(c->centerX, c->centerY);
+            params.ferrulePass = step.ferrule ? 1 : 0;
+            if (step.ferrule)
+                context->defects->reset();
+            FitSummary summary{};
+            results[run] = run ? fitAnalyse(context, &params, &summary, wholeLabels.data())
+                               : fitAnalyse(context, &params, &summary, spanLabels.data(), &span);
+        }
+        EXPECT_EQ(results[0], results[1]);
+        const int count = step.width * step.height;
+        int differing = 0, outside = 0, particles = 0;
+        for (int i = 0; i < kCapacity; ++i) {
+            differing += i < count && spanLabels[i] != wholeLabels[i];
+            outside += (i < span.begin || i >= span.end) && spanLabels[i] != 0;
+            particles += i < count && wholeLabels[i] > 1;
+        }
+        EXPECT_EQ(differing, 0) << step.cx << ", " << step.cy << (step.ferrule ? " ferrule" : "");
+        EXPECT_EQ(outside, 0) << step.cx << ", " << step.cy;
+        if (!step.ferrule) // the spots lie in the cladding, which the ferrule pass leaves alone
+            EXPECT_GT(particles, 0) << step.cx << ", " << step.cy;
+    }
+}

@@ -68,6 +68,13 @@ TwelveFibreRun::TwelveFibreRun(int workers, int width, int height)
 
 TwelveFibreRun::~TwelveFibreRun() { closeAnalyser(e.engine); }
 
+void TwelveFibreRun::useWorkers(int workers)
+{
+    e.engine->setAnalyser(3, std::make_unique<ZHFitAsyncAnalysis>(workers));
+    ZH_Image image = face.image();
+    findCladdings(e.engine, &image, 1, &settings[0], nullptr);
+}
+
 int TwelveFibreRun::analyse()
 {
     return analyseCladdings(e.engine, 1, settings.data(), static_cast<int>(settings.size()), nullptr);

@@ -50,6 +50,9 @@ struct TwelveFibreRun {
     TwelveFibreRun(int workers, int width, int height);
     ~TwelveFibreRun();
     int analyse();
+    // A new asynchronous analyser of the given workers in place of the one
+    // there, the claddings found again.
+    void useWorkers(int workers);
 };
 
 // A locating analyser that lists the face's claddings where they are drawn.

@@ -70,6 +70,33 @@ TEST(FitAnalysis, LoadsImagesUpToItsCapacity)
     EXPECT_FALSE(huge.valid());
 }
 
+// A rectangle read in place gives the working image that a copy of it gives;
+// one reaching past the image, or more pixels than the capacity, is refused.
+TEST(FitAnalysis, LoadsARectangleOfALargerImage)
+{
+    Pixels whole(13, 9);
+    for (int row = 0; row < 9; ++row)
+        for (int col = 0; col < 13; ++col)
+            whole.at(row, col) = static_cast<uint8_t>(row * 16 + col);
+    struct Case {
+        int x, y, width, height;
+        int result;
+    };
+    for (const Case& k : {Case{3, 2, 7, 5, 0}, Case{0, 0, 13, 7, 0}, Case{6, 4, 7, 5, 0}, Case{7, 4, 7, 5, 5},
+                          Case{2, 5, 4, 5, 5}, Case{-1, 0, 4, 4, 5}, Case{0, 0, 13, 9, 5}}) {
+        ZHFitAnalysis a(100);
+        EXPECT_EQ(a.setImageRegion(whole.image(700.0f), k.x, k.y, k.width, k.height), k.result) << k.x << "," << k.y;
+        if (k.result != 0)
+            continue;
+        Pixels copy(k.width, k.height);
+        for (int row = 0; row < k.height; ++row)
+            for (int col = 0; col < k.width; ++col)
+                copy.at(row, col) = whole.at(k.y + row, k.x + col);
+        EXPECT_EQ(working(a, k.width, k.height).data, copy.data) << k.x << "," << k.y;
+        EXPECT_EQ(a.context()->planes[0]->nmPerPixel, 700.0f);
+    }
+}
+
 // Working image: the row number; second exposure: 100 + 2 x column.
 struct Exposures : ::testing::Test {
     Pixels first{32, 32}, second{32, 32};

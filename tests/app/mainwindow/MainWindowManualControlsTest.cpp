@@ -27,10 +27,14 @@ class MainWindowManualControlsTest : public QObject
     RecordingWindow* w = nullptr;
 
     // Everything queued to the motor worker has run.
+    // Work the window hands the motor worker, and what the window does with
+    // its answers, done; a few rounds, since an answer can start more work.
     void drain()
     {
-        QMetaObject::invokeMethod(w->motorControlWin->motorWorker, [] {}, Qt::BlockingQueuedConnection);
-        QCoreApplication::processEvents();
+        for (int round = 0; round < 3; ++round) {
+            QMetaObject::invokeMethod(w->motorControlWin->motorWorker, [] {}, Qt::BlockingQueuedConnection);
+            QCoreApplication::processEvents();
+        }
     }
 
     // The command lines the board received that begin with prefix.
