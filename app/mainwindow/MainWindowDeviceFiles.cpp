@@ -175,10 +175,12 @@ void MainWindow::slotNewTest()
         resultBanner->setStyleSheet(
             QString("QLabel { background-color: %1; color : white; }").arg(g_colorBackground));
     }
-    // Client mode closes the open images here once the image list has its
-    // close action.
-    if (!g_instrumentClientMode && cameraTabs)
+    if (g_instrumentClientMode) {
+        for (int n = imageList.size(); n > 0; --n)
+            slotCloseCurrentImage();
+    } else if (cameraTabs) {
         cameraTabs->setCurrentIndex(0);
+    }
     if (printReportBtn)
         printReportBtn->hide();
 }
@@ -287,8 +289,13 @@ void MainWindow::slotFiberTypeChanged(QString text)
     adapterFileName = mpo ? "MPOAdapter.json" : "SimplexAdapter.json";
     if (motorControlWin)
         motorControlWin->readAdapterSetting(adapterFileName);
-    // The exposure range and fields follow the magnification here once the
-    // manual camera controls exist.
+    // The exposure range and field of the present magnification, not sent to
+    // the camera.
+    if (motorControlWin) {
+        const int m = motorControlWin->getMagnification();
+        setExposureRange(m);
+        setExposureFields(float(m == ZH_MAGNIFICATION_LOW ? exposureLowMag : claddingExposureHighMag), false);
+    }
     profileWin->setProfileIndex(mpo ? 1 : 0);
     if (!g_instrumentClientMode)
         setIndex(dutFiberCombo, mpo ? 1 : 0);

@@ -326,6 +326,39 @@ private slots:
         QCOMPARE(h.w->currentImage, h.w->imageList.at(h.w->imageListWidget->currentRow()));
     }
 
+    void newTestClosesTheImagesInClientModeOnly_data()
+    {
+        QTest::addColumn<bool>("clientMode");
+        QTest::addColumn<int>("left");
+        QTest::newRow("client") << true << 0;
+        QTest::newRow("local") << false << 3;
+    }
+    void newTestClosesTheImagesInClientModeOnly()
+    {
+        QFETCH(bool, clientMode);
+        QFETCH(int, left);
+        Harness h(clientMode);
+        openImages(h, 3);
+        h.w->newTestBtn->click();
+        QCOMPARE(h.w->imageList.size(), left);
+        QCOMPARE(h.w->imageListWidget->count(), left);
+    }
+
+    void fibreTypeShowsTheExposureOfTheMagnification()
+    {
+        Harness h;
+        h.w->exposureLowMag = 7000;
+        h.w->claddingExposureHighMag = 1200;
+        h.setMagnification(ZH_MAGNIFICATION_HIGH);
+        h.w->slotFiberTypeChanged("Simplex");
+        QCOMPARE(h.w->exposureEdit->text(), QString("1200"));
+        h.setMagnification(ZH_MAGNIFICATION_LOW);
+        h.w->slotFiberTypeChanged("MPO");
+        QCOMPARE(h.w->exposureEdit->text(), QString("7000"));
+        // Low magnification with an MPO connector takes the widest range.
+        QCOMPARE(h.w->exposureSlider->maximum(), 200000);
+    }
+
     void openingWithTheSecondViewActiveFillsLayerOne()
     {
         Harness h;
