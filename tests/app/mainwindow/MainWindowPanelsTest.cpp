@@ -318,6 +318,9 @@ void MainWindowPanelsTest::fieldsRefuseValuesOutOfRange()
 {
     auto w = makeWindow(false);
     w->show();
+    // A single fibre at low magnification: the exposure range the panel is
+    // built with (MPO at low magnification widens it to 200000).
+    w->fiberCombo->setCurrentText("Simplex");
 
     struct Case {
         QLineEdit* field;
