@@ -11,10 +11,10 @@ using FakeRunner = zh::platform::test::RecordingProcessRunner;
 TEST(Ping, RunsPingOnceWithTheThreeArguments)
 {
     FakeRunner fake;
-    EXPECT_EQ(pingHost("192.168.200.200"), PingResult::Answered);
+    EXPECT_EQ(pingHost("127.0.0.2"), PingResult::Answered);
     ASSERT_EQ(fake.calls.size(), 1u);
     EXPECT_EQ(fake.calls[0].program, "ping");
-    EXPECT_EQ(fake.calls[0].arguments, (std::vector<std::string>{"-c 1", "-w 1", "192.168.200.200"}));
+    EXPECT_EQ(fake.calls[0].arguments, (std::vector<std::string>{"-c 1", "-w 1", "127.0.0.2"}));
     EXPECT_GT(fake.calls[0].timeoutMs, 1000);
 }
 
@@ -40,7 +40,7 @@ TEST(Ping, HostsThatCouldBeReadAsMoreThanAHostAreRefusedWithoutRunning)
         EXPECT_EQ(pingHost(host), PingResult::InvalidHost) << host;
     }
     EXPECT_TRUE(fake.calls.empty());
-    for (const std::string& host : std::vector<std::string>{"127.0.0.1", "192.168.200.200", "db-server", "DB.example-1.com", "a-",
+    for (const std::string& host : std::vector<std::string>{"127.0.0.1", "127.0.0.2", "db-server", "DB.example-1.com", "a-",
                              std::string(253, 'a')})
         EXPECT_TRUE(isValidHostAddress(host)) << host;
 }

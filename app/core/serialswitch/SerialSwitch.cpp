@@ -1,5 +1,6 @@
 #include "SerialSwitch.h"
 
+#include "Environment.h"
 #include "Globals.h"
 #include "NetworkAdapters.h"
 #include "SerialPorts.h"
@@ -127,12 +128,21 @@ bool findRndisAdapter(QString& displayName, QString& address)
     return false;
 }
 
+QString fixedAdapterAddress()
+{
+    const char* variable = g_instrumentClientMode ? "ZH_ADAPTER_ADDRESS_CLIENT" : "ZH_ADAPTER_ADDRESS_LOCAL";
+    const auto address = zh::platform::getEnv(variable);
+    if (address && !address->empty())
+        return QString::fromStdString(*address);
+    return g_instrumentClientMode ? "192.168.66.100" : "192.168.200.1";
+}
+
 QString configureCameraAdapter()
 {
     QString name, current;
     if (!findRndisAdapter(name, current))
         return QString();
-    const QString fixed = g_instrumentClientMode ? "192.168.66.100" : "192.168.200.1";
+    const QString fixed = fixedAdapterAddress();
     if (current == fixed)
         return current;
 

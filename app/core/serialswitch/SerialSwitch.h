@@ -16,8 +16,12 @@ bool findComPorts();
 // empty.
 bool findRndisAdapter(QString& displayName, QString& address);
 
-// Gives the USB network adapter the fixed address of the mode (192.168.66.100
-// for instrument-client mode, 192.168.200.1 for local mode) and returns the
+// The fixed address of the mode's USB network adapter: 192.168.66.100 in
+// instrument-client mode ($ZH_ADAPTER_ADDRESS_CLIENT when set), 192.168.200.1
+// in local mode ($ZH_ADAPTER_ADDRESS_LOCAL when set).
+QString fixedAdapterAddress();
+
+// Gives the USB network adapter the fixed address of the mode and returns the
 // address the adapter has afterwards; empty when there is no adapter.
 QString configureCameraAdapter();
 

@@ -409,7 +409,7 @@ private slots:
         // A switch device; the adapter appears in the watcher's third round.
         ports->list = {{"Switch (ttyACM0)", "USB\\VID_158E&PID_2005", "/dev/ttyACM0"}};
         const zh::platform::NetworkAdapter wired = wiredAdapter();
-        adapters->fetches = {{wired}, {wired}, {wired}, {wired}, {wired, usbAdapter("192.168.66.100")}};
+        adapters->fetches = {{wired}, {wired}, {wired}, {wired}, {wired, usbAdapter("127.0.0.3")}};
         std::atomic<bool> gateOpen{false};
         setSerialSwitchPause([&](int) {
             while (!gateOpen)
@@ -533,9 +533,9 @@ private slots:
 
     void setPcAddressReachesTheSettingsWindow()
     {
-        w->setPcAddress("192.168.66.100");
+        w->setPcAddress("127.0.0.3");
         w->microscopeWin->updateStatus(false);
-        QCOMPARE(w->microscopeWin->ui.lblAddr->text(), QString("192.168.66.100"));
+        QCOMPARE(w->microscopeWin->ui.lblAddr->text(), QString("127.0.0.3"));
     }
 };
 

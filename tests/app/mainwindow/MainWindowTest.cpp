@@ -373,7 +373,7 @@ void MainWindowTest::setPcAddressInLocalModeChangesNothing()
     auto w = makeWindow(false);
     const QStringList before = labelTexts(w.get()) + labelTexts(w->startupWin);
     const int children = w->findChildren<QObject*>().size();
-    w->setPcAddress("192.168.200.1");
+    w->setPcAddress("127.0.0.2");
     QCOMPARE(labelTexts(w.get()) + labelTexts(w->startupWin), before);
     QCOMPARE(w->findChildren<QObject*>().size(), children);
     QVERIFY(!w->restServer);

@@ -32,15 +32,15 @@ TEST(DatabasePing, PingRunsThePingProgramWithItsThreeArguments)
     FakeRunner fake;
     LogCapture log;
     cDatabase db;
-    EXPECT_TRUE(db.pingHost("192.168.200.200"));
+    EXPECT_TRUE(db.pingHost("127.0.0.1"));
     ASSERT_EQ(fake.calls.size(), 1u);
     EXPECT_EQ(fake.calls[0].program, "ping");
-    EXPECT_EQ(fake.calls[0].arguments, (std::vector<std::string>{"-c 1", "-w 1", "192.168.200.200"}));
-    EXPECT_TRUE(log.contains("pinging host: 192.168.200.200"));
+    EXPECT_EQ(fake.calls[0].arguments, (std::vector<std::string>{"-c 1", "-w 1", "127.0.0.1"}));
+    EXPECT_TRUE(log.contains("pinging host: 127.0.0.1"));
     EXPECT_TRUE(log.contains("ping OK"));
 
     fake.exitCode = 1;
-    EXPECT_FALSE(db.pingHost("192.168.200.200"));
+    EXPECT_FALSE(db.pingHost("127.0.0.1"));
     EXPECT_TRUE(log.contains("ping FAIL"));
 }
 
@@ -51,11 +51,11 @@ TEST(DatabasePing, HostThatDoesNotAnswerLeavesTheConnectionClosed)
     LogCapture log;
     cDatabase db;
     ConnectionCounter changes(db);
-    db.openMySql("rvq_x", "192.168.200.200", 3306, "operator", "pw-secret");
+    db.openMySql("rvq_x", "127.0.0.1", 3306, "operator", "pw-secret");
     EXPECT_EQ(fake.calls.size(), 1u);
     EXPECT_EQ(db.lastError, "Could not ping host machine");
     EXPECT_TRUE(log.warnings.contains("Could not ping host machine"));
-    EXPECT_TRUE(log.contains("openDatabase MYSQL rvq_x 192.168.200.200 3306 operator"));
+    EXPECT_TRUE(log.contains("openDatabase MYSQL rvq_x 127.0.0.1 3306 operator"));
     EXPECT_FALSE(log.contains("pw-secret"));
     EXPECT_EQ(db.kind, -1);
     EXPECT_FALSE(db.isOpen());

@@ -4,13 +4,13 @@ TEST(DriverLifecycle, OpensKeepTheLibrariesHandles)
 {
     expectStandinsLoaded();
     zhDriver driver;
-    // 192.168.200.200 in network order, as the caller hands it over.
-    const uint32_t address = 192u | 168u << 8 | 200u << 16 | 200u << 24;
+    // 127.0.0.2 in network order, as the caller hands it over.
+    const uint32_t address = 127u | 0u << 8 | 0u << 16 | 2u << 24;
     EXPECT_TRUE(driver.initializeAnalyser());
     EXPECT_TRUE(driver.initializeMotorControl(address, 5000));
     EXPECT_TRUE(driver.initializeFocusControl(address, 5000));
-    EXPECT_EQ(standin::takeCalls(), (Calls{"initializeAnalyser()", "initializeMotorControl(3368593600, 5000)",
-                                           "initializeFocusControl(3368593600, 5000)"}));
+    EXPECT_EQ(standin::takeCalls(), (Calls{"initializeAnalyser()", "initializeMotorControl(33554559, 5000)",
+                                           "initializeFocusControl(33554559, 5000)"}));
     EXPECT_EQ(driver.engineHandle, standin::handleOf("engine"));
     EXPECT_EQ(driver.motorHandle, standin::handleOf("motor"));
     EXPECT_EQ(driver.focusHandle, standin::handleOf("focus"));

@@ -51,7 +51,7 @@ struct ComPortThreadTest : ::testing::Test
     void adapterOnThirdRound()
     {
         adapters->fetches = {{wiredAdapter()}, {wiredAdapter()}, {wiredAdapter()}, {wiredAdapter()},
-                             {wiredAdapter(), usbAdapter("192.168.66.100")}};
+                             {wiredAdapter(), usbAdapter("127.0.0.3")}};
     }
 };
 

@@ -104,11 +104,11 @@ TEST(SerialPortWriter, APseudoTerminalReceivesExactlyTheCommand)
 
 TEST_F(SerialSwitchTest, AdapterFoundInTheSecondPass)
 {
-    adapters->fetches = {{wiredAdapter()}, {wiredAdapter(), usbAdapter("192.168.200.1")}};
+    adapters->fetches = {{wiredAdapter()}, {wiredAdapter(), usbAdapter("127.0.0.2")}};
     QString name, address;
     EXPECT_TRUE(findRndisAdapter(name, address));
     EXPECT_EQ(name, "usb0");
-    EXPECT_EQ(address, "192.168.200.1");
+    EXPECT_EQ(address, "127.0.0.2");
     EXPECT_EQ(pauses, (QList<int>{1000, 1000})); // after the failed pass, after the match
 }
 
@@ -125,8 +125,8 @@ TEST_F(SerialSwitchTest, NoAdapterGivesEmptyOutputsAndEmptyAddress)
 
 TEST_F(SerialSwitchTest, AnAdapterAtTheFixedAddressIsLeftAlone)
 {
-    adapters->fetches = {{usbAdapter("192.168.200.1")}};
-    EXPECT_EQ(configureCameraAdapter(), "192.168.200.1");
+    adapters->fetches = {{usbAdapter("127.0.0.2")}};
+    EXPECT_EQ(configureCameraAdapter(), "127.0.0.2");
     EXPECT_TRUE(notices.isEmpty());
     EXPECT_TRUE(adapters->setterCalls.isEmpty());
 }
@@ -134,15 +134,15 @@ TEST_F(SerialSwitchTest, AnAdapterAtTheFixedAddressIsLeftAlone)
 TEST_F(SerialSwitchTest, InstrumentClientModeSetsItsAddressAfterTheNotice)
 {
     g_instrumentClientMode = true;
-    adapters->fetches = {{usbAdapter("192.168.200.1")}};
-    EXPECT_EQ(configureCameraAdapter(), "192.168.66.100");
+    adapters->fetches = {{usbAdapter("127.0.0.2")}};
+    EXPECT_EQ(configureCameraAdapter(), "127.0.0.3");
     ASSERT_EQ(notices.size(), 1);
     EXPECT_EQ(notices[0], "GlintraxAPEX|About to configure camera adapter settings.\n"
                           "Window prompt may follow for admin rights.");
     ASSERT_EQ(adapters->setterCalls.size(), 1);
     EXPECT_EQ(adapters->setterCalls[0],
               (QStringList{"setter", "device", "modify", "usb0", "ipv4.method", "manual",
-                           "ipv4.addresses", "192.168.66.100/24", "ipv4.gateway", ""}));
+                           "ipv4.addresses", "127.0.0.3/24", "ipv4.gateway", ""}));
 }
 
 TEST_F(SerialSwitchTest, AFailingSetterReturnsTheOldAddress)

@@ -160,7 +160,7 @@ TEST_F(StartupRun, LocalModeCreatesObjectsAndTearsThemDownInOrder)
     const ChildRun run = start({"-platform", "offscreen", "ZH", "b"}, {"ZH_TEST_EXIT_STATUS=3"});
     expectCompleteRun(run, 3);
     const QStringList expected = kCommonStart + QStringList{
-        "setPcAddress 192.168.200.1",
+        "setPcAddress 127.0.0.2",
         "startFerrydockLink",
         "connectMicroscope",
         "IE_Thread (main window set)",
@@ -191,7 +191,7 @@ TEST_F(StartupRun, InstrumentClientModeStartsTheRestServerAndNoEngineWorker)
     const ChildRun run = start({"-platform", "offscreen"});
     expectCompleteRun(run, 0);
     const QStringList expected = kCommonStart + QStringList{
-        "setPcAddress 192.168.66.100",
+        "setPcAddress 127.0.0.3",
         "startRestServer",
         "invokeDateTime on a running thread",
         "~cDatabase",

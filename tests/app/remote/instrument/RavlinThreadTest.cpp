@@ -143,7 +143,7 @@ private slots:
 
     void addressGetsScheme()
     {
-        QCOMPARE(RavlinThread::baseUrlFor("192.168.66.1"), QString("http://192.168.66.1"));
+        QCOMPARE(RavlinThread::baseUrlFor("127.0.0.1"), QString("http://127.0.0.1"));
         QCOMPARE(RavlinThread::baseUrlFor("127.0.0.1:8123"), QString("http://127.0.0.1:8123"));
         QCOMPARE(RavlinThread::baseUrlFor("http://host:81"), QString("http://host:81"));
     }

@@ -184,7 +184,7 @@ void KeyboardTest::validation_data()
     const QString begin = kFileBegin;
     const QString contain = kFileContain;
     const QString ok;
-    QTest::newRow("address") << "192.168.1.1" << QStringList{ok, num, num, ok, ok};
+    QTest::newRow("address") << "127.0.0.1" << QStringList{ok, num, num, ok, ok};
     QTest::newRow("leading zero") << "01.2.3.4" << QStringList{ok, num, num, ok, ok};
     QTest::newRow("empty part") << "1..3.4" << QStringList{ok, num, num, ip, ok};
     QTest::newRow("part above 255") << "256.1.1.1" << QStringList{ok, num, num, ip, ok};

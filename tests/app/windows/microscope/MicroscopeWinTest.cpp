@@ -131,13 +131,13 @@ private slots:
         w.model = "RV-200";
         w.serialNo = "SN42";
         w.swVersion = "1.2";
-        w.pcAddress = "192.168.66.100";
+        w.pcAddress = "127.0.0.3";
         w.showStatus(true);
         QVERIFY(w.isVisible());
         QCOMPARE(w.ui.lblModel->text(), QString("RV-200"));
         QCOMPARE(w.ui.mscopeCmbox->count(), 1);
         QCOMPARE(w.ui.mscopeCmbox->itemText(0), QString("SN42"));
-        QCOMPARE(w.ui.lblAddr->text(), QString("192.168.66.100"));
+        QCOMPARE(w.ui.lblAddr->text(), QString("127.0.0.3"));
         QCOMPARE(w.ui.lblStatus->text(), QString("Connected"));
         QCOMPARE(w.ui.lblNewVersion->text(), QString("Version 1.3 available"));
         QVERIFY(buttons(w).upgrade && buttons(w).download && buttons(w).close);

@@ -154,13 +154,13 @@ void MotorControlWinTest::addressRule_data()
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<uint>("packed");
-    QTest::newRow("default") << QByteArray("192.168.200.200") << true << 0xC8C8A8C0u;
+    QTest::newRow("address") << QByteArray("127.0.0.2") << true << 0x0200007Fu;
     QTest::newRow("loopback") << QByteArray("127.0.0.1") << true << 0x0100007Fu;
     QTest::newRow("all 255") << QByteArray("255.255.255.255") << true << 0xFFFFFFFFu;
     QTest::newRow("trailing space") << QByteArray("127.0.0.2 ") << true << 0x0200007Fu;
-    QTest::newRow("letter after the fourth") << QByteArray("192.168.200.200x") << false << 0u;
-    QTest::newRow("three numbers") << QByteArray("192.168.200") << false << 0u;
-    QTest::newRow("256") << QByteArray("192.168.256.1") << false << 0u;
+    QTest::newRow("letter after the fourth") << QByteArray("127.0.0.2x") << false << 0u;
+    QTest::newRow("three numbers") << QByteArray("127.0.0") << false << 0u;
+    QTest::newRow("256") << QByteArray("127.0.256.1") << false << 0u;
     QTest::newRow("huge") << QByteArray("1.2.3.99999999999") << false << 0u;
     QTest::newRow("five numbers") << QByteArray("1.2.3.4.5") << false << 0u;
     QTest::newRow("negative") << QByteArray("1.-2.3.4") << false << 0u;
@@ -181,8 +181,8 @@ void MotorControlWinTest::addressRule()
 void MotorControlWinTest::malformedAddressStartsNoConnection_data()
 {
     QTest::addColumn<QString>("address");
-    QTest::newRow("letter") << "192.168.200.200x";
-    QTest::newRow("three numbers") << "192.168.200";
+    QTest::newRow("letter") << "127.0.0.2x";
+    QTest::newRow("three numbers") << "127.0.0";
     QTest::newRow("256") << "256.168.200.200";
 }
 
@@ -202,8 +202,10 @@ void MotorControlWinTest::malformedAddressStartsNoConnection()
 
 void MotorControlWinTest::connectingReadsTheIdentification()
 {
+    qputenv("ZH_CONTROLLER_ADDRESS", "127.0.0.2");
     MotorControlWin w;
-    QCOMPARE(w.controllerAddress, QString("192.168.200.200"));
+    qunsetenv("ZH_CONTROLLER_ADDRESS");
+    QCOMPARE(w.controllerAddress, QString("127.0.0.2"));
     QCOMPARE(w.controllerPort, 8200);
     Emitted emitted(w);
     standin::setAnswers(1, 5.0f, "Zanderhook,SIM");

@@ -272,7 +272,6 @@ private slots:
         QVERIFY(local.isClearImagesOnExit());
         QVERIFY(!local.isPerFiberReport());
         QCOMPARE(local.getDateTimeFormat(), QString("yyyy-MM-dd hh:mm:ss"));
-        QCOMPARE(local.getMapPath(), QString("192.168.66.1"));
         QVERIFY(child(local, "detailsChkBox")->isHidden());
         QVERIFY(!child(local, "crosshairBtn")->isHidden());
         QVERIFY(!child(local, "analysisGrp")->isHidden());

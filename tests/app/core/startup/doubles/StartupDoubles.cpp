@@ -71,7 +71,7 @@ void RecordingStartupServices::findComPorts()
 QString RecordingStartupServices::configureCameraAdapter()
 {
     record("configureCameraAdapter");
-    return g_instrumentClientMode ? "192.168.66.100" : "192.168.200.1";
+    return g_instrumentClientMode ? "127.0.0.3" : "127.0.0.2";
 }
 
 CreatedDriver RecordingStartupServices::createDriver()
