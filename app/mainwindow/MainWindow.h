@@ -453,6 +453,8 @@ public:
     static QString imageFormatForPath(const QString& path);
     void addImageListItem(QImage image, QString path);
     void addImageRecord(QImage image, QString path);
+    // Closes every open image, as the close-image action does one by one.
+    void closeAllImages();
     // The folder the image dialogs start in (the last save folder or the
     // cache folder).
     QString imageDialogFolder() const;

@@ -176,8 +176,7 @@ void MainWindow::slotNewTest()
             QString("QLabel { background-color: %1; color : white; }").arg(g_colorBackground));
     }
     if (g_instrumentClientMode) {
-        for (int n = imageList.size(); n > 0; --n)
-            slotCloseCurrentImage();
+        closeAllImages();
     } else if (cameraTabs) {
         cameraTabs->setCurrentIndex(0);
     }

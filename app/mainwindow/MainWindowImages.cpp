@@ -655,6 +655,12 @@ void MainWindow::clearDisplays()
     deleteCladdingList();
 }
 
+void MainWindow::closeAllImages()
+{
+    for (int n = imageList.size(); n > 0; --n)
+        slotCloseCurrentImage();
+}
+
 void MainWindow::slotCloseCurrentImage()
 {
     clearDisplays();

@@ -241,8 +241,7 @@ void MainWindow::captureAnalyzeRemote()
     qDebug().noquote() << "slotCaptureAnalyzeImage(1) _analysisState" << _analysisState;
     QApplication::setOverrideCursor(Qt::BusyCursor);
     if (_analysisState == 6) {
-        for (int i = imageList.size(); i > 0; --i)
-            slotCloseCurrentImage();
+        closeAllImages();
         if (g_ravlinThread)
             g_ravlinThread->invokeTestStart();
     }
@@ -528,8 +527,7 @@ void MainWindow::loadRavlinResultFile(const QString& path)
         return;
     QApplication::setOverrideCursor(Qt::BusyCursor);
     clearRemoteResult();
-    for (int i = imageList.size(); i > 0; --i)
-        slotCloseCurrentImage();
+    closeAllImages();
     // The decoder announces the end faces on this thread: the slots run
     // before loadResultFile returns.
     g_ravlinAPI->write(&RavlinAPI::loadingSavedResult, true);
