@@ -143,3 +143,19 @@ TEST(LocEngine, LowMagnificationArrayBetweenGuideHoles)
         EXPECT_EQ(std::unique(sorted.begin(), sorted.end()), sorted.end()) << "a fibre reported twice";
     }
 }
+
+TEST(LocEngine, LowMagnificationSingleFibreOnItsFerrule)
+{
+    // The overview before the high-magnification view: the fibre 55 px
+    // across, away from the frame's middle.
+    Engine e;
+    ASSERT_NE(e.h, nullptr);
+    GreyImage img(oneFibre(3208, 2200, 2250, 1616.3, 1092.3));
+    const ZH_ArraySettings settings = arraySettings(1, 1, 0, 0);
+    ASSERT_EQ(findCladdingsLM(e.h, &img.image, ZH_FIBER_SINGLE, &settings, &collect), 0);
+    ASSERT_EQ(typesOf(g_delivered), (std::vector<int>{ZH_FEATURE_CLADDING}));
+    const auto* c = reinterpret_cast<const ZH_Cladding*>(g_delivered[0]);
+    EXPECT_NEAR(c->centerX, 1616.3, 0.5);
+    EXPECT_NEAR(c->centerY, 1092.3, 0.5);
+    EXPECT_NEAR(c->diameterUm, 125, 2.5);
+}

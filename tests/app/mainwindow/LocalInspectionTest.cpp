@@ -143,8 +143,6 @@ private slots:
         const double scan = xmpValue(xmp, "Xmp.jyr.MotorY").toDouble();
         const double focus = xmpValue(xmp, "Xmp.jyr.MotorZ").toDouble();
         QVERIFY2(std::abs(focus - kBestFocus) < 0.03, qPrintable(QString("focus %1").arg(focus)));
-        QEXPECT_FAIL("", "the low-magnification localisation model finds no cladding inside the simulated ferrule",
-                     Continue);
         QVERIFY2(std::abs(pan - kPanHigh) < 0.01 && std::abs(scan - kScanHigh) < 0.01,
                  qPrintable(QString("pan %1 scan %2").arg(pan).arg(scan)));
 
@@ -193,24 +191,39 @@ private slots:
 
     void theBoardSawTheWholeSequence()
     {
-        const QStringList log = boardLog();
         const QRegularExpression sweep = line("CAMERA:TRIGGER:SET\\? [1-9][0-9]*");
-        // From Start Test on: the microscope stands at low magnification with
-        // the ring lights on since the start-up (the library sends changes
-        // only), so the low-magnification set-up shows as the pan speed and
-        // the sweep; the pan of 28 mm (87.96 revolutions) to the
-        // high-magnification view and back at the end.
-        const int end = sequencetest::findInOrder(
-            log, {line("MOTOR:TABLE:SET\\? 0 1000 2"), sweep, line("MIRROR:FLIP:OUT\\?"), line("SET:AXIAL:PWM\\? 1 80"),
-                  line("MOVE\\? 87\\.96\\d* 2"), sweep, line("MIRROR:FLIP:IN\\?"), line("SET:RING:LIGHT\\? 1 80"),
-                  line("SET:RING:LIGHT\\? 3 80"), line("SET:RING:LIGHT\\? 5 80"), line("SET:RING:LIGHT\\? 7 80"),
-                  line("MOVE\\? -87\\.96\\d* 2")},
-            logStart);
-        if (end < 0)
+        // The start-up set the low magnification up: the mirror, the pan
+        // speed, the ring lights and the moves to the low-magnification
+        // centre (pan, scan, focus).
+        const QList<QRegularExpression> startUp = {
+            line("MIRROR:FLIP:IN\\?"),          line("MOTOR:TABLE:SET\\? 0 1000 2"), line("SET:RING:LIGHT\\? 1 80"),
+            line("SET:RING:LIGHT\\? 3 80"),    line("SET:RING:LIGHT\\? 5 80"),      line("SET:RING:LIGHT\\? 7 80"),
+            line("MOVE\\? -68\\.48\\d* 2"), line("MOVE\\? 22\\.87\\d* 1"),    line("MOVE\\? \\S+ 0")};
+        // From Start Test on the microscope stands there already (the library
+        // sends changes only): the pan speed, the sweep; the pan of 27.775 mm
+        // (87.26 revolutions: the view distance of 28 mm less the fibre's
+        // 0.225 mm offset from the low-magnification centre) and the scan of
+        // 0.09 mm to the high-magnification view, the second sweep, and the
+        // low-magnification preset at the end. Its last moves may still be on
+        // their way when the banner shows.
+        const QList<QRegularExpression> test = {
+            line("MOTOR:TABLE:SET\\? 0 1000 2"), sweep, line("MIRROR:FLIP:OUT\\?"), line("SET:AXIAL:PWM\\? 1 80"),
+            line("MOVE\\? 87\\.2[56]\\d* 2"), line("MOVE\\? 1\\.3[0-4]\\d* 1"), sweep, line("MIRROR:FLIP:IN\\?"),
+            line("SET:RING:LIGHT\\? 1 80"), line("SET:RING:LIGHT\\? 3 80"), line("SET:RING:LIGHT\\? 5 80"),
+            line("SET:RING:LIGHT\\? 7 80"), line("MOVE\\? -87\\.2[56]\\d* 2"), line("MOVE\\? -1\\.3[0-4]\\d* 1")};
+        QStringList log;
+        const auto seen = [&log, &test, this] {
+            log = boardLog();
+            return sequencetest::findInOrder(log, test, logStart) > 0;
+        };
+        const bool whole = QTest::qWaitFor(seen, 10000);
+        const int setUp = sequencetest::findInOrder(log.mid(0, logStart), startUp);
+        if (!whole || setUp < 0)
             for (const QString& l : log)
-                if (!l.startsWith("MOVE:COMPLETE") && !l.startsWith("GET:"))
+                if (!l.startsWith("MOVE:COMPLETE") && !l.startsWith("GET:") && !l.startsWith("READ:MOTOR"))
                     qInfo().noquote() << "board:" << l;
-        QVERIFY(end > 0);
+        QVERIFY(setUp > 0);
+        QVERIFY(whole);
     }
 
     void theAgentWasToldTheCameraAndTheBusyState()
@@ -224,14 +237,16 @@ private slots:
         const auto requests = [&seen] {
             QProcess curl;
             curl.start("curl", {"-s", "--max-time", "5", QString("http://127.0.0.1:%1/sim/requests").arg(g_agentPort)});
-            curl.waitForFinished(10000);
+            // The program's link goes on sending while curl asks.
+            while (curl.state() != QProcess::NotRunning && !curl.waitForFinished(20))
+                QCoreApplication::processEvents();
             seen.clear();
             for (const QJsonValue& r : QJsonDocument::fromJson(curl.readAllStandardOutput()).array())
                 seen << r.toObject().value("method").toString() + " " + r.toObject().value("target").toString() + " " +
                             r.toObject().value("body").toString().simplified();
             return seen;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(sequencetest::findInOrder(requests(), expected) > 0, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(sequencetest::findInOrder(requests(), expected) > 0, 30000);
         QVERIFY2(seen.filter("/system/busy").size() == 2, qPrintable(seen.join("\n")));
     }
 };

@@ -329,16 +329,21 @@ private slots:
         captureUntilAnalysed([this] { w->mpoSequenceActive = false; }, [this] { w->startTestBtn->click(); });
         QVERIFY(w->mpoSequenceActive);
         // One image (no second exposure for an array), taken at the first
-        // planned position: the centre (no cladding found in the simulated
-        // picture), the view distance and the first step in pan, the
-        // second in scan; then the stage pans left by the third step.
+        // planned position: the centre of what the overview showed, the
+        // view distance and the first step in pan, the second in scan; then
+        // the stage pans left by the third step.
         QCOMPARE(w->imageList.size(), images + 1);
-        QCOMPARE(cachePngs().size(), 2);
+        const QStringList files = cachePngs();
+        QCOMPARE(files.size(), 2);
         QCOMPARE(w->mpoStep, 2);
+        const QImage low(g_cacheDir + files.filter(QRegularExpression("_2x\\.png$")).value(0));
+        QVERIFY(!low.isNull());
+        const QPointF located = locatedCentre(low, 2);
+        const double panHigh = kPanLow - (located.x() - low.width() / 2) * 0.00225 + distance;
+        const double scanHigh = kScanLow - (located.y() - low.height() / 2) * 0.00225;
         // The pan to the next position is queued to the motor worker.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            std::abs(board->state().axes[2].positionMm - (kPanLow + distance + 0.25 - 0.3)) < 0.001, 10000);
-        QVERIFY(std::abs(board->state().axes[1].positionMm - (kScanLow - 0.1)) < 0.001);
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(board->state().axes[2].positionMm - (panHigh + 0.25 - 0.3)) < 0.001, 10000);
+        QVERIFY(std::abs(board->state().axes[1].positionMm - (scanHigh - 0.1)) < 0.001);
         // The next focus of the sequence sweeps 0.1 mm either side.
         QVERIFY(w->narrowFocus);
         g_messages.clear();
