@@ -29,6 +29,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QThread>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
@@ -60,6 +61,16 @@ QStringList boardLog()
 }
 
 QRegularExpression line(const QString& pattern) { return QRegularExpression("^" + pattern + "$"); }
+
+// The start-up sets the low magnification up: the mirror, the ring lights
+// and the moves to the low-magnification centre (pan, scan, focus); the pan
+// speed goes out beside them.
+QList<QRegularExpression> startUpLines()
+{
+    return {line("MIRROR:FLIP:IN\\?"),          line("SET:RING:LIGHT\\? 1 80"),   line("SET:RING:LIGHT\\? 3 80"),
+            line("SET:RING:LIGHT\\? 5 80"),    line("SET:RING:LIGHT\\? 7 80"),   line("MOVE\\? -68\\.48\\d* 2"),
+            line("MOVE\\? 22\\.87\\d* 1"), line("MOVE\\? \\S+ 0")};
+}
 
 QString xmpValue(const QStringList& xmp, const QString& key)
 {
@@ -109,6 +120,10 @@ private slots:
     void startTestEndsWithTheVerdictAtLowMagnification()
     {
         QVERIFY(w->startTestBtn->isEnabled());
+        // The start-up's moves run at the stage's pace: Start Test follows
+        // them (the sequence would queue behind them), so that the log
+        // shows the two apart.
+        QTRY_VERIFY_WITH_TIMEOUT(sequencetest::findInOrder(boardLog(), startUpLines(), 0, true) > 0, 60000);
         logStart = boardLog().size();
         QTest::mouseClick(w->startTestBtn, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!w->resultBanner->text().isEmpty(), 180000);
@@ -192,20 +207,13 @@ private slots:
     void theBoardSawTheWholeSequence()
     {
         const QRegularExpression sweep = line("CAMERA:TRIGGER:SET\\? [1-9][0-9]*");
-        // The start-up set the low magnification up: the mirror, the pan
-        // speed, the ring lights and the moves to the low-magnification
-        // centre (pan, scan, focus).
-        const QList<QRegularExpression> startUp = {
-            line("MIRROR:FLIP:IN\\?"),          line("MOTOR:TABLE:SET\\? 0 1000 2"), line("SET:RING:LIGHT\\? 1 80"),
-            line("SET:RING:LIGHT\\? 3 80"),    line("SET:RING:LIGHT\\? 5 80"),      line("SET:RING:LIGHT\\? 7 80"),
-            line("MOVE\\? -68\\.48\\d* 2"), line("MOVE\\? 22\\.87\\d* 1"),    line("MOVE\\? \\S+ 0")};
         // From Start Test on the microscope stands there already (the library
         // sends changes only): the pan speed, the sweep; the pan of 27.775 mm
         // (87.26 revolutions: the view distance of 28 mm less the fibre's
         // 0.225 mm offset from the low-magnification centre) and the scan of
         // 0.09 mm to the high-magnification view, the second sweep, and the
-        // low-magnification preset at the end. Its last moves may still be on
-        // their way when the banner shows.
+        // low-magnification preset at the end. Its moves run one after the
+        // other at the stage's pace and may end well after the banner shows.
         const QList<QRegularExpression> test = {
             line("MOTOR:TABLE:SET\\? 0 1000 2"), sweep, line("MIRROR:FLIP:OUT\\?"), line("SET:AXIAL:PWM\\? 1 80"),
             line("MOVE\\? 87\\.2[56]\\d* 2"), line("MOVE\\? 1\\.3[0-4]\\d* 1"), sweep, line("MIRROR:FLIP:IN\\?"),
@@ -214,15 +222,17 @@ private slots:
         QStringList log;
         const auto seen = [&log, &test, this] {
             log = boardLog();
-            return sequencetest::findInOrder(log, test, logStart) > 0;
+            return sequencetest::findInOrder(log, test, logStart, true) > 0;
         };
-        const bool whole = QTest::qWaitFor(seen, 10000);
-        const int setUp = sequencetest::findInOrder(log.mid(0, logStart), startUp);
-        if (!whole || setUp < 0)
+        const bool whole = QTest::qWaitFor(seen, 60000) || sequencetest::findInOrder(log, test, logStart) > 0;
+        const int setUp = sequencetest::findInOrder(log.mid(0, logStart), startUpLines());
+        const bool panSpeed = log.mid(0, logStart).contains("MOTOR:TABLE:SET? 0 1000 2");
+        if (!whole || setUp < 0 || !panSpeed)
             for (const QString& l : log)
                 if (!l.startsWith("MOVE:COMPLETE") && !l.startsWith("GET:") && !l.startsWith("READ:MOTOR"))
                     qInfo().noquote() << "board:" << l;
         QVERIFY(setUp > 0);
+        QVERIFY(panSpeed);
         QVERIFY(whole);
     }
 
@@ -275,13 +285,18 @@ int main()
     if (status != 0)
         return run.fail("the program ended with a status other than 0");
     // Every thread of the program has ended: the Qt threads carry their
-    // class's name (the toolkit's own D-Bus thread ends with the library);
-    // the unnamed ones are the libraries' worker pools.
+    // class's name (the toolkit's own D-Bus thread ends with the library).
+    // The unnamed ones left are the runtime pools of the libraries, which
+    // live until the process ends: the worker threads of the parallel loops
+    // under the image processing (one fewer than the processors) and one of
+    // the neural-network runtime.
     QStringList threads = localrun::otherThreads();
     threads.removeAll("QDBusConnection");
     const QString unnamed = QString::fromLatin1(QByteArray("app_local_inspection").left(15));
     const int pools = threads.removeAll(unnamed);
-    std::printf("%d unnamed library threads remain after the exit\n", pools);
+    std::printf("%d unnamed runtime threads remain after the exit\n", pools);
+    if (pools > QThread::idealThreadCount())
+        return run.fail(qPrintable(QString("%1 unnamed threads remain, more than the runtime pools hold").arg(pools)));
     if (!threads.isEmpty())
         return run.fail(qPrintable("threads still running after the exit: " + threads.join(", ")));
     const QList<QByteArray> lines = localrun::traceLines();

@@ -48,14 +48,17 @@ public slots:
 namespace sequencetest {
 
 // Every expected line, in this order, among the lines of a log; the index
-// of the line after the last one found, -1 when one is missing.
-inline int findInOrder(const QStringList& log, const QList<QRegularExpression>& expected, int from = 0)
+// of the line after the last one found, -1 when one is missing (named
+// unless quiet).
+inline int findInOrder(const QStringList& log, const QList<QRegularExpression>& expected, int from = 0,
+                       bool quiet = false)
 {
     for (const QRegularExpression& e : expected) {
         while (from < log.size() && !e.match(log.at(from)).hasMatch())
             ++from;
         if (from == log.size()) {
-            qWarning() << "missing" << e.pattern();
+            if (!quiet)
+                qWarning() << "missing" << e.pattern();
             return -1;
         }
         ++from;
