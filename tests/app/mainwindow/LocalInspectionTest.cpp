@@ -47,6 +47,7 @@ const bool g_marked = qgetenv("ZH_LOCAL_TEST_SCENE") != "clean";
 constexpr char kStation[] = "Bench1";
 // Where the simulator's placement (stage.args) puts the sharp, centred fibre.
 constexpr double kPanHigh = 34.975, kScanHigh = 3.09, kBestFocus = 1.85;
+constexpr int kSensorRows = 2200;
 int g_agentPort = 0;
 
 QStringList boardLog()
@@ -158,8 +159,20 @@ private slots:
         const double scan = xmpValue(xmp, "Xmp.jyr.MotorY").toDouble();
         const double focus = xmpValue(xmp, "Xmp.jyr.MotorZ").toDouble();
         QVERIFY2(std::abs(focus - kBestFocus) < 0.03, qPrintable(QString("focus %1").arg(focus)));
-        QVERIFY2(std::abs(pan - kPanHigh) < 0.01 && std::abs(scan - kScanHigh) < 0.01,
-                 qPrintable(QString("pan %1 scan %2").arg(pan).arg(scan)));
+        // Centred on the fibre within 1 um: the fibre's high-magnification
+        // centres put it in the middle of the sensor, the location centres
+        // it on the overview, whose rows are the sensor's top rows (the
+        // focus library keeps a band of a multiple of 16 rows): half the
+        // rows left out, at 0.00225 mm per pixel, move the scan.
+        const QImage overview(g_cacheDir + low);
+        QCOMPARE(overview.width(), 3208);
+        const double scanExpected = kScanHigh - (kSensorRows - overview.height()) / 2.0 * 0.00225;
+        QVERIFY2(std::abs(pan - kPanHigh) < 0.001 && std::abs(scan - scanExpected) < 0.001,
+                 qPrintable(QString("pan %1 scan %2, expected %3 and %4")
+                                .arg(pan, 0, 'f', 5)
+                                .arg(scan, 0, 'f', 5)
+                                .arg(kPanHigh)
+                                .arg(scanExpected, 0, 'f', 5)));
 
         // The JSON result: one cladding, the defects under its id, the two
         // zones with their flags, the verdict.
