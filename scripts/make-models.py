@@ -15,7 +15,8 @@ pixels.
 
 How they detect: full rows and columns of pure white are the padding of the
 prepared input and count as background; the background level is the mean of
-the rest. A pixel belongs to a blob when it differs from the background by more
+the rest (in the low-magnification model the mean of the rest within a square
+of LOCAL_LEVEL_SIDE pixels around each pixel). A pixel belongs to a blob when it differs from the background by more
 than 25 % of the strongest (3 x 3 smoothed) difference in the image, at least
 0.04. For every cell and window size the window centred on the cell gives the
 blob's area, centroid and second moments (from integral images, in double
@@ -74,8 +75,13 @@ OPSET = 17
 # Localisation models: input side, and per output the cell stride and window sides.
 LOCALISATION_MODELS = {
     "zhCfHmV4.onnx": {"size": 640},
-    "zhCfLmV2.onnx": {"size": 1024},
+    # At low magnification the level is local: the mean over a square of
+    # LOCAL_LEVEL_SIDE input pixels around each pixel, so that a fibre on a
+    # ferrule that shows as a bright disc in a dark housing stands out from
+    # the ferrule around it instead of joining it.
+    "zhCfLmV2.onnx": {"size": 1024, "local_level": True},
 }
+LOCAL_LEVEL_SIDE = 301
 OUTPUTS = [
     {"name": "cells_fine", "stride": 4, "windows": [12, 18, 28, 40]},
     {"name": "cells_coarse", "stride": 8, "windows": [60, 90, 136, 200, 300, 450]},
@@ -138,7 +144,7 @@ def box_sums(g, integral, start, size, stride, n1, n2):
     return g.op("Sub", [a, b])
 
 
-def localisation_model(size):
+def localisation_model(size, local_level=False):
     n1 = n2 = size
     g = Graph()
     images = "images"
@@ -155,9 +161,23 @@ def localisation_model(size):
     valid = g.op("Cast", [g.op("Not", [pad])], to=TensorProto.FLOAT)
 
     # Background level and the blob mask.
-    all_axes = g.ints([0, 1, 2, 3])
-    valid_sum = g.op("Max", [g.op("ReduceSum", [valid, all_axes], keepdims=0), g.const(1.0)])
-    background = g.op("Div", [g.op("ReduceSum", [g.op("Mul", [grey, valid]), all_axes], keepdims=0), valid_sum])
+    if local_level:
+        # Mean of the valid pixels of the square around each pixel, from
+        # integral images of the grey values and of the valid mask.
+        level_planes = g.op("Cast", [g.op("Concat", [g.op("Mul", [grey, valid]), valid], axis=1)],
+                            to=TensorProto.DOUBLE)
+        level_integral = g.op("CumSum", [g.op("CumSum", [level_planes, g.const(2, np.int64)]),
+                                         g.const(3, np.int64)])
+        level_integral = g.op("Pad", [level_integral, g.ints([0, 0, 1, 1, 0, 0, 0, 0])], mode="constant")
+        half = LOCAL_LEVEL_SIDE // 2
+        sums = box_sums(g, level_integral, -half, LOCAL_LEVEL_SIDE, 1, n1, n2)
+        grey_sum, valid_count = g.op("Split", [sums], axis=1, outputs=2)
+        background = g.op("Cast", [g.op("Div", [grey_sum, g.op("Max", [valid_count, g.const(1.0, np.float64)])])],
+                          to=TensorProto.FLOAT)
+    else:
+        all_axes = g.ints([0, 1, 2, 3])
+        valid_sum = g.op("Max", [g.op("ReduceSum", [valid, all_axes], keepdims=0), g.const(1.0)])
+        background = g.op("Div", [g.op("ReduceSum", [g.op("Mul", [grey, valid]), all_axes], keepdims=0), valid_sum])
     diff = g.op("Mul", [g.op("Abs", [g.op("Sub", [grey, background])]), valid])
     smooth = g.op("AveragePool", [diff], kernel_shape=[3, 3], pads=[1, 1, 1, 1], count_include_pad=1)
     strongest = g.op("ReduceMax", [smooth], keepdims=0)
@@ -370,7 +390,8 @@ def main():
             save(known_output_model(definition), os.path.join(args.out, definition["name"] + ".onnx"))
     else:
         for name, definition in LOCALISATION_MODELS.items():
-            save(localisation_model(definition["size"]), os.path.join(args.out, name))
+            save(localisation_model(definition["size"], definition.get("local_level", False)),
+                 os.path.join(args.out, name))
         for name, definition in SEGMENTATION_MODELS.items():
             save(segmentation_model(definition["size"]), os.path.join(args.out, name))
     return 0

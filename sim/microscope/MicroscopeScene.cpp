@@ -57,10 +57,18 @@ Scene microscopeScene(const MicroscopeState& state, const MicroscopeOptions& o, 
         cx += (state.panMm - (low ? o.lowMagPanMm : o.highMagPanMm)) / mmPerPixel;
         cy += (state.scanMm - (low ? o.lowMagScanMm : o.highMagScanMm)) / mmPerPixel;
     }
-    // At low magnification the ring lights show the ferrule's face around the
-    // fibre at the same level as at high magnification: the localisation
-    // model finds a cladding against the level of the frame, and a bright
-    // ferrule disc in a dark housing would take the fibre into its own blob.
+    if (low) {
+        // The whole 2.5 mm ferrule fits the low-magnification view: a bright
+        // disc in the dark connector housing.
+        s.ferruleGrey = 20;
+        SceneFibre ferrule;
+        ferrule.x = cx;
+        ferrule.y = cy;
+        ferrule.claddingUm = 2500;
+        ferrule.coreUm = 0;
+        ferrule.claddingGrey = 150;
+        s.fibres.push_back(ferrule);
+    }
     SceneFibre fibre;
     fibre.x = cx;
     fibre.y = cy;

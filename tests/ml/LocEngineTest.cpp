@@ -147,15 +147,31 @@ TEST(LocEngine, LowMagnificationArrayBetweenGuideHoles)
 TEST(LocEngine, LowMagnificationSingleFibreOnItsFerrule)
 {
     // The overview before the high-magnification view: the fibre 55 px
-    // across, away from the frame's middle.
+    // across, away from the frame's middle, on a ferrule that fills the view
+    // or shows whole (2.5 mm) as a bright disc in the dark housing.
     Engine e;
     ASSERT_NE(e.h, nullptr);
-    GreyImage img(oneFibre(3208, 2200, 2250, 1616.3, 1092.3));
-    const ZH_ArraySettings settings = arraySettings(1, 1, 0, 0);
-    ASSERT_EQ(findCladdingsLM(e.h, &img.image, ZH_FIBER_SINGLE, &settings, &collect), 0);
-    ASSERT_EQ(typesOf(g_delivered), (std::vector<int>{ZH_FEATURE_CLADDING}));
-    const auto* c = reinterpret_cast<const ZH_Cladding*>(g_delivered[0]);
-    EXPECT_NEAR(c->centerX, 1616.3, 0.5);
-    EXPECT_NEAR(c->centerY, 1092.3, 0.5);
-    EXPECT_NEAR(c->diameterUm, 125, 2.5);
+    for (const bool disc : {false, true}) {
+        SCOPED_TRACE(disc ? "ferrule disc in the housing" : "ferrule filling the view");
+        zh::sim::Scene s = oneFibre(3208, 2200, 2250, 1616.3, 1092.3);
+        if (disc) {
+            zh::sim::SceneFibre ferrule;
+            ferrule.x = 1604;
+            ferrule.y = 1100;
+            ferrule.claddingUm = 2500;
+            ferrule.coreUm = 0;
+            ferrule.claddingGrey = 150;
+            s.fibres.insert(s.fibres.begin(), ferrule);
+            s.ferruleGrey = 20;
+        }
+        GreyImage img(s);
+        const ZH_ArraySettings settings = arraySettings(1, 1, 0, 0);
+        g_delivered.clear();
+        ASSERT_EQ(findCladdingsLM(e.h, &img.image, ZH_FIBER_SINGLE, &settings, &collect), 0);
+        ASSERT_EQ(typesOf(g_delivered), (std::vector<int>{ZH_FEATURE_CLADDING}));
+        const auto* c = reinterpret_cast<const ZH_Cladding*>(g_delivered[0]);
+        EXPECT_NEAR(c->centerX, 1616.3, 0.5);
+        EXPECT_NEAR(c->centerY, 1092.3, 0.5);
+        EXPECT_NEAR(c->diameterUm, 125, 2.5);
+    }
 }

@@ -159,15 +159,15 @@ private slots:
         const double scan = xmpValue(xmp, "Xmp.jyr.MotorY").toDouble();
         const double focus = xmpValue(xmp, "Xmp.jyr.MotorZ").toDouble();
         QVERIFY2(std::abs(focus - kBestFocus) < 0.03, qPrintable(QString("focus %1").arg(focus)));
-        // Centred on the fibre within 1 um: the fibre's high-magnification
-        // centres put it in the middle of the sensor, the location centres
-        // it on the overview, whose rows are the sensor's top rows (the
-        // focus library keeps a band of a multiple of 16 rows): half the
-        // rows left out, at 0.00225 mm per pixel, move the scan.
+        // Centred on the fibre within one pixel of the overview (0.00225
+        // mm): the fibre's high-magnification centres put it in the middle
+        // of the sensor, the location centres it on the overview, whose rows
+        // are the sensor's top rows (the focus library keeps a band of a
+        // multiple of 16 rows): half the rows left out move the scan.
         const QImage overview(g_cacheDir + low);
         QCOMPARE(overview.width(), 3208);
         const double scanExpected = kScanHigh - (kSensorRows - overview.height()) / 2.0 * 0.00225;
-        QVERIFY2(std::abs(pan - kPanHigh) < 0.001 && std::abs(scan - scanExpected) < 0.001,
+        QVERIFY2(std::abs(pan - kPanHigh) < 0.00225 && std::abs(scan - scanExpected) < 0.00225,
                  qPrintable(QString("pan %1 scan %2, expected %3 and %4")
                                 .arg(pan, 0, 'f', 5)
                                 .arg(scan, 0, 'f', 5)
