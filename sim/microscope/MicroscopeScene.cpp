@@ -57,18 +57,9 @@ Scene microscopeScene(const MicroscopeState& state, const MicroscopeOptions& o, 
         cx += (state.panMm - (low ? o.lowMagPanMm : o.highMagPanMm)) / mmPerPixel;
         cy += (state.scanMm - (low ? o.lowMagScanMm : o.highMagScanMm)) / mmPerPixel;
     }
-    if (low) {
-        // The whole 2.5 mm ferrule fits the low-magnification view: a bright
-        // disc in the dark connector housing.
-        s.ferruleGrey = 20;
-        SceneFibre ferrule;
-        ferrule.x = cx;
-        ferrule.y = cy;
-        ferrule.claddingUm = 2500;
-        ferrule.coreUm = 0;
-        ferrule.claddingGrey = 150;
-        s.fibres.push_back(ferrule);
-    }
+    // The whole ferrule fits the low-magnification view.
+    if (low)
+        addWholeFerrule(s, cx, cy);
     SceneFibre fibre;
     fibre.x = cx;
     fibre.y = cy;

@@ -241,6 +241,18 @@ size_t addFibreArray(Scene& scene, int cols, int rows, double pitchUm, double cx
     return first;
 }
 
+void addWholeFerrule(Scene& scene, double cx, double cy)
+{
+    scene.ferruleGrey = 20;
+    SceneFibre ferrule;
+    ferrule.x = cx;
+    ferrule.y = cy;
+    ferrule.claddingUm = 2500;
+    ferrule.coreUm = 0;
+    ferrule.claddingGrey = 150;
+    scene.fibres.push_back(ferrule);
+}
+
 bool operator==(const SceneFibre& a, const SceneFibre& b)
 {
     return a.x == b.x && a.y == b.y && a.claddingUm == b.claddingUm && a.coreUm == b.coreUm &&

@@ -88,6 +88,11 @@ std::vector<uint8_t> renderGreys(const Scene& scene, double sigmaPx);
 size_t addFibreArray(Scene& scene, int cols, int rows, double pitchUm, double cx, double cy, double angleRad = 0,
                      const SceneFibre& prototype = SceneFibre());
 
+// The low-magnification look of a single-fibre connector: the whole 2.5 mm
+// ferrule, centred on (cx, cy) pixels, as a bright disc (grey 150) in the
+// dark connector housing (grey 20), drawn under the fibres added after it.
+void addWholeFerrule(Scene& scene, double cx, double cy);
+
 // The brightness factor of an exposure (us) and gain (dB) relative to a
 // reference exposure at 0 dB.
 double brightnessFor(double exposureUs, double gainDb, double referenceExposureUs);

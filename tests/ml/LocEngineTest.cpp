@@ -153,17 +153,10 @@ TEST(LocEngine, LowMagnificationSingleFibreOnItsFerrule)
     ASSERT_NE(e.h, nullptr);
     for (const bool disc : {false, true}) {
         SCOPED_TRACE(disc ? "ferrule disc in the housing" : "ferrule filling the view");
-        zh::sim::Scene s = oneFibre(3208, 2200, 2250, 1616.3, 1092.3);
-        if (disc) {
-            zh::sim::SceneFibre ferrule;
-            ferrule.x = 1604;
-            ferrule.y = 1100;
-            ferrule.claddingUm = 2500;
-            ferrule.coreUm = 0;
-            ferrule.claddingGrey = 150;
-            s.fibres.insert(s.fibres.begin(), ferrule);
-            s.ferruleGrey = 20;
-        }
+        zh::sim::Scene s = endFace(3208, 2200, 2250);
+        if (disc)
+            zh::sim::addWholeFerrule(s, 1604, 1100);
+        addFibre(s, 1616.3, 1092.3);
         GreyImage img(s);
         const ZH_ArraySettings settings = arraySettings(1, 1, 0, 0);
         g_delivered.clear();
