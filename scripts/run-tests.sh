@@ -7,4 +7,10 @@ build=${ZH_BUILD_DIR:-$top/build}
 "$top/scripts/install-deps.sh"
 "$top/scripts/build.sh"
 cd "$build"
-ctest --output-on-failure --timeout 600 -j "${ZH_TEST_JOBS:-$(nproc)}" "$@"
+status=0
+ctest --output-on-failure --timeout 600 -j "${ZH_TEST_JOBS:-$(nproc)}" "$@" || status=$?
+if [ "$status" -ne 0 ]; then
+    # Why each failed test failed, again at the end where a cut log shows it.
+    python3 "$top/scripts/show-failures.py" Testing/Temporary/LastTest.log || true
+fi
+exit "$status"

@@ -95,14 +95,30 @@ void MC_Thread::invokeSetPanMoveSpeed(float speed)
 {
     QMutexLocker lock(&mutex);
     panMoveSpeed = speed;
-    invoke("setPanMoveSpeed", Qt::DirectConnection);
+    // The speed travels with the call: a speed query still queued to the
+    // worker cannot replace what the user entered before it goes out.
+    if (!QMetaObject::invokeMethod(
+            this,
+            [this, speed] {
+                panMoveSpeed = speed;
+                sendPanMoveSpeed(speed);
+            },
+            Qt::DirectConnection))
+        qWarning() << "MC_Thread: cannot invoke setPanMoveSpeed";
 }
 
 void MC_Thread::invokeSetScanMoveSpeed(float speed)
 {
     QMutexLocker lock(&mutex);
     scanMoveSpeed = speed;
-    invoke("setScanMoveSpeed");
+    if (!QMetaObject::invokeMethod(
+            this,
+            [this, speed] {
+                scanMoveSpeed = speed;
+                sendScanMoveSpeed(speed);
+            },
+            Qt::AutoConnection))
+        qWarning() << "MC_Thread: cannot invoke setScanMoveSpeed";
 }
 
 void MC_Thread::invokeSetFocusSpeedIndex(ZH_FocusSpeedIndex table)
@@ -327,7 +343,11 @@ void MC_Thread::SetFocusPosition()
 
 void MC_Thread::setPanMoveSpeed()
 {
-    const float speed = panMoveSpeed;
+    sendPanMoveSpeed(panMoveSpeed);
+}
+
+void MC_Thread::sendPanMoveSpeed(float speed)
+{
     qDebug() << "panMoveSpeed" << speed;
     if (isConnected())
         g_driver->setPanMoveSpeed(speed);
@@ -335,7 +355,11 @@ void MC_Thread::setPanMoveSpeed()
 
 void MC_Thread::setScanMoveSpeed()
 {
-    const float speed = scanMoveSpeed;
+    sendScanMoveSpeed(scanMoveSpeed);
+}
+
+void MC_Thread::sendScanMoveSpeed(float speed)
+{
     qDebug() << "scanMoveSpeed" << speed;
     if (isConnected())
         g_driver->setScanMoveSpeed(speed);

@@ -140,6 +140,8 @@ private:
     // worker's own.
     Qt::ConnectionType blockingType() const;
     void sendFocusSpeedIndex(ZH_FocusSpeedIndex table);
+    void sendPanMoveSpeed(float speed);
+    void sendScanMoveSpeed(float speed);
     void applyRingLight(int slot);
     // Reads until the answer is not -1 or the attempts are used up; then
     // the member keeps its value and one warning is logged.

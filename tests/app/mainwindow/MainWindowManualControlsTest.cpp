@@ -71,6 +71,9 @@ private slots:
         QVERIFY(connected);
         QCOMPARE(sequencetest::missingControl(w), QString());
         QVERIFY(w->motorControlWin->getMotorHandle());
+        // The connection's own set-up (lights and moves of the magnification
+        // it found) has run before a test drives a control.
+        drain();
         w->setMotorControlFields();
     }
 

@@ -1,7 +1,7 @@
 // The motor worker over the recording stand-in of the motion controller
 // library: where each wrapper's slot runs and what it stores and sends, the
 // ring-light groups, completion without a controller, the bounded reads and
-// the queued focus table.
+// the queued focus table and scan speed.
 #include "MotorWorkerFixture.h"
 #include "StandinLog.h"
 
@@ -115,10 +115,12 @@ TEST_F(MotorWorkerTest, EachWrapperRunsItsSlotWhereItShouldAndStoresItsArguments
         EXPECT_EQ(deviceCalls(), row.direct ? row.sent : Calls{});
         release();
         drain();
-        if (!row.direct)
+        if (!row.direct) {
             EXPECT_EQ(deviceCalls(), row.sent);
-        if (row.signal)
+        }
+        if (row.signal) {
             EXPECT_TRUE(waitUntil([&] { return emitted.contains(row.signal); }));
+        }
     }
     EXPECT_FALSE(worker->isConnected());
 }
@@ -225,6 +227,23 @@ TEST_F(MotorWorkerTest, AQueuedTableChangeSendsTheTableItWasAskedFor)
     EXPECT_EQ(deviceCalls(), (Calls{"getFocusSpeed(motor, 0)", "getFocusMinDistance(motor, 1)",
                                     "setFocusSpeedIndex(motor, 2)", "setFocusSpeedIndex(motor, 0)"}));
     EXPECT_EQ(worker->focusSpeedIndex.load(), ZH_FOCUS_SPEED_HIGH);
+}
+
+TEST_F(MotorWorkerTest, AQueuedScanSpeedSendsTheSpeedItWasAskedForAfterAQuery)
+{
+    // The query runs at once on the caller's thread and stores the board's
+    // answer while the change still waits for the worker.
+    standin::setAnswers(0, 300.0f, "***");
+    ASSERT_TRUE(connectWorker(0x0100007Fu, 4001));
+    deviceCalls();
+    hold();
+    worker->invokeSetScanMoveSpeed(1862.0f);
+    worker->invokeGetScanMoveSpeed();
+    EXPECT_EQ(worker->scanMoveSpeed.load(), 300.0f);
+    release();
+    drain();
+    EXPECT_EQ(deviceCalls(), (Calls{"getScanMoveSpeed(motor)", "setScanMoveSpeed(motor, 1862)"}));
+    EXPECT_EQ(worker->scanMoveSpeed.load(), 1862.0f);
 }
 
 TEST_F(MotorWorkerTest, DestructorClosesTheControllerOnceThroughTheDriver)
