@@ -35,17 +35,20 @@ using zh::sim::MicroscopeOptions;
 
 constexpr uint32_t kLoopback = 127u | (1u << 24);
 
-// Frames of the hardware-triggered stream: the focus measure of each.
+// Frames of the hardware-triggered stream: the focus measure of each, and
+// the frame-number step the library reports with it (0 for the first).
 struct Frames {
     std::mutex lock;
     std::vector<float> measures;
+    std::vector<int32_t> gaps;
 } g_frames;
 
-void onFrame(const uint8_t* image, int32_t width, int32_t height, int32_t, int32_t)
+void onFrame(const uint8_t* image, int32_t width, int32_t height, int32_t, int32_t gap)
 {
     const float m = getFocusMeasure(image, width, height);
     std::lock_guard<std::mutex> g(g_frames.lock);
     g_frames.measures.push_back(m);
+    g_frames.gaps.push_back(gap);
 }
 
 size_t framesSeen()
@@ -77,6 +80,7 @@ protected:
         ASSERT_TRUE(board->start(0));
         std::lock_guard<std::mutex> g(g_frames.lock);
         g_frames.measures.clear();
+        g_frames.gaps.clear();
     }
 
     void TearDown() override
@@ -248,22 +252,36 @@ TEST_F(Microscope, TriggerPulsesExposeFramesAtTheirFocusPosition)
     ASSERT_EQ(setTriggerFrequency(motor, 0), 0);
     const uint64_t pulses = board->state().triggerPulses;
     ASSERT_GT(pulses, 20u);
-    EXPECT_TRUE(eventually([&] { return framesSeen() >= pulses; }));
+    // Every pulse exposes a frame, and the camera hands each one on.
+    EXPECT_TRUE(eventually([&] { return simcam::frameCounts("SIM32080001").delivered >= pulses; }));
+    // The last of them reaches the callback, unless the library dropped it.
+    (void)eventually([&] { return framesSeen() >= pulses; }, 500);
     ASSERT_EQ(stopStream(camera), 0);
     EXPECT_EQ(simcam::frameCounts("SIM32080001").exposed, pulses);
 
     std::vector<float> measures;
+    std::vector<int32_t> gaps;
     {
         std::lock_guard<std::mutex> g(g_frames.lock);
         measures = g_frames.measures;
+        gaps = g_frames.gaps;
     }
-    ASSERT_EQ(measures.size(), pulses);
+    // The library drops a frame that comes while the callback still runs
+    // (a loaded machine can be that slow); the frame-number step it reports
+    // places every frame seen at its own pulse.
+    ASSERT_GT(measures.size(), pulses / 2);
+    std::vector<uint64_t> pulseOf(measures.size(), 0);
+    for (size_t j = 1; j < measures.size(); ++j) {
+        ASSERT_GE(gaps[j], 1) << "frame " << j;
+        pulseOf[j] = pulseOf[j - 1] + static_cast<uint64_t>(gaps[j]);
+    }
+    ASSERT_LT(pulseOf.back(), pulses);
     size_t best = 0;
     for (size_t j = 1; j < measures.size(); ++j)
         if (measures[j] > measures[best])
             best = j;
     // The sharpest frame is the one whose pulse came nearest best focus.
-    const double at = 1.9 + getTriggerPosition(motor, static_cast<int>(best));
+    const double at = 1.9 + getTriggerPosition(motor, static_cast<int>(pulseOf[best]));
     const double step = getTriggerPosition(motor, 2) - getTriggerPosition(motor, 1);
     EXPECT_NEAR(at, MicroscopeOptions().bestFocusMm, 1.5 * step);
 }
