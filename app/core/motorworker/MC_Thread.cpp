@@ -95,22 +95,16 @@ void MC_Thread::invokeSetPanMoveSpeed(float speed)
 {
     QMutexLocker lock(&mutex);
     panMoveSpeed = speed;
-    // The speed travels with the call: a speed query still queued to the
-    // worker cannot replace what the user entered before it goes out.
-    if (!QMetaObject::invokeMethod(
-            this,
-            [this, speed] {
-                panMoveSpeed = speed;
-                sendPanMoveSpeed(speed);
-            },
-            Qt::DirectConnection))
-        qWarning() << "MC_Thread: cannot invoke setPanMoveSpeed";
+    // Sent at once on the caller's thread, with the speed it was given.
+    sendPanMoveSpeed(speed);
 }
 
 void MC_Thread::invokeSetScanMoveSpeed(float speed)
 {
     QMutexLocker lock(&mutex);
     scanMoveSpeed = speed;
+    // The speed travels with the posted call: a speed query made before it
+    // runs cannot replace what the user entered.
     if (!QMetaObject::invokeMethod(
             this,
             [this, speed] {

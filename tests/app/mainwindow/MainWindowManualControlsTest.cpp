@@ -26,7 +26,6 @@ class MainWindowManualControlsTest : public QObject
     sequencetest::WindowOnController window;
     RecordingWindow* w = nullptr;
 
-    // Everything queued to the motor worker has run.
     // Work the window hands the motor worker, and what the window does with
     // its answers, done; a few rounds, since an answer can start more work.
     void drain()
