@@ -245,6 +245,8 @@ public:
     bool testFailed = false;
     QList<QPointF> mpoMoves;
     int mpoStep = 0;
+    // Fibres analysed in the fields of view of the present multi-fibre test.
+    int mpoFibresCounted = 0;
     double distance2xTo10x = 28.0;
     bool agentLinkUp = false;
     bool fullScreenSnapshotPending = false;
@@ -447,6 +449,7 @@ public:
     void showImage(QImage image, QString path, float nmPerPixel);
     void setResultMetadata(QString path, QImage image);
     void generateResultFiles(QString basePath);
+    void generateFibreResultFiles(const QString& basePath);
     // Saves in the format the file's ending names (any case); written whole
     // through a temporary file.
     bool saveImageFile(QImage image, QString path);

@@ -6,8 +6,12 @@
 
 #include "MainWindow.h"
 
+#include "ConfigWin.h"
 #include "Globals.h"
+#include "JsonParser.h"
 #include "RavlinAPI.h"
+#include "ResultMetadata.h"
+#include "XmlParser.h"
 #include "snapshotView.h"
 #include "talCheckBox.h"
 #include "talImage.h"
@@ -213,7 +217,7 @@ bool MainWindow::setResultTables()
                 continue;
             QList<QTableWidgetItem*> cells;
             if (!g_instrumentClientMode) {
-                QTableWidgetItem* fibre = makeTextItem(QString::number(i + 1), row);
+                QTableWidgetItem* fibre = makeTextItem(QString::number(currentImage->firstFibre + i), row);
                 fibre->setWhatsThis(id);
                 cells << fibre
                       << makeTextItem(QString("%1 (%2-%3)")
@@ -376,4 +380,51 @@ void MainWindow::slotSelectFiberImage(int row, int column)
     imageListWidget->setCurrentRow(row);
     setCurrentImage(imageListWidget->currentIndex());
     createOverlay(true);
+}
+
+// ---- the result files of a multi-fibre image
+
+void MainWindow::generateFibreResultFiles(const QString& basePath)
+{
+    if (!currentImage || !configWin)
+        return;
+    const QStringList dut = {fieldText(customerEdit), fieldText(testerIdEdit), fieldText(partNumberEdit),
+                             fieldText(serialNumberEdit), fieldText(connectorFiberPortEdit)};
+    const QString imageVerdict = g_resultMetadata.iec61300;
+    const QList<ZH_FullParticle*> particles = currentImage->allParticles();
+    const QList<ZH_FullScratch*> scratches = currentImage->allScratches();
+    for (int i = 0; i < currentImage->claddings.size(); ++i) {
+        ZH_Cladding* cladding = currentImage->claddings.at(i);
+        const QString id = claddingId(*cladding);
+        QList<ZH_FullParticle*> ownParticles;
+        for (ZH_FullParticle* p : particles)
+            if (p && p->particle && talImage::parentKey(p->particle->head) == id)
+                ownParticles << p;
+        QList<ZH_FullScratch*> ownScratches;
+        for (ZH_FullScratch* f : scratches)
+            if (f && f->scratch && talImage::parentKey(f->scratch->head) == id)
+                ownScratches << f;
+        // The zones as this fibre passes them, and its own verdict.
+        QList<InspectionZone> zones = currentImage->zones;
+        bool failed = false;
+        for (InspectionZone& z : zones) {
+            const bool defectsFail = currentImage->particlesInZone(id, z.ZoneName).size() > z.DefectParticleCount;
+            const bool scratchesFail = currentImage->scratchesInZone(id, z.ZoneName).size() > z.ScratchCount;
+            z.setPassesDefects(!defectsFail);
+            z.setPassesScratches(!scratchesFail);
+            z.setPasses(!defectsFail && !scratchesFail);
+            failed = failed || defectsFail || scratchesFail;
+        }
+        g_resultMetadata.setIec61300(failed ? "FAIL" : "PASS");
+        const QString base = QString("%1_fiber%2").arg(basePath).arg(currentImage->firstFibre + i);
+        if (configWin->isGenerateXml() && xmlParser) {
+            const bool ok = xmlParser->writeFile(base + ".xml", ownParticles, ownScratches, {cladding}, zones, dut);
+            qDebug() << "wrote xml file" << ok;
+        }
+        if (configWin->isGenerateJson() && jsonParser) {
+            const bool ok = jsonParser->writeFile(base + ".json", ownParticles, ownScratches, {cladding}, zones, dut);
+            qDebug() << "wrote json file" << ok;
+        }
+    }
+    g_resultMetadata.setIec61300(imageVerdict);
 }

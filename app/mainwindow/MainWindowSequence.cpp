@@ -402,6 +402,7 @@ void MainWindow::slotCaptureAnalyzeImage()
         if (fiberType == 2 && (mag == 0 || fromStartTest)) {
             mpoSequenceActive = true;
             mpoStep = 0;
+            mpoFibresCounted = 0;
             find_CladdingsLM();
             if (!failed())
                 slotAutoFocus();

@@ -43,7 +43,7 @@ QString localReportPage(const QString& templateText, const LocalReportData& data
             const LocalReportCount count = counts.value(z);
             table += QStringLiteral("  <tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td>"
                                     "<td>%6</td><td>%7</td><td>%8</td></tr><br>")
-                         .arg(QString::number(c + 1),
+                         .arg(QString::number(data.firstFibre + c),
                               QStringLiteral("%1 (%2-%3)")
                                   .arg(escaped(zone.name), number(zone.innerDiameterUM),
                                        number(zone.outerDiameterUM)),
@@ -117,11 +117,22 @@ void cReports::slotTemplateChanged(QString name)
     m_template = file.readAll();
 }
 
-void cReports::invokeGenerateReport(talImage* image, QString imagePath, QString outputBase)
+void cReports::invokeGenerateReport(talImage* image, QString imagePath, QString outputBase, int firstFibre)
 {
     QMutexLocker locker(&m_requestLock);
-    const LocalReportData request =
-        LocalReportData::from(image, imagePath, outputBase, dutTexts());
+    LocalReportData request = LocalReportData::from(image, imagePath, outputBase, dutTexts());
+    request.firstFibre = firstFibre;
+    QMetaObject::invokeMethod(this, "slotGenerateReport", Qt::QueuedConnection,
+                              Q_ARG(LocalReportData, request));
+}
+
+void cReports::invokeGenerateFibreReport(talImage* image, QString imagePath, QString outputBase, int cladding,
+                                         int fibreNumber)
+{
+    QMutexLocker locker(&m_requestLock);
+    LocalReportData request = LocalReportData::from(image, imagePath, outputBase, dutTexts());
+    request.keepOnly(cladding);
+    request.firstFibre = fibreNumber;
     QMetaObject::invokeMethod(this, "slotGenerateReport", Qt::QueuedConnection,
                               Q_ARG(LocalReportData, request));
 }
