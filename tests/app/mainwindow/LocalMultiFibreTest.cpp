@@ -4,8 +4,8 @@
 // of their own on free loopback ports, the program started in local mode in
 // this process, "MPO" chosen on the DUT panel and Start Test pressed. The
 // scene (ZH_LOCAL_TEST_SCENE) is "clean" or "marked" (two dark particles in
-// the inner zone of fibre 5, whose limit is 1). The clean run also asks for
-// one report per fibre. The program is then quit through its exit question.
+// the inner zone of fibre 5, whose limit is 1). The clean run asks for one
+// report per fibre, the marked one for one per field of view. The program is then quit through its exit question.
 
 #include "ConfigWin.h"
 #include "Globals.h"
@@ -27,11 +27,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QListWidgetItem>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -127,6 +129,15 @@ private slots:
             if (box->text() == "Generate XML File" || box->text() == "Generate Json File")
                 box->setChecked(true);
         QVERIFY(w->configWin->isGenerateXml() && w->configWin->isGenerateJson());
+        // Reports made after each analysis: the clean run asks for one per
+        // fibre, the marked one for one per field of view.
+        auto* reports = w->configWin->findChild<QAbstractButton*>("reportChkBox");
+        auto* perFibre = w->configWin->findChild<QAbstractButton*>("widReportOption");
+        QVERIFY(reports && perFibre);
+        reports->setChecked(true);
+        perFibre->setChecked(!g_marked);
+        QVERIFY(w->configWin->isGenerateReports());
+        QCOMPARE(w->configWin->isPerFiberReport(), !g_marked);
         QDir(g_cacheDir).removeRecursively();
         QDir().mkpath(g_cacheDir);
     }
@@ -191,6 +202,43 @@ private slots:
             QVERIFY(xml.open(QIODevice::ReadOnly));
             QVERIFY(xml.readAll().contains(id.toUtf8()));
         }
+    }
+
+    void theReportsTheSettingsAskFor()
+    {
+        // The report worker writes them on its thread, after the verdict.
+        const QRegularExpression perFibre(QString("^\\d{14}_%1_fiber(\\d+)\\.pdf$").arg(kStation));
+        const QRegularExpression perField(QString("^\\d{14}_%1\\.pdf$").arg(kStation));
+        QStringList reports;
+        const auto written = [&] {
+            reports = QDir(g_cacheDir).entryList({"*.pdf"}, QDir::Files, QDir::Name);
+            return reports.filter(g_marked ? perField : perFibre).size() >= (g_marked ? 2 : 12);
+        };
+        QVERIFY2(QTest::qWaitFor(written, 60000), qPrintable(reports.join(", ")));
+        QCOMPARE(reports.size(), g_marked ? 2 : 12);
+        QList<int> fibres;
+        for (const QString& report : reports) {
+            QProcess text;
+            text.start("pdftotext", {"-layout", g_cacheDir + report, "-"});
+            QVERIFY(text.waitForFinished(30000));
+            const QString page = QString::fromUtf8(text.readAllStandardOutput());
+            QVERIFY2(page.contains("Fiber Inspection Report"), qPrintable(report + ": " + page));
+            // The rows of the table: one fibre (or a field's six) by the
+            // connector's numbers, each with its two zones.
+            QList<int> numbers;
+            const QRegularExpression row("^\\s*(\\d+)\\s+Core \\(0-60\\)", QRegularExpression::MultilineOption);
+            for (auto it = row.globalMatch(page); it.hasNext();)
+                numbers << it.next().captured(1).toInt();
+            if (!g_marked) {
+                QCOMPARE(numbers, QList<int>{perFibre.match(report).captured(1).toInt()});
+                QVERIFY2(page.count("Pass") == 4, qPrintable(page));
+            } else {
+                QCOMPARE(numbers.size(), 6);
+            }
+            fibres << numbers;
+        }
+        std::sort(fibres.begin(), fibres.end());
+        QCOMPARE(fibres, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
     }
 
     void theResultsTableNamesTheConnectorsFibres()
