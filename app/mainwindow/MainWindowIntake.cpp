@@ -425,11 +425,11 @@ void MainWindow::slotAnalysisComplete(bool ok)
             const QString baseName =
                 g_cacheDir + QString("%1_%2").arg(QDateTime::currentDateTime().toString("yyyyMMddhhmmss"),
                                                   station.isEmpty() ? QString("Station") : station);
-            // A multi-fibre image: the files and reports of each fibre.
+            // A multi-fibre image: the files of the field of view, and those
+            // of each fibre with its own verdict.
+            generateResultFiles(baseName);
             if (multiFibre)
                 generateFibreResultFiles(baseName);
-            else
-                generateResultFiles(baseName);
             generateAutomaticReport(baseName);
 
             if (mainView) {

@@ -178,9 +178,17 @@ private slots:
         QCOMPARE(byFibre.keys(), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
         for (const QStringList& kinds : byFibre)
             QCOMPARE(kinds.size(), 2);
-        // No file of a whole field beside them.
-        QVERIFY2(files.filter(QRegularExpression(QString("^\\d{14}_%1\\.(xml|json)$").arg(kStation))).isEmpty(),
-                 qPrintable(files.join(", ")));
+        // Beside them the files of each field of view, with its six fibres
+        // and the field's verdict.
+        const QStringList fields = files.filter(QRegularExpression(QString("^\\d{14}_%1\\.json$").arg(kStation)));
+        QCOMPARE(fields.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const QJsonObject root = resultOf(g_cacheDir + fields.at(i));
+            QCOMPARE(root.value("claddings").toArray().size(), 6);
+            QCOMPARE(root.value("imagefile").toObject().value("iec61300").toString(),
+                     QString(g_marked && i == 0 ? "FAIL" : "PASS"));
+            QVERIFY(files.contains(QString(fields.at(i)).replace(".json", ".xml")));
+        }
 
         for (const QString& f : files.filter(QRegularExpression("_fiber\\d+\\.json$"))) {
             const int fibre = name.match(f).captured(1).toInt();
