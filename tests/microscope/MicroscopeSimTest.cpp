@@ -437,6 +437,25 @@ TEST(MicroscopeScene, ConnectorLayoutFilesOfTheProgramFolder)
     EXPECT_EQ(array, (zh::sim::FibreArray{1, 12, 250, 0, 4.6, 700})) << "a refused file changed the array";
 }
 
+TEST(MicroscopeProgram, RefusesALayoutItCannotShowAndMarksOnFibresTheFerruleLacks)
+{
+    const std::string program = std::string(std::getenv("ZH_BIN_DIR")) + "/zh-microscope-sim";
+    const std::string layout = PROGRAM_FOLDER "/config/mpo12.json";
+    std::ofstream("bad-layout.json") << R"({"MPO_DUT": {"rows": 1, "columns": 0}})";
+    for (const std::string& args :
+         {std::string("--layout missing.json"), std::string("--layout bad-layout.json"),
+          "--layout " + layout + " --particle 13:0,0,5", "--layout " + layout + " --scratch 0:0,0,5,5",
+          std::string("--particle 2:0,0,5"), std::string("--particle x:0,0,5")}) {
+        // Refused before it listens: with free ports it would run on.
+        const int status = std::system((program + " --port 0 --link-port 0 " + args + " > out.txt 2>&1").c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << args;
+        EXPECT_EQ(WEXITSTATUS(status), 2) << args;
+        std::ifstream out("out.txt");
+        const std::string text((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("zh-microscope-sim"), std::string::npos) << args << ": " << text;
+    }
+}
+
 TEST(MicroscopeLink, LinesReadBackAsWritten)
 {
     zh::sim::MicroscopeState s;
