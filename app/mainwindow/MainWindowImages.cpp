@@ -11,9 +11,11 @@
 #include "InspectionResult.h"
 #include "JsonParser.h"
 #include "MetaDataWin.h"
+#include "MC_Thread.h"
 #include "MotorControlWin.h"
 #include "MyGLWidget.h"
 #include "RavlinAPI.h"
+#include "ReportsWin.h"
 #include "ResultMetadata.h"
 #include "XmlParser.h"
 #include "cTrace.h"
@@ -468,6 +470,11 @@ void MainWindow::loadThisImage(QImage image, QString path)
         setCurrentImage(imageListWidget->currentIndex());
         imageListWidget->setEnabled(true);
     }
+    // An opened image can be analysed like a captured one.
+    for (QWidget* widget : {static_cast<QWidget*>(analyzeBtn), static_cast<QWidget*>(profilesBtn),
+                            static_cast<QWidget*>(metaDataBtn)})
+        if (widget)
+            widget->setEnabled(true);
     setFileControlsEnabled(true);
     setViewToolsEnabled(true);
 }
@@ -519,6 +526,10 @@ void MainWindow::setCurrentImage(QModelIndex index)
     deleteCladdingList();
     if (threeDToolBtn)
         threeDToolBtn->setChecked(false);
+    // The image page comes with the main tab widget's image page, which
+    // stops the live view behind it.
+    if (cameraTabs && cameraTabs->count() > 2 && cameraTabs->currentIndex() != 2)
+        cameraTabs->setCurrentIndex(2);
     if (mainStack)
         mainStack->setCurrentIndex(1);
     if (imageStack)
@@ -605,6 +616,8 @@ void MainWindow::loadOverlayFile(QString path)
     } else if (jsonParser) {
         jsonParser->readFile(path);
     }
+    if (currentImage)
+        g_resultMetadata.setNmPerPixel(currentImage->nmPerPixel);
     // The records drew themselves as they came: drawn once, by the redraw.
     for (snapshotView* view : {mainView, secondView})
         if (view)
@@ -631,6 +644,8 @@ void MainWindow::slotAddNewImage(QImage image)
     cropView->show();
     if (saveAsAct)
         saveAsAct->setEnabled(true);
+    if (analyzeBtn)
+        analyzeBtn->setEnabled(false);
     if (roiBtn)
         roiBtn->setChecked(false);
 }
@@ -698,10 +713,18 @@ void MainWindow::refreshCurrentImage()
         return;
     }
     clearDrawingTools();
-    if (imageListWidget)
-        imageListWidget->setEnabled(false);
+    for (QWidget* widget : {static_cast<QWidget*>(imageListWidget), static_cast<QWidget*>(analyzeBtn),
+                            static_cast<QWidget*>(metaDataBtn)})
+        if (widget)
+            widget->setEnabled(false);
     setFileControlsEnabled(false);
     setViewToolsEnabled(false);
+    if (profilesBtn)
+        profilesBtn->setEnabled(true);
+    if (exitAct)
+        exitAct->setEnabled(true);
+    if (exitToolBtn && !g_instrumentClientMode)
+        exitToolBtn->setEnabled(true);
     if (loadAct)
         loadAct->setEnabled(true);
     if (loadToolBtn)
@@ -710,6 +733,8 @@ void MainWindow::refreshCurrentImage()
         pathLabel->clear();
     showHistogram(nullptr);
     clearResultTables();
+    if (reportsWin)
+        reportsWin->clearTables();
     if (metaDataWin)
         metaDataWin->clear();
     for (snapshotView* view : {mainView, secondView})
@@ -768,6 +793,8 @@ void MainWindow::slotCurrentChanged(int row)
 {
     if (row < 0)
         return;
+    if (analyzeBtn)
+        analyzeBtn->setEnabled(row == 0);
     if (mainView)
         mainView->setZoom(false);
     if (overlayCheckBox && currentImage)

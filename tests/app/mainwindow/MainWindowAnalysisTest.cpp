@@ -13,6 +13,7 @@
 #include "IE_Thread.h"
 #include "ImageLayer.h"
 #include "MainWindow.h"
+#include "MainWindowTestSupport.h"
 #include "MC_Thread.h"
 #include "MotorControlWin.h"
 #include "ProfileWin.h"
@@ -32,6 +33,8 @@
 #include "zhDriver.h"
 
 #include <QDir>
+#include <QFileDialog>
+#include <QToolButton>
 #include <QGraphicsRectItem>
 #include <QLabel>
 #include <QLineEdit>
@@ -690,6 +693,38 @@ private slots:
         QCOMPARE(analysed, 1);
         QCOMPARE(atCompletion, 1);
         QVERIFY(image->selectedCladdings.isEmpty());
+    }
+
+    // An image stored earlier, opened as the operator opens one: Analyze is
+    // offered and gives the verdict and its result files.
+    void openedImageCanBeAnalysed()
+    {
+        Harness h;
+        Engine e;
+        h.w->configWin->findChild<talCheckBox*>("xmlChkBox")->setChecked(true);
+        h.w->profileWin->zones = {zone("A", 100, 0)};
+        const ZH_Cladding c = cladding("C1", 200, 150);
+        scripted::Script s;
+        s.claddings = {c};
+        s.analyse = [=](const scripted::Call&, ZH_ResultCallback cb) { deliverParticle(c, cb); };
+        scripted::setScript(s);
+        h.w->fiberType = 1;
+        h.w->stationEdit->setText("Opened");
+        const QString stored = writePng("stored_10x.png");
+
+        h.w->openThisImage(QImage(), stored);
+        QVERIFY(h.w->analyzeBtn->isEnabled());
+        QVERIFY(h.w->metaDataBtn->isEnabled());
+        h.w->analyzeBtn->click();
+        QVERIFY(waitUntil([&] { return h.w->analyzeBtn->isEnabled(); }));
+
+        QCOMPARE(h.w->resultBanner->text(), QString("TEST FAIL"));
+        QCOMPARE(cell(h.w->zoneTable, 0, 2), QString("1"));
+        const QStringList files = QDir(g_cacheDir).entryList({"*_Opened.xml"});
+        QCOMPARE(files.size(), 1);
+        QFile xml(g_cacheDir + files[0]);
+        QVERIFY(xml.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(xml.readAll()).contains("<iec61300>FAIL</iec61300>"));
     }
 
     // One run: controls off from the request to the completion, the result

@@ -18,10 +18,15 @@
 #include "zhDriver.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QPushButton>
+#include <QLineEdit>
 #include <QtTest>
 
 #include <functional>
@@ -422,6 +427,23 @@ private slots:
         QCOMPARE(setImageWidth(g_driver->cameraHandle, width), 0);
         w->startStreaming();
         QTRY_COMPARE_WITH_TIMEOUT(w->frameWidth, width, 10000);
+    }
+
+    // An image opened while the live view runs shows on the image page of
+    // the main tab widget, and the live view stops behind it.
+    void openingAnImageStopsTheLiveView()
+    {
+        w->cameraTabs->setCurrentIndex(0);
+        QVERIFY(w->liveTimer->isActive());
+        const QString path = QDir::current().absoluteFilePath("opened.png");
+        QImage image(64, 48, QImage::Format_Grayscale8);
+        image.fill(100);
+        QVERIFY(image.save(path));
+        w->openThisImage(QImage(), path);
+        QCOMPARE(w->cameraTabs->currentIndex(), 2);
+        QCOMPARE(w->mainStack->currentIndex(), 1);
+        QVERIFY(!w->liveTimer->isActive());
+        QVERIFY(w->analyzeBtn->isEnabled());
     }
 
     void autoExposureWithoutAnImageMetersAroundTheFoundCentre()
