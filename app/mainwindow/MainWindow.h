@@ -459,19 +459,15 @@ public:
     // cache folder).
     QString imageDialogFolder() const;
 
-    // Acquisition values: exposure and gain per magnification, the second
-    // exposure of a two-exposure capture, the high-magnification axial
-    // level and one level per light channel; the instrument's serial and
-    // part number from the calibration file.
+    // Acquisition values: exposure and gain per magnification and the second
+    // exposure of a two-exposure capture (the light levels are those in
+    // force at the motor window, the instrument's serial and part number
+    // the calibration's).
     // (exposureLowMag and gainLowMag: the illumination set above)
     int exposureHighMag = 0;
     int gainHighMag = 0;
     int secondExposure = 0;
     int secondGain = 0;
-    int axialLevelHighMag = 0;
-    int lightLevels[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    QString calibrationSerialNumber;
-    QString calibrationPartNumber;
     QAbstractButton* axialLightBtn = nullptr;  // "Axial Light"
     QLabel* pathLabel = nullptr;               // status bar: folder of the shown image
     talListWidget* imageListWidget = nullptr;  // "Images"

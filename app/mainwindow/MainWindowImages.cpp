@@ -53,6 +53,11 @@ namespace {
 
 constexpr int kMicroscopeType = 10001;
 
+// The metadata's light channels (0 centre, 1 north, 2 inner, 3 east, 4 outer,
+// 5 south, 6 outer, 7 west) as the controller's ring groups (1 centre,
+// 2 west, 3 inner, 4 north, 5 and 7 outer, 6 east, 8 south).
+constexpr int kRingGroupOfChannel[8] = {1, 4, 3, 6, 5, 8, 7, 2};
+
 QString fromLibrary(const char* text) { return text ? QString::fromLatin1(text) : QString(); }
 
 QString lastPart(const QString& path) { return path.split('/').last(); }
@@ -80,9 +85,14 @@ ImageAcquisition MainWindow::imageAcquisition()
     a.secondGain = secondGain;
     a.lowExposure = exposureLowMag;
     a.lowGain = gainLowMag;
-    a.axialLevel = axialLevelHighMag;
-    for (int i = 0; i < 8; ++i)
-        a.lightLevels[i] = lightLevels[i];
+    // The lights in force: the high-magnification axial power the motor
+    // window keeps and the last level its worker sent to each ring group.
+    if (motorControlWin) {
+        a.axialLevel = motorControlWin->axialPower10x;
+        if (MC_Thread* worker = motorControlWin->motorWorker)
+            for (int channel = 0; channel < 8; ++channel)
+                a.lightLevels[channel] = worker->ringValue[size_t(kRingGroupOfChannel[channel] - 1)];
+    }
     a.nmPerPixel = currentImage ? currentImage->nmPerPixel : 0.0f;
     a.guiVersion = g_softwareVersion;
     if (g_driver) {
@@ -97,8 +107,8 @@ ImageAcquisition MainWindow::imageAcquisition()
     }
     if (motorControlWin)
         a.controllerIdentification = motorControlWin->controllerIdn;
-    a.instrumentSerialNumber = calibrationSerialNumber;
-    a.instrumentPartNumber = calibrationPartNumber;
+    a.instrumentSerialNumber = chassisSerialNumber;
+    a.instrumentPartNumber = chassisPartNumber;
     a.cameraInfo = cameraInfo;
     a.customer = fieldText(customerEdit);
     a.serialNumber = fieldText(serialNumberEdit);

@@ -151,7 +151,7 @@ private slots:
         h.w->currentImage->nmPerPixel = 450.0f;
         h.w->frameWidth = 2448;
         h.w->frameHeight = 2048;
-        h.w->axialLevelHighMag = 33;
+        h.w->motorControlWin->axialPower10x = 33;
         const QString path = h.w->currentImage->layers[0]->name;
         QVERIFY(h.w->writeImageEXIF(path));
         const QStringList xmp = exiv2Xmp(path);

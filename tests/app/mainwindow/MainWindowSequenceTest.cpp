@@ -429,6 +429,61 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(w->frameWidth, width, 10000);
     }
 
+    // Snapshots carry the lights in force when they were taken and the
+    // instrument's identity from the calibration file, as the exiv2 tool
+    // reads them back.
+    void snapshotsCarryTheLightsInForceAndTheCalibrationIdentity()
+    {
+        emptyCache();
+        while (!w->imageList.isEmpty())
+            w->slotCloseCurrentImage();
+        QDir().mkpath(g_configDir);
+        const QString calibration = g_configDir + "talcal.json";
+        QFile file(calibration);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QString("{\"cal\": {\"chassis\": {\"sn\": \"ZH-0042\", \"pn\": \"PN-7\"}}}").toUtf8());
+        file.close();
+        w->readCalibration();
+        QFile::remove(calibration);
+
+        // High magnification, the axial power typed on the panel.
+        w->motorControlWin->flipMagnificationMirror(true);
+        w->axialPowerEdit->setText("77");
+        w->slotTenTimesPower();
+        QVERIFY(w->slotSnapShot());
+        QStringList xmp = exiv2Xmp(w->currentImage->layers[0]->name);
+        for (const char* line : {"Xmp.jyr.axial 77", "Xmp.jyr.serialNumber ZH-0042", "Xmp.jyr.partNumber PN-7",
+                                 "Xmp.jyr.Magnification HIGH"})
+            QVERIFY2(xmp.contains(line), qPrintable(line + QString(" in ") + xmp.join(" | ")));
+
+        // Low magnification under the ring light, north typed on the panel;
+        // the axial channels under the axial light.
+        w->motorControlWin->flipMagnificationMirror(false);
+        w->axialLightBtn->click();
+        w->northLedEdit->setText("33");
+        w->slotUpdateNorthLight();
+        w->westLedEdit->setText("12");
+        w->slotUpdateWestLight();
+        QVERIFY(w->slotSnapShot());
+        xmp = exiv2Xmp(w->currentImage->layers[0]->name);
+        for (const char* line : {"Xmp.jyr.ringNorth 33", "Xmp.jyr.ringWest 12", "Xmp.jyr.Magnification LOW",
+                                 "Xmp.jyr.serialNumber ZH-0042"})
+            QVERIFY2(xmp.contains(line), qPrintable(line + QString(" in ") + xmp.join(" | ")));
+        QVERIFY(xmp.filter("Xmp.jyr.axial").isEmpty());
+        w->ringLightBtn->click();
+        w->centerLedEdit->setText("21");
+        w->slotUpdateCenterLight();
+        QVERIFY(w->slotSnapShot());
+        xmp = exiv2Xmp(w->currentImage->layers[0]->name);
+        QVERIFY2(xmp.contains("Xmp.jyr.axialCenter 21"), qPrintable(xmp.join(" | ")));
+        QVERIFY(xmp.filter("Xmp.jyr.ring").isEmpty());
+
+        // Back to high magnification at the usual power.
+        w->motorControlWin->flipMagnificationMirror(true);
+        w->axialPowerEdit->setText("80");
+        w->slotTenTimesPower();
+    }
+
     // An image opened while the live view runs shows on the image page of
     // the main tab widget, and the live view stops behind it.
     void openingAnImageStopsTheLiveView()
