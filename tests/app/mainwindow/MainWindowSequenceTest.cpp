@@ -484,6 +484,32 @@ private slots:
         w->slotTenTimesPower();
     }
 
+    // Two snapshots within one second: two files, each record naming its own.
+    void twoSnapshotsInOneSecondAreBothKept()
+    {
+        emptyCache();
+        while (!w->imageList.isEmpty())
+            w->slotCloseCurrentImage();
+        w->motorControlWin->flipMagnificationMirror(true);
+        w->stationEdit->setText("Pair");
+        QDateTime start;
+        do {
+            emptyCache();
+            start = QDateTime::currentDateTime();
+            QVERIFY(w->slotSnapShot());
+            QVERIFY(w->slotSnapShot());
+        } while (start.secsTo(QDateTime::currentDateTime()) > 0 && w->imageList.size() < 8);
+        const QStringList files = cachePngs();
+        QCOMPARE(files.size(), 2);
+        const QString stamp = files.first().left(14);
+        QCOMPARE(files, QStringList({stamp + "_Pair_10x.png", stamp + "_Pair_10x_2.png"}));
+        const int n = w->imageList.size();
+        QCOMPARE(w->imageList.at(n - 2)->layers[0]->name, g_cacheDir + files.at(0));
+        QCOMPARE(w->imageList.at(n - 1)->layers[0]->name, g_cacheDir + files.at(1));
+        QVERIFY(w->imageList.at(n - 1)->layers[0]->name != w->imageList.at(n - 2)->layers[0]->name);
+        QVERIFY(!exiv2Xmp(g_cacheDir + files.at(1)).isEmpty());
+    }
+
     // An image opened while the live view runs shows on the image page of
     // the main tab widget, and the live view stops behind it.
     void openingAnImageStopsTheLiveView()
