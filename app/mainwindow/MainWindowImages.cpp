@@ -321,16 +321,27 @@ void MainWindow::saveAsImage()
     }
 
     QImage image;
-    if (cropView && cropView->isActive)
+    const bool crop = cropView && cropView->isActive;
+    if (crop)
         image = cropView->image().convertToFormat(QImage::Format_Grayscale8);
     else if (currentImage)
         image = *currentImage->layers[currentImage->currentLayer]->image;
     if (image.isNull() || !saveImageFile(image, path))
         return;
+    // An analysed image takes its result files along under the new name, so
+    // that it opens again with its overlay (a crop has no result of its own).
+    if (!crop && currentImage && !currentImage->claddings.isEmpty()) {
+        const QString suffix = QFileInfo(path).suffix();
+        generateResultFiles(suffix.isEmpty() ? path : path.left(path.size() - suffix.size() - 1));
+    }
     addImageListItem(image, path);
     addImageRecord(image, path);
     delete cropView;
     cropView = nullptr;
+    // A saved crop is an image of the list like any other: it can be
+    // analysed (the crop view had disabled Analyze).
+    if (crop && analyzeBtn)
+        analyzeBtn->setEnabled(true);
     if (currentImage)
         copyImageEXIF(currentImage->layers[currentImage->currentLayer]->name, path);
     if (imageListWidget)
@@ -339,6 +350,11 @@ void MainWindow::saveAsImage()
 
 void MainWindow::saveTestResults()
 {
+    // In local mode the test is the image with its result files.
+    if (!g_instrumentClientMode) {
+        saveAsImage();
+        return;
+    }
     const QString folder = lastSaveFolder.isEmpty() ? g_reportsDir : lastSaveFolder;
     const QString path = QFileDialog::getSaveFileName(this, tr("Save Test Results"), folder,
                                                       tr("Test Report Files (*.json)"), nullptr,

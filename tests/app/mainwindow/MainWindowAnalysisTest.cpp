@@ -727,6 +727,57 @@ private slots:
         QVERIFY(QString::fromUtf8(xml.readAll()).contains("<iec61300>FAIL</iec61300>"));
     }
 
+    // The tool bar's Save As in local mode: an analysed image under the
+    // chosen name with its result files, which open again as its overlay;
+    // then a crop, as an image of its own.
+    void saveAsTakesTheImageWithItsResultsAndACrop()
+    {
+        Harness h;
+        Engine e;
+        h.w->configWin->findChild<talCheckBox*>("jsonChkBox")->setChecked(true);
+        h.w->profileWin->zones = {zone("A", 100, 0)};
+        const ZH_Cladding c = cladding("C1", 200, 150);
+        scripted::Script s;
+        s.claddings = {c};
+        s.analyse = [=](const scripted::Call&, ZH_ResultCallback cb) { deliverParticle(c, cb); };
+        scripted::setScript(s);
+        h.w->fiberType = 1;
+        h.w->openThisImage(QImage(), writePng("analysed_10x.png"));
+        h.w->analyzeBtn->click();
+        QVERIFY(waitUntil([&] { return h.w->analyzeBtn->isEnabled(); }));
+        const QString base = QDir::current().absoluteFilePath("kept/renamed");
+        QDir().mkpath("kept");
+        auto answer = [](const QString& file) {
+            answerNextDialog<QFileDialog>([file](QFileDialog* dialog) {
+                dialog->findChild<QLineEdit*>("fileNameEdit")->setText(file);
+                QMetaObject::invokeMethod(dialog, "accept");
+            });
+        };
+
+        QVERIFY(!h.w->saveAsToolBtn->isHidden());
+        answer(base + ".png");
+        h.w->saveAsToolBtn->click();
+        QVERIFY(QFile::exists(base + ".png"));
+        QVERIFY(QFile::exists(base + ".json"));
+        QCOMPARE(h.w->imageList.size(), 2);
+        h.w->openThisImage(QImage(), base + ".png");
+        h.w->loadOverlayFile(base + ".json");
+        QCOMPARE(h.w->currentImage->claddings.size(), 1);
+        QCOMPARE(h.w->currentImage->allParticles().size(), 1);
+
+        // A crop of the view.
+        QImage region(24, 10, QImage::Format_Grayscale8);
+        region.fill(200);
+        h.w->slotAddNewImage(region);
+        answer(base + "-crop.png");
+        h.w->saveAsToolBtn->click();
+        QCOMPARE(QImage(base + "-crop.png").size(), QSize(24, 10));
+        QVERIFY(!QFile::exists(base + "-crop.json"));
+        QVERIFY(!h.w->cropView);
+        QCOMPARE(h.w->imageList.size(), 4);
+        QCOMPARE(h.w->currentImage->layers[0]->name, base + "-crop.png");
+    }
+
     // One run: controls off from the request to the completion, the result
     // files with the real verdict, the view borders and the banner.
     void runVerdictFilesAndBanner_data()

@@ -442,10 +442,17 @@ private slots:
         h.w->slotCurrentChanged(0);
         expect("selecting row 0", {true, true, true, true, true});
 
-        h.w->slotAddNewImage(QImage(12, 8, QImage::Format_Grayscale8));
+        QImage region(12, 8, QImage::Format_Grayscale8);
+        region.fill(40);
+        h.w->slotAddNewImage(region);
         expect("a crop", {true, false, true, true, true});
-        delete h.w->cropView;
-        h.w->cropView = nullptr;
+        // Saved, the crop is an image of the list like the others.
+        answerFileDialog(absolute("crop.png"), nullptr, nullptr);
+        h.w->saveAsImage();
+        QVERIFY(!h.w->cropView);
+        QCOMPARE(h.w->imageList.size(), 3);
+        QCOMPARE(h.w->currentImage->layers[0]->image->size(), QSize(12, 8));
+        expect("saving the crop", {true, true, true, true, true});
 
         // An overlay file gives the result metadata the image's scale.
         h.w->currentImage->nmPerPixel = 812.0f;
@@ -462,6 +469,8 @@ private slots:
         h.w->reportsWin->fillTables(h.w->currentImage);
         for (QTableWidget* table : h.w->reportsWin->findChildren<QTableWidget*>())
             table->setRowCount(1);
+        h.w->slotCloseCurrentImage();
+        expect("closing one of three", {true, true, true, true, true});
         h.w->slotCloseCurrentImage();
         h.w->slotCloseCurrentImage();
         expect("closing the last", {false, false, true, false, false});
