@@ -175,6 +175,10 @@ public:
     void setCurrentCameraValues(double exposure, double gain) override;
     void takeAgentSnapshot() override;
     bool testOrAnalysisRunning() const override;
+    // Set while a capture (slotCaptureAnalyzeImage) or an analysis (from its
+    // request to its completion) runs.
+    bool captureRunning = false;
+    bool analysisRunning = false;
 
     // Empties folder (files, sub-folders, hidden and system entries); the
     // folder itself stays. True when everything went (or the folder does not

@@ -377,6 +377,13 @@ void MainWindow::slotCaptureAnalyzeImage()
         return;
     }
     qDebug() << "slotCaptureAnalyzeImage(1) _analysisState" << _analysisState;
+    // Marks the capture as running until this returns (the analysis it
+    // hands over to marks itself).
+    struct CaptureMark {
+        bool& running;
+        ~CaptureMark() { running = false; }
+    } captureMark{captureRunning};
+    captureRunning = true;
     busyCursor();
     narrowFocus = false;
     snapshotRole = 2;
