@@ -253,6 +253,8 @@ void snapshotView::drawRelease(const QPointF& scenePos)
     default:
         break;
     }
+    // The shape's display copy replaces the preview of the drag.
+    deletePreviews();
     m_drawing = false;
     viewport()->update();
 }
