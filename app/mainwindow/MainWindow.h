@@ -457,6 +457,10 @@ public:
     static QString imageFormatForPath(const QString& path);
     void addImageListItem(QImage image, QString path);
     void addImageRecord(QImage image, QString path);
+    // An opened image's result files beside it (same base name, or naming it
+    // as their image) fill the tables and give it its verdict colour; without
+    // them the tables are empty.
+    void showStoredResult(const QString& imagePath);
     // Closes every open image, as the close-image action does one by one.
     void closeAllImages();
     // The folder the image dialogs start in (the last save folder or the

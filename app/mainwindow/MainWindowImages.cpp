@@ -37,6 +37,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidgetItem>
@@ -46,6 +48,7 @@
 #include <QTemporaryFile>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QXmlStreamReader>
 
 #include <cstdio>
 
@@ -374,6 +377,48 @@ namespace {
 
 const char* const kBlackBorder = "QGraphicsView { border: 1px solid black;  }";
 
+// The image file a result file was written for: the name in its
+// "imagefile" section (empty when it has none or cannot be read).
+QString resultImageName(const QString& resultPath)
+{
+    QFile file(resultPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    if (resultPath.endsWith(".json", Qt::CaseInsensitive)) {
+        const QJsonObject metadata = QJsonDocument::fromJson(file.readAll()).object().value("metadata").toObject();
+        return metadata.value("imagefile").toObject().value("name").toString();
+    }
+    QXmlStreamReader xml(&file);
+    bool inImageFile = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("imagefile"))
+            inImageFile = true;
+        else if (xml.isEndElement() && xml.name() == QLatin1String("imagefile"))
+            return QString();
+        else if (inImageFile && xml.isStartElement() && xml.name() == QLatin1String("name"))
+            return xml.readElementText();
+    }
+    return QString();
+}
+
+// The result files of an image beside it: those of the same base name, else
+// the newest result file of its folder written for it.
+QString resultFileOfImage(const QString& imagePath)
+{
+    const QFileInfo image(imagePath);
+    const QString base = image.absolutePath() + '/' + image.completeBaseName();
+    for (const char* ending : {".json", ".xml"})
+        if (QFileInfo::exists(base + ending))
+            return base + ending;
+    const QFileInfoList candidates =
+        QDir(image.absolutePath()).entryInfoList({"*.json", "*.xml"}, QDir::Files, QDir::Time);
+    for (const QFileInfo& candidate : candidates)
+        if (resultImageName(candidate.absoluteFilePath()) == image.fileName())
+            return candidate.absoluteFilePath();
+    return QString();
+}
+
 quint16 le16(const QByteArray& bytes, int offset)
 {
     return quint16(quint8(bytes.at(offset))) | quint16(quint8(bytes.at(offset + 1))) << 8;
@@ -480,7 +525,33 @@ void MainWindow::openThisImage(QImage image, QString path)
     for (snapshotView* view : {mainView, secondView})
         if (view)
             view->setStyleSheet(kBlackBorder);
+    if (!g_instrumentClientMode)
+        showStoredResult(path);
     QApplication::restoreOverrideCursor();
+}
+
+void MainWindow::showStoredResult(const QString& imagePath)
+{
+    // The tables show the opened image's own result, or nothing.
+    clearResultTables();
+    if (!currentImage)
+        return;
+    const QString results = resultFileOfImage(imagePath);
+    if (results.isEmpty())
+        return;
+    qDebug() << "showStoredResult" << results;
+    loadOverlayFile(results);
+    bool failed = setResultTables();
+    // As after an analysis: an image without zones or claddings was not judged.
+    if (currentImage->zones.isEmpty() || currentImage->claddings.isEmpty())
+        failed = true;
+    currentImage->failed = failed;
+    currentImage->verdictColor = failed ? QColor(Qt::red) : QColor(Qt::green);
+    for (snapshotView* view : {mainView, secondView})
+        if (view)
+            view->setStyleSheet(QString("QGraphicsView { border: 2px solid %1;  }").arg(failed ? "red" : "green"));
+    if (imageListWidget && imageListWidget->currentItem())
+        imageListWidget->currentItem()->setBackground(currentImage->verdictColor);
 }
 
 void MainWindow::loadThisImage(QImage image, QString path)

@@ -760,10 +760,11 @@ private slots:
         QVERIFY(QFile::exists(base + ".png"));
         QVERIFY(QFile::exists(base + ".json"));
         QCOMPARE(h.w->imageList.size(), 2);
+        // Opened again, it comes with its overlay and verdict.
         h.w->openThisImage(QImage(), base + ".png");
-        h.w->loadOverlayFile(base + ".json");
         QCOMPARE(h.w->currentImage->claddings.size(), 1);
         QCOMPARE(h.w->currentImage->allParticles().size(), 1);
+        QVERIFY(h.w->currentImage->failed);
 
         // A crop of the view.
         QImage region(24, 10, QImage::Format_Grayscale8);
@@ -776,6 +777,48 @@ private slots:
         QVERIFY(!h.w->cropView);
         QCOMPARE(h.w->imageList.size(), 4);
         QCOMPARE(h.w->currentImage->layers[0]->name, base + "-crop.png");
+    }
+
+    // Opening a stored image shows its own result: the result files written
+    // for it beside it fill the tables and colour its thumbnail; an image
+    // without any leaves the tables empty.
+    void openedImageShowsItsOwnStoredResult()
+    {
+        Harness h;
+        h.w->configWin->findChild<talCheckBox*>("jsonChkBox")->setChecked(true);
+        h.w->stationEdit->setText("Stored");
+        h.w->profileWin->zones = {zone("A", 100, 0)};
+        const ZH_Cladding c = cladding("C1", 200, 150);
+        const QString stored = g_cacheDir + "20260101120000_Stored_10x.png";
+        {
+            Engine e;
+            scripted::Script s;
+            s.claddings = {c};
+            s.analyse = [=](const scripted::Call&, ZH_ResultCallback cb) { deliverParticle(c, cb); };
+            scripted::setScript(s);
+            h.w->fiberType = 1;
+            QImage(writePng("stored.png")).save(stored);
+            h.w->openThisImage(QImage(), stored);
+            h.w->analyzeBtn->click();
+            QVERIFY(waitUntil([&] { return h.w->analyzeBtn->isEnabled(); }));
+            QVERIFY(h.w->zoneTable->rowCount() > 0);
+        }
+        // Another image with no result of its own: no rows of the last test.
+        h.w->openThisImage(QImage(), writePng("plain.png"));
+        QCOMPARE(h.w->zoneTable->rowCount(), 0);
+        QCOMPARE(h.w->defectTable->rowCount(), 0);
+        const QColor plain = h.w->imageListWidget->currentItem()->background().color();
+        QVERIFY(plain != QColor(Qt::red) && plain != QColor(Qt::green));
+
+        // The analysed image again: its result, named after it, is found.
+        h.w->openThisImage(QImage(), stored);
+        QCOMPARE(h.w->zoneTable->rowCount(), 1);
+        QCOMPARE(cell(h.w->zoneTable, 0, 2), QString("1"));
+        QCOMPARE(cell(h.w->zoneTable, 0, 4), QString("FAIL"));
+        QCOMPARE(h.w->defectTable->rowCount(), 1);
+        QVERIFY(h.w->currentImage->failed);
+        QCOMPARE(h.w->imageListWidget->currentItem()->background().color(), QColor(Qt::red));
+        QVERIFY(h.w->mainView->styleSheet().contains("red"));
     }
 
     // One run: controls off from the request to the completion, the result
