@@ -46,6 +46,7 @@
 #include <QMap>
 #include <QPointF>
 #include <QProcess>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -461,6 +462,9 @@ public:
     // as their image) fill the tables and give it its verdict colour; without
     // them the tables are empty.
     void showStoredResult(const QString& imagePath);
+    // The images whose result was read back from their result files (until
+    // they are analysed again or closed).
+    QSet<const talImage*> storedResultImages;
     // Closes every open image, as the close-image action does one by one.
     void closeAllImages();
     // The folder the image dialogs start in (the last save folder or the

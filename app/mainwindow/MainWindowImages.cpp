@@ -541,6 +541,7 @@ void MainWindow::showStoredResult(const QString& imagePath)
         return;
     qDebug() << "showStoredResult" << results;
     loadOverlayFile(results);
+    storedResultImages.insert(currentImage);
     bool failed = setResultTables();
     // As after an analysis: an image without zones or claddings was not judged.
     if (currentImage->zones.isEmpty() || currentImage->claddings.isEmpty())
@@ -781,6 +782,7 @@ void MainWindow::slotCloseCurrentImage()
         imageList.removeAt(row);
     else
         imageList.removeAll(currentImage);
+    storedResultImages.remove(currentImage);
     delete currentImage;
     currentImage = nullptr;
     if (imageListWidget && row >= 0)
@@ -795,8 +797,10 @@ void MainWindow::slotListItemsDeleted(QList<int> rows)
     clearDisplays();
     currentImage = nullptr;
     for (int row : rows)
-        if (row >= 0 && row < imageList.size())
+        if (row >= 0 && row < imageList.size()) {
+            storedResultImages.remove(imageList.at(row));
             delete imageList.takeAt(row);
+        }
     if (!g_instrumentClientMode && g_ieThread)
         g_ieThread->invokeDeleteImage();
     refreshCurrentImage();

@@ -170,6 +170,7 @@ void MainWindow::slotAnalyzeImage()
         }
 
     currentImage->clearAnalysis(false);
+    storedResultImages.remove(currentImage);
     currentImage->overlayVisible = true;
     clearResultTables();
     deleteCladdingList();

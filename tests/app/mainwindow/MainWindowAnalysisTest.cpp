@@ -780,14 +780,16 @@ private slots:
     }
 
     // Opening a stored image shows its own result: the result files written
-    // for it beside it fill the tables and colour its thumbnail; an image
-    // without any leaves the tables empty.
+    // for it beside it fill the tables and colour its thumbnail with the
+    // verdict they hold (the files carry no limits to judge by again); an
+    // image without any leaves the tables empty.
     void openedImageShowsItsOwnStoredResult()
     {
         Harness h;
         h.w->configWin->findChild<talCheckBox*>("jsonChkBox")->setChecked(true);
         h.w->stationEdit->setText("Stored");
-        h.w->profileWin->zones = {zone("A", 100, 0)};
+        // One defect allowed: the one found passes.
+        h.w->profileWin->zones = {zone("A", 100, 1)};
         const ZH_Cladding c = cladding("C1", 200, 150);
         const QString stored = g_cacheDir + "20260101120000_Stored_10x.png";
         {
@@ -814,11 +816,15 @@ private slots:
         h.w->openThisImage(QImage(), stored);
         QCOMPARE(h.w->zoneTable->rowCount(), 1);
         QCOMPARE(cell(h.w->zoneTable, 0, 2), QString("1"));
-        QCOMPARE(cell(h.w->zoneTable, 0, 4), QString("FAIL"));
+        QCOMPARE(cell(h.w->zoneTable, 0, 3), QString("N/A"));
+        QCOMPARE(cell(h.w->zoneTable, 0, 4), QString("PASS"));
         QCOMPARE(h.w->defectTable->rowCount(), 1);
-        QVERIFY(h.w->currentImage->failed);
-        QCOMPARE(h.w->imageListWidget->currentItem()->background().color(), QColor(Qt::red));
-        QVERIFY(h.w->mainView->styleSheet().contains("red"));
+        QVERIFY(!h.w->currentImage->failed);
+        QCOMPARE(h.w->imageListWidget->currentItem()->background().color(), QColor(Qt::green));
+        QVERIFY(h.w->mainView->styleSheet().contains("green"));
+        // Picked again in the list, it keeps that verdict.
+        emit h.w->imageListWidget->clicked(h.w->imageListWidget->currentIndex());
+        QCOMPARE(cell(h.w->zoneTable, 0, 4), QString("PASS"));
     }
 
     // One run: controls off from the request to the completion, the result
