@@ -735,9 +735,16 @@ void MainWindow::slotAddNewImage(QImage image)
         if (view)
             view->removeDrawItems(shapeROI);
     delete cropView;
-    cropView = new snapshotView(false);
+    // A window of the main window's own, over the image page, so that the
+    // tool bar's Save As stays in reach beside it.
+    cropView = new snapshotView(false, this);
+    cropView->setWindowFlags(Qt::Window);
     cropView->setObjectName("addSnapShotView");
     cropView->isActive = true;
+    if (mainView && mainView->isVisible()) {
+        cropView->resize(mainView->size() / 2);
+        cropView->move(mainView->mapToGlobal(QPoint(mainView->width() / 4, mainView->height() / 4)));
+    }
     cropView->setImage(image, false);
     cropView->show();
     if (saveAsAct)
