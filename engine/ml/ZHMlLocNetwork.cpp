@@ -1,6 +1,7 @@
 #include "ZHMlLocNetwork.h"
 
 #include "FeatureRecords.h"
+#include "FitAnalyse.h"
 
 #include <onnxruntime_c_api.h>
 #include <opencv2/imgproc.hpp>
@@ -284,8 +285,10 @@ void ZHMlLocNetwork::settle(int fiberType, const cv::Rect& box, float expected, 
 
 float ZHMlLocNetwork::expectedDiameter(float claddingUm) const
 {
+    // Beyond the largest size a fit makes of a diameter (a scale near 0),
+    // there is no cladding to look for either.
     const float e = claddingUm * 1000.0f / nmPerPixel;
-    return e > 0.0f && std::isfinite(e) ? e : 0.0f;
+    return e > 0.0f && e <= kFitMaxSizePx ? e : 0.0f;
 }
 
 bool ZHMlLocNetwork::reportCladding(float cx, float cy, float d, ResultList& list)

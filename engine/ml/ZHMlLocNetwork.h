@@ -151,7 +151,7 @@ private:
                 float& cy, float& d);
     std::vector<float> makeInput(const cv::Mat& image, InputSize size, Canvas& canvas);
     // The cladding's diameter in pixels of the working image; 0 when the
-    // diameter given makes none (not above 0, not a number).
+    // diameter given makes none (not above 0, not a number, beyond kFitMaxSizePx).
     float expectedDiameter(float claddingUm) const;
     // Reports a cladding record; false when the search is to stop.
     bool reportCladding(float cx, float cy, float d, ResultList& list);
