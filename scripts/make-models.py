@@ -232,15 +232,22 @@ def localisation_model(size, local_level=False):
     y = np.arange(n2 + 1, dtype=np.float64) + 0.5
     powers_y = np.stack([np.ones_like(y), y, y * y]).reshape(3, 1, n2 + 1)
     powers_x = np.stack([x, x * x]).reshape(2, n1 + 1, 1)
-    along_y = g.op("CumSum", [g.op("Mul", [mask, g.const(powers_y, np.float64, "y")]), g.const(2, np.int64)],
-                   exclusive=1)                                                          # m, m y, m y^2
-    count, sum_y, sum_yy = g.op("Split", [along_y], axis=0, outputs=3)
+    # Along y in whole numbers: m, m 2y and m 4y^2 (below 2^31 in any sum of
+    # a line); the sums of the last two are halved and quartered back once
+    # they are sums over windows, exactly.
+    assert float(np.sum((2 * y) ** 2)) < 2.0 ** 31
+    whole_y = np.stack([np.ones_like(y), 2 * y, 4 * y * y]).reshape(3, 1, n2 + 1).astype(np.int32)
+    mask_int = g.op("Cast", [mask], to=TensorProto.INT32)
+    along_y = g.op("CumSum", [g.op("Mul", [mask_int, g.const(whole_y, np.int32, "y")]), g.const(2, np.int64)],
+                   exclusive=1)
+    along_y = g.op("Cast", [along_y], to=TensorProto.DOUBLE)                             # m, m 2y, m 4y^2
+    count = g.op("Slice", [along_y, g.ints([0]), g.ints([1]), g.ints([0])])
     times_x = g.op("Mul", [count, g.const(powers_x, np.float64, "x")])                   # m x, m x^2
-    sum_x, sum_xx = g.op("Split", [times_x], axis=0, outputs=2)
-    planes = g.op("Concat", [count, sum_x, sum_y, sum_xx, sum_yy], axis=0)
-    integral = g.op("CumSum", [planes, g.const(1, np.int64)], exclusive=1)
+    # Integrals of m, m 2y, m 4y^2 and of m x, m x^2 (five in all).
+    plain = g.op("CumSum", [along_y, g.const(1, np.int64)], exclusive=1)
+    weighted = g.op("CumSum", [times_x, g.const(1, np.int64)], exclusive=1)
     # The border test needs the area only.
-    area_integral = g.op("Slice", [integral, g.ints([0]), g.ints([1]), g.ints([0])])
+    area_integral = g.op("Slice", [plain, g.ints([0]), g.ints([1]), g.ints([0])])
 
     outputs = []
     for out in OUTPUTS:
@@ -249,9 +256,12 @@ def localisation_model(size, local_level=False):
         k = len(windows)
         grid1, grid2 = n1 // stride, n2 // stride
         starts = [stride // 2 - w // 2 for w in windows]
-        sums = grid_sums(g, integral, n1, n2, stride, starts, windows)                  # (5, K, G1, G2)
+        area, sy2, syy4 = g.op("Split", [grid_sums(g, plain, n1, n2, stride, starts, windows)], axis=0,
+                               outputs=3)                                                # (1, K, G1, G2) each
+        sy = g.op("Mul", [sy2, g.const(0.5, np.float64)])
+        syy = g.op("Mul", [syy4, g.const(0.25, np.float64)])
+        sx, sxx = g.op("Split", [grid_sums(g, weighted, n1, n2, stride, starts, windows)], axis=0, outputs=2)
         inner_area = grid_sums(g, area_integral, n1, n2, stride, [s + 1 for s in starts], [w - 2 for w in windows])
-        area, sx, sy, sxx, syy = g.op("Split", [sums], axis=0, outputs=5)             # (1, K, G1, G2) each
 
         def per_window(values):
             return g.const(np.asarray(values, dtype=np.float64).reshape(1, k, 1, 1), np.float64, "w")
