@@ -218,7 +218,7 @@ def localisation_model(size, local_level=False):
     smooth = g.op("AveragePool", [diff], kernel_shape=[3, 3], pads=[1, 1, 1, 1], count_include_pad=1)
     strongest = g.op("ReduceMax", [smooth], keepdims=0)
     threshold = g.op("Max", [g.op("Mul", [strongest, g.const(CONTRAST_SHARE)]), g.const(MIN_CONTRAST)])
-    mask = g.op("Cast", [g.op("Greater", [diff, threshold])], to=TensorProto.DOUBLE)
+    mask = g.op("Cast", [g.op("Greater", [diff, threshold])], to=TensorProto.INT32)
 
     # Moment planes m, m x, m y, m x^2, m y^2 (pixel centres at i + 0.5),
     # each with a zero last row and column, and their exclusive running sums
@@ -237,8 +237,7 @@ def localisation_model(size, local_level=False):
     # they are sums over windows, exactly.
     assert float(np.sum((2 * y) ** 2)) < 2.0 ** 31
     whole_y = np.stack([np.ones_like(y), 2 * y, 4 * y * y]).reshape(3, 1, n2 + 1).astype(np.int32)
-    mask_int = g.op("Cast", [mask], to=TensorProto.INT32)
-    along_y = g.op("CumSum", [g.op("Mul", [mask_int, g.const(whole_y, np.int32, "y")]), g.const(2, np.int64)],
+    along_y = g.op("CumSum", [g.op("Mul", [mask, g.const(whole_y, np.int32, "y")]), g.const(2, np.int64)],
                    exclusive=1)
     along_y = g.op("Cast", [along_y], to=TensorProto.DOUBLE)                             # m, m 2y, m 4y^2
     count = g.op("Slice", [along_y, g.ints([0]), g.ints([1]), g.ints([0])])
