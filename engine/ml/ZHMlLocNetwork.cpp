@@ -110,11 +110,12 @@ int ZHMlLocNetwork::NetSession::run(const std::vector<float>& prepared)
     const int64_t n = zh::ml::elementCount(m_model.inputShapes()[0]);
     if (n == 0 || static_cast<int64_t>(prepared.size()) != n)
         return ZH_ANALYSER_NOTHING_FOUND;
-    m_input.assign(prepared.begin(), prepared.end());
+    // The runtime reads the prepared input where it lies.
+    float* input = const_cast<float*>(prepared.data());
     for (int k = 0; k < 2; ++k)
         m_output[k].resize(static_cast<size_t>(zh::ml::elementCount(m_model.outputShapes()[k])));
     try {
-        m_model.run({m_input.data()}, {m_output[0].data(), m_output[1].data()});
+        m_model.run({input}, {m_output[0].data(), m_output[1].data()});
     } catch (const std::exception& e) {
         zh::ml::printRuntimeError(e);
         return ZH_ANALYSER_NOTHING_FOUND;
@@ -162,7 +163,6 @@ std::vector<Detection> ZHMlLocNetwork::NetSession::getDetections()
     for (int i : zh::ml::suppressOverlaps(boxes, scores, 0.0f))
         if (scores[i] > 0.0f)
             out.push_back({boxes[i][0], boxes[i][1], boxes[i][2], boxes[i][3], scores[i]});
-    m_input.clear();
     m_output[0].clear();
     m_output[1].clear();
     m_model.releaseTensors();

@@ -89,7 +89,6 @@ public:
 
     private:
         zh::ml::OnnxModel m_model;
-        std::vector<float> m_input;
         std::vector<float> m_output[2];
         InputSize m_inputSize;
     };
