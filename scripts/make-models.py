@@ -223,30 +223,34 @@ def localisation_model(size, local_level=False):
     # Moment planes m, m x, m y, m x^2, m y^2 (pixel centres at i + 0.5),
     # each with a zero last row and column, and their exclusive running sums
     # along both axes: the integral images with a zero first row and column.
-    # The sums along y (the inner axis, the slower one) are taken of m, m y
-    # and m y^2 only; m x and m x^2 are their first times x and x^2 before
-    # the sums along x. Every value is a multiple of 1/4 far below 2^53, so
-    # the sums are exact in double precision, in any order.
+    # In whole numbers: m, m 2x, m 2y (their integrals below 2^31, in 32-bit
+    # integers) and m 4x^2, m 4y^2 (the sums of m 4y^2 along y below 2^31,
+    # the integrals of both in double precision, exact below 2^53);
+    # the sums over windows are halved and quartered back exactly. The sums
+    # along y (the inner axis, the slower one) are taken of m, m 2y and
+    # m 4y^2 only; m 2x and m 4x^2 are the first times 2x and 4x^2.
     mask = g.op("Pad", [g.op("Reshape", [mask, g.ints([1, n1, n2])]), g.ints([0, 0, 0, 0, 1, 1])], mode="constant")
-    x = np.arange(n1 + 1, dtype=np.float64) + 0.5
-    y = np.arange(n2 + 1, dtype=np.float64) + 0.5
-    powers_y = np.stack([np.ones_like(y), y, y * y]).reshape(3, 1, n2 + 1)
-    powers_x = np.stack([x, x * x]).reshape(2, n1 + 1, 1)
-    # Along y in whole numbers: m, m 2y and m 4y^2 (below 2^31 in any sum of
-    # a line); the sums of the last two are halved and quartered back once
-    # they are sums over windows, exactly.
-    assert float(np.sum((2 * y) ** 2)) < 2.0 ** 31
-    whole_y = np.stack([np.ones_like(y), 2 * y, 4 * y * y]).reshape(3, 1, n2 + 1).astype(np.int32)
+    twice_x = 2 * np.arange(n1 + 1, dtype=np.int64) + 1
+    twice_y = 2 * np.arange(n2 + 1, dtype=np.int64) + 1
+    assert int(np.sum(twice_y ** 2)) < 2 ** 31 and (n1 + 1) * int(np.sum(twice_y)) < 2 ** 31
+    assert (n2 + 1) * int(np.sum(twice_x)) < 2 ** 31
+    whole_y = np.stack([np.ones_like(twice_y), twice_y, twice_y * twice_y]).reshape(3, 1, n2 + 1).astype(np.int32)
     along_y = g.op("CumSum", [g.op("Mul", [mask, g.const(whole_y, np.int32, "y")]), g.const(2, np.int64)],
-                   exclusive=1)
-    along_y = g.op("Cast", [along_y], to=TensorProto.DOUBLE)                             # m, m 2y, m 4y^2
-    count = g.op("Slice", [along_y, g.ints([0]), g.ints([1]), g.ints([0])])
-    times_x = g.op("Mul", [count, g.const(powers_x, np.float64, "x")])                   # m x, m x^2
-    # Integrals of m, m 2y, m 4y^2 and of m x, m x^2 (five in all).
-    plain = g.op("CumSum", [along_y, g.const(1, np.int64)], exclusive=1)
-    weighted = g.op("CumSum", [times_x, g.const(1, np.int64)], exclusive=1)
+                   exclusive=1)                                                          # m, m 2y, m 4y^2
+    count, sum_2y, sum_4yy = g.op("Split", [along_y], axis=0, outputs=3)
+    sum_2x = g.op("Mul", [count, g.const(twice_x.reshape(1, n1 + 1, 1).astype(np.int32), np.int32, "x")])
+    sum_4xx = g.op("Mul", [g.op("Cast", [count], to=TensorProto.DOUBLE),
+                           g.const((twice_x * twice_x).reshape(1, n1 + 1, 1).astype(np.float64), np.float64, "x")])
+    along_x = g.const(1, np.int64)
+    small = g.op("CumSum", [g.op("Concat", [count, sum_2x, sum_2y], axis=0), along_x], exclusive=1)
+    large = g.op("CumSum", [g.op("Concat", [sum_4xx, g.op("Cast", [sum_4yy], to=TensorProto.DOUBLE)], axis=0),
+                            along_x], exclusive=1)
     # The border test needs the area only.
-    area_integral = g.op("Slice", [plain, g.ints([0]), g.ints([1]), g.ints([0])])
+    area_integral = g.op("Slice", [small, g.ints([0]), g.ints([1]), g.ints([0])])
+
+    def as_double(v, factor=None):
+        v = g.op("Cast", [v], to=TensorProto.DOUBLE)
+        return v if factor is None else g.op("Mul", [v, g.const(factor, np.float64)])
 
     outputs = []
     for out in OUTPUTS:
@@ -255,12 +259,14 @@ def localisation_model(size, local_level=False):
         k = len(windows)
         grid1, grid2 = n1 // stride, n2 // stride
         starts = [stride // 2 - w // 2 for w in windows]
-        area, sy2, syy4 = g.op("Split", [grid_sums(g, plain, n1, n2, stride, starts, windows)], axis=0,
-                               outputs=3)                                                # (1, K, G1, G2) each
-        sy = g.op("Mul", [sy2, g.const(0.5, np.float64)])
-        syy = g.op("Mul", [syy4, g.const(0.25, np.float64)])
-        sx, sxx = g.op("Split", [grid_sums(g, weighted, n1, n2, stride, starts, windows)], axis=0, outputs=2)
-        inner_area = grid_sums(g, area_integral, n1, n2, stride, [s + 1 for s in starts], [w - 2 for w in windows])
+        area, sx2, sy2 = g.op("Split", [grid_sums(g, small, n1, n2, stride, starts, windows)], axis=0,
+                              outputs=3)                                                 # (1, K, G1, G2) each
+        sxx4, syy4 = g.op("Split", [grid_sums(g, large, n1, n2, stride, starts, windows)], axis=0, outputs=2)
+        area = as_double(area)
+        sx, sy = as_double(sx2, 0.5), as_double(sy2, 0.5)
+        sxx, syy = g.op("Mul", [sxx4, g.const(0.25, np.float64)]), g.op("Mul", [syy4, g.const(0.25, np.float64)])
+        inner_area = as_double(grid_sums(g, area_integral, n1, n2, stride, [s + 1 for s in starts],
+                                         [w - 2 for w in windows]))
 
         def per_window(values):
             return g.const(np.asarray(values, dtype=np.float64).reshape(1, k, 1, 1), np.float64, "w")
