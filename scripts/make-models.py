@@ -19,8 +19,8 @@ the rest (in the low-magnification model the mean of the rest within a square
 of LOCAL_LEVEL_SIDE pixels around each pixel). A pixel belongs to a blob when it differs from the background by more
 than 25 % of the strongest (3 x 3 smoothed) difference in the image, at least
 0.04. For every cell and window size the window centred on the cell gives the
-blob's area, centroid and second moments (from integral images, in double
-precision). A cell owns the blob when the centroid lies inside the cell; the
+blob's area, centroid and second moments (from integral images, exact in whole
+numbers, the moments in double precision). A cell owns the blob when the centroid lies inside the cell; the
 objectness falls with the share of the window's border that the blob covers
 (a blob cut by its window), the class score with the blob's departure from a
 disc (2 pi times the polar moment over the squared area is 1 for a disc and
