@@ -17,6 +17,7 @@
 #include "SimAxis.h"
 #include "talImage.h"
 #include "talListWidget.h"
+#include "talMessageBox.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -26,6 +27,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QListWidgetItem>
 #include <QProcess>
 #include <QPushButton>
@@ -148,7 +150,22 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(sequencetest::findInOrder(boardLog(), startUpLines(), 0, true) > 0, 60000);
         logStart = boardLog().size();
         QTest::mouseClick(w->startTestBtn, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!w->resultBanner->text().isEmpty(), 300000);
+        // The verdict, or a capture that ended with its reason in a box
+        // (which is closed, so that the program can be quit).
+        const auto endedWithoutVerdict = [this] {
+            return w->resultBanner->text().isEmpty() && w->startTestBtn->isEnabled() && w->messageBox &&
+                   w->messageBox->isVisible();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!w->resultBanner->text().isEmpty() || endedWithoutVerdict(), 300000);
+        if (endedWithoutVerdict()) {
+            QStringList texts;
+            for (QLabel* label : w->messageBox->findChildren<QLabel*>())
+                texts << label->text();
+            for (QPushButton* button : w->messageBox->findChildren<QPushButton*>())
+                if (button->text() == "OK")
+                    button->click();
+            QFAIL(qPrintable("the test ended without a verdict: " + texts.join(" | ")));
+        }
         QCOMPARE(w->resultBanner->text(), QString(g_marked ? "TEST FAIL" : "TEST PASS"));
         QCOMPARE(w->startTestBtn->text(), QString("Start Test"));
         QVERIFY(w->startTestBtn->isEnabled());
