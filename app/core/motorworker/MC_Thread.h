@@ -13,17 +13,25 @@
 // Each invoke wrapper takes the mutex for its own duration, stores its
 // arguments and invokes the slot of the same role; the slots never take the
 // mutex. The members that wrappers write and slots read are atomic.
+//
+// A blocking move asked for on the GUI thread waits for the move's end
+// while that thread goes on processing its events (zh::EventWait), so the
+// window keeps painting; the mutex is recursive because a handler run
+// meanwhile (a move's completion relayed to the window) may call a query
+// wrapper on the same thread. From any other thread the move is a blocking
+// queued call.
 
 #include "DeviceEnums.h"
 #include "zhDriver.h"
 
-#include <QMutex>
+#include <QRecursiveMutex>
 #include <QObject>
 #include <QString>
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 class MC_Thread : public QObject, public zhDriver
 {
@@ -69,7 +77,7 @@ public:
     static constexpr int kReadAttempts = 20;
     static constexpr int kReadPauseMs = 50;
 
-    QMutex mutex;
+    QRecursiveMutex mutex;
     std::atomic<uint32_t> ipAddress{0};
     std::atomic<uint32_t> port{0};
     std::atomic<ZH_MotorMagnification> magnification{ZH_MAGNIFICATION_LOW};
@@ -135,10 +143,25 @@ signals:
     void sigMotorConnected(bool connected);
 
 private:
+    // Automatic: queued to the worker's thread (run at once on it); direct:
+    // on the caller's thread, as runOnCaller runs it.
     void invoke(const char* slot, Qt::ConnectionType type = Qt::AutoConnection);
-    // A blocking-queued move from another thread, a direct run on the
-    // worker's own.
-    Qt::ConnectionType blockingType() const;
+    void callSlot(const char* slot);
+    // Queues call to the worker's thread (runs it at once there), counted
+    // in queuedCalls until it has run.
+    void post(std::function<void()> call, const char* name);
+    // Runs a direct call for the caller; on the GUI thread, while a
+    // sequence holds it busy and queued work is still pending (the library
+    // call would wait for it), on a thread of its own while the GUI thread
+    // waits, painting.
+    void runOnCaller(const std::function<void()>& call);
+    static bool onGuiThread();
+    // Queued calls not yet run.
+    std::atomic<int> queuedCalls{0};
+    // Runs slot and returns when it has run: directly on the worker's own
+    // thread, waiting while processing events on the GUI thread, as a
+    // blocking queued call from any other thread.
+    void invokeAndWait(const char* slot);
     void sendFocusSpeedIndex(ZH_FocusSpeedIndex table);
     void sendPanMoveSpeed(float speed);
     void sendScanMoveSpeed(float speed);
