@@ -951,6 +951,9 @@ public:
     // Exit was confirmed while the capture waited: the capture ends and the
     // exit sequence runs once it has.
     bool exitDuringCapture = false;
+    // After a blocking move of the capture: true when the capture ends
+    // (ended already, or the motion controller stopped answering).
+    bool captureEndedAfterMove();
     // Beside Start Test while a test runs: the step it is at (locating,
     // focusing, capturing, analysing); empty and hidden otherwise.
     QLabel* testPhaseLabel = nullptr;

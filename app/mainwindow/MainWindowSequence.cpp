@@ -21,6 +21,7 @@
 #include "ImageLayer.h"
 #include "ImageMetadata.h"
 #include "JsonParser.h"
+#include "MC_Thread.h"
 #include "MotorControlWin.h"
 #include "RavlinAPI.h"
 #include "RavlinThread.h"
@@ -128,6 +129,14 @@ private:
     std::vector<std::pair<QPointer<QWidget>, bool>> m_widgets;
     std::vector<std::pair<QPointer<QAction>, bool>> m_actions;
 };
+
+// Why a capture ended when the motion controller stopped answering.
+QString controllerGoneText(const MotorControlWin* motor)
+{
+    return MainWindow::tr("The motion controller at %1:%2 does not answer")
+        .arg(motor ? motor->controllerAddress : QString())
+        .arg(motor ? motor->controllerPort : 0);
+}
 
 // Work asked for while the capture waits is not started inside the wait.
 bool refusedWhileWaiting(const char* what)
@@ -447,7 +456,8 @@ void MainWindow::abortCapture()
     // box).
     if (!exitDuringCapture) {
         slotCloseMessageBox();
-        slotShowMessageBox(tr("Camera"), captureAbortText, 1, false);
+        const bool controller = captureAbortText == controllerGoneText(motorControlWin);
+        slotShowMessageBox(controller ? tr("Motion Controller") : tr("Camera"), captureAbortText, 1, false);
     }
     setStartTestIdle(true);
 }
@@ -468,7 +478,10 @@ void MainWindow::slotCaptureAnalyzeImage()
     captureAborted = false;
     lastFocusResult = 0;
     // Without the controller nothing can be captured; an analysis now would
-    // judge an older image.
+    // judge an older image. A controller whose link was lost gets one
+    // attempt to be opened again first.
+    if (!motorConnected() && motorControlWin && motorControlWin->motorWorker)
+        motorControlWin->motorWorker->invokeReopenIfLost();
     if (!motorConnected()) {
         captureAborted = true;
         captureAbortText = tr("Cannot start test\nthe motion controller is not connected");
@@ -477,7 +490,11 @@ void MainWindow::slotCaptureAnalyzeImage()
     auto failed = [this] {
         if (!captureAborted && lastFocusResult != 0) {
             captureAborted = true;
-            captureAbortText = tr("Autofocus failed (%1)").arg(lastFocusResult);
+            // A sweep fails when the controller went away: say so.
+            if (motorControlWin && motorControlWin->motorWorker)
+                motorControlWin->motorWorker->invokeReopenIfLost();
+            captureAbortText = motorConnected() ? tr("Autofocus failed (%1)").arg(lastFocusResult)
+                                                : controllerGoneText(motorControlWin);
         }
         return captureAborted;
     };
@@ -576,10 +593,10 @@ void MainWindow::find_CladdingsLM()
     for (int channel : {1, 3, 5, 7})
         motorControlWin->setRingLight(channel, motorControlWin->ringLightLevels[size_t(channel - 1)]);
     motorControlWin->setPanPosition(motorControlWin->panCenterLowMag, true);
-    if (captureAborted)
+    if (captureEndedAfterMove())
         return;
     motorControlWin->setScanPosition(motorControlWin->scanCenterLowMag, true);
-    if (captureAborted)
+    if (captureEndedAfterMove())
         return;
 
     // 3.
@@ -695,13 +712,22 @@ void MainWindow::find_CladdingsLM()
     }
     qDebug() << "moveLeft" << panTarget << "moveDown" << scanTarget;
     motorControlWin->setPanPosition(float(panTarget), true);
-    if (captureAborted)
+    if (captureEndedAfterMove())
         return;
     motorControlWin->setScanPosition(float(scanTarget), true);
-    if (captureAborted)
+    if (captureEndedAfterMove())
         return;
 
     applyCameraValues(claddingExposureHighMag, claddingGainHighMag);
+}
+
+bool MainWindow::captureEndedAfterMove()
+{
+    if (!captureAborted && !motorConnected()) {
+        captureAborted = true;
+        captureAbortText = controllerGoneText(motorControlWin);
+    }
+    return captureAborted;
 }
 
 void MainWindow::applyCameraValues(int exposure, int gain)

@@ -358,6 +358,80 @@ void MC_Thread::readFocusSpeedIndex()
                << int(focusSpeedIndex.load());
 }
 
+bool MC_Thread::recoveredAfterFailure(int code)
+{
+    if (code == 0 || !isConnected() || !g_driver)
+        return false;
+    // A board that still answers refused or failed this one command.
+    if (g_driver->getIDN())
+        return false;
+    qWarning().noquote() << QString("the motion controller at %1:%2 does not answer (%3): opening it again")
+                                .arg(QString::fromStdString(dottedAddress(ipAddress)))
+                                .arg(port.load())
+                                .arg(code);
+    return reopenController();
+}
+
+bool MC_Thread::reopenController()
+{
+    // The focus library's connection first: it holds the same handle. Its
+    // handle belongs to the GUI thread, which runs the close and the open
+    // (it waits for this worker meanwhile, or is free).
+    const uint32_t address = ipAddress;
+    const int controllerPort = int(port);
+    const auto onGui = [](const std::function<void()>& call) {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app || app->thread() == QThread::currentThread())
+            call();
+        else
+            QMetaObject::invokeMethod(app, call, Qt::BlockingQueuedConnection);
+    };
+    onGui([this] {
+        if (g_driver->focusHandle)
+            reopenFocus = true;
+        g_driver->closeFocusControl();
+    });
+    if (g_driver->motorHandle)
+        qDebug() << "ZH_MotorError" << g_driver->closeConnection();
+    motorHandle = nullptr;
+    const bool opened = g_driver->initializeMotorControl(address, controllerPort);
+    motorHandle = opened ? g_driver->motorHandle : nullptr;
+    // The focus library opens the controller too: only once it is there.
+    if (opened && reopenFocus)
+        onGui([this, address, controllerPort] {
+            reopenFocus = !g_driver->initializeFocusControl(address, controllerPort);
+        });
+    if (!opened)
+        qWarning().noquote() << QString("the motion controller at %1:%2 cannot be opened again")
+                                    .arg(QString::fromStdString(dottedAddress(address)))
+                                    .arg(controllerPort);
+    else
+        qDebug() << "the motion controller was opened again";
+    return opened;
+}
+
+std::string MC_Thread::dottedAddress(uint32_t address)
+{
+    return std::to_string(address & 0xff) + "." + std::to_string((address >> 8) & 0xff) + "." +
+           std::to_string((address >> 16) & 0xff) + "." + std::to_string(address >> 24);
+}
+
+void MC_Thread::invokeReopenIfLost()
+{
+    QMutexLocker lock(&mutex);
+    invokeAndWait("ReopenIfLost");
+}
+
+void MC_Thread::ReopenIfLost()
+{
+    // Never opened: nothing to open again.
+    if (!g_driver || ipAddress == 0)
+        return;
+    if (isConnected() && g_driver->getIDN())
+        return;
+    reopenController();
+}
+
 void MC_Thread::CloseConnection()
 {
     if (!isConnected())
@@ -369,7 +443,7 @@ void MC_Thread::CloseConnection()
 void MC_Thread::GoHome()
 {
     const ZH_MotorIndex axis = homeAxis;
-    if (isConnected())
+    if (isConnected() && recoveredAfterFailure(g_driver->goHome(axis)))
         g_driver->goHome(axis);
     switch (axis) {
     case ZH_MOTOR_PAN:
@@ -388,7 +462,7 @@ void MC_Thread::SetPanPosition()
 {
     const float target = panTarget;
     qDebug() << "SetPanPosition" << target;
-    if (isConnected())
+    if (isConnected() && recoveredAfterFailure(g_driver->setPanPosition(target)))
         g_driver->setPanPosition(target);
     emit sigPanMoveComplete();
 }
@@ -397,7 +471,7 @@ void MC_Thread::SetScanPosition()
 {
     const float target = scanTarget;
     qDebug() << "SetScanPosition" << target;
-    if (isConnected())
+    if (isConnected() && recoveredAfterFailure(g_driver->setScanPosition(target)))
         g_driver->setScanPosition(target);
     emit sigScanMoveComplete();
 }
@@ -406,7 +480,7 @@ void MC_Thread::SetFocusPosition()
 {
     const float target = focusTarget;
     qDebug() << "SetFocusPosition" << target;
-    if (isConnected())
+    if (isConnected() && recoveredAfterFailure(g_driver->setFocusPosition(target)))
         g_driver->setFocusPosition(target);
     emit sigFocusMoveComplete();
 }

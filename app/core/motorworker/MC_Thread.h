@@ -20,6 +20,16 @@
 // meanwhile (a move's completion relayed to the window) may call a query
 // wrapper on the same thread. From any other thread the move is a blocking
 // queued call.
+//
+// A move or homing that fails while connected, on a controller that then
+// does not answer its identity query either, has lost its link (a
+// controller that was switched off or restarted; the library never
+// reconnects by itself): the worker makes one attempt to open the
+// controller again through the driver's exports, the focus library's
+// connection to the same controller included (it shares the handle, which
+// only the last close ends), so that the new handle repeats the board
+// set-up; the command then runs once more. When the attempt fails the
+// worker counts as not connected until a connection succeeds.
 
 #include "DeviceEnums.h"
 #include "zhDriver.h"
@@ -32,6 +42,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 class MC_Thread : public QObject, public zhDriver
 {
@@ -71,6 +82,10 @@ public:
     void invokeGetFocusSpeed(ZH_FocusSpeedIndex table);
     void invokeGetFocusMinDistance(ZH_FocusSpeedIndex table);
     void invokeGetMotorMagnification();
+    // Returns once the worker has checked the controller: one that does not
+    // answer its identity query (or a worker that is not connected) gets
+    // one attempt to be opened again, as after a failed move.
+    void invokeReopenIfLost();
 
     // A read that keeps answering -1 (magnification, focus speed index) is
     // given up after this many attempts, this far apart.
@@ -133,6 +148,7 @@ public slots:
     void GetFocusSpeed();
     void GetFocusMinDistance();
     void GetMotorMagnification();
+    void ReopenIfLost();
 
 signals:
     void sigPanMoveComplete();
@@ -166,6 +182,14 @@ private:
     void sendPanMoveSpeed(float speed);
     void sendScanMoveSpeed(float speed);
     void applyRingLight(int slot);
+    // After a failed command (result code): true when the controller
+    // answers again, having been opened anew if its link was lost.
+    bool recoveredAfterFailure(int code);
+    bool reopenController();
+    static std::string dottedAddress(uint32_t address);
+    // The focus library's connection was closed with the lost one and is
+    // to be opened again with the controller (GUI thread only).
+    bool reopenFocus = false;
     // Reads until the answer is not -1 or the attempts are used up; then
     // the member keeps its value and one warning is logged.
     void readMagnification();

@@ -11,6 +11,12 @@
 //   "exit": Exit pressed and confirmed during the first move ends the test
 //     after that move (no focus run, no analysis) and the program leaves
 //     through its exit sequence with status 0.
+//   "controller": the simulated microscope killed by its pid during the
+//     first move (then during the first focus run) ends the test with a
+//     message that names the motion controller and its address (after a
+//     move within 10 s), Start Test idle again; started again on the same
+//     ports, the next test runs through to its verdict without restarting
+//     the program.
 
 #include "EventWait.h"
 #include "Globals.h"
@@ -30,11 +36,16 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <QElapsedTimer>
+
+#include <csignal>
 #include <functional>
+#include <sys/wait.h>
 
 namespace {
 
 const QString g_case = QString::fromLatin1(qgetenv("ZH_LIVE_WINDOW_CASE"));
+localrun::LocalRun* g_run = nullptr;
 
 const QString kLocating = "Locating the fiber";
 const QString kFocusing = "Focusing";
@@ -120,6 +131,19 @@ private:
     QTimer m_timer;
 };
 
+// The simulator started again on the ports it had, with its scene.
+bool restartSimulator()
+{
+    programrun::Simulator& sim = g_run->sim;
+    std::vector<std::string> args = {"--port", std::to_string(sim.boardPort), "--link-port",
+                                      std::to_string(sim.linkPort)};
+    for (const char* file : {"stage.args", "marks.args"})
+        for (const std::string& a : localrun::argumentsOf(PROGRAM_FOLDER, file))
+            args.push_back(a);
+    args.insert(args.end(), {"--log", "board-2.log"});
+    return zh::test::startAnnouncing(sim.child, MICROSCOPE_SIM, args, 1);
+}
+
 } // namespace
 
 class LiveWindowTest : public QObject
@@ -181,6 +205,59 @@ private slots:
 
     void cleanupTestCase() { qInstallMessageHandler(g_previousHandler); }
 
+    void aControllerThatGoesAwayEndsTheTestAndIsUsedAgainOnceBack_data()
+    {
+        QTest::addColumn<QString>("killedWhile");
+        QTest::newRow("a move") << kLocating;
+        QTest::newRow("a focus run") << kFocusing;
+    }
+    void aControllerThatGoesAwayEndsTheTestAndIsUsedAgainOnceBack()
+    {
+        if (g_case != "controller")
+            QSKIP("the controller run");
+        QFETCH(QString, killedWhile);
+        QElapsedTimer sinceKill;
+        WaitProbe probe(w, [&](const QString& phase) {
+            if (sinceKill.isValid() || phase != killedWhile)
+                return;
+            programrun::Simulator& sim = g_run->sim;
+            kill(sim.child.pid, SIGKILL);
+            waitpid(sim.child.pid, nullptr, 0);
+            sim.child.pid = -1;
+            sinceKill.start();
+        });
+        QTest::mouseClick(w->startTestBtn, Qt::LeftButton);
+        QVERIFY(sinceKill.isValid());
+        QTRY_VERIFY_WITH_TIMEOUT(w->startTestBtn->text() == "Start Test", 60000);
+        const qint64 ended = sinceKill.elapsed();
+        // A focus run goes through its whole sweep before it reports the
+        // failure: only the location's moves end within the bound.
+        if (killedWhile == kLocating)
+            QVERIFY2(ended < 10000, qPrintable(QString("the test ended %1 ms after the controller went").arg(ended)));
+        const QString expected = QString("The motion controller at 127.0.0.1:%1 does not answer").arg(g_run->sim.boardPort);
+        QCOMPARE(w->captureAbortText, expected);
+        QVERIFY(w->messageBox && w->messageBox->isVisible());
+        QStringList texts;
+        for (const QLabel* label : w->messageBox->findChildren<QLabel*>())
+            texts << label->text();
+        QVERIFY2(texts.contains(expected) && texts.contains("Motion Controller"), qPrintable(texts.join(" | ")));
+        QVERIFY(w->startTestBtn->isEnabled() && !w->startTestBtn->isBusy());
+        QCOMPARE(count(messagesFrom("slotCaptureAnalyzeImage(1)"), "slotAnalyzeImage(1)"), 0);
+
+        // Back on the same ports: the next test opens the controller again
+        // and runs through.
+        QVERIFY(restartSimulator());
+        w->slotCloseMessageBox();
+        g_messages.clear();
+        QTest::mouseClick(w->startTestBtn, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->resultBanner->text().isEmpty(), 180000);
+        QCOMPARE(w->resultBanner->text(), QString("TEST FAIL"));
+        QCOMPARE(count(g_messages, "the motion controller was opened again"), 1);
+        // The stage's way back to low magnification runs before the next
+        // row starts its test.
+        QTest::qWait(4000);
+    }
+
     void exitDuringAMoveEndsTheTestAndThenTheProgram()
     {
         if (g_case != "exit")
@@ -218,6 +295,7 @@ private slots:
 int main()
 {
     localrun::LocalRun run;
+    g_run = &run;
     if (!run.start(PROGRAM_FOLDER, MICROSCOPE_SIM, CAMERA_SDK_DIR, true))
         return run.fail("the simulated microscope, the agent or the program folder did not come up");
 
