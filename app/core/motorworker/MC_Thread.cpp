@@ -310,6 +310,7 @@ void MC_Thread::InitializeMotor()
         emit sigMotorConnected(false);
         return;
     }
+    everConnected = true;
     const char* id = g_driver->getCameraID();
     cameraId = id ? QString::fromLatin1(id) : QString();
     readMagnification();
@@ -424,8 +425,9 @@ void MC_Thread::invokeReopenIfLost()
 
 void MC_Thread::ReopenIfLost()
 {
-    // Never opened: nothing to open again.
-    if (!g_driver || ipAddress == 0)
+    // Never connected: the start-up's connection report opens the rest of
+    // the microscope; nothing to open again here.
+    if (!g_driver || !everConnected)
         return;
     if (isConnected() && g_driver->getIDN())
         return;

@@ -190,6 +190,8 @@ private:
     // The focus library's connection was closed with the lost one and is
     // to be opened again with the controller (GUI thread only).
     bool reopenFocus = false;
+    // InitializeMotor has connected once (worker's thread only).
+    bool everConnected = false;
     // Reads until the answer is not -1 or the attempts are used up; then
     // the member keeps its value and one warning is logged.
     void readMagnification();

@@ -226,10 +226,12 @@ private slots:
             sim.child.pid = -1;
             sinceKill.start();
         });
+        g_messages.clear();
         QTest::mouseClick(w->startTestBtn, Qt::LeftButton);
         QVERIFY(sinceKill.isValid());
         QTRY_VERIFY_WITH_TIMEOUT(w->startTestBtn->text() == "Start Test", 60000);
         const qint64 ended = sinceKill.elapsed();
+        qInfo("the test ended %lld ms after the controller went", static_cast<long long>(ended));
         // A focus run goes through its whole sweep before it reports the
         // failure: only the location's moves end within the bound.
         if (killedWhile == kLocating)
