@@ -5,10 +5,13 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 
 class QTcpSocket;
+class QTimer;
+class QHttpServer;
 class QHttpRequest;
 class QHttpResponse;
 struct http_parser;
@@ -49,8 +52,17 @@ private:
     static int onBody(http_parser* parser, const char* at, size_t length);
     static int onMessageComplete(http_parser* parser);
 
+    // Receiving: a request is due (its time runs). Answering: a complete
+    // request waits for its answer (no time limit). Closing: the last answer
+    // is ended and leaves (its time runs).
+    enum class Phase { Receiving, Answering, Closing };
+
     void refuse(int status);
     void storeHeaderPair();
+    void timedOut();
+    void releaseReservation();
+    // The message the parser paused at is complete: hand it on.
+    void completeMessage(bool bytesFollow);
 
     QTcpSocket* m_socket;
     std::unique_ptr<http_parser> m_parser;
@@ -63,5 +75,12 @@ private:
     qint64 m_transmitLen = 0;
     qint64 m_transmitPos = 0;
     qint64 m_bodyReceived = 0;
+    qint64 m_bodyReserved = 0;  // taken of the server's shared allowance
     bool m_refused = false;
+    bool m_requestHandedOut = false;
+    bool m_messageComplete = false;
+    bool m_lengthless = false;  // a PUT or POST without length or chunks
+    Phase m_phase = Phase::Receiving;
+    QPointer<QHttpServer> m_server;
+    QTimer* m_timer = nullptr;
 };

@@ -93,10 +93,34 @@ bool QHttpServer::listen(quint16 port)
 
 quint16 QHttpServer::serverPort() const { return m_tcpServer ? m_tcpServer->serverPort() : 0; }
 
+bool QHttpServer::reserveBody(qint64 bytes)
+{
+    if (bytes < 0 || bytes > maxPendingBodyBytes - m_pendingBodyBytes)
+        return false;
+    m_pendingBodyBytes += bytes;
+    return true;
+}
+
+void QHttpServer::releaseBody(qint64 bytes)
+{
+    m_pendingBodyBytes = qMax<qint64>(0, m_pendingBodyBytes - bytes);
+}
+
 void QHttpServer::newConnection()
 {
     while (m_tcpServer && m_tcpServer->hasPendingConnections()) {
-        auto* connection = new QHttpConnection(m_tcpServer->nextPendingConnection(), this);
+        QTcpSocket* socket = m_tcpServer->nextPendingConnection();
+        if (m_connectionCount >= maxConnections) {
+            // Over the cap: refused at once, without reading its request.
+            socket->write("HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
+            socket->flush();
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        ++m_connectionCount;
+        auto* connection = new QHttpConnection(socket, this);
+        connect(connection, &QObject::destroyed, this, [this] { --m_connectionCount; });
         connect(connection, &QHttpConnection::newRequest, this, &QHttpServer::newRequest);
     }
 }

@@ -42,6 +42,12 @@ void RESTRequest::finished()
     if (m_answered || !m_request)
         return;
     m_answered = true;
+    // A request cut short (its peer went, or it was refused or timed out)
+    // reaches no route: a part of a body must not act as the whole.
+    if (!m_request->successful()) {
+        deleteLater();
+        return;
+    }
     const QString path = m_request->path();
     m_result.status = 404;
     m_result.body = "Can not find " + path.toLatin1();

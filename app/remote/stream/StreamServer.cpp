@@ -1,6 +1,7 @@
 #include "StreamServer.h"
 
 #include "Environment.h"
+#include "TcpSocket.h"
 
 #include <QBuffer>
 #include <QDebug>
@@ -44,11 +45,19 @@ void StreamServer::slotNewConnection()
     qDebug() << "slotNewConnection";
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
         qDebug() << "socketDescriptor" << socket->socketDescriptor();
+        if (m_clients.size() >= maxClients) {
+            qDebug() << "stream clients at their limit: connection closed";
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         socket->setParent(nullptr);
         m_clients.append(socket);
         m_silentSince[socket].start();
+        m_lastProgress[socket].start();
         connect(socket, &QTcpSocket::readyRead, this, &StreamServer::slotReadyRead);
         connect(socket, &QTcpSocket::disconnected, this, &StreamServer::slotDisconnected);
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { m_lastProgress[socket].restart(); });
     }
 }
 
@@ -60,6 +69,9 @@ void StreamServer::slotReadyRead()
         return;
     socket->readAll();
     m_silentSince.remove(socket);
+    // A client that sends and never reads cannot pile headers up.
+    if (socket->bytesToWrite() >= maxUnsentBytes)
+        return;
     socket->write("HTTP/1.0 200 OK\r\n"
                   "Server: GlintraxAPEX image stream\r\n"
                   "Cache-Control: no-cache\r\n"
@@ -76,6 +88,7 @@ void StreamServer::slotDisconnected()
     socket->abort();
     m_clients.removeAll(socket);
     m_silentSince.remove(socket);
+    m_lastProgress.remove(socket);
     socket->deleteLater();
 }
 
@@ -84,7 +97,18 @@ void StreamServer::streamData()
     if (m_clients.isEmpty())
         return;
     const QImage image = m_latest ? m_latest->get() : QImage();
+    QList<QTcpSocket*> stalled;
     for (QTcpSocket* client : m_clients) {
+        // A client still holding unsent bytes of its last part gets no new
+        // one (it is given the newest image once it has taken that) and
+        // costs nothing meanwhile; one that takes nothing for the stall time
+        // is dropped.
+        if (client->bytesToWrite() > 0) {
+            if (m_lastProgress.value(client).elapsed() > stallTimeoutMs)
+                stalled << client;
+            continue;
+        }
+        m_lastProgress[client].restart();
         // A client that asks for the stream does so as soon as it has
         // connected: its header must come before its first part. A client
         // that sends nothing gets parts from its second tick on.
@@ -101,5 +125,16 @@ void StreamServer::streamData()
                       + QByteArray::number(jpeg.size()) + "\r\n\r\n");
         client->write(jpeg);
         client->flush();
+    }
+    for (QTcpSocket* client : stalled) {
+        qDebug() << "stream client takes no parts: dropped";
+        m_clients.removeAll(client);
+        m_silentSince.remove(client);
+        m_lastProgress.remove(client);
+        disconnect(client, nullptr, this, nullptr);
+        // What it holds unsent goes with it.
+        zh::platform::setResetOnClose(int(client->socketDescriptor()));
+        client->abort();
+        client->deleteLater();
     }
 }

@@ -42,6 +42,15 @@ public:
     explicit StreamServer(std::shared_ptr<LatestImage> latest, quint16 port, QObject* parent = nullptr);
     ~StreamServer() override;
 
+    // Clients at most; one more is closed at once, the others keep their
+    // stream.
+    static constexpr int maxClients = 32;
+    // A client that has not taken its last part for this long is dropped.
+    static constexpr int stallTimeoutMs = 10000;
+    // Stream headers are written again only while a client holds less than
+    // this of unsent bytes.
+    static constexpr qint64 maxUnsentBytes = 256 * 1024;
+
     // The stream port: 8086, or $ZH_STREAM_PORT.
     static quint16 defaultPort();
     quint16 serverPort() const;
@@ -59,5 +68,7 @@ private:
     QList<QTcpSocket*> m_clients;
     // When each client that has not yet sent anything was accepted.
     QHash<QTcpSocket*, QElapsedTimer> m_silentSince;
+    // When each client last took bytes (or held none unsent).
+    QHash<QTcpSocket*, QElapsedTimer> m_lastProgress;
     QTimer* m_timer = nullptr;
 };
