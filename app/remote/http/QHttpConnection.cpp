@@ -11,7 +11,6 @@
 #include <QDebug>
 #include <QHostAddress>
 #include <QTcpSocket>
-#include <QTimer>
 
 namespace {
 
@@ -46,10 +45,8 @@ QHttpConnection::QHttpConnection(QTcpSocket* socket, QObject* parent)
     m_parserSettings->on_message_complete = onMessageComplete;
 
     m_server = qobject_cast<QHttpServer*>(parent);
-    m_timer = new QTimer(this);
-    m_timer->setSingleShot(true);
-    connect(m_timer, &QTimer::timeout, this, &QHttpConnection::timedOut);
-    m_timer->start(QHttpServer::requestTimeoutMs);
+    startDeadline();
+    m_receivingSince.start();
 
     m_socket->setParent(nullptr);
     connect(m_socket, &QTcpSocket::readyRead, this, &QHttpConnection::parseRequest);
@@ -71,7 +68,7 @@ QHttpConnection::~QHttpConnection()
 
 void QHttpConnection::socketDisconnected()
 {
-    m_timer->stop();
+    m_deadlineSet = false;
     releaseReservation();
     deleteLater();
     invalidateRequest();
@@ -112,6 +109,31 @@ void QHttpConnection::timedOut()
             return;
     }
     // An idle or trickling peer, or one that does not take its answer.
+    close();
+}
+
+void QHttpConnection::startDeadline()
+{
+    m_deadline.start();
+    m_deadlineSet = true;
+}
+
+void QHttpConnection::checkDeadline()
+{
+    if (m_deadlineSet && m_deadline.elapsed() >= QHttpServer::requestTimeoutMs) {
+        m_deadlineSet = false;
+        timedOut();
+    }
+}
+
+qint64 QHttpConnection::waitingForRequestMs() const
+{
+    return m_phase == Phase::Receiving && !m_refused ? m_receivingSince.elapsed() : -1;
+}
+
+void QHttpConnection::close()
+{
+    m_deadlineSet = false;
     m_refused = true;
     m_phase = Phase::Closing;
     releaseReservation();
@@ -128,8 +150,8 @@ void QHttpConnection::updateWriteCount(qint64 count)
 {
     m_transmitPos += count;
     // A peer that takes its answer, however slowly, keeps its time.
-    if (m_phase == Phase::Closing && m_timer->isActive())
-        m_timer->start(QHttpServer::requestTimeoutMs);
+    if (m_phase == Phase::Closing && m_deadlineSet)
+        startDeadline();
     if (m_transmitPos == m_transmitLen) {
         m_transmitLen = 0;
         m_transmitPos = 0;
@@ -153,7 +175,7 @@ void QHttpConnection::refuse(int status)
     if (m_socket) {
         m_socket->disconnectFromHost();
         if (m_socket->state() != QAbstractSocket::UnconnectedState)
-            m_timer->start(QHttpServer::requestTimeoutMs);
+            startDeadline();
     }
 }
 
@@ -205,7 +227,7 @@ void QHttpConnection::completeMessage(bool bytesFollow)
     // (An answer may have ended before the body did: then it stays closing.)
     if (m_phase == Phase::Receiving) {
         m_phase = Phase::Answering;
-        m_timer->stop();
+        m_deadlineSet = false;
     }
     request->m_success = true;
     emit request->end();
@@ -242,11 +264,12 @@ void QHttpConnection::responseDone()
             m_socket->disconnectFromHost();
             // The answer must be taken within the time, too.
             if (m_socket->state() != QAbstractSocket::UnconnectedState)
-                m_timer->start(QHttpServer::requestTimeoutMs);
+                startDeadline();
         }
     } else if (m_phase == Phase::Answering) {
         m_phase = Phase::Receiving;
-        m_timer->start(QHttpServer::requestTimeoutMs);
+        startDeadline();
+        m_receivingSince.start();
     }
 }
 

@@ -4,13 +4,13 @@
 #include "HttpTypes.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 
 #include <memory>
 
 class QTcpSocket;
-class QTimer;
 class QHttpServer;
 class QHttpRequest;
 class QHttpResponse;
@@ -26,6 +26,15 @@ public:
 
     // Parses bytes as if they had arrived on the socket.
     void feed(const QByteArray& bytes);
+
+    // How long this connection has waited for (the rest of) a request; -1
+    // while a request waits for its answer or after the last answer.
+    qint64 waitingForRequestMs() const;
+    // Closes at once (the server makes room for a new connection).
+    void close();
+    // Closes when the time of the current phase has run out (the server
+    // asks every connection in turn).
+    void checkDeadline();
 
     // For the response.
     void write(const QByteArray& data);
@@ -60,6 +69,7 @@ private:
     void refuse(int status);
     void storeHeaderPair();
     void timedOut();
+    void startDeadline();
     void releaseReservation();
     // The message the parser paused at is complete: hand it on.
     void completeMessage(bool bytesFollow);
@@ -82,5 +92,7 @@ private:
     bool m_lengthless = false;  // a PUT or POST without length or chunks
     Phase m_phase = Phase::Receiving;
     QPointer<QHttpServer> m_server;
-    QTimer* m_timer = nullptr;
+    QElapsedTimer m_deadline;  // since the current phase's time started
+    bool m_deadlineSet = false;
+    QElapsedTimer m_receivingSince;
 };

@@ -30,11 +30,14 @@ StreamServer::StreamServer(std::shared_ptr<LatestImage> latest, quint16 port, QO
 StreamServer::~StreamServer()
 {
     delete m_timer;
-    for (QTcpSocket* c : m_clients) {
+    // Taken off the list first: an abort reports the disconnect at once.
+    const QList<QTcpSocket*> clients = m_clients;
+    m_clients.clear();
+    for (QTcpSocket* c : clients) {
+        disconnect(c, nullptr, this, nullptr);
         c->abort();
         delete c;
     }
-    m_clients.clear();
     delete m_server;
 }
 
@@ -46,12 +49,26 @@ void StreamServer::slotNewConnection()
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
         qDebug() << "socketDescriptor" << socket->socketDescriptor();
         if (m_clients.size() >= maxClients) {
-            qDebug() << "stream clients at their limit: connection closed";
-            socket->abort();
-            socket->deleteLater();
-            continue;
+            QTcpSocket* stalled = nullptr;
+            qint64 longest = displaceAfterMs;
+            for (QTcpSocket* client : qAsConst(m_clients)) {
+                const qint64 idle = m_lastProgress.value(client).elapsed();
+                if (client->bytesToWrite() > 0 && idle > longest) {
+                    stalled = client;
+                    longest = idle;
+                }
+            }
+            if (!stalled) {
+                qDebug() << "stream clients at their limit: connection closed";
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
+            qDebug() << "stream clients at their limit: a stalled one makes room";
+            dropClient(stalled);
         }
         socket->setParent(nullptr);
+        socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, sendBufferBytes);
         m_clients.append(socket);
         m_silentSince[socket].start();
         m_lastProgress[socket].start();
@@ -98,7 +115,14 @@ void StreamServer::streamData()
         return;
     const QImage image = m_latest ? m_latest->get() : QImage();
     QList<QTcpSocket*> stalled;
-    for (QTcpSocket* client : m_clients) {
+    QByteArray jpeg;
+    bool encoded = false;
+    // A copy: a write may report a disconnect, which takes the client off
+    // the list at once.
+    const QList<QTcpSocket*> clients = m_clients;
+    for (QTcpSocket* client : clients) {
+        if (!m_clients.contains(client))
+            continue;
         // A client still holding unsent bytes of its last part gets no new
         // one (it is given the newest image once it has taken that) and
         // costs nothing meanwhile; one that takes nothing for the stall time
@@ -115,11 +139,15 @@ void StreamServer::streamData()
         const auto silent = m_silentSince.constFind(client);
         if (silent != m_silentSince.cend() && silent->elapsed() < 100)
             continue;
-        QByteArray jpeg;
-        if (!image.isNull()) {
-            QBuffer buffer(&jpeg);
-            buffer.open(QIODevice::WriteOnly);
-            image.save(&buffer, "JPEG");
+        // Encoded once a tick for all the clients that get a part: the
+        // bytes are the same for each.
+        if (!encoded) {
+            encoded = true;
+            if (!image.isNull()) {
+                QBuffer buffer(&jpeg);
+                buffer.open(QIODevice::WriteOnly);
+                image.save(&buffer, "JPEG");
+            }
         }
         client->write("--boundary\r\nContent-Type: image/jpeg\r\nContent-Length: "
                       + QByteArray::number(jpeg.size()) + "\r\n\r\n");
@@ -128,13 +156,17 @@ void StreamServer::streamData()
     }
     for (QTcpSocket* client : stalled) {
         qDebug() << "stream client takes no parts: dropped";
-        m_clients.removeAll(client);
-        m_silentSince.remove(client);
-        m_lastProgress.remove(client);
-        disconnect(client, nullptr, this, nullptr);
-        // What it holds unsent goes with it.
-        zh::platform::setResetOnClose(int(client->socketDescriptor()));
-        client->abort();
-        client->deleteLater();
+        dropClient(client);
     }
+}
+
+void StreamServer::dropClient(QTcpSocket* client)
+{
+    m_clients.removeAll(client);
+    m_silentSince.remove(client);
+    m_lastProgress.remove(client);
+    disconnect(client, nullptr, this, nullptr);
+    zh::platform::setResetOnClose(int(client->socketDescriptor()));
+    client->abort();
+    client->deleteLater();
 }

@@ -351,36 +351,40 @@ private slots:
 
     void connectionsOverTheCapAreRefusedWhileOthersAreServed()
     {
-        // One client connects first and asks later; then the connections
-        // are filled up.
-        const int normal = connectTo(g_session.restPort);
-        QVERIFY(normal >= 0);
+        QTest::qWait(300);
+        // 150 connections that send nothing, opened in batches that the
+        // server accepts as they come.
         std::vector<int> held;
         for (int i = 0; i < 150; ++i) {
             const int fd = connectTo(g_session.restPort);
             QVERIFY(fd >= 0);
             held.push_back(fd);
+            if (i % 25 == 24)
+                QTest::qWait(20);
         }
-        // The ones over the cap are answered 503 and closed at once.
-        QTest::qWait(300);
+        // One more, while all are new: answered 503 and closed at once.
+        const int over = connectTo(g_session.restPort);
+        bool closed = false;
+        QByteArray reply = readUntilClosed(over, 500, &closed);
+        close(over);
+        QVERIFY(closed);
+        QVERIFY2(reply.startsWith("HTTP/1.1 503 "), reply.constData());
         int refused = 0;
         for (int fd : held) {
-            bool closed = false;
-            const QByteArray reply = readUntilClosed(fd, 1, &closed);
+            const QByteArray answer = readUntilClosed(fd, 1, &closed);
             if (closed) {
-                QVERIFY2(reply.isEmpty() || reply.startsWith("HTTP/1.1 503 "), reply.constData());
+                QVERIFY2(answer.isEmpty() || answer.startsWith("HTTP/1.1 503 "), answer.constData());
                 ++refused;
             }
         }
-        QCOMPARE(refused, 51);
-        QVERIFY(sendAll(normal, rawRequest("GET", QByteArray(kApi) + "state", "", "")));
-        bool closed = false;
-        const QByteArray reply = readUntilClosed(normal, 5000, &closed);
-        QVERIFY2(reply.startsWith("HTTP/1.1 200 OK") && reply.contains("\"state\""), reply.constData());
-        close(normal);
+        QCOMPARE(refused, 50);
+        // Once the held ones have waited a second for their requests, a new
+        // client takes the place of one of them and is served.
+        QTest::qWait(1200);
+        QCOMPARE(state(), QString("idle"));
+        QCOMPARE(state(), QString("idle"));
         for (int fd : held)
             close(fd);
-        QTRY_COMPARE(state(), QString("idle"));
     }
 
     void unfinishedBodiesAreCappedWhileOthersAreServed()
@@ -423,63 +427,73 @@ private slots:
         QTRY_COMPARE(w->customerEdit->text(), QString("after"));
     }
 
+    void streamClientsOverTheLimitAreClosedAtOnce()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(countParts(g_session.streamPort, 0.3) > 0, 20000);
+        QTest::qWait(300);
+        // 32 clients that read; one more is closed at once.
+        std::vector<std::thread> readers;
+        std::atomic<int> least{1 << 30};
+        for (int i = 0; i < 32; ++i)
+            readers.emplace_back([&] {
+                const int parts = countParts(g_session.streamPort, 3.0);
+                for (int seen = least; parts < seen && !least.compare_exchange_weak(seen, parts);)
+                    ;
+            });
+        QTest::qWait(1500);
+        const int over = connectTo(g_session.streamPort);
+        bool closed = false;
+        readUntilClosed(over, 1000, &closed);
+        close(over);
+        for (std::thread& t : readers)
+            t.join();
+        QVERIFY(closed);
+        QVERIFY2(least > 0, qPrintable(QString::number(least)));
+    }
+
     void stalledStreamReadersCostTheOthersNothing()
     {
-        // The stream shows the instrument's frames.
-        QTRY_VERIFY_WITH_TIMEOUT(countParts(g_session.streamPort, 0.3) > 0, 20000);
         QTest::qWait(300);
         const long before = residentKb();
         std::vector<int> stalled;
-        for (int i = 0; i < 31; ++i) {
+        for (int i = 0; i < 32; ++i) {
             const int fd = connectTo(g_session.streamPort, 4096);
             QVERIFY(fd >= 0);
             QVERIFY(sendAll(fd, "GET /?action=stream\r\n\r\n"));
             stalled.push_back(fd);
         }
-        // A reader meanwhile gets its parts at the stream's pace (30 a
+        QTest::qWait(2500);
+        // The stream is full of clients that do not read: a reader takes the
+        // place of one and gets its parts at the stream's pace (30 a
         // second), on its own thread.
         std::atomic<int> parts{-1};
         std::thread reader([&] { parts = countParts(g_session.streamPort, 4.0); });
-        QTest::qWait(300);
-        // One more than the limit is closed at once.
-        const int over = connectTo(g_session.streamPort);
-        bool overClosed = false;
-        readUntilClosed(over, 2000, &overClosed);
-        close(over);
         QElapsedTimer clock;
         clock.start();
         while (parts < 0 && clock.elapsed() < 10000)
             QTest::qWait(20);
         reader.join();
-        QVERIFY(overClosed);
         QVERIFY2(parts >= 4 * 20, qPrintable(QString::number(parts)));
 
-        // The stalled ones are dropped after their stall time-out; the
-        // program has not grown with them.
-        int dropped = 0;
-        clock.restart();
-        while (dropped < int(stalled.size()) && clock.elapsed() < 25000) {
-            dropped = 0;
+        // The stalled ones are dropped after their stall time-out (a reset,
+        // seen without reading); the program has not grown with them.
+        auto dropped = [&] {
+            int count = 0;
             for (int fd : stalled) {
+                int error = 0;
+                socklen_t size = sizeof error;
                 pollfd p{fd, 0, 0};
                 poll(&p, 1, 0);
-                // A reset or an end, seen without reading the stream.
-                if (p.revents & (POLLHUP | POLLERR))
-                    ++dropped;
-                else {
-                    int error = 0;
-                    socklen_t size = sizeof error;
-                    getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size);
-                    if (error)
-                        ++dropped;
-                }
+                getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size);
+                if ((p.revents & (POLLHUP | POLLERR)) || error)
+                    ++count;
             }
-            QTest::qWait(200);
-        }
+            return count;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(dropped(), int(stalled.size()), 25000);
         const long grown = residentKb() - before;
         for (int fd : stalled)
             close(fd);
-        QCOMPARE(dropped, int(stalled.size()));
         QVERIFY2(grown < 40 * 1024, qPrintable(QString("%1 kB").arg(grown)));
         QVERIFY(countParts(g_session.streamPort, 1.0) >= 15);
     }
