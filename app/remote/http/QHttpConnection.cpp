@@ -78,7 +78,7 @@ void QHttpConnection::invalidateRequest()
 {
     QHttpRequest* request = m_request;
     m_request = nullptr;
-    if (!request || sender() == request)
+    if (!request)
         return;
     if (!m_requestHandedOut) {
         // Nobody took this request: it goes here.
@@ -88,6 +88,13 @@ void QHttpConnection::invalidateRequest()
     }
     if (!request->successful())
         emit request->end();
+}
+
+void QHttpConnection::requestDestroyed(QObject* request)
+{
+    // Only the current request is forgotten: an earlier one may go later.
+    if (request == m_request)
+        m_request = nullptr;
 }
 
 void QHttpConnection::releaseReservation()
@@ -292,7 +299,7 @@ int QHttpConnection::onMessageBegin(http_parser* parser)
     self->m_lengthless = false;
     self->m_requestHandedOut = false;
     self->m_request = new QHttpRequest(self);
-    connect(self->m_request, &QObject::destroyed, self, &QHttpConnection::invalidateRequest);
+    connect(self->m_request, &QObject::destroyed, self, &QHttpConnection::requestDestroyed);
     return 0;
 }
 

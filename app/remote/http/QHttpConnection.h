@@ -50,6 +50,7 @@ private slots:
     void responseDone();
     void socketDisconnected();
     void invalidateRequest();
+    void requestDestroyed(QObject* request);
     void updateWriteCount(qint64 count);
 
 private:
