@@ -268,6 +268,9 @@ void QHttpConnection::responseDone()
     if (response->m_last) {
         m_phase = Phase::Closing;
         if (m_socket) {
+            // Handed to the system at once, so that the connection can close
+            // now instead of at a later turn of the event loop.
+            m_socket->flush();
             m_socket->disconnectFromHost();
             // The answer must be taken within the time, too.
             if (m_socket->state() != QAbstractSocket::UnconnectedState)
