@@ -7,7 +7,10 @@
 // Test pressed once. The phases are read from the trace's time stamps
 // (location: from Start Test to the move under the high-magnification view,
 // first sweep included; the focus sweeps; capture: the snapshots; analysis:
-// from each request to its evaluated result), with how often each ran.
+// from each request to its evaluated result), with how often each ran, and
+// the longest time the GUI thread went without processing events from Start
+// Test to the verdict (the longest gap between the ticks of a 5 ms timer on
+// that thread), with the trace line written last before it.
 //   xvfb-run -a build/bench/bin/localtest_bench   (from an empty folder)
 
 #include "LocalRunSupport.h"
@@ -19,7 +22,10 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTime>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -74,16 +80,32 @@ int runOne(bool array)
         return run.fail("the simulated microscope, the agent or the program folder did not come up");
 
     qint64 wholeMs = -1;
+    qint64 longestGapMs = -1;
+    qint64 longestGapStart = -1; // ms of the day
     QString verdict;
     localrun::OperatorServices services([&](MainWindow* w) {
         if (!QTest::qWaitFor([w] { return w->cameraOpen && w->focusOpen; }, 60000))
             return;
         w->dutFiberCombo->setCurrentIndex(w->dutFiberCombo->findText(array ? "MPO" : "Simplex"));
         QElapsedTimer clock;
+        QElapsedTimer sinceTick;
+        QTimer ticks;
+        ticks.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            const qint64 gap = sinceTick.restart();
+            if (gap > longestGapMs) {
+                longestGapMs = gap;
+                longestGapStart = QTime::currentTime().msecsSinceStartOfDay() - gap;
+            }
+        });
         clock.start();
+        sinceTick.start();
+        ticks.start(5);
         QTest::mouseClick(w->startTestBtn, Qt::LeftButton);
         if (QTest::qWaitFor([w] { return !w->resultBanner->text().isEmpty(); }, 300000))
             wholeMs = clock.elapsed();
+        ticks.stop();
+        longestGapMs = std::max(longestGapMs, sinceTick.elapsed());
         verdict = w->resultBanner->text();
     });
     const int status = run.runProgram(services);
@@ -108,6 +130,16 @@ int runOne(bool array)
     phase("focus sweeps at high magnification", spans(t, "doFocusHighMag(1)", "doFocusHighMag(2)", after));
     phase("capture (the snapshots)", spans(t, "slotSnapShot(1)", "slotSnapShot(2)", after));
     phase("analysis (request to result)", spans(t, "slotAnalyzeImage(1)", "slotAnalysisComplete (2)", after));
+    std::printf("longest time without processing events\t%lld\t1\n", static_cast<long long>(longestGapMs));
+    // The trace line written last before that gap began: where it was.
+    QByteArray before;
+    for (int i = 0, from = 0; i < t.size(); ++i) {
+        from = i;
+        const qint64 stamp = timeOf(t, "", &from);
+        if (stamp >= 0 && stamp <= longestGapStart)
+            before = t.at(i);
+    }
+    std::printf("gap after\t%s\n", before.trimmed().constData());
     return 0;
 }
 
@@ -131,8 +163,9 @@ int main(int argc, char** argv)
         std::map<std::string, std::pair<long long, int>> phases;
         std::vector<std::string> order;
         std::string verdict;
+        std::string gapAfter;
     };
-    Run runs[] = {{"simplex", {}, {}, {}}, {"array", {}, {}, {}}};
+    Run runs[] = {{"simplex", {}, {}, {}, {}}, {"array", {}, {}, {}, {}}};
     for (Run& r : runs) {
         const std::string folder = std::string("localtest-") + r.kind;
         const std::string command = "rm -rf '" + folder + "' && mkdir '" + folder + "' && cd '" + folder + "' && '" +
@@ -145,6 +178,8 @@ int main(int argc, char** argv)
             const QStringList f = QString::fromUtf8(buffer).trimmed().split('\t');
             if (f.size() == 2 && f[0] == "verdict")
                 r.verdict = f[1].toStdString();
+            else if (f.size() == 2 && f[0] == "gap after")
+                r.gapAfter = f[1].toStdString();
             else if (f.size() == 3) {
                 r.order.push_back(f[0].toStdString());
                 r.phases[f[0].toStdString()] = {f[1].toLongLong(), f[2].toInt()};
@@ -168,5 +203,8 @@ int main(int argc, char** argv)
         }
         std::printf("  %-40s %18s %18s\n", name.c_str(), cells[0].c_str(), cells[1].c_str());
     }
+    // Where the GUI thread's longest gap of each began.
+    std::printf("  longest gap, single fibre, after: %s\n", runs[0].gapAfter.c_str());
+    std::printf("  longest gap, 12-fibre array, after: %s\n", runs[1].gapAfter.c_str());
     return 0;
 }
