@@ -23,6 +23,7 @@
 #include "talListWidget.h"
 #include "talSlider.h"
 #include "snapshotView.h"
+#include "WholeFile.h"
 #include "zhDriver.h"
 
 #include <QAbstractButton>
@@ -39,13 +40,14 @@
 #include <QLineEdit>
 #include <QListWidgetItem>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStackedWidget>
 #include <QTemporaryFile>
 #include <QTextEdit>
 #include <QToolButton>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -163,7 +165,7 @@ void MainWindow::showImage(QImage image, QString path, float nmPerPixel)
         // A received end face is written once; showing it again leaves the
         // file as it is.
         if (!QFileInfo::exists(path))
-            image.save(path, "PNG", 75);
+            zh::files::saveImageWhole(image, path, "PNG", 75);
     } else if (g_ieThread && !g_ieThread->invokeInitializeImage(image, path, nmPerPixel)) {
         return;
     }
@@ -220,14 +222,7 @@ QString MainWindow::imageFormatForPath(const QString& path)
 
 bool MainWindow::saveImageFile(QImage image, QString path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (!image.save(&file, imageFormatForPath(path).toLatin1().constData(), 100)) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return zh::files::saveImageWhole(image, path, imageFormatForPath(path).toLatin1().constData(), 100);
 }
 
 QString MainWindow::imageDialogFolder() const
@@ -277,13 +272,18 @@ void MainWindow::saveImage()
     if (!temp.open())
         return;
     temp.close();
-    if (!layer->image->save(temp.fileName(), imageFormatForPath(path).toLatin1().constData(), 100))
+    if (!zh::files::saveImageWhole(*layer->image, temp.fileName(), imageFormatForPath(path).toLatin1().constData(),
+                                   100))
         return;
-    copyImageMetadata(path, temp.fileName());
+    // Without its metadata the new file would lose what the old one holds.
+    if (!copyImageMetadata(path, temp.fileName()))
+        return;
     QFile::setPermissions(temp.fileName(), QFile::permissions(path));
     // rename(2) replaces the old file in one step.
     if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) == 0)
         temp.setAutoRemove(false);
+    else
+        zh::files::reportWriteFailure(path, QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 void MainWindow::saveAsImage()
@@ -333,11 +333,7 @@ void MainWindow::saveTestResults()
                                                       QFileDialog::DontUseNativeDialog);
     if (path.isEmpty() || !g_ravlinAPI)
         return;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(g_ravlinAPI->resultJsonOriginal);
-    file.commit();
+    zh::files::writeFileWhole(path, g_ravlinAPI->resultJsonOriginal);
 }
 
 // ---- the image list and the current image

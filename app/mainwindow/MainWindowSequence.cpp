@@ -9,6 +9,7 @@
 #include "AgentLink.h"
 #include "FileNames.h"
 #include "Globals.h"
+#include "WholeFile.h"
 #include "IE_Thread.h"
 #include "ImageLayer.h"
 #include "ImageMetadata.h"
@@ -291,7 +292,7 @@ void MainWindow::processFrameAndUpdateGUI()
         if (_analysisState == 0 && !lowMagImageTaken && magnification() == 1) {
             lowMagImageTaken = true;
             const QString name = g_cacheDir + QString("%1_%2_2x.png").arg(timeStamp(), stationForName(QString()));
-            frame.save(name, "PNG");
+            zh::files::saveImageWhole(frame, name, "PNG");
             if (lowMagView) {
                 lowMagView->setImage(frame, false);
                 lowMagView->imageFile = name;
@@ -529,7 +530,7 @@ void MainWindow::find_CladdingsLM()
     // 8.
     const QImage image = greyImage(reinterpret_cast<const unsigned char*>(pixels.constData()), width, height);
     const QString name = g_cacheDir + QString("%1_%2_2x.png").arg(timeStamp(), stationForName(QString()));
-    if (!image.save(name, "PNG"))
+    if (!zh::files::saveImageWhole(image, name, "PNG"))
         qWarning() << "find_CladdingsLM: cannot save" << name;
     lowMagImageTaken = true;
     if (lowMagView) {

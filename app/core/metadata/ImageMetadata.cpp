@@ -1,5 +1,7 @@
 #include "ImageMetadata.h"
 
+#include "WholeFile.h"
+
 #include <QDebug>
 #include <QFile>
 
@@ -56,6 +58,37 @@ bool guarded(const char* operation, const QString& path, Work work)
         qWarning() << operation << path << e.what();
     }
     return false;
+}
+
+// Opens the image at path in memory, lets apply change its metadata and
+// writes the file whole: the library itself would truncate the file before
+// writing it again, which a full disk leaves empty.
+template <typename Apply>
+bool rewriteMetadata(const QString& path, Apply apply)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray original = file.readAll();
+    file.close();
+    if (original.isEmpty())
+        return false;
+    auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(original.constData()),
+                                           long(original.size()));
+    if (image.get() == nullptr)
+        return false;
+    if (!apply(*image))
+        return false;
+    image->writeMetadata();
+    Exiv2::BasicIo& io = image->io();
+    if (io.open() != 0)
+        return false;
+    const Exiv2::DataBuf data = io.read(long(io.size()));
+    io.close();
+    if (data.size_ <= 0)
+        return false;
+    return zh::files::writeFileWhole(
+        path, QByteArray(reinterpret_cast<const char*>(data.pData_), int(data.size_)));
 }
 
 } // namespace
@@ -139,13 +172,11 @@ bool writeImageMetadata(const QString& path, const ImageAcquisition& acquisition
         exif["Exif.Image.XResolution"] = int32_t(acquisition.frameWidth);
         exif["Exif.Image.YResolution"] = int32_t(acquisition.frameHeight);
 
-        auto image = Exiv2::ImageFactory::open(fileName(path));
-        if (image.get() == nullptr)
-            return false;
-        image->setXmpData(xmp);
-        image->setExifData(exif);
-        image->writeMetadata();
-        return true;
+        return rewriteMetadata(path, [&](Exiv2::Image& image) {
+            image.setXmpData(xmp);
+            image.setExifData(exif);
+            return true;
+        });
     });
 }
 
@@ -196,13 +227,11 @@ bool copyImageMetadata(const QString& source, const QString& target)
             qDebug().noquote() << target + ": No XMP data found in the file";
         if (from->exifData().empty())
             qDebug().noquote() << target + ": No Exif data found in the file";
-        auto to = Exiv2::ImageFactory::open(fileName(target));
-        if (to.get() == nullptr)
-            return false;
-        to->setXmpData(from->xmpData());
-        to->setExifData(from->exifData());
-        to->writeMetadata();
-        return true;
+        return rewriteMetadata(target, [&](Exiv2::Image& to) {
+            to.setXmpData(from->xmpData());
+            to.setExifData(from->exifData());
+            return true;
+        });
     });
 }
 
