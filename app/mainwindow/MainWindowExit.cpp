@@ -17,6 +17,7 @@
 #include "talMessageBox.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -58,6 +59,12 @@ void MainWindow::slotCloseApp()
     }
     if (configWin->isClearImagesOnExit() && !removeFolderContents(g_cacheDir))
         qWarning() << "slotCloseApp: the cache folder" << g_cacheDir << "was not emptied";
+
+    // A file that could not be kept is named before the window goes: the
+    // notice waits for the operator.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    if (writeFailureBox && writeFailureBox->isVisible())
+        writeFailureBox->exec();
 
     motorControlWin->close();
     configWin->close();
