@@ -4,8 +4,9 @@
 # against it; stops the simulator when the program exits. The program folder
 # ($ZH_BUILD_DIR/demo) holds the simulated microscope's installation files
 # (sim/microscope/programfolder: profiles, stage calibration, adapters,
-# device-under-test settings, layout) and the deliverables' libs/, so that
-# Start Test runs a whole inspection. Without a display (DISPLAY unset) the
+# device-under-test settings, layout, report templates and logo) and the
+# deliverables' libs/, so that Start Test runs a whole inspection and its
+# report. Without a display (DISPLAY unset) the
 # program runs under xvfb-run.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -38,7 +39,8 @@ done
 demo=$build/demo
 rm -rf "$demo"
 mkdir -p "$demo"
-cp -r "$folder/profiles" "$folder/config" "$folder/adapters" "$folder/duts" "$demo/"
+cp -r "$folder/profiles" "$folder/config" "$folder/adapters" "$folder/duts" "$folder/templates" \
+  "$folder/logo" "$demo/"
 ln -s "$bin/libs" "$demo/libs"
 ln -s "$bin/languages" "$demo/languages"
 cd "$demo"
