@@ -21,7 +21,16 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 #include <QToolButton>
+
+namespace {
+
+// The longest the exit waits for the operator to read the notice of files
+// that could not be written.
+constexpr int kExitNoticeMs = 30000;
+
+} // namespace
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
@@ -61,10 +70,12 @@ void MainWindow::slotCloseApp()
         qWarning() << "slotCloseApp: the cache folder" << g_cacheDir << "was not emptied";
 
     // A file that could not be kept is named before the window goes: the
-    // notice waits for the operator.
+    // notice waits for the operator, half a minute at most.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    if (writeFailureBox && writeFailureBox->isVisible())
+    if (writeFailureBox && writeFailureBox->isVisible()) {
+        QTimer::singleShot(kExitNoticeMs, writeFailureBox, SLOT(close()));
         writeFailureBox->exec();
+    }
 
     motorControlWin->close();
     configWin->close();

@@ -28,6 +28,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QBuffer>
 #include <QApplication>
 #include <QDateTime>
 #include <QCheckBox>
@@ -41,13 +42,10 @@
 #include <QListWidgetItem>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTemporaryFile>
 #include <QTextEdit>
 #include <QToolButton>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -266,24 +264,18 @@ void MainWindow::saveImage()
         return;
     }
     // The layer's own picture goes to its own file; the file's metadata is
-    // kept (taken over from the old file before the new one replaces it).
-    const QFileInfo info(path);
-    QTemporaryFile temp(info.absolutePath() + "/.save-XXXXXX." + info.suffix());
-    if (!temp.open())
+    // kept (taken over from the old file before the new one replaces it,
+    // whole).
+    QBuffer encoded;
+    encoded.open(QIODevice::WriteOnly);
+    if (!layer->image->save(&encoded, imageFormatForPath(path).toLatin1().constData(), 100))
         return;
-    temp.close();
-    if (!zh::files::saveImageWhole(*layer->image, temp.fileName(), imageFormatForPath(path).toLatin1().constData(),
-                                   100))
+    const QByteArray bytes = withImageMetadataOf(path, encoded.data());
+    if (bytes.isEmpty())
         return;
-    // Without its metadata the new file would lose what the old one holds.
-    if (!copyImageMetadata(path, temp.fileName()))
-        return;
-    QFile::setPermissions(temp.fileName(), QFile::permissions(path));
-    // rename(2) replaces the old file in one step.
-    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) == 0)
-        temp.setAutoRemove(false);
-    else
-        zh::files::reportWriteFailure(path, QString::fromLocal8Bit(std::strerror(errno)));
+    const QFile::Permissions permissions = QFile::permissions(path);
+    if (zh::files::writeFileWhole(path, bytes))
+        QFile::setPermissions(path, permissions);
 }
 
 void MainWindow::saveAsImage()

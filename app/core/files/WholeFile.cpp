@@ -67,9 +67,12 @@ WholeFileWriter::~WholeFileWriter()
 
 bool WholeFileWriter::open()
 {
-    if (QFileInfo(path_).isDir()) {
-        fail(QStringLiteral("a folder of that name is in the way"));
-        report();
+    // No file named (a folder, or a folder's path with no file name after
+    // it: nothing selected) is no file that could not be kept.
+    const QFileInfo info(path_);
+    if (info.isDir() || info.fileName().isEmpty()) {
+        qWarning().noquote() << "cannot write" << path_ << ": no file name";
+        failed_ = done_ = true;
         return false;
     }
     if (!file_.open(QIODevice::WriteOnly)) {

@@ -38,7 +38,8 @@ public:
     WholeFileWriter& operator=(const WholeFileWriter&) = delete;
 
     // Opens the temporary file; false when path is a folder, its folder is
-    // missing or the file cannot be made.
+    // missing or the file cannot be made. A path that names no file (a
+    // folder, or nothing after its last '/') is refused without a report.
     bool open();
     // Appends bytes; false when not all of them were taken (the write is
     // then lost: commit() fails).

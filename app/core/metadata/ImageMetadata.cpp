@@ -60,6 +60,28 @@ bool guarded(const char* operation, const QString& path, Work work)
     return false;
 }
 
+// The encoded image original with the metadata that apply sets, in memory;
+// empty when the library cannot use it.
+template <typename Apply>
+QByteArray withMetadata(const QByteArray& original, Apply apply)
+{
+    if (original.isEmpty())
+        return QByteArray();
+    auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(original.constData()),
+                                           long(original.size()));
+    if (image.get() == nullptr || !apply(*image))
+        return QByteArray();
+    image->writeMetadata();
+    Exiv2::BasicIo& io = image->io();
+    if (io.open() != 0)
+        return QByteArray();
+    const Exiv2::DataBuf data = io.read(long(io.size()));
+    io.close();
+    if (data.size_ <= 0)
+        return QByteArray();
+    return QByteArray(reinterpret_cast<const char*>(data.pData_), int(data.size_));
+}
+
 // Opens the image at path in memory, lets apply change its metadata and
 // writes the file whole: the library itself would truncate the file before
 // writing it again, which a full disk leaves empty.
@@ -69,26 +91,9 @@ bool rewriteMetadata(const QString& path, Apply apply)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray original = file.readAll();
+    const QByteArray bytes = withMetadata(file.readAll(), apply);
     file.close();
-    if (original.isEmpty())
-        return false;
-    auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(original.constData()),
-                                           long(original.size()));
-    if (image.get() == nullptr)
-        return false;
-    if (!apply(*image))
-        return false;
-    image->writeMetadata();
-    Exiv2::BasicIo& io = image->io();
-    if (io.open() != 0)
-        return false;
-    const Exiv2::DataBuf data = io.read(long(io.size()));
-    io.close();
-    if (data.size_ <= 0)
-        return false;
-    return zh::files::writeFileWhole(
-        path, QByteArray(reinterpret_cast<const char*>(data.pData_), int(data.size_)));
+    return !bytes.isEmpty() && zh::files::writeFileWhole(path, bytes);
 }
 
 } // namespace
@@ -233,6 +238,24 @@ bool copyImageMetadata(const QString& source, const QString& target)
             return true;
         });
     });
+}
+
+QByteArray withImageMetadataOf(const QString& source, const QByteArray& imageBytes)
+{
+    QByteArray result;
+    guarded("copyImageEXIF", source, [&] {
+        auto from = Exiv2::ImageFactory::open(fileName(source));
+        if (from.get() == nullptr)
+            return false;
+        from->readMetadata();
+        result = withMetadata(imageBytes, [&](Exiv2::Image& to) {
+            to.setXmpData(from->xmpData());
+            to.setExifData(from->exifData());
+            return true;
+        });
+        return !result.isEmpty();
+    });
+    return result;
 }
 
 #pragma GCC diagnostic pop

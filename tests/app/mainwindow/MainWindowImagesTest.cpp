@@ -143,9 +143,8 @@ private slots:
         Harness h;
         QImage image(20, 10, QImage::Format_Grayscale8);
         image.fill(7);
-        // A folder in the file's place, a folder that is not there.
-        QDir().mkpath(absolute("taken.png"));
-        QVERIFY(!h.w->saveImageFile(image, absolute("taken.png")));
+        // Folders that are not there.
+        QVERIFY(!h.w->saveImageFile(image, absolute("taken/face.png")));
         QVERIFY(!h.w->saveImageFile(image, absolute("gone/face.png")));
         QTRY_VERIFY(h.w->writeFailureBox && h.w->writeFailureBox->isVisible());
         talMessageBox* notice = h.w->writeFailureBox;
@@ -154,10 +153,10 @@ private slots:
         for (QLabel* label : notice->findChildren<QLabel*>())
             labels << label->text();
         const QString all = labels.join('\n');
-        QVERIFY2(all.contains(absolute("taken.png")) && all.contains(absolute("gone/face.png")), qPrintable(all));
+        QVERIFY2(all.contains(absolute("taken/face.png")) && all.contains(absolute("gone/face.png")), qPrintable(all));
         QVERIFY(all.contains("File not written"));
         // The same file again joins the notice, it is not named twice.
-        QVERIFY(!h.w->saveImageFile(image, absolute("taken.png")));
+        QVERIFY(!h.w->saveImageFile(image, absolute("taken/face.png")));
         QTest::qWait(20);
         QCOMPARE(h.w->unwrittenFiles.size(), 2);
         QCOMPARE(h.w->writeFailureBox, notice);
@@ -166,9 +165,9 @@ private slots:
         // Dismissed, the next failure opens a fresh notice.
         emit notice->sigAccepted();
         QVERIFY(!h.w->writeFailureBox);
-        QVERIFY(!h.w->saveImageFile(image, absolute("taken.png")));
+        QVERIFY(!h.w->saveImageFile(image, absolute("taken/face.png")));
         QTRY_VERIFY(h.w->writeFailureBox && h.w->writeFailureBox->isVisible());
-        QCOMPARE(h.w->unwrittenFiles, QStringList{absolute("taken.png")});
+        QCOMPARE(h.w->unwrittenFiles, QStringList{absolute("taken/face.png")});
     }
 
     void savedImageCarriesTheWindowsMetadata()
