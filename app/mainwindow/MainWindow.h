@@ -241,6 +241,11 @@ public:
     QList<ZH_Cladding*> claddingList;
     QList<InspectionResult*> inspectionResults;
     talMessageBox* messageBox = nullptr;
+    // The notice of files that could not be written, its files and whether
+    // the disk was full (MainWindowMessages.cpp).
+    talMessageBox* writeFailureBox = nullptr;
+    QStringList unwrittenFiles;
+    bool unwrittenDiskFull = false;
     int _analysisState = 5;
     int fiberType = 2;
     int snapshotRole = 2;
@@ -578,6 +583,10 @@ public slots:
     // another box is visible.
     bool slotShowMessageBox(QString title, QString text, int buttons, bool busy = false);
     void slotCloseMessageBox();
+    // A file could not be written: one notice names every such file until
+    // the operator dismisses it.
+    void slotWriteFailed(QString path, bool diskFull);
+    void slotCloseWriteFailureNotice();
 
     void setViewToolsEnabled(bool on);
     void setFileControlsEnabled(bool on);
@@ -629,6 +638,11 @@ public:
     // The link to the instrument as last reported (down until the first
     // report).
     bool ravlinLinkUp = false;
+    // While the link is down the instrument is asked again, one request at
+    // a time: a retry is pending until its pause has passed.
+    bool ravlinRetryPending = false;
+    void scheduleInstrumentRetry();
+    void showInstrumentLinkLost();
     // The serial switch-over watcher, built with the window.
     ComPort_Thread comPortThread;
 

@@ -2,6 +2,7 @@
 
 #include "DutFieldsServices.h"
 #include "Globals.h"
+#include "WholeFile.h"
 #include "InstrumentReport.h"
 #include "MainWindowServices.h"
 #include "ReportText.h"
@@ -13,7 +14,6 @@
 #include <QMutexLocker>
 #include <QPageSize>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QTextDocument>
 
@@ -74,16 +74,14 @@ QString localReportPage(const QString& templateText, const LocalReportData& data
 // missing, the path is a folder or the file cannot be written.
 bool saveWhole(const QString& path, const QByteArray& bytes)
 {
-    if (QFileInfo(path).isDir())
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return zh::files::writeFileWhole(path, bytes);
+}
+
+// A whole PDF document ends with its end-of-file marker; the printer leaves
+// a shorter scratch file when the disk fills up.
+bool isWholePdf(const QByteArray& bytes)
+{
+    return bytes.startsWith("%PDF") && bytes.trimmed().endsWith("%%EOF");
 }
 
 }  // namespace
@@ -219,7 +217,9 @@ bool cReports::writeReport(const QString& html, const QString& path)
         return false;
     const QByteArray bytes = scratch.readAll();
     scratch.close();
-    if (!bytes.startsWith("%PDF"))
+    if (!isWholePdf(bytes)) {
+        zh::files::reportWriteFailure(path, QStringLiteral("the document could not be printed whole"));
         return false;
+    }
     return saveWhole(path, bytes);
 }
