@@ -137,6 +137,16 @@ float ZHFocusModule::doFocusIn3steps(ZH_FocusRequest& request, bool armFind, boo
     float lastStart = start;
     float backOff = 0;
     PeakResult result;
+    // A move the controller did not make leaves the axis away from every
+    // position the sweep counts on: the run has failed, and the rest of the
+    // sweep is not tried (with the controller gone, each further call would
+    // only wait out its attempts).
+    bool moveFailed = false;
+    auto moved = [&](int rc) {
+        if (command(rc) != 0)
+            moveFailed = true;
+        return !moveFailed;
+    };
     for (int t : tables) {
         lastStart = limited(start);
         if (t != ZH_FOCUS_SPEED_HIGH) {
@@ -144,7 +154,8 @@ float ZHFocusModule::doFocusIn3steps(ZH_FocusRequest& request, bool armFind, boo
             backOff = reading(getFocusMinDistance(motor, t)) * (stop > start ? -2.0f : 2.0f);
             const float p = limited(start + backOff);
             command(selectFocusSpeed(motor, p, ZH_FOCUS_SPEED_HIGH));
-            command(setFocusPosition(motor, p));
+            if (!moved(setFocusPosition(motor, p)))
+                break;
         }
         if (t == ZH_FOCUS_SPEED_LOW) {
             st.armed.exchange(armFind);
@@ -152,13 +163,16 @@ float ZHFocusModule::doFocusIn3steps(ZH_FocusRequest& request, bool armFind, boo
                 command(_internal_setBrightness(camera, st.exposure, st.gain));
         }
         command(selectFocusSpeed(motor, start, t));
-        command(setFocusPosition(motor, start));
+        if (!moved(setFocusPosition(motor, start)))
+            break;
         clearSamples();
         command(selectFocusSpeed(motor, stop, t));
         const int64_t triggerOn = zh::platform::monotonicMs();
         command(setTriggerFrequency(motor, static_cast<int>(triggerRate)));
-        command(setFocusPosition(motor, stop));
+        moved(setFocusPosition(motor, stop));
         command(setTriggerFrequency(motor, 0));
+        if (moveFailed)
+            break;
         // The pass's last frames are still on their way when the move ends:
         // the estimate waits for them, and those that never come count as lost.
         const double onSeconds = static_cast<double>(zh::platform::monotonicMs() - triggerOn) / 1000.0;
@@ -179,16 +193,18 @@ float ZHFocusModule::doFocusIn3steps(ZH_FocusRequest& request, bool armFind, boo
     }
 
     // The final approach always comes from the same side of the peak.
-    command(selectFocusSpeed(motor, lastStart, ZH_FOCUS_SPEED_HIGH));
-    command(setFocusPosition(motor, lastStart));
-    if (backOff != 0) {
-        const float p = result.position + backOff;
-        command(selectFocusSpeed(motor, p, ZH_FOCUS_SPEED_HIGH));
-        command(setFocusPosition(motor, p));
-    }
     const float final = result.position - backOff / 2;
-    command(setFocusSpeedIndex(motor, ZH_FOCUS_SPEED_LOW));
-    command(setFocusPosition(motor, final));
+    if (!moveFailed) {
+        command(selectFocusSpeed(motor, lastStart, ZH_FOCUS_SPEED_HIGH));
+        command(setFocusPosition(motor, lastStart));
+        if (backOff != 0) {
+            const float p = result.position + backOff;
+            command(selectFocusSpeed(motor, p, ZH_FOCUS_SPEED_HIGH));
+            command(setFocusPosition(motor, p));
+        }
+        command(setFocusSpeedIndex(motor, ZH_FOCUS_SPEED_LOW));
+        command(setFocusPosition(motor, final));
+    }
     command(stopStream(camera));
 
     request.resultPosition = final;

@@ -503,6 +503,29 @@ TEST_F(FocusModule, RunWithoutFramesFails)
     EXPECT_EQ(getLastFocusMeasure(focus), 0.0f);
 }
 
+TEST_F(FocusModule, AMoveTheControllerDoesNotMakeEndsTheSweep)
+{
+    CPangolixMotor* motor = openMotor();
+    ZHFocusModule* focus = openFocus();
+    ASSERT_NE(focus, nullptr);
+    ASSERT_EQ(setFocusSpeedIndex(motor, 1), 0);
+    ASSERT_EQ(setFocusPosition(motor, 2.0f), 0);
+    board->clearCommandLog();
+    // The run's first move, to the window's start, is refused and not made:
+    // no pass is swept, no final approach is tried, and the run still
+    // restores what it changed.
+    board->addFault({zh::sim::FaultRule::Kind::Reply, "MOVE? ", 1, 0, "Move Error {tag}"});
+    ZH_FocusRequest request{-1, 0.5f, 3.5f, -1, -1, 0};
+    EXPECT_EQ(doFocusHighMag(focus, 0, &request), ZH_FOCUS_FAILED);
+    const std::vector<std::string> log = board->commandLog();
+    EXPECT_EQ(linesStarting(log, "MOVE? ").size(), 1u);
+    EXPECT_TRUE(linesStarting(log, "CAMERA:TRIGGER:SET? 130").empty());
+    EXPECT_TRUE(linesStarting(log, "GET:TRIGGER:POSITION?").empty());
+    EXPECT_EQ(board->state().focusTable, 1);
+    EXPECT_NEAR(board->state().axes[0].positionMm, 2.0, 0.002);
+    EXPECT_FALSE(simcam::featureValue(kSerial, "TLParamsLocked") == "1") << "the stream was left running";
+}
+
 TEST_F(FocusModule, SingleFrameMeasureFollowsTheFocus)
 {
     CPangolixMotor* motor = openMotor();

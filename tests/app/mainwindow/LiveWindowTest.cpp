@@ -13,8 +13,8 @@
 //     through its exit sequence with status 0.
 //   "controller": the simulated microscope killed by its pid during the
 //     first move (then during the first focus run) ends the test with a
-//     message that names the motion controller and its address (after a
-//     move within 10 s), Start Test idle again; started again on the same
+//     message that names the motion controller and its address within 10 s,
+//     Start Test idle again; started again on the same
 //     ports, the next test runs through to its verdict without restarting
 //     the program.
 
@@ -232,10 +232,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w->startTestBtn->text() == "Start Test", 60000);
         const qint64 ended = sinceKill.elapsed();
         qInfo("the test ended %lld ms after the controller went", static_cast<long long>(ended));
-        // A focus run goes through its whole sweep before it reports the
-        // failure: only the location's moves end within the bound.
-        if (killedWhile == kLocating)
-            QVERIFY2(ended < 10000, qPrintable(QString("the test ended %1 ms after the controller went").arg(ended)));
+        QVERIFY2(ended < 10000, qPrintable(QString("the test ended %1 ms after the controller went").arg(ended)));
         const QString expected = QString("The motion controller at 127.0.0.1:%1 does not answer").arg(g_run->sim.boardPort);
         QCOMPARE(w->captureAbortText, expected);
         QVERIFY(w->messageBox && w->messageBox->isVisible());
