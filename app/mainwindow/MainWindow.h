@@ -46,6 +46,7 @@
 #include <QMap>
 #include <QPointF>
 #include <QProcess>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -180,6 +181,10 @@ public:
     void setCurrentCameraValues(double exposure, double gain) override;
     void takeAgentSnapshot() override;
     bool testOrAnalysisRunning() const override;
+    // Set while a capture (slotCaptureAnalyzeImage) or an analysis (from its
+    // request to its completion) runs.
+    bool captureRunning = false;
+    bool analysisRunning = false;
 
     // Empties folder (files, sub-folders, hidden and system entries); the
     // folder itself stays. True when everything went (or the folder does not
@@ -463,25 +468,28 @@ public:
     static QString imageFormatForPath(const QString& path);
     void addImageListItem(QImage image, QString path);
     void addImageRecord(QImage image, QString path);
+    // An opened image's result files beside it (same base name, or naming it
+    // as their image) fill the tables and give it its verdict colour; without
+    // them the tables are empty.
+    void showStoredResult(const QString& imagePath);
+    // The images whose result was read back from their result files (until
+    // they are analysed again or closed).
+    QSet<const talImage*> storedResultImages;
     // Closes every open image, as the close-image action does one by one.
     void closeAllImages();
     // The folder the image dialogs start in (the last save folder or the
     // cache folder).
     QString imageDialogFolder() const;
 
-    // Acquisition values: exposure and gain per magnification, the second
-    // exposure of a two-exposure capture, the high-magnification axial
-    // level and one level per light channel; the instrument's serial and
-    // part number from the calibration file.
+    // Acquisition values: exposure and gain per magnification and the second
+    // exposure of a two-exposure capture (the light levels are those in
+    // force at the motor window, the instrument's serial and part number
+    // the calibration's).
     // (exposureLowMag and gainLowMag: the illumination set above)
     int exposureHighMag = 0;
     int gainHighMag = 0;
     int secondExposure = 0;
     int secondGain = 0;
-    int axialLevelHighMag = 0;
-    int lightLevels[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    QString calibrationSerialNumber;
-    QString calibrationPartNumber;
     QAbstractButton* axialLightBtn = nullptr;  // "Axial Light"
     QLabel* pathLabel = nullptr;               // status bar: folder of the shown image
     talListWidget* imageListWidget = nullptr;  // "Images"

@@ -6,7 +6,6 @@
 #include "MainWindow.h"
 
 #include "talAnimateButton.h"
-#include "talListWidget.h"
 #include "talSlider.h"
 
 #include <QDebug>
@@ -51,9 +50,9 @@ void MainWindow::takeAgentSnapshot()
 
 bool MainWindow::testOrAnalysisRunning() const
 {
-    // A test shows on the Start Test button (busy while it runs); an
-    // analysis disables the image list until it completes.
+    // A test shows on the Start Test button (busy while it runs); a capture
+    // and an analysis mark themselves while they run. (A disabled image list
+    // is no sign: it is disabled too while no image is open.)
     const bool testing = mpoSequenceActive || (startTestBtn && startTestBtn->isBusy());
-    const bool analysing = imageListWidget && !imageListWidget->isEnabled();
-    return testing || analysing;
+    return testing || captureRunning || analysisRunning;
 }

@@ -175,6 +175,9 @@ bool MainWindow::setResultTables()
     QVector<bool> zoneFailsDefects(zones.size(), false);
     QVector<bool> zoneFailsScratches(zones.size(), false);
     bool failed = false;
+    // A result read back from its files carries each zone's verdict but not
+    // the limits it was judged by: the verdict stands as written.
+    const bool storedVerdict = !g_instrumentClientMode && storedResultImages.contains(currentImage);
     if (zoneTable) {
         zoneTable->clearContents();
         zoneTable->setRowCount(claddings.size() * zones.size());
@@ -202,6 +205,9 @@ bool MainWindow::setResultTables()
                     defectsFail = !g_ravlinAPI->zonePassesDefects(currentRow, j);
                     scratchesFail = !g_ravlinAPI->zonePassesScratches(currentRow, j);
                 }
+            } else if (storedVerdict) {
+                defectsFail = !z.PassesDefects;
+                scratchesFail = !z.PassesScratches;
             } else {
                 defectsFail = defects > z.DefectParticleCount;
                 scratchesFail = scratches > z.ScratchCount;
@@ -225,12 +231,16 @@ bool MainWindow::setResultTables()
             }
             cells << makeTextItem(QString::number(defects), row);
             if (!g_instrumentClientMode)
-                cells << makeTextItem(QString("Fail > %1 defects").arg(z.DefectParticleCount), row);
+                cells << makeTextItem(storedVerdict ? QString("N/A")
+                                                    : QString("Fail > %1 defects").arg(z.DefectParticleCount),
+                                      row);
             // Without the instrument's flags the verdict cells stay empty.
             cells << (judged ? makeTextItem(verdictText(defectsFail), row) : nullptr)
                   << makeTextItem(QString::number(scratches), row);
             if (!g_instrumentClientMode)
-                cells << makeTextItem(QString("Fail > %1 scratches").arg(z.ScratchCount), row);
+                cells << makeTextItem(storedVerdict ? QString("N/A")
+                                                    : QString("Fail > %1 scratches").arg(z.ScratchCount),
+                                      row);
             cells << (judged ? makeTextItem(verdictText(scratchesFail), row) : nullptr);
             for (int column = 0; column < cells.size(); ++column) {
                 if (!cells.at(column))
@@ -247,7 +257,7 @@ bool MainWindow::setResultTables()
 
     // The zone records carry the verdict into the result files: a zone
     // passes when it passes for every fibre.
-    if (!g_instrumentClientMode && !claddings.isEmpty())
+    if (!g_instrumentClientMode && !storedVerdict && !claddings.isEmpty())
         for (int j = 0; j < zones.size() && j < currentImage->zones.size(); ++j) {
             InspectionZone& z = currentImage->zones[j];
             z.setPassesDefects(!zoneFailsDefects[j]);

@@ -11,9 +11,11 @@
 #include "InspectionResult.h"
 #include "JsonParser.h"
 #include "MetaDataWin.h"
+#include "MC_Thread.h"
 #include "MotorControlWin.h"
 #include "MyGLWidget.h"
 #include "RavlinAPI.h"
+#include "ReportsWin.h"
 #include "ResultMetadata.h"
 #include "XmlParser.h"
 #include "cTrace.h"
@@ -35,6 +37,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidgetItem>
@@ -44,12 +48,18 @@
 #include <QTemporaryFile>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QXmlStreamReader>
 
 #include <cstdio>
 
 namespace {
 
 constexpr int kMicroscopeType = 10001;
+
+// The metadata's light channels (0 centre, 1 north, 2 inner, 3 east, 4 outer,
+// 5 south, 6 outer, 7 west) as the controller's ring groups (1 centre,
+// 2 west, 3 inner, 4 north, 5 and 7 outer, 6 east, 8 south).
+constexpr int kRingGroupOfChannel[8] = {1, 4, 3, 6, 5, 8, 7, 2};
 
 QString fromLibrary(const char* text) { return text ? QString::fromLatin1(text) : QString(); }
 
@@ -78,9 +88,14 @@ ImageAcquisition MainWindow::imageAcquisition()
     a.secondGain = secondGain;
     a.lowExposure = exposureLowMag;
     a.lowGain = gainLowMag;
-    a.axialLevel = axialLevelHighMag;
-    for (int i = 0; i < 8; ++i)
-        a.lightLevels[i] = lightLevels[i];
+    // The lights in force: the high-magnification axial power the motor
+    // window keeps and the last level its worker sent to each ring group.
+    if (motorControlWin) {
+        a.axialLevel = motorControlWin->axialPower10x;
+        if (MC_Thread* worker = motorControlWin->motorWorker)
+            for (int channel = 0; channel < 8; ++channel)
+                a.lightLevels[channel] = worker->ringValue[size_t(kRingGroupOfChannel[channel] - 1)];
+    }
     a.nmPerPixel = currentImage ? currentImage->nmPerPixel : 0.0f;
     a.guiVersion = g_softwareVersion;
     if (g_driver) {
@@ -95,8 +110,8 @@ ImageAcquisition MainWindow::imageAcquisition()
     }
     if (motorControlWin)
         a.controllerIdentification = motorControlWin->controllerIdn;
-    a.instrumentSerialNumber = calibrationSerialNumber;
-    a.instrumentPartNumber = calibrationPartNumber;
+    a.instrumentSerialNumber = chassisSerialNumber;
+    a.instrumentPartNumber = chassisPartNumber;
     a.cameraInfo = cameraInfo;
     a.customer = fieldText(customerEdit);
     a.serialNumber = fieldText(serialNumberEdit);
@@ -309,16 +324,27 @@ void MainWindow::saveAsImage()
     }
 
     QImage image;
-    if (cropView && cropView->isActive)
+    const bool crop = cropView && cropView->isActive;
+    if (crop)
         image = cropView->image().convertToFormat(QImage::Format_Grayscale8);
     else if (currentImage)
         image = *currentImage->layers[currentImage->currentLayer]->image;
     if (image.isNull() || !saveImageFile(image, path))
         return;
+    // An analysed image takes its result files along under the new name, so
+    // that it opens again with its overlay (a crop has no result of its own).
+    if (!crop && currentImage && !currentImage->claddings.isEmpty()) {
+        const QString suffix = QFileInfo(path).suffix();
+        generateResultFiles(suffix.isEmpty() ? path : path.left(path.size() - suffix.size() - 1));
+    }
     addImageListItem(image, path);
     addImageRecord(image, path);
     delete cropView;
     cropView = nullptr;
+    // A saved crop is an image of the list like any other: it can be
+    // analysed (the crop view had disabled Analyze).
+    if (crop && analyzeBtn)
+        analyzeBtn->setEnabled(true);
     if (currentImage)
         copyImageEXIF(currentImage->layers[currentImage->currentLayer]->name, path);
     if (imageListWidget)
@@ -327,6 +353,11 @@ void MainWindow::saveAsImage()
 
 void MainWindow::saveTestResults()
 {
+    // In local mode the test is the image with its result files.
+    if (!g_instrumentClientMode) {
+        saveAsImage();
+        return;
+    }
     const QString folder = lastSaveFolder.isEmpty() ? g_reportsDir : lastSaveFolder;
     const QString path = QFileDialog::getSaveFileName(this, tr("Save Test Results"), folder,
                                                       tr("Test Report Files (*.json)"), nullptr,
@@ -345,6 +376,48 @@ void MainWindow::saveTestResults()
 namespace {
 
 const char* const kBlackBorder = "QGraphicsView { border: 1px solid black;  }";
+
+// The image file a result file was written for: the name in its
+// "imagefile" section (empty when it has none or cannot be read).
+QString resultImageName(const QString& resultPath)
+{
+    QFile file(resultPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    if (resultPath.endsWith(".json", Qt::CaseInsensitive)) {
+        const QJsonObject metadata = QJsonDocument::fromJson(file.readAll()).object().value("metadata").toObject();
+        return metadata.value("imagefile").toObject().value("name").toString();
+    }
+    QXmlStreamReader xml(&file);
+    bool inImageFile = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("imagefile"))
+            inImageFile = true;
+        else if (xml.isEndElement() && xml.name() == QLatin1String("imagefile"))
+            return QString();
+        else if (inImageFile && xml.isStartElement() && xml.name() == QLatin1String("name"))
+            return xml.readElementText();
+    }
+    return QString();
+}
+
+// The result files of an image beside it: those of the same base name, else
+// the newest result file of its folder written for it.
+QString resultFileOfImage(const QString& imagePath)
+{
+    const QFileInfo image(imagePath);
+    const QString base = image.absolutePath() + '/' + image.completeBaseName();
+    for (const char* ending : {".json", ".xml"})
+        if (QFileInfo::exists(base + ending))
+            return base + ending;
+    const QFileInfoList candidates =
+        QDir(image.absolutePath()).entryInfoList({"*.json", "*.xml"}, QDir::Files, QDir::Time);
+    for (const QFileInfo& candidate : candidates)
+        if (resultImageName(candidate.absoluteFilePath()) == image.fileName())
+            return candidate.absoluteFilePath();
+    return QString();
+}
 
 quint16 le16(const QByteArray& bytes, int offset)
 {
@@ -452,7 +525,34 @@ void MainWindow::openThisImage(QImage image, QString path)
     for (snapshotView* view : {mainView, secondView})
         if (view)
             view->setStyleSheet(kBlackBorder);
+    if (!g_instrumentClientMode)
+        showStoredResult(path);
     QApplication::restoreOverrideCursor();
+}
+
+void MainWindow::showStoredResult(const QString& imagePath)
+{
+    // The tables show the opened image's own result, or nothing.
+    clearResultTables();
+    if (!currentImage)
+        return;
+    const QString results = resultFileOfImage(imagePath);
+    if (results.isEmpty())
+        return;
+    qDebug() << "showStoredResult" << results;
+    loadOverlayFile(results);
+    storedResultImages.insert(currentImage);
+    bool failed = setResultTables();
+    // As after an analysis: an image without zones or claddings was not judged.
+    if (currentImage->zones.isEmpty() || currentImage->claddings.isEmpty())
+        failed = true;
+    currentImage->failed = failed;
+    currentImage->verdictColor = failed ? QColor(Qt::red) : QColor(Qt::green);
+    for (snapshotView* view : {mainView, secondView})
+        if (view)
+            view->setStyleSheet(QString("QGraphicsView { border: 2px solid %1;  }").arg(failed ? "red" : "green"));
+    if (imageListWidget && imageListWidget->currentItem())
+        imageListWidget->currentItem()->setBackground(currentImage->verdictColor);
 }
 
 void MainWindow::loadThisImage(QImage image, QString path)
@@ -468,6 +568,11 @@ void MainWindow::loadThisImage(QImage image, QString path)
         setCurrentImage(imageListWidget->currentIndex());
         imageListWidget->setEnabled(true);
     }
+    // An opened image can be analysed like a captured one.
+    for (QWidget* widget : {static_cast<QWidget*>(analyzeBtn), static_cast<QWidget*>(profilesBtn),
+                            static_cast<QWidget*>(metaDataBtn)})
+        if (widget)
+            widget->setEnabled(true);
     setFileControlsEnabled(true);
     setViewToolsEnabled(true);
 }
@@ -519,6 +624,10 @@ void MainWindow::setCurrentImage(QModelIndex index)
     deleteCladdingList();
     if (threeDToolBtn)
         threeDToolBtn->setChecked(false);
+    // The image page comes with the main tab widget's image page, which
+    // stops the live view behind it.
+    if (cameraTabs && cameraTabs->count() > 2 && cameraTabs->currentIndex() != 2)
+        cameraTabs->setCurrentIndex(2);
     if (mainStack)
         mainStack->setCurrentIndex(1);
     if (imageStack)
@@ -605,6 +714,8 @@ void MainWindow::loadOverlayFile(QString path)
     } else if (jsonParser) {
         jsonParser->readFile(path);
     }
+    if (currentImage)
+        g_resultMetadata.setNmPerPixel(currentImage->nmPerPixel);
     // The records drew themselves as they came: drawn once, by the redraw.
     for (snapshotView* view : {mainView, secondView})
         if (view)
@@ -624,13 +735,22 @@ void MainWindow::slotAddNewImage(QImage image)
         if (view)
             view->removeDrawItems(shapeROI);
     delete cropView;
-    cropView = new snapshotView(false);
+    // A window of the main window's own, over the image page, so that the
+    // tool bar's Save As stays in reach beside it.
+    cropView = new snapshotView(false, this);
+    cropView->setWindowFlags(Qt::Window);
     cropView->setObjectName("addSnapShotView");
     cropView->isActive = true;
+    if (mainView && mainView->isVisible()) {
+        cropView->resize(mainView->size() / 2);
+        cropView->move(mainView->mapToGlobal(QPoint(mainView->width() / 4, mainView->height() / 4)));
+    }
     cropView->setImage(image, false);
     cropView->show();
     if (saveAsAct)
         saveAsAct->setEnabled(true);
+    if (analyzeBtn)
+        analyzeBtn->setEnabled(false);
     if (roiBtn)
         roiBtn->setChecked(false);
 }
@@ -669,6 +789,7 @@ void MainWindow::slotCloseCurrentImage()
         imageList.removeAt(row);
     else
         imageList.removeAll(currentImage);
+    storedResultImages.remove(currentImage);
     delete currentImage;
     currentImage = nullptr;
     if (imageListWidget && row >= 0)
@@ -683,8 +804,10 @@ void MainWindow::slotListItemsDeleted(QList<int> rows)
     clearDisplays();
     currentImage = nullptr;
     for (int row : rows)
-        if (row >= 0 && row < imageList.size())
+        if (row >= 0 && row < imageList.size()) {
+            storedResultImages.remove(imageList.at(row));
             delete imageList.takeAt(row);
+        }
     if (!g_instrumentClientMode && g_ieThread)
         g_ieThread->invokeDeleteImage();
     refreshCurrentImage();
@@ -698,10 +821,18 @@ void MainWindow::refreshCurrentImage()
         return;
     }
     clearDrawingTools();
-    if (imageListWidget)
-        imageListWidget->setEnabled(false);
+    for (QWidget* widget : {static_cast<QWidget*>(imageListWidget), static_cast<QWidget*>(analyzeBtn),
+                            static_cast<QWidget*>(metaDataBtn)})
+        if (widget)
+            widget->setEnabled(false);
     setFileControlsEnabled(false);
     setViewToolsEnabled(false);
+    if (profilesBtn)
+        profilesBtn->setEnabled(true);
+    if (exitAct)
+        exitAct->setEnabled(true);
+    if (exitToolBtn && !g_instrumentClientMode)
+        exitToolBtn->setEnabled(true);
     if (loadAct)
         loadAct->setEnabled(true);
     if (loadToolBtn)
@@ -710,6 +841,8 @@ void MainWindow::refreshCurrentImage()
         pathLabel->clear();
     showHistogram(nullptr);
     clearResultTables();
+    if (reportsWin)
+        reportsWin->clearTables();
     if (metaDataWin)
         metaDataWin->clear();
     for (snapshotView* view : {mainView, secondView})
@@ -768,6 +901,8 @@ void MainWindow::slotCurrentChanged(int row)
 {
     if (row < 0)
         return;
+    if (analyzeBtn)
+        analyzeBtn->setEnabled(row == 0);
     if (mainView)
         mainView->setZoom(false);
     if (overlayCheckBox && currentImage)

@@ -152,6 +152,7 @@ void MainWindow::slotAnalyzeImage()
         connect(overlayCheckBox, SIGNAL(toggled(bool)), this, SLOT(slotSetOverlay(bool)));
     }
     setAnalysisControlsEnabled(false);
+    analysisRunning = true;
     if (agentLink)
         agentLink->putBusy(true);
 
@@ -169,6 +170,7 @@ void MainWindow::slotAnalyzeImage()
         }
 
     currentImage->clearAnalysis(false);
+    storedResultImages.remove(currentImage);
     currentImage->overlayVisible = true;
     clearResultTables();
     deleteCladdingList();
@@ -443,6 +445,7 @@ void MainWindow::slotAnalysisComplete(bool ok)
     }
 
     setAnalysisControlsEnabled(true);
+    analysisRunning = false;
     if (analyzeBtn)
         analyzeBtn->setChecked(false);
     QApplication::restoreOverrideCursor();

@@ -274,7 +274,8 @@ void MainWindow::slotEndFace(RavlinAPI::EndFace* endFace, int index)
                                                       : fibre;
     // Written under its name, so that the result and the reports name a
     // real file.
-    saveImageFile(shown, fibreName);
+    if (saveImageFile(shown, fibreName))
+        writeImageEXIF(fibreName);
     loadThisImage(shown, fibreName);
     // Without the "Images" list nothing picks the new image: it is the last.
     if (!imageListWidget && !imageList.isEmpty())

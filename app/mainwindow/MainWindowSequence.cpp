@@ -377,6 +377,13 @@ void MainWindow::slotCaptureAnalyzeImage()
         return;
     }
     qDebug() << "slotCaptureAnalyzeImage(1) _analysisState" << _analysisState;
+    // Marks the capture as running until this returns (the analysis it
+    // hands over to marks itself).
+    struct CaptureMark {
+        bool& running;
+        ~CaptureMark() { running = false; }
+    } captureMark{captureRunning};
+    captureRunning = true;
     busyCursor();
     narrowFocus = false;
     snapshotRole = 2;
@@ -741,8 +748,12 @@ void MainWindow::setSnapShot(QImage image)
     const QString station = stationForName("Station");
     busyCursor();
     const bool high = magnification() == 0;
-    const QString name =
-        g_cacheDir + QString("%1_%2_%3.png").arg(timeStamp(), station, high ? "10x" : "2x");
+    // A second snapshot within the same second takes "_2", "_3" ... before
+    // the ending: every snapshot keeps a file of its own.
+    const QString base = g_cacheDir + QString("%1_%2_%3").arg(timeStamp(), station, high ? "10x" : "2x");
+    QString name = base + ".png";
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = QString("%1_%2.png").arg(base).arg(n);
     const float scale = high ? 450.0f : 2250.0f;
     if (xmlParser)
         xmlParser->nmPerPixel = scale;
@@ -753,10 +764,8 @@ void MainWindow::setSnapShot(QImage image)
             g_ieThread->invokeInitializeImage2(image, name, scale);
     } else {
         // The image is in the cache folder, with its metadata, before it
-        // joins the image list; a file of that name is never replaced.
-        if (QFileInfo::exists(name))
-            qWarning() << "setSnapShot: not overwriting" << name;
-        else if (saveImageFile(image, name))
+        // joins the image list.
+        if (saveImageFile(image, name))
             writeSnapshotMetadata(name, scale);
         else
             qWarning() << "setSnapShot: cannot save" << name;

@@ -11,13 +11,16 @@ namespace zh::sim::instrument {
 
 namespace {
 
-QString pngBase64(int width, int height, int grey)
+// A grey picture with a darker disc of radius (pixels) in its middle; a
+// quarter of the width and height when radius is 0.
+QString pngBase64(int width, int height, int grey, double radius = 0)
 {
     QImage picture(width, height, QImage::Format_RGB32);
     picture.fill(QColor(grey, grey, grey));
     QPainter painter(&picture);
     painter.setBrush(QColor(grey / 2, grey / 2, grey / 2));
-    painter.drawEllipse(QPointF(width / 2.0, height / 2.0), width / 4.0, height / 4.0);
+    painter.drawEllipse(QPointF(width / 2.0, height / 2.0), radius > 0 ? radius : width / 4.0,
+                        radius > 0 ? radius : height / 4.0);
     painter.end();
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -42,18 +45,42 @@ QJsonObject image(const QString& base64, const QString& encoding, int width, int
     return {{"width", width}, {"height", height}, {"encoding", encoding}, {"dataBase64", base64}};
 }
 
-// 32 x 32 labels: the first half 1, the rest 0, as run-length records.
+// The end face as a real instrument measures it: a 96 x 96 picture at 2 um
+// per pixel with the fibre in its middle (a 125 um cladding), the zones A
+// (to 25 um) and B (25 to 120 um) around it, one defect at (31, -4) um from
+// the centre, in zone B, and one scratch in zone B.
+constexpr int kSide = 96;
+constexpr double kUmPerPixel = 2.0;
+constexpr double kCentre = kSide / 2.0;
+constexpr double kDefectXUm = 31.0, kDefectYUm = -4.0;
+
+// The label grid (two bytes per pixel, their sum the label): 1 (background)
+// everywhere but the defect's 2 x 2 pixels, which carry label 2 (defect 0),
+// as run-length records (value byte 0, value byte 1, count).
 QJsonObject featureMap()
 {
+    const int defectColumn = int(kCentre + kDefectXUm / kUmPerPixel);
+    const int defectRow = int(kCentre + kDefectYUm / kUmPerPixel);
+    QList<int> labels;
+    for (int row = 0; row < kSide; ++row)
+        for (int column = 0; column < kSide; ++column) {
+            const bool defect = column >= defectColumn && column < defectColumn + 2 && row >= defectRow - 1
+                                && row < defectRow + 1;
+            labels << (defect ? 2 : 1);
+        }
     QByteArray runs;
-    for (const auto& run : {std::pair<int, int>{1, 512}, std::pair<int, int>{0, 512}}) {
-        runs += char(run.first);
-        runs += char(0);
-        runs += char(run.second & 0xff);
-        runs += char(run.second >> 8);
+    for (int i = 0; i < labels.size();) {
+        int n = 1;
+        while (i + n < labels.size() && labels.at(i + n) == labels.at(i) && n < 0xffff)
+            ++n;
+        runs += char(1);
+        runs += char(labels.at(i) - 1);
+        runs += char(n & 0xff);
+        runs += char(n >> 8);
+        i += n;
     }
-    return {{"dataBase64", QString::fromLatin1(runs.toBase64())}, {"width", 32}, {"height", 32},
-            {"umPerPixel", 0.5}, {"fiberCenterXPix", 16.0}, {"fiberCenterYPix", 16.0}};
+    return {{"dataBase64", QString::fromLatin1(runs.toBase64())}, {"width", kSide}, {"height", kSide},
+            {"umPerPixel", kUmPerPixel}, {"fiberCenterXPix", kCentre}, {"fiberCenterYPix", kCentre}};
 }
 
 QJsonObject endFace(const QString& status, int column, int grey)
@@ -61,8 +88,9 @@ QJsonObject endFace(const QString& status, int column, int grey)
     // An end face the instrument did not inspect carries its place only.
     if (status == "ignored")
         return {{"status", status}, {"columnPos", column}, {"rowPos", 0}};
-    const QJsonObject set = {{"fiberImage", image(pngBase64(32, 32, grey), "png", 32, 32)},
-                             {"overlaysImage", image(overlayBase64(32, 32), "svg", 32, 32)}};
+    const QJsonObject set = {
+        {"fiberImage", image(pngBase64(kSide, kSide, grey, 125.0 / 2 / kUmPerPixel), "png", kSide, kSide)},
+        {"overlaysImage", image(overlayBase64(kSide, kSide), "svg", kSide, kSide)}};
     const QJsonArray zones = {
         QJsonObject{{"name", "A"}, {"innerDiameterUM", 0}, {"outerDiameterUM", 25},
                     {"passesAll", true}, {"passesDefects", true}, {"passesScratches", true}},
@@ -72,11 +100,11 @@ QJsonObject endFace(const QString& status, int column, int grey)
     const QJsonArray defects = {QJsonObject{
         {"passes", status == "pass"}, {"label", 1}, {"kind", "dirt"}, {"diameterUM", 3.5},
         {"areaUM2", 9.6}, {"minRadiusUM", 30.0}, {"maxRadiusUM", 33.5},
-        {"xCentroidUM", 31.0}, {"yCentroidUM", -4.0}}};
+        {"xCentroidUM", kDefectXUm}, {"yCentroidUM", kDefectYUm}}};
     const QJsonArray scratches = {QJsonObject{
-        {"passes", "true"}, {"polarity", "light"}, {"minRadiusUM", 5.0}, {"maxRadiusUM", 20.0},
-        {"x1UM", -10.0}, {"y1UM", 2.0}, {"x2UM", 12.0}, {"y2UM", 4.0}, {"widthUM", 0.8},
-        {"lengthUM", 22.1}, {"quality", 70}, {"intersectsCore", false}, {"zones", "B"}}};
+        {"passes", "true"}, {"polarity", "light"}, {"minRadiusUM", 20.6}, {"maxRadiusUM", 40.2},
+        {"x1UM", -40.0}, {"y1UM", 4.0}, {"x2UM", -18.0}, {"y2UM", 10.0}, {"widthUM", 0.8},
+        {"lengthUM", 22.8}, {"quality", 70}, {"intersectsCore", false}, {"zones", "B"}}};
     return {{"status", status},
             {"images", QJsonObject{{"highMag", set}, {"lowMag", set}}},
             {"overallEvaluationResult",

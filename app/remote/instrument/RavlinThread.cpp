@@ -293,9 +293,12 @@ void RavlinThread::slotAutoFocus()
 
 bool RavlinThread::beginSend(const QString& requestUrl, const char* sender)
 {
-    if (!m_deferred.isEmpty() && !m_replacing) {
+    if (!m_deferred.isEmpty() && !m_replacing && requestUrl.endsWith(kStatePath)) {
         // A slot asked for a request while this chain's was in flight: that
-        // one goes out instead, so that one chain runs.
+        // one goes out instead of the chain's next state poll, so that one
+        // chain runs. Any other request of the chain (a pending command's,
+        // or a step of one) goes out first: it is never replaced, and the
+        // asked-for request waits for the chain's next state poll.
         const std::function<void()> replacement = m_deferred.takeFirst();
         m_replacing = true;
         replacement();

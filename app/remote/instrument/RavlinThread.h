@@ -148,10 +148,10 @@ private slots:
 
 private:
     // Sends at once, or, while a request is in flight, in place of the
-    // running chain's next request.
+    // running chain's next state poll.
     void sendNow(std::function<void()> send);
-    // The common path of the four senders; false when the request was
-    // replaced by one a slot asked for meanwhile.
+    // The common path of the four senders; false when the request (a state
+    // poll) was replaced by one a slot asked for meanwhile.
     bool beginSend(const QString& url, const char* sender);
     void post(const char* slot);
     // A wrapper's common steps: log, lock, post the slot.

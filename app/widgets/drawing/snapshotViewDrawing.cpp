@@ -81,9 +81,12 @@ void snapshotView::setROIColor(QColor colour)
 
 void snapshotView::slotCropImage()
 {
-    const QImage part = m_scene->image().copy(roiCropRect(m_roiStart, m_roiEnd));
+    const QRect rect = roiCropRect(m_roiStart, m_roiEnd);
     drawMode = shapeNone;
-    emit sigNewImage(part);
+    // No region (or one narrower than 4 pixels): nothing to crop.
+    if (rect.isEmpty())
+        return;
+    emit sigNewImage(m_scene->image().copy(rect));
 }
 
 void snapshotView::resetDrawingPoints()
@@ -250,6 +253,8 @@ void snapshotView::drawRelease(const QPointF& scenePos)
     default:
         break;
     }
+    // The shape's display copy replaces the preview of the drag.
+    deletePreviews();
     m_drawing = false;
     viewport()->update();
 }

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QGraphicsEllipseItem>
 #include <QGraphicsLineItem>
+#include <QGraphicsSimpleTextItem>
 #include <QGraphicsPathItem>
 #include <QGraphicsPolygonItem>
 #include <QGraphicsRectItem>
@@ -57,6 +58,16 @@ QGraphicsItem* makeDisplayCopy(gShape kind, QGraphicsItem* stored)
         if (auto* source = dynamic_cast<QGraphicsLineItem*>(stored)) {
             auto* copy = new QGraphicsLineItem(source->line());
             copy->setPen(source->pen());
+            // A measured line (its tool tip holds the length) shows the
+            // length beside its end, at the same size at any zoom.
+            const QString length = source->toolTip();
+            if (kind == shapeLine && !length.isEmpty()) {
+                copy->setToolTip(length);
+                auto* label = new QGraphicsSimpleTextItem(length, copy);
+                label->setBrush(source->pen().color());
+                label->setFlag(QGraphicsItem::ItemIgnoresTransformations);
+                label->setPos(source->line().p2());
+            }
             return copy;
         }
         return nullptr;

@@ -1,5 +1,7 @@
 #include "snapshotView.h"
 
+#include "RoiCrop.h"
+
 #include "FeatureRecords.h"
 #include "Globals.h"
 #include "GraphicsCircleItem.h"
@@ -62,6 +64,12 @@ snapshotView::snapshotView(bool miniView, QWidget* parent)
     connect(centre, SIGNAL(triggered()), this, SLOT(slotCenterMap()));
     QAction* fit = m_contextMenu->addAction("Fit To View");
     connect(fit, SIGNAL(triggered()), this, SLOT(slotFitInView()));
+    // The region of interest of a still image becomes a new image; offered
+    // while one is drawn.
+    QAction* crop = m_contextMenu->addAction("Crop");
+    crop->setObjectName("cropAction");
+    crop->setVisible(false);
+    connect(crop, SIGNAL(triggered()), this, SLOT(slotCropImage()));
 
     m_scene = new snapshotScene(nullptr);
     m_scene->setItemIndexMethod(QGraphicsScene::NoIndex);
@@ -394,6 +402,8 @@ void snapshotView::mousePressEvent(QMouseEvent* event)
     emit sigWidgetFocus();
     if (event->button() == Qt::RightButton) {
         if (m_contextMenu) {
+            if (auto* crop = m_contextMenu->findChild<QAction*>("cropAction"))
+                crop->setVisible(!keepView && !roiCropRect(m_roiStart, m_roiEnd).isEmpty());
             m_contextMenu->move(event->globalPos());
             m_contextMenu->show();
         }

@@ -28,10 +28,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -293,6 +295,45 @@ private slots:
         pdfinfo.start("pdfinfo", {report});
         QVERIFY(pdfinfo.waitForFinished(10000));
         QVERIFY2(pdfinfo.exitCode() == 0, pdfinfo.readAllStandardError().constData());
+
+        // Zone B of the failing end face holds its one defect, which fails
+        // it; the passing end face has the same defect and passes. The
+        // tables, the report and the result file say so alike.
+        auto cellText = [](QTableWidget* table, int row, int column) {
+            QTableWidgetItem* item = table->item(row, column);
+            return item ? item->text() : QString("<none>");
+        };
+        int defectsB = -1;
+        for (int c = 0; c < w->fiberTable->columnCount(); ++c)
+            if (w->fiberTable->horizontalHeaderItem(c) && w->fiberTable->horizontalHeaderItem(c)->text() == "Defect B")
+                defectsB = c;
+        QVERIFY(defectsB > 0);
+        for (int row : {0, 2}) {
+            const QString verdict = row == 2 ? "FAIL" : "PASS";
+            QCOMPARE(cellText(w->fiberTable, row, 1), verdict);
+            QCOMPARE(cellText(w->fiberTable, row, defectsB), QString("1"));
+            w->slotSelectFiberImage(row, 0);
+            QCOMPARE(cellText(w->zoneTable, 1, 0), QString("B"));
+            QCOMPARE(cellText(w->zoneTable, 1, 1), QString("1"));
+            QCOMPARE(cellText(w->zoneTable, 1, 2), verdict);
+            QCOMPARE(cellText(w->zoneTable, 0, 1), QString("0"));
+            QCOMPARE(cellText(w->zoneTable, 0, 2), QString("PASS"));
+        }
+        QProcess pdftotext;
+        pdftotext.start("pdftotext", {"-layout", report, "-"});
+        QVERIFY(pdftotext.waitForFinished(10000));
+        const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+        QVERIFY2(text.contains("B (25-120) 1 FAIL"), qPrintable(text));
+        QVERIFY2(text.contains("B (25-120) 1 PASS"), qPrintable(text));
+        const QJsonObject failing = saved["data"].toObject()["endfaces"].toArray().at(2).toObject();
+        const QJsonObject zoneB =
+            failing["overallEvaluationResult"].toObject()["zones"].toArray().at(1).toObject();
+        QCOMPARE(zoneB["name"].toString(), QString("B"));
+        QCOMPARE(zoneB["passesDefects"].toBool(), false);
+        const QJsonArray defects = failing["inspectionDetails"].toObject()["defects"].toArray();
+        QCOMPARE(defects.size(), 1);
+        const double radius = std::hypot(defects.at(0)["xCentroidUM"].toDouble(), defects.at(0)["yCentroidUM"].toDouble());
+        QVERIFY(radius > zoneB["innerDiameterUM"].toDouble() / 2 && radius < zoneB["outerDiameterUM"].toDouble() / 2);
 
         QCOMPARE(get(QString(kApi) + "test/result"), reply);
         QCOMPARE(state(), QString("tested"));

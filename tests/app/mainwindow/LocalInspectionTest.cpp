@@ -20,6 +20,8 @@
 #include "SequenceTestSupport.h"
 #include "StartupWin.h"
 #include "Startup.h"
+#include "talImage.h"
+#include "ImageLayer.h"
 #include "talMessageBox.h"
 
 #include <QApplication>
@@ -309,6 +311,24 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(sequencetest::findInOrder(requests(), expected) > 0, 30000);
         QVERIFY2(seen.filter("/system/busy").size() == 2, qPrintable(seen.join("\n")));
+    }
+
+    // Once the last image is closed the window is idle: the agent's
+    // snapshot command, sent as the agent sends it, takes a snapshot.
+    void theAgentsSnapshotAfterTheLastImageIsClosed()
+    {
+        while (!w->imageList.isEmpty())
+            w->slotCloseCurrentImage();
+        QVERIFY(!w->imageListWidget->isEnabled());
+        QProcess send;
+        send.start(qgetenv("ZH_BIN_DIR") + "/zh-agent-sim",
+                   {"--send", "{\"snapshot\": 1}", "--udp-port", qgetenv("ZH_AGENT_UDP_PORT")});
+        QVERIFY(send.waitForFinished(10000));
+        QCOMPARE(send.exitCode(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(w->imageList.size(), 1, 30000);
+        QVERIFY(w->currentImage);
+        QVERIFY(w->currentImage->layers[0]->name.endsWith(QString("_%1_2x.png").arg(kStation)));
+        QVERIFY(QFile::exists(w->currentImage->layers[0]->name));
     }
 };
 

@@ -13,6 +13,7 @@
 #include "IE_Thread.h"
 #include "ImageLayer.h"
 #include "MainWindow.h"
+#include "MainWindowTestSupport.h"
 #include "MC_Thread.h"
 #include "MotorControlWin.h"
 #include "ProfileWin.h"
@@ -32,6 +33,8 @@
 #include "zhDriver.h"
 
 #include <QDir>
+#include <QFileDialog>
+#include <QToolButton>
 #include <QGraphicsRectItem>
 #include <QLabel>
 #include <QLineEdit>
@@ -690,6 +693,138 @@ private slots:
         QCOMPARE(analysed, 1);
         QCOMPARE(atCompletion, 1);
         QVERIFY(image->selectedCladdings.isEmpty());
+    }
+
+    // An image stored earlier, opened as the operator opens one: Analyze is
+    // offered and gives the verdict and its result files.
+    void openedImageCanBeAnalysed()
+    {
+        Harness h;
+        Engine e;
+        h.w->configWin->findChild<talCheckBox*>("xmlChkBox")->setChecked(true);
+        h.w->profileWin->zones = {zone("A", 100, 0)};
+        const ZH_Cladding c = cladding("C1", 200, 150);
+        scripted::Script s;
+        s.claddings = {c};
+        s.analyse = [=](const scripted::Call&, ZH_ResultCallback cb) { deliverParticle(c, cb); };
+        scripted::setScript(s);
+        h.w->fiberType = 1;
+        h.w->stationEdit->setText("Opened");
+        const QString stored = writePng("stored_10x.png");
+
+        h.w->openThisImage(QImage(), stored);
+        QVERIFY(h.w->analyzeBtn->isEnabled());
+        QVERIFY(h.w->metaDataBtn->isEnabled());
+        h.w->analyzeBtn->click();
+        QVERIFY(waitUntil([&] { return h.w->analyzeBtn->isEnabled(); }));
+
+        QCOMPARE(h.w->resultBanner->text(), QString("TEST FAIL"));
+        QCOMPARE(cell(h.w->zoneTable, 0, 2), QString("1"));
+        const QStringList files = QDir(g_cacheDir).entryList({"*_Opened.xml"});
+        QCOMPARE(files.size(), 1);
+        QFile xml(g_cacheDir + files[0]);
+        QVERIFY(xml.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(xml.readAll()).contains("<iec61300>FAIL</iec61300>"));
+    }
+
+    // The tool bar's Save As in local mode: an analysed image under the
+    // chosen name with its result files, which open again as its overlay;
+    // then a crop, as an image of its own.
+    void saveAsTakesTheImageWithItsResultsAndACrop()
+    {
+        Harness h;
+        Engine e;
+        h.w->configWin->findChild<talCheckBox*>("jsonChkBox")->setChecked(true);
+        h.w->profileWin->zones = {zone("A", 100, 0)};
+        const ZH_Cladding c = cladding("C1", 200, 150);
+        scripted::Script s;
+        s.claddings = {c};
+        s.analyse = [=](const scripted::Call&, ZH_ResultCallback cb) { deliverParticle(c, cb); };
+        scripted::setScript(s);
+        h.w->fiberType = 1;
+        h.w->openThisImage(QImage(), writePng("analysed_10x.png"));
+        h.w->analyzeBtn->click();
+        QVERIFY(waitUntil([&] { return h.w->analyzeBtn->isEnabled(); }));
+        const QString base = QDir::current().absoluteFilePath("kept/renamed");
+        QDir().mkpath("kept");
+        auto answer = [](const QString& file) {
+            answerNextDialog<QFileDialog>([file](QFileDialog* dialog) {
+                dialog->findChild<QLineEdit*>("fileNameEdit")->setText(file);
+                QMetaObject::invokeMethod(dialog, "accept");
+            });
+        };
+
+        QVERIFY(!h.w->saveAsToolBtn->isHidden());
+        answer(base + ".png");
+        h.w->saveAsToolBtn->click();
+        QVERIFY(QFile::exists(base + ".png"));
+        QVERIFY(QFile::exists(base + ".json"));
+        QCOMPARE(h.w->imageList.size(), 2);
+        // Opened again, it comes with its overlay and verdict.
+        h.w->openThisImage(QImage(), base + ".png");
+        QCOMPARE(h.w->currentImage->claddings.size(), 1);
+        QCOMPARE(h.w->currentImage->allParticles().size(), 1);
+        QVERIFY(h.w->currentImage->failed);
+
+        // A crop of the view.
+        QImage region(24, 10, QImage::Format_Grayscale8);
+        region.fill(200);
+        h.w->slotAddNewImage(region);
+        answer(base + "-crop.png");
+        h.w->saveAsToolBtn->click();
+        QCOMPARE(QImage(base + "-crop.png").size(), QSize(24, 10));
+        QVERIFY(!QFile::exists(base + "-crop.json"));
+        QVERIFY(!h.w->cropView);
+        QCOMPARE(h.w->imageList.size(), 4);
+        QCOMPARE(h.w->currentImage->layers[0]->name, base + "-crop.png");
+    }
+
+    // Opening a stored image shows its own result: the result files written
+    // for it beside it fill the tables and colour its thumbnail with the
+    // verdict they hold (the files carry no limits to judge by again); an
+    // image without any leaves the tables empty.
+    void openedImageShowsItsOwnStoredResult()
+    {
+        Harness h;
+        h.w->configWin->findChild<talCheckBox*>("jsonChkBox")->setChecked(true);
+        h.w->stationEdit->setText("Stored");
+        // One defect allowed: the one found passes.
+        h.w->profileWin->zones = {zone("A", 100, 1)};
+        const ZH_Cladding c = cladding("C1", 200, 150);
+        const QString stored = g_cacheDir + "20260101120000_Stored_10x.png";
+        {
+            Engine e;
+            scripted::Script s;
+            s.claddings = {c};
+            s.analyse = [=](const scripted::Call&, ZH_ResultCallback cb) { deliverParticle(c, cb); };
+            scripted::setScript(s);
+            h.w->fiberType = 1;
+            QImage(writePng("stored.png")).save(stored);
+            h.w->openThisImage(QImage(), stored);
+            h.w->analyzeBtn->click();
+            QVERIFY(waitUntil([&] { return h.w->analyzeBtn->isEnabled(); }));
+            QVERIFY(h.w->zoneTable->rowCount() > 0);
+        }
+        // Another image with no result of its own: no rows of the last test.
+        h.w->openThisImage(QImage(), writePng("plain.png"));
+        QCOMPARE(h.w->zoneTable->rowCount(), 0);
+        QCOMPARE(h.w->defectTable->rowCount(), 0);
+        const QColor plain = h.w->imageListWidget->currentItem()->background().color();
+        QVERIFY(plain != QColor(Qt::red) && plain != QColor(Qt::green));
+
+        // The analysed image again: its result, named after it, is found.
+        h.w->openThisImage(QImage(), stored);
+        QCOMPARE(h.w->zoneTable->rowCount(), 1);
+        QCOMPARE(cell(h.w->zoneTable, 0, 2), QString("1"));
+        QCOMPARE(cell(h.w->zoneTable, 0, 3), QString("N/A"));
+        QCOMPARE(cell(h.w->zoneTable, 0, 4), QString("PASS"));
+        QCOMPARE(h.w->defectTable->rowCount(), 1);
+        QVERIFY(!h.w->currentImage->failed);
+        QCOMPARE(h.w->imageListWidget->currentItem()->background().color(), QColor(Qt::green));
+        QVERIFY(h.w->mainView->styleSheet().contains("green"));
+        // Picked again in the list, it keeps that verdict.
+        emit h.w->imageListWidget->clicked(h.w->imageListWidget->currentIndex());
+        QCOMPARE(cell(h.w->zoneTable, 0, 4), QString("PASS"));
     }
 
     // One run: controls off from the request to the completion, the result

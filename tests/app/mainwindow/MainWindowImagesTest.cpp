@@ -12,6 +12,8 @@
 #include "MainWindowTestSupport.h"
 #include "MetaDataWin.h"
 #include "MotorControlWin.h"
+#include "ReportsWin.h"
+#include "ResultMetadata.h"
 #include "XmlParser.h"
 #include "GraphicsLineItem.h"
 #include "snapshotScene.h"
@@ -21,6 +23,7 @@
 #include "talListWidget.h"
 #include "talMessageBox.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCryptographicHash>
 #include <QDir>
@@ -31,6 +34,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
@@ -146,7 +151,7 @@ private slots:
         h.w->currentImage->nmPerPixel = 450.0f;
         h.w->frameWidth = 2448;
         h.w->frameHeight = 2048;
-        h.w->axialLevelHighMag = 33;
+        h.w->motorControlWin->axialPower10x = 33;
         const QString path = h.w->currentImage->layers[0]->name;
         QVERIFY(h.w->writeImageEXIF(path));
         const QStringList xmp = exiv2Xmp(path);
@@ -405,6 +410,75 @@ private slots:
         QVERIFY(!h.w->lineBtn->isEnabled());
         QVERIFY(h.w->metaDataWin->getValue("Xmp.jyr.version").isEmpty());
         QVERIFY(h.w->mainView->image().isNull());
+    }
+
+    // The controls after each step of working with opened images, and the
+    // page shown: the image page of the main tab widget (whose page change
+    // stops the live view, seen on the simulated microscope).
+    void controlStatesFollowTheImageActions()
+    {
+        Harness h;
+        h.w->cameraTabs->setCurrentIndex(0);
+        struct State {
+            bool list, analyze, profiles, metaData, saveAs;
+        };
+        auto expect = [&](const char* step, State s) {
+            const QString where = QString("after %1").arg(step);
+            QVERIFY2(h.w->imageListWidget->isEnabled() == s.list, qPrintable(where + ": list"));
+            QVERIFY2(h.w->analyzeBtn->isEnabled() == s.analyze, qPrintable(where + ": Analyze"));
+            QVERIFY2(h.w->profilesBtn->isEnabled() == s.profiles, qPrintable(where + ": profiles"));
+            QVERIFY2(h.w->metaDataBtn->isEnabled() == s.metaData, qPrintable(where + ": MetaData"));
+            QVERIFY2(h.w->saveAsAct->isEnabled() == s.saveAs, qPrintable(where + ": Save As"));
+        };
+
+        openImages(h, 2);
+        expect("load", {true, true, true, true, true});
+        QCOMPARE(h.w->cameraTabs->currentIndex(), 2);
+        QCOMPARE(h.w->mainStack->currentIndex(), 1);
+        QCOMPARE(h.w->imageStack->currentIndex(), 0);
+
+        h.w->slotCurrentChanged(1);
+        expect("selecting row 1", {true, false, true, true, true});
+        h.w->slotCurrentChanged(0);
+        expect("selecting row 0", {true, true, true, true, true});
+
+        QImage region(12, 8, QImage::Format_Grayscale8);
+        region.fill(40);
+        h.w->slotAddNewImage(region);
+        expect("a crop", {true, false, true, true, true});
+        // Saved, the crop is an image of the list like the others.
+        answerFileDialog(absolute("crop.png"), nullptr, nullptr);
+        h.w->saveAsImage();
+        QVERIFY(!h.w->cropView);
+        QCOMPARE(h.w->imageList.size(), 3);
+        QCOMPARE(h.w->currentImage->layers[0]->image->size(), QSize(12, 8));
+        expect("saving the crop", {true, true, true, true, true});
+
+        // An overlay file gives the result metadata the image's scale.
+        h.w->currentImage->nmPerPixel = 812.0f;
+        const QString overlay = absolute("overlay.json");
+        QVERIFY(h.w->jsonParser->writeFile(overlay, {}, {}, {}, {}, {"", "", "", "", ""}));
+        g_resultMetadata.setNmPerPixel(1.0);
+        h.w->loadOverlayFile(overlay);
+        QCOMPARE(g_resultMetadata.nmPerPixel, double(h.w->currentImage->nmPerPixel));
+        QVERIFY(h.w->overlayCheckBox->isChecked());
+
+        // Closing the last image empties every table, the results window's too.
+        h.w->zoneTable->setRowCount(2);
+        h.w->defectTable->setRowCount(3);
+        h.w->reportsWin->fillTables(h.w->currentImage);
+        for (QTableWidget* table : h.w->reportsWin->findChildren<QTableWidget*>())
+            table->setRowCount(1);
+        h.w->slotCloseCurrentImage();
+        expect("closing one of three", {true, true, true, true, true});
+        h.w->slotCloseCurrentImage();
+        h.w->slotCloseCurrentImage();
+        expect("closing the last", {false, false, true, false, false});
+        QCOMPARE(h.w->zoneTable->rowCount(), 0);
+        QCOMPARE(h.w->defectTable->rowCount(), 0);
+        for (QTableWidget* table : h.w->reportsWin->findChildren<QTableWidget*>())
+            QCOMPARE(table->rowCount(), 0);
+        QVERIFY(h.w->loadAct->isEnabled());
     }
 
     void oneDrawingToolAtATime()

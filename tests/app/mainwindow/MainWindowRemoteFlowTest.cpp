@@ -5,6 +5,7 @@
 
 #include "../remote/rest/CurlCall.h"
 #include "ConfigWin.h"
+#include "Exiv2Tool.h"
 #include "Globals.h"
 #include "InstrumentApi.h"
 #include "MainWindow.h"
@@ -346,6 +347,13 @@ private slots:
                 QVERIFY2(QFile::exists(name), qPrintable(name));
                 QVERIFY(name.startsWith(w->endFaceFolder));
             }
+        // Each end-face image carries the metadata of an instrument test.
+        for (const QString& name : w->fibreImageNames) {
+            const QStringList xmp = exiv2Xmp(name);
+            for (const char* line : {"Xmp.jyr.version 1.0", "Xmp.jyr.Magnification HIGH", "Xmp.jyr.nmPerPixel 550",
+                                     "Xmp.jyr.DUTPN ../../x"})
+                QVERIFY2(xmp.contains(line), qPrintable(name + ": " + line + " in " + xmp.join(" | ")));
+        }
         QVERIFY(!QFileInfo::exists(QDir(g_dataRoot).absoluteFilePath("../x")));
         QVERIFY(!QFileInfo::exists(QDir(g_cacheDir).absoluteFilePath("../../x")));
 

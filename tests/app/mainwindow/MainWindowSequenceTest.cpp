@@ -18,10 +18,15 @@
 #include "zhDriver.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QPushButton>
+#include <QLineEdit>
 #include <QtTest>
 
 #include <functional>
@@ -422,6 +427,104 @@ private slots:
         QCOMPARE(setImageWidth(g_driver->cameraHandle, width), 0);
         w->startStreaming();
         QTRY_COMPARE_WITH_TIMEOUT(w->frameWidth, width, 10000);
+    }
+
+    // Snapshots carry the lights in force when they were taken and the
+    // instrument's identity from the calibration file, as the exiv2 tool
+    // reads them back.
+    void snapshotsCarryTheLightsInForceAndTheCalibrationIdentity()
+    {
+        emptyCache();
+        while (!w->imageList.isEmpty())
+            w->slotCloseCurrentImage();
+        QDir().mkpath(g_configDir);
+        const QString calibration = g_configDir + "talcal.json";
+        QFile file(calibration);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QString("{\"cal\": {\"chassis\": {\"sn\": \"ZH-0042\", \"pn\": \"PN-7\"}}}").toUtf8());
+        file.close();
+        w->readCalibration();
+        QFile::remove(calibration);
+
+        // High magnification, the axial power typed on the panel.
+        w->motorControlWin->flipMagnificationMirror(true);
+        w->axialPowerEdit->setText("77");
+        w->slotTenTimesPower();
+        QVERIFY(w->slotSnapShot());
+        QStringList xmp = exiv2Xmp(w->currentImage->layers[0]->name);
+        for (const char* line : {"Xmp.jyr.axial 77", "Xmp.jyr.serialNumber ZH-0042", "Xmp.jyr.partNumber PN-7",
+                                 "Xmp.jyr.Magnification HIGH"})
+            QVERIFY2(xmp.contains(line), qPrintable(line + QString(" in ") + xmp.join(" | ")));
+
+        // Low magnification under the ring light, north typed on the panel;
+        // the axial channels under the axial light.
+        w->motorControlWin->flipMagnificationMirror(false);
+        w->axialLightBtn->click();
+        w->northLedEdit->setText("33");
+        w->slotUpdateNorthLight();
+        w->westLedEdit->setText("12");
+        w->slotUpdateWestLight();
+        QVERIFY(w->slotSnapShot());
+        xmp = exiv2Xmp(w->currentImage->layers[0]->name);
+        for (const char* line : {"Xmp.jyr.ringNorth 33", "Xmp.jyr.ringWest 12", "Xmp.jyr.Magnification LOW",
+                                 "Xmp.jyr.serialNumber ZH-0042"})
+            QVERIFY2(xmp.contains(line), qPrintable(line + QString(" in ") + xmp.join(" | ")));
+        QVERIFY(xmp.filter("Xmp.jyr.axial").isEmpty());
+        w->ringLightBtn->click();
+        w->centerLedEdit->setText("21");
+        w->slotUpdateCenterLight();
+        QVERIFY(w->slotSnapShot());
+        xmp = exiv2Xmp(w->currentImage->layers[0]->name);
+        QVERIFY2(xmp.contains("Xmp.jyr.axialCenter 21"), qPrintable(xmp.join(" | ")));
+        QVERIFY(xmp.filter("Xmp.jyr.ring").isEmpty());
+
+        // Back to high magnification at the usual power.
+        w->motorControlWin->flipMagnificationMirror(true);
+        w->axialPowerEdit->setText("80");
+        w->slotTenTimesPower();
+    }
+
+    // Two snapshots within one second: two files, each record naming its own.
+    void twoSnapshotsInOneSecondAreBothKept()
+    {
+        emptyCache();
+        while (!w->imageList.isEmpty())
+            w->slotCloseCurrentImage();
+        w->motorControlWin->flipMagnificationMirror(true);
+        w->stationEdit->setText("Pair");
+        QDateTime start;
+        do {
+            emptyCache();
+            start = QDateTime::currentDateTime();
+            QVERIFY(w->slotSnapShot());
+            QVERIFY(w->slotSnapShot());
+        } while (start.secsTo(QDateTime::currentDateTime()) > 0 && w->imageList.size() < 8);
+        const QStringList files = cachePngs();
+        QCOMPARE(files.size(), 2);
+        const QString stamp = files.first().left(14);
+        QCOMPARE(files, QStringList({stamp + "_Pair_10x.png", stamp + "_Pair_10x_2.png"}));
+        const int n = w->imageList.size();
+        QCOMPARE(w->imageList.at(n - 2)->layers[0]->name, g_cacheDir + files.at(0));
+        QCOMPARE(w->imageList.at(n - 1)->layers[0]->name, g_cacheDir + files.at(1));
+        QVERIFY(w->imageList.at(n - 1)->layers[0]->name != w->imageList.at(n - 2)->layers[0]->name);
+        QVERIFY(!exiv2Xmp(g_cacheDir + files.at(1)).isEmpty());
+    }
+
+    // An image opened while the live view runs shows on the image page of
+    // the main tab widget, and the live view stops behind it.
+    void openingAnImageStopsTheLiveView()
+    {
+        w->cameraTabs->setCurrentIndex(0);
+        QVERIFY(w->liveTimer->isActive());
+        const QString path = QDir::current().absoluteFilePath("opened.png");
+        QImage image(64, 48, QImage::Format_Grayscale8);
+        image.fill(100);
+        QVERIFY(image.save(path));
+        w->openThisImage(QImage(), path);
+        QCOMPARE(w->cameraTabs->currentIndex(), 2);
+        QCOMPARE(w->mainStack->currentIndex(), 1);
+        QVERIFY(!w->liveTimer->isActive());
+        QVERIFY(w->analyzeBtn->isEnabled());
     }
 
     void autoExposureWithoutAnImageMetersAroundTheFoundCentre()

@@ -649,12 +649,18 @@ void MainWindowTest::agentCommandsReachTheWindow()
     QVERIFY(w.testOrAnalysisRunning());
     w.agentLink->applyAgentCommand("{\"snapshot\": 1}");
     w.set_startBtn("Start Test", QColor("#42FF42"), false);
-    w.imageListWidget->setEnabled(false);
-    QVERIFY(w.testOrAnalysisRunning());
-    w.agentLink->applyAgentCommand("{\"snapshot\": 1}");
+    for (bool* running : {&w.analysisRunning, &w.captureRunning}) {
+        *running = true;
+        QVERIFY(w.testOrAnalysisRunning());
+        w.agentLink->applyAgentCommand("{\"snapshot\": 1}");
+        *running = false;
+    }
     QCOMPARE(w.snapshots, 1);
-    w.imageListWidget->setEnabled(true);
+    // The list is disabled while no image is open: the window is idle.
+    w.imageListWidget->setEnabled(false);
     QVERIFY(!w.testOrAnalysisRunning());
+    w.agentLink->applyAgentCommand("{\"snapshot\": 1}");
+    QCOMPARE(w.snapshots, 2);
 }
 
 void MainWindowTest::clientModeGivesTheInstrumentItsAddress()

@@ -6,17 +6,22 @@
 #include "ApplicationSettings.h"
 #include "ConfigWin.h"
 #include "GraphicsLineItem.h"
+#include "ImageLayer.h"
 #include "Globals.h"
 #include "MainWindow.h"
 #include "MainWindowTestSupport.h"
 #include "MyGLWidget.h"
 #include "ViewTestSupport.h"
 #include "talCheckBox.h"
+#include "talImage.h"
 #include "talSlider.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
 #include <QFile>
 #include <QGraphicsRectItem>
 #include <QPushButton>
@@ -24,6 +29,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -131,6 +137,56 @@ private slots:
         QVERIFY(!w->secondView->isVisible());
         QVERIFY(w->mainView->isActive);
         QCOMPARE(miniRects(w->miniMapView), QList<QRectF>{mainSeen});
+    }
+
+    // The region of interest drawn with the ROI tool is cropped from the
+    // view's own menu: the part arrives as a new image, and Save As puts it
+    // into the list.
+    void roiIsCroppedFromTheViewsMenu()
+    {
+        auto w = shownWindow(1);
+        QVERIFY(w);
+        const QString path = QDir::current().absoluteFilePath("roi-source.png");
+        picture(400, 300, 90).save(path);
+        w->openThisImage(QImage(), path);
+        QVERIFY(w->roiBtn->isEnabled());
+        QTest::mouseClick(w->roiBtn, Qt::LeftButton);
+        QCOMPARE(w->mainView->drawMode, int(shapeROI));
+        const QPoint from = w->mainView->mapFromScene(QPointF(40.5, 30.5));
+        const QPoint to = w->mainView->mapFromScene(QPointF(141.5, 91.5));
+        viewtest::drag(*w->mainView, from, to);
+        QCOMPARE(w->mainView->imageScene()->drawings().count(shapeROI), 1);
+
+        // The menu offers the crop only while a region is drawn.
+        auto* crop = w->mainView->findChild<QAction*>("cropAction");
+        QVERIFY(crop);
+        viewtest::press(*w->mainView, from, Qt::NoModifier, Qt::RightButton);
+        QVERIFY(crop->isVisible());
+        crop->trigger();
+        for (QMenu* menu : w->mainView->findChildren<QMenu*>())
+            menu->hide();
+        QVERIFY(w->cropView);
+        const QSize size = w->cropView->image().size();
+        QVERIFY2(std::abs(size.height() - 61) <= 1, qPrintable(QString::number(size.height())));
+        QVERIFY2(size.width() >= 96 && size.width() <= 104 && size.width() % 4 == 0,
+                 qPrintable(QString::number(size.width())));
+        QCOMPARE(w->mainView->imageScene()->drawings().count(shapeROI), 0);
+        QVERIFY(!w->roiBtn->isChecked());
+
+        const QString saved = QDir::current().absoluteFilePath("roi-part.png");
+        answerNextDialog<QFileDialog>([saved](QFileDialog* dialog) {
+            dialog->findChild<QLineEdit*>("fileNameEdit")->setText(saved);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        w->saveAsAct->trigger();
+        QCOMPARE(w->imageList.size(), 2);
+        QCOMPARE(w->imageList.last()->layers[0]->image->size(), size);
+        QCOMPARE(QImage(saved).size(), size);
+
+        viewtest::press(*w->mainView, from, Qt::NoModifier, Qt::RightButton);
+        QVERIFY(!crop->isVisible());
+        for (QMenu* menu : w->mainView->findChildren<QMenu*>())
+            menu->hide();
     }
 
     void crosshairAndRoiTakeTheSettingsWindowsColours()

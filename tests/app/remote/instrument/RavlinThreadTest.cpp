@@ -572,6 +572,33 @@ private slots:
         QVERIFY2(perSecond <= 36, qPrintable(QString::number(perSecond)));
     }
 
+    // A goLive asked for while a state poll is in flight, when the state
+    // reply turns a pending command (the profile selection) into the
+    // chain's next request: the command goes out, and the goLive takes the
+    // place of the chain's next state poll; each exactly once.
+    void commandDisplacedByADeferredRequestIsStillSent()
+    {
+        startUp();
+        sim->setReplyDelayMs(40);
+        QTest::qWait(100);
+        const int before = lines().size();
+        client->invokeSetProfile(2);
+        client->invokeGoLive();
+        const int put = waitFor("PUT /olm/mscope/v1/config/profiles/selected", before);
+        QVERIFY2(put > 0, qPrintable(lines().mid(before).join("\n")));
+        QCOMPARE(QJsonDocument::fromJson(sim->requests().at(put).body).object().value("index").toInt(), 2);
+        QCOMPARE(sim->selectedProfile(), 2);
+        const int live = waitFor("POST /olm/mscope/v1/goLive", put);
+        QVERIFY2(live > put, qPrintable(lines().mid(before).join("\n")));
+        // In place of the first state poll after the command's requests.
+        QCOMPARE(lines().mid(put, live - put).indexOf(kState), -1);
+        QVERIFY(waitFor(kState, live) > 0);
+        QTest::qWait(300);
+        QCOMPARE(count("PUT /olm/mscope/v1/config/profiles/selected", before), 1);
+        QCOMPARE(count("POST /olm/mscope/v1/goLive", before), 1);
+        QCOMPARE(client->getPendingCommand(), int(RavlinThread::Idle));
+    }
+
     void programServesTheApi()
     {
         QProcess program;

@@ -6,6 +6,7 @@
 #include <QGraphicsEllipseItem>
 #include <QGraphicsPathItem>
 #include <QGraphicsRectItem>
+#include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
 #include <QInputDialog>
 #include <QSignalSpy>
@@ -75,6 +76,22 @@ void DrawingToolsTest::lineCarriesItsLengthInPixels()
     QCOMPARE(line->line(), QLineF(10, 10, 13, 14));
     QCOMPARE(line->pen().width(), 2);
     QCOMPARE(line->pen().color(), QColor(Qt::yellow));
+    // Shown: the line with its length beside it, and nothing left from the
+    // drag.
+    const QList<QGraphicsLineItem*> shown = sceneItems<QGraphicsLineItem>(*view);
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first()->line(), QLineF(10, 10, 13, 14));
+    const QList<QGraphicsItem*> labels = shown.first()->childItems();
+    QCOMPARE(labels.size(), 1);
+    auto* label = qgraphicsitem_cast<QGraphicsSimpleTextItem*>(labels.first());
+    QVERIFY(label);
+    QCOMPARE(label->text(), QString("5.000 px"));
+    QCOMPARE(view->imageScene()->items().size(), 2);
+    // Hidden and shown again, the label comes back with its line.
+    view->setOverlay(false);
+    QVERIFY(view->imageScene()->items().isEmpty());
+    view->setOverlay(true);
+    QCOMPARE(sceneItems<QGraphicsSimpleTextItem>(*view).size(), 1);
 }
 
 void DrawingToolsTest::shapesKeepTheSizeAsDrawn()
@@ -85,9 +102,9 @@ void DrawingToolsTest::shapesKeepTheSizeAsDrawn()
     view->drawMode = shapeRectangle;
     drag(*view, QPoint(80, 70), QPoint(30, 40));
     QCOMPARE(storedRect(*view, shapeRectangle), QRectF(80, 70, -50, -30));
-    // The copy is shown as drawn, over the preview left from the drag.
+    // The copy is shown as drawn; the preview of the drag is gone.
     const QList<QGraphicsRectItem*> shown = sceneItems<QGraphicsRectItem>(*view);
-    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.size(), 1);
     for (QGraphicsRectItem* r : shown)
         QCOMPARE(r->rect(), QRectF(80, 70, -50, -30));
 
@@ -145,7 +162,8 @@ void DrawingToolsTest::previewsFollowTheItemsShown()
     QCOMPARE(storedRect(*view, shapeROI), QRectF(30, 30, 45, 35));
     QCOMPARE(view->drawMode, int(shapeROI)); // a still view keeps the tool
     shown = sceneItems<QGraphicsRectItem>(*view);
-    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first()->rect(), QRectF(30, 30, 45, 35));
 
     // A new region replaces the old one, its preview included.
     press(*view, QPoint(100, 100));
@@ -185,7 +203,7 @@ void DrawingToolsTest::liveRegionOfInterestNeedsCtrl()
     QCOMPARE(storedRect(*view, shapeROI), QRectF(10, 10, 40, 30));
     QCOMPARE(view->drawMode, int(shapeNone));
     QCOMPARE(events, QStringList({"clicked 10,10", "clicked 50,40"}));
-    QCOMPARE(sceneItems<QGraphicsRectItem>(*view).size(), 2); // preview and region, items hidden
+    QCOMPARE(sceneItems<QGraphicsRectItem>(*view).size(), 1); // the region, items hidden
 
     events.clear();
     press(*view, QPoint(60, 60), Qt::ControlModifier);
