@@ -64,10 +64,10 @@ void MainWindow::slotLauncherFinished()
         return;
     if (!isVisible())
         showMaximized();
-    bringToFront(this);
-    // The window the choice opens is shown after the launcher closed: once
-    // it is, it goes over the main window with the focus.
+    // Once the window is mapped; the window the choice opens is shown after
+    // the launcher closed and then goes over the main window with the focus.
     QTimer::singleShot(0, this, [this] {
+        bringToFront(this);
         for (QWidget* window : {static_cast<QWidget*>(configWin), static_cast<QWidget*>(profileWin),
                                 static_cast<QWidget*>(databaseWin), static_cast<QWidget*>(reportsWin)})
             if (window && window->isVisible()) {

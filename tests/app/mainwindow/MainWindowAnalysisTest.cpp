@@ -734,6 +734,14 @@ private slots:
     {
         Harness h;
         Engine e;
+        // The automatic report as the operator gets it, from a template.
+        QDir().mkpath(g_programDir + "/templates");
+        QFile page(g_programDir + "/templates/saved.html");
+        QVERIFY(page.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        page.write("<p>{%TableData%}</p>");
+        page.close();
+        QVERIFY(QMetaObject::invokeMethod(h.w->reportWorker, "slotTemplateChanged", Qt::BlockingQueuedConnection,
+                                          Q_ARG(QString, "saved.html")));
         h.w->configWin->findChild<talCheckBox*>("jsonChkBox")->setChecked(true);
         h.w->profileWin->zones = {zone("A", 100, 0)};
         const ZH_Cladding c = cladding("C1", 200, 150);
