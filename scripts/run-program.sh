@@ -6,8 +6,12 @@
 # (sim/microscope/programfolder: profiles, stage calibration, adapters,
 # device-under-test settings, layout, report templates and logo) and the
 # deliverables' libs/, so that Start Test runs a whole inspection and its
-# report. Without a display (DISPLAY unset) the
-# program runs under xvfb-run.
+# report. The demo's supervisor password (Profiles and Database tiles) is
+# made at random on the first run and kept outside the demo folder, in
+# $ZH_BUILD_DIR/demo-supervisor-password.txt (or $ZH_DEMO_PASSWORD_FILE);
+# each run prints it and writes its hash into the demo's config/. Without a
+# display (DISPLAY unset) the program runs under xvfb-run. The script ends
+# with the program's exit status.
 #   scripts/run-program.sh [--array]
 # --array: the microscope shows the 12-fibre ferrule of the layout
 # config/mpo12.json (two guide holes; fibre 5 carries two particles in its
@@ -56,6 +60,15 @@ rm -rf "$demo"
 mkdir -p "$demo"
 cp -r "$folder/profiles" "$folder/config" "$folder/adapters" "$folder/duts" "$folder/templates" \
   "$folder/logo" "$demo/"
+password_file=${ZH_DEMO_PASSWORD_FILE:-$build/demo-supervisor-password.txt}
+if [ ! -s "$password_file" ]; then
+  # Lower-case letters and digits: easy to type on the launcher's keyboard.
+  (umask 077 && python3 -c 'import secrets, string
+print("".join(secrets.choice(string.ascii_lowercase + string.digits) for _ in range(10)))' >"$password_file")
+fi
+password=$(head -n 1 "$password_file")
+printf '%s\n' "$password" | "$top/scripts/set-supervisor-password.py" --config-dir "$demo/config" 2>/dev/null
+echo "run-program: the demo's supervisor password is $password (kept in $password_file)"
 ln -s "$bin/libs" "$demo/libs"
 ln -s "$bin/languages" "$demo/languages"
 cd "$demo"
@@ -63,7 +76,13 @@ if [ -z "${DISPLAY:-}" ]; then
   echo "run-program: no DISPLAY; the program runs under xvfb-run (screen 1920x1080)."
   echo "run-program: to watch it, take a screenshot from another shell, for example"
   echo "  XAUTHORITY=$build/xvfb.auth DISPLAY=:${ZH_XVFB_DISPLAY:-99} import -window root screenshot.png"
-  xvfb-run -n "${ZH_XVFB_DISPLAY:-99}" -f "$build/xvfb.auth" -s "-screen 0 1920x1080x24" "$bin/ZanderhookInspector" ZH
+  run=(xvfb-run -n "${ZH_XVFB_DISPLAY:-99}" -f "$build/xvfb.auth" -s "-screen 0 1920x1080x24" "$bin/ZanderhookInspector" ZH)
 else
-  "$bin/ZanderhookInspector" ZH
+  run=("$bin/ZanderhookInspector" ZH)
 fi
+status=0
+"${run[@]}" || status=$?
+if [ "$status" -ne 0 ]; then
+  echo "run-program: the program ended with status $status" >&2
+fi
+exit "$status"

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Runs the whole test suite: installs what is missing, builds, runs CTest.
+# Runs the whole test suite: installs what is missing (the tests' own
+# packages too), builds everything with the tests and benchmarks, runs CTest.
 # Extra arguments go to ctest (for example -R engine).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZH_BUILD_DIR:-$top/build}
-"$top/scripts/install-deps.sh"
-"$top/scripts/build.sh"
+"$top/scripts/install-deps.sh" --tests
+ZH_CMAKE_ARGS="-DZH_BUILD_TESTS=ON -DZH_BUILD_BENCH=ON ${ZH_CMAKE_ARGS:-}" "$top/scripts/build.sh"
 cd "$build"
 status=0
 ctest --output-on-failure --timeout 600 -j "${ZH_TEST_JOBS:-$(nproc)}" "$@" || status=$?

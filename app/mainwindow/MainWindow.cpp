@@ -240,7 +240,7 @@ void MainWindow::showStartupWin()
         QTimer::singleShot(10000, this, SLOT(slotCloseSplashScreen()));
         startupWin->show();
     } else {
-        startupWin->exec();
+        runLauncher();
     }
 }
 

@@ -131,6 +131,11 @@ public:
     // MainWindowServices: the entry points main calls, in this order.
     QObject* qObject() override { return this; }
     void showStartupWin() override;
+    // Runs the launcher modally, on top of every window and with the focus.
+    void runLauncher();
+    // Local mode: the windows the launcher opens lead back to the main
+    // window when they are hidden.
+    void connectLauncherReturns();
     void setPcAddress(const QString& address) override;
     void startRestServer() override;
     void startFerrydockLink() override;
@@ -185,6 +190,11 @@ public:
     // folder itself stays. True when everything went (or the folder does not
     // exist); the first entry that cannot be removed ends the walk.
     static bool removeFolderContents(const QString& folder);
+    // Removes the image files (PNG, JPG, JPEG, BMP, TIF, TIFF, HI, LO, any
+    // letter case) of folder and its sub-folders; every other file (result
+    // files, reports) and the folders stay. True when every image went; an
+    // image that cannot be removed is skipped and makes the result false.
+    static bool removeImageFiles(const QString& folder);
 
     // Widget factories: each widget is made without parent (the layout that
     // receives it takes it over).
@@ -579,6 +589,13 @@ public slots:
     void slotCloseApp();
     void slotCloseConfigWin();
     void slotCloseSplashScreen();
+    // Local mode: a choice or Escape ended the launcher; the operator is in
+    // the main window (shown maximised), under the window the choice opens.
+    void slotLauncherFinished();
+    // A window opened from the launcher went: the main window is active.
+    void slotBackToMainWindow();
+    // The Instrument and DUT side buttons follow the panel that is shown.
+    void syncModeButtons();
     // Shows the shared message box; false (the message is dropped) while
     // another box is visible.
     bool slotShowMessageBox(QString title, QString text, int buttons, bool busy = false);
@@ -695,10 +712,15 @@ public:
     bool reportPrintPending = false;
     // Per-fibre reports written since Print Report was pressed.
     QStringList printedReports;
+    // The operator was told once that reports are not written without a
+    // template.
+    bool reportNotWrittenShown = false;
 
 public slots:
     void slotPrintReport();
     void slotReportPrinted(QString path);
+    // A report was asked for while no template is loaded (nothing written).
+    void slotReportNotWritten(QString path);
     void slotSetReportFormat(bool html);
     void slotShowReportWin();
     void showAbout();

@@ -6,6 +6,7 @@
 
 #include "Globals.h"
 #include "MyGLWidget.h"
+#include "TextFit.h"
 #include "snapshotScene.h"
 #include "snapshotView.h"
 #include "talButton.h"
@@ -230,6 +231,8 @@ QPushButton* MainWindow::createPushButton(const QIcon& icon, const QString& text
     button->setCheckable(checkable);
     button->setFocusPolicy(Qt::NoFocus);
     button->setToolTip(toolTip);
+    // A text button is never squeezed below its text.
+    keepTextWhole(button);
     return button;
 }
 

@@ -77,6 +77,7 @@ void MainWindow::toggleInstrumentWin(bool show)
         setPartnerDock(viewDutAct, !show);
     showDock(instrumentDock, show);
     checkFullScreenMode();
+    syncModeButtons();
 }
 
 void MainWindow::toggleDUTWin(bool show)
@@ -85,6 +86,7 @@ void MainWindow::toggleDUTWin(bool show)
         setPartnerDock(viewInstrumentAct, g_instrumentClientMode ? false : !show);
     showDock(dutDock, show);
     checkFullScreenMode();
+    syncModeButtons();
 
     if (!g_instrumentClientMode) {
         // The panel's switch shows "2x" without moving anything itself; the
@@ -191,6 +193,19 @@ void MainWindow::slotSetInstrumentMode()
     setChecked(viewDutAct, false);
     setChecked(viewInstrumentAct, true);
     _analysisState = 0;
+    syncModeButtons();
+}
+
+void MainWindow::syncModeButtons()
+{
+    // The side buttons of the two modes show which panel is shown; a click
+    // on the pressed one would otherwise release it.
+    for (auto [button, action] : {std::pair<QToolButton*, QAction*>{instrumentToolBtn, viewInstrumentAct},
+                                  std::pair<QToolButton*, QAction*>{dutToolBtn, viewDutAct}})
+        if (button && action && button->isCheckable()) {
+            const QSignalBlocker quiet(button);
+            button->setChecked(action->isChecked());
+        }
 }
 
 void MainWindow::slotSetDUTMode()
@@ -200,12 +215,20 @@ void MainWindow::slotSetDUTMode()
     if (cameraTabs)
         cameraTabs->setCurrentIndex(kAnalysisTab);
     _analysisState = g_instrumentClientMode ? 6 : 5;
+    syncModeButtons();
 }
 
 void MainWindow::slotShowSettings(bool on)
 {
     if (!g_instrumentClientMode) {
-        startupWin->exec();
+        // The button stands for the launcher's run: pressed while it runs.
+        if (!on)
+            return;
+        runLauncher();
+        if (settingsToolBtn) {
+            const QSignalBlocker quiet(settingsToolBtn);
+            settingsToolBtn->setChecked(false);
+        }
         return;
     }
     if (on) {

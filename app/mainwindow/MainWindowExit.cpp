@@ -1,5 +1,5 @@
 // Leaving the program: the exit question, closing every window, and
-// emptying the cache folder.
+// clearing the captured images of the cache folder.
 
 #include "MainWindow.h"
 
@@ -78,8 +78,10 @@ void MainWindow::slotCloseApp()
         saveAnalysis();
         motorControlWin->setAxialPower(0);
     }
-    if (configWin->isClearImagesOnExit() && !removeFolderContents(g_cacheDir))
-        qWarning() << "slotCloseApp: the cache folder" << g_cacheDir << "was not emptied";
+    // The choice clears the captured images; the result files and reports
+    // written beside them are the operator's results and stay.
+    if (configWin->isClearImagesOnExit() && !removeImageFiles(g_cacheDir))
+        qWarning() << "slotCloseApp: not every image of the cache folder" << g_cacheDir << "was removed";
 
     // A file that could not be kept is named before the window goes: the
     // notice waits for the operator, half a minute at most.
@@ -109,12 +111,11 @@ void MainWindow::slotCloseApp()
 
 void MainWindow::slotCloseConfigWin()
 {
-    if (g_instrumentClientMode) {
-        if (settingsToolBtn)
-            settingsToolBtn->setChecked(false);
-    } else {
-        startupWin->exec();
-    }
+    // Local mode: the window was opened from the launcher; its close leads
+    // back to the main window (slotBackToMainWindow), not through another
+    // launcher run.
+    if (g_instrumentClientMode && settingsToolBtn)
+        settingsToolBtn->setChecked(false);
 }
 
 bool MainWindow::removeFolderContents(const QString& folder)
@@ -136,4 +137,28 @@ bool MainWindow::removeFolderContents(const QString& folder)
         }
     }
     return true;
+}
+
+bool MainWindow::removeImageFiles(const QString& folder)
+{
+    static const QStringList imageSuffixes = {"png", "jpg", "jpeg", "bmp", "tif", "tiff", "hi", "lo"};
+    QDir dir(folder);
+    if (!dir.exists())
+        return true;
+    bool all = true;
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::Files | QDir::AllDirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                          QDir::DirsFirst);
+    for (const QFileInfo& entry : entries) {
+        // A link is never followed: a linked folder is left alone, a linked
+        // image goes as itself.
+        if (entry.isDir()) {
+            if (!entry.isSymLink())
+                all = removeImageFiles(entry.filePath()) && all;
+        } else if (imageSuffixes.contains(entry.suffix().toLower()) && !zh::files::removeFile(entry.filePath())) {
+            qWarning() << "removeImageFiles: could not remove" << entry.filePath();
+            all = false;
+        }
+    }
+    return all;
 }

@@ -377,6 +377,12 @@ void MainWindow::generateAutomaticReport(const QString& baseName)
 {
     if (!mainView || !configWin || !configWin->isGenerateReports())
         return;
+    // Without a template the report would be an empty document: nothing is
+    // written, not even the view's picture for it.
+    if (reportWorker && !reportWorker->hasTemplate()) {
+        slotReportNotWritten(baseName + (reportWorker->outputMode() == 1 ? ".pdf" : ".html"));
+        return;
+    }
     mainView->slotFitInView();
     const QRectF imageRect(currentImage->layers[currentImage->currentLayer]->image->rect());
     const QImage shot = mainView->grab(mainView->mapFromScene(imageRect).boundingRect()).toImage();

@@ -7,6 +7,7 @@
 
 #include "ConfigWin.h"
 #include "DockWidget.h"
+#include "TextFit.h"
 #include "Globals.h"
 #include "MetaDataWin.h"
 #include "MotorControlWin.h"
@@ -195,6 +196,7 @@ void MainWindow::createInstrumentPanel()
     motorControlHeading->setFlat(true);
     motorControlHeading->setEnabled(false);
     motorControlHeading->setStyleSheet("QPushButton { color: white; font: bold; font-size: 18pt }");
+    keepTextWhole(motorControlHeading);
     camera->addWidget(motorControlHeading, 10, 0, 1, 2);
 
     // One block per axis: position and arrows, step and minimum distance,

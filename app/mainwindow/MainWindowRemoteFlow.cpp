@@ -511,7 +511,8 @@ QString MainWindow::generateRavlinReports()
             if (firstReport.isEmpty())
                 firstReport = outputBase + suffix;
         }
-        return firstReport;
+        // Without a template the per-fibre reports are not written.
+        return reportWorker->hasTemplate() ? firstReport : QString();
     }
     const QString outputBase = g_reportsDir + testBaseName;
     reportWorker->invokeGenerateRavlinReport(g_ravlinAPI, lowMagImageNames, images, outputBase, templateName, logo,

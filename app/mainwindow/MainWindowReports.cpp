@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -50,8 +51,11 @@ void MainWindow::connectReportSignals()
     const auto unique = Qt::UniqueConnection;
     if (printReportBtn)
         connect(printReportBtn, SIGNAL(clicked(bool)), this, SLOT(slotPrintReport()), unique);
-    if (reportWorker)
+    if (reportWorker) {
         connect(reportWorker, SIGNAL(sigReportPrinted(QString)), this, SLOT(slotReportPrinted(QString)), unique);
+        connect(reportWorker, SIGNAL(sigReportNotWritten(QString)), this, SLOT(slotReportNotWritten(QString)),
+                unique);
+    }
     if (configWin)
         connect(configWin, SIGNAL(sigSetReportformat(bool)), this, SLOT(slotSetReportFormat(bool)), unique);
     if (startupWin)
@@ -95,6 +99,24 @@ void MainWindow::slotReportPrinted(QString path)
                            talMessageBox::buttonsOk, false);
     }
     reportPrintPending = false;
+}
+
+void MainWindow::slotReportNotWritten(QString path)
+{
+    qWarning().noquote() << "slotReportNotWritten" << path << "- no report template is loaded";
+    if (reportNotWrittenShown)
+        return;
+    reportNotWrittenShown = true;
+    // Shown once a run (every later test would say the same), after the end
+    // of the analysis, which closes the box it showed meanwhile.
+    QTimer::singleShot(0, this, [this] {
+        if (!slotShowMessageBox(tr("Report"),
+                                tr("No report was written: no report template is loaded.\n"
+                                   "Templates are the HTML files in %1; choose one under Settings, Template.")
+                                    .arg(g_programDir + "/templates"),
+                                talMessageBox::buttonsOk, false))
+            reportNotWrittenShown = false;
+    });
 }
 
 void MainWindow::slotSetReportFormat(bool html)

@@ -109,6 +109,8 @@ void MainWindow::connectSignals()
     wire(startupWin, SIGNAL(sigDatabaseWin()), databaseWin, SLOT(show()));
     wire(startupWin, SIGNAL(sigProfileWin()), profileWin, SLOT(show()));
     wire(startupWin, SIGNAL(sigCloseWin()), this, SLOT(slotCloseSplashScreen()));
+    wire(startupWin, SIGNAL(finished(int)), this, SLOT(slotLauncherFinished()));
+    connectLauncherReturns();
 
     // Settings window.
     wire(configWin, SIGNAL(sigTemplateChanged(QString)), reportWorker, SLOT(slotTemplateChanged(QString)));
@@ -120,9 +122,14 @@ void MainWindow::connectSignals()
     // Database object.
     wire(g_database, SIGNAL(sigConnectionChanged()), this, SLOT(slotDatabaseChanged()));
 
-    // Closing the test-script, database or reports window brings the
-    // launcher back (the settings window's close is the owned objects').
+    // Closing the test-script window brings the launcher back; so do the
+    // database and reports windows in instrument-client mode. In local mode
+    // those are opened from the launcher and lead back to the main window
+    // (connectLauncherReturns; the settings window's close is the owned
+    // objects').
     wire(dutSetupWin, SIGNAL(sigCloseWin()), startupWin, SLOT(show()));
-    wire(databaseWin, SIGNAL(sigCloseWin()), startupWin, SLOT(show()));
-    wire(reportsWin, SIGNAL(sigCloseWin()), startupWin, SLOT(show()));
+    if (client) {
+        wire(databaseWin, SIGNAL(sigCloseWin()), startupWin, SLOT(show()));
+        wire(reportsWin, SIGNAL(sigCloseWin()), startupWin, SLOT(show()));
+    }
 }

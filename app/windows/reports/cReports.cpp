@@ -113,6 +113,18 @@ void cReports::slotTemplateChanged(QString name)
     if (!QFileInfo(file.fileName()).isFile() || !file.open(QIODevice::ReadOnly))
         return;
     m_template = file.readAll();
+    m_hasTemplate.store(!m_template.trimmed().isEmpty());
+}
+
+bool cReports::refusedWithoutTemplate(const QString& path)
+{
+    if (hasTemplate())
+        return false;
+    // An empty template would give a document without content.
+    qWarning().noquote() << "Report not written:" << path << "- no report template is loaded (templates folder"
+                         << g_programDir + "/templates/" << ")";
+    emit sigReportNotWritten(path);
+    return true;
 }
 
 void cReports::invokeGenerateReport(talImage* image, QString imagePath, QString outputBase, int firstFibre)
@@ -156,8 +168,10 @@ bool cReports::slotGenerateReport(talImage* image, QString imagePath, QString ou
 bool cReports::slotGenerateReport(LocalReportData request)
 {
     qDebug() << "generateReport" << request.layerName << request.imagePath << request.outputBase;
-    const QString page = localReportPage(QString::fromUtf8(m_template), request);
     const QString path = outputPath(request.outputBase);
+    if (refusedWithoutTemplate(path))
+        return false;
+    const QString page = localReportPage(QString::fromUtf8(m_template), request);
     if (writeReport(page, path))
         return true;
     qWarning() << "Report not written" << path;
@@ -178,6 +192,11 @@ void cReports::slotGenerateRavlinReport(InstrumentReportData request)
 {
     qDebug() << "generateRavlinReport ...";
     const bool pdf = outputMode() == 1;
+    // The whole-test page is built without the template.
+    if (request.perFiber && refusedWithoutTemplate(outputPath(request.outputBase))) {
+        emit sigReportPrinted(QString());
+        return;
+    }
     const QString page = request.perFiber
         ? InstrumentReport::perFiberPage(QString::fromUtf8(m_template), request, pdf)
         : InstrumentReport::wholeTestPage(request, pdf);

@@ -50,6 +50,10 @@ public:
     // the file was written whole with content.
     bool writeReport(const QString& html, const QString& path);
 
+    // True once a template with content is loaded; a report that fills a
+    // template is not written without one. Read from any thread.
+    bool hasTemplate() const { return m_hasTemplate.load(); }
+
 public slots:
     // Loads "%1/templates/%2" under the program folder; a file that does not
     // open keeps the previous template.
@@ -71,13 +75,19 @@ public slots:
 signals:
     // The written instrument report's path; empty when it was not written.
     void sigReportPrinted(QString path);
+    // A report that needs the template was asked for while none is loaded:
+    // nothing was written at path.
+    void sigReportNotWritten(QString path);
 
 private:
     DutTexts dutTexts() const;
     QString outputPath(const QString& outputBase) const;
 
+    bool refusedWithoutTemplate(const QString& path);
+
     std::atomic<int> m_outputMode{1};
     QByteArray m_template;
+    std::atomic<bool> m_hasTemplate{false};
     QMutex m_requestLock;
     DutFieldsServices* m_dutFields = nullptr;
 };

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTimer>
 
 StartupWin::StartupWin(bool /*clientMode*/, QWidget* parent)
     : QDialog(parent, Qt::WindowFlags())
@@ -206,5 +207,10 @@ void StartupWin::slotDialogClosed()
     EntryProtocol::closeOverlay(m_overlay, this);
     m_entryKind = entryNone;
     setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint);
+    // Back from the password keyboard: on top with the focus once it runs.
+    QTimer::singleShot(0, this, [this] {
+        raise();
+        activateWindow();
+    });
     exec();
 }

@@ -6,7 +6,9 @@
 // its sigCloseWin, "Simplex" chosen on the DUT panel and Start Test pressed.
 // The scene (ZH_LOCAL_TEST_SCENE) is "marked" (two dark particles in the
 // inner zone, whose limit is 1, one outside it and a light scratch) or
-// "clean". The program is then quit through its exit question.
+// "clean". The automatic report is read back with poppler's tools. The
+// program is then quit through its exit question with the default settings:
+// the captured images go, the result files and the report stay.
 
 #include "Globals.h"
 #include "MainWindow.h"
@@ -47,6 +49,7 @@ namespace {
 
 const bool g_marked = qgetenv("ZH_LOCAL_TEST_SCENE") != "clean";
 constexpr char kStation[] = "Bench1";
+constexpr char kSerial[] = "SN-4711";
 // Where the simulator's placement (stage.args) puts the sharp, centred fibre.
 constexpr double kPanHigh = 34.975, kScanHigh = 3.09, kBestFocus = 1.85;
 constexpr int kSensorRows = 2200;
@@ -112,6 +115,8 @@ private slots:
         QCOMPARE(w->profileWin->zones.first().DefectParticleCount, 1);
         w->stationEdit->clear();
         QTest::keyClicks(w->stationEdit, kStation);
+        w->serialNumberEdit->clear();
+        QTest::keyClicks(w->serialNumberEdit, kSerial);
         for (QCheckBox* box : w->configWin->findChildren<QCheckBox*>())
             if (box->text() == "Generate XML File" || box->text() == "Generate Json File")
                 box->setChecked(true);
@@ -217,6 +222,39 @@ private slots:
         QCOMPARE(w->zoneTable->item(0, 2)->text(), QString::number(g_marked ? 2 : 0));
         QCOMPARE(w->zoneTable->item(1, 2)->text(), QString::number(g_marked ? 1 : 0));
         QCOMPARE(w->defectTable->rowCount(), g_marked ? 4 : 0);
+    }
+
+    // The demo's template (the program folder's first) makes the report: its
+    // text holds the typed serial number, each zone with its verdict, and the
+    // two pictures; it stays on one page.
+    void theReportShowsTheTest()
+    {
+        const QRegularExpression name(QString("^\\d{14}_%1\\.pdf$").arg(kStation));
+        QStringList reports;
+        QTRY_VERIFY_WITH_TIMEOUT(!(reports = QDir(g_cacheDir).entryList(QDir::Files).filter(name)).isEmpty(), 30000);
+        QCOMPARE(reports.size(), 1);
+        const QString pdf = g_cacheDir + reports.first();
+        QProcess tool;
+        tool.start("pdftotext", {"-layout", pdf, "-"});
+        QVERIFY(tool.waitForFinished(30000));
+        const QString text = QString::fromUtf8(tool.readAllStandardOutput());
+        QVERIFY2(text.contains("Fiber Inspection Report") && text.contains(kSerial), qPrintable(text));
+        // Core: the two particles over its limit of one fail it on the
+        // marked scene; the cladding passes.
+        const QRegularExpression core(QString("Core \\(0-60\\)\\s+%1\\s+Fail > 1 defects\\s+%2\\s")
+                                          .arg(g_marked ? 2 : 0)
+                                          .arg(g_marked ? "Fail" : "Pass"));
+        const QRegularExpression cladding("Cladding \\(60-120\\)\\s+\\d+\\s+Fail > 5 defects\\s+Pass\\s");
+        QVERIFY2(core.match(text).hasMatch() && cladding.match(text).hasMatch(), qPrintable(text));
+        tool.start("pdfinfo", {pdf});
+        QVERIFY(tool.waitForFinished(30000));
+        const QString info = QString::fromUtf8(tool.readAllStandardOutput());
+        QVERIFY2(QRegularExpression("Pages:\\s+1\\n").match(info).hasMatch(), qPrintable(info));
+        tool.start("pdfimages", {"-list", pdf});
+        QVERIFY(tool.waitForFinished(30000));
+        const QStringList images =
+            QString::fromUtf8(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).mid(2);
+        QCOMPARE(images.size(), 2);
     }
 
     void theBoardSawTheWholeSequence()
@@ -335,9 +373,15 @@ int main()
     const QList<QByteArray> lines = localrun::traceLines();
     if (lines.isEmpty() || !lines.last().contains("exiting ret = 0"))
         return run.fail(qPrintable("the trace's last line is not the exit: " + QString::fromUtf8(lines.value(lines.size() - 1))));
-    // "Clear Images on Exit": the cache is empty again.
-    if (!QDir(g_cacheDir).entryList(QDir::Files).isEmpty())
-        return run.fail("the cache still holds files after the exit");
+    // "Clear Images on Exit" (on by default): the images are gone, the
+    // result files and the report of the test stay.
+    const QStringList left = QDir(g_cacheDir).entryList(QDir::Files, QDir::Name);
+    if (!left.filter(QRegularExpression("\\.(png|jpg|bmp|tif)$", QRegularExpression::CaseInsensitiveOption)).isEmpty())
+        return run.fail(qPrintable("images are left in the cache after the exit: " + left.join(", ")));
+    for (const char* ending : {"xml", "json", "pdf"})
+        if (left.filter(QRegularExpression(QString("^\\d{14}_%1\\.%2$").arg(kStation, ending))).size() != 1)
+            return run.fail(qPrintable(QString("the test's .%1 file is not left in the cache after the exit: %2")
+                                           .arg(ending, left.join(", "))));
 
     run.stop();
     std::printf("PASS: the local test on the %s scene\n", g_marked ? "marked" : "clean");

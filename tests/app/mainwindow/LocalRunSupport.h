@@ -97,6 +97,9 @@ public:
     bool launcherLeft = false;
     bool exitAnswered = false;
     bool timedOut = false;
+    // How the operator leaves the launcher (once it is shown); by default
+    // its sigCloseWin.
+    std::function<void(MainWindow*)> leaveLauncher;
 
     MainWindowServices* createMainWindow() override
     {
@@ -122,7 +125,10 @@ private:
         if (!launcherLeft) {
             if (window->startupWin->isVisible()) {
                 launcherLeft = true;
-                emit window->startupWin->sigCloseWin();
+                if (leaveLauncher)
+                    leaveLauncher(window);
+                else
+                    emit window->startupWin->sigCloseWin();
             }
             return;
         }

@@ -734,6 +734,14 @@ private slots:
     {
         Harness h;
         Engine e;
+        // The automatic report as the operator gets it, from a template.
+        QDir().mkpath(g_programDir + "/templates");
+        QFile page(g_programDir + "/templates/saved.html");
+        QVERIFY(page.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        page.write("<p>{%TableData%}</p>");
+        page.close();
+        QVERIFY(QMetaObject::invokeMethod(h.w->reportWorker, "slotTemplateChanged", Qt::BlockingQueuedConnection,
+                                          Q_ARG(QString, "saved.html")));
         h.w->configWin->findChild<talCheckBox*>("jsonChkBox")->setChecked(true);
         h.w->profileWin->zones = {zone("A", 100, 0)};
         const ZH_Cladding c = cladding("C1", 200, 150);
@@ -846,6 +854,12 @@ private slots:
         h.w->configWin->findChild<talCheckBox*>("reportChkBox")->setChecked(true);
         cReports reports;  // on this thread: its requests run from the event loop
         reports.setOutputMode(0);
+        QDir().mkpath(g_programDir + "/templates");
+        QFile page(g_programDir + "/templates/verdict.html");
+        QVERIFY(page.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        page.write("<p>{%TableData%}</p>");
+        page.close();
+        reports.slotTemplateChanged("verdict.html");
         h.w->reportWorker = &reports;
         h.w->stationEdit->setText("../Bench/" + verdict);
         h.w->profileWin->zones = {zone("A", 100, 0)};
@@ -903,15 +917,63 @@ private slots:
         QVERIFY(QImage(png).width() > 0);
         QString report = png;
         report.replace(".png", ".html");
-        // (no template here: the report's content is the report worker's)
         QVERIFY2(waitUntil([&] { return QFileInfo::exists(report); }),
                  qPrintable(report + " in " + QDir(g_cacheDir).entryList().join(' ')));
+        QFile written(report);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY(written.readAll().contains("<td>A (0-100)</td>"));
         h.w->reportWorker = nullptr;
         QFile xml(g_cacheDir + files[0]);
         QVERIFY(xml.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(xml.readAll());
         QVERIFY2(text.contains(QString("<iec61300>%1</iec61300>").arg(verdict)), qPrintable(text.left(2000)));
         QVERIFY(text.contains(QString("<Passes>%1</Passes>").arg(particles ? "false" : "true")));
+    }
+
+    // "Generate Reports Automatically" without a template: no report and no
+    // picture for it, the result files as always, and the operator told once.
+    void noReportWithoutATemplate()
+    {
+        Harness h;
+        Engine e;
+        h.w->configWin->findChild<talCheckBox*>("xmlChkBox")->setChecked(true);
+        h.w->configWin->findChild<talCheckBox*>("reportChkBox")->setChecked(true);
+        cReports reports;
+        h.w->reportWorker = &reports;
+        struct Release {
+            MainWindow* w;
+            ~Release() { w->reportWorker = nullptr; }  // the window does not own this one
+        } release{h.w.get()};
+        h.w->connectReportSignals();
+        h.w->profileWin->zones = {zone("A", 100, 0)};
+        scripted::Script s;
+        s.claddings = {cladding("C1", 100, 150), cladding("C2", 300, 150)};
+        s.analyse = [](const scripted::Call&, ZH_ResultCallback) {};
+        scripted::setScript(s);
+        h.w->fiberType = 2;
+        h.w->_analysisState = 5;
+        QDir(g_cacheDir).removeRecursively();
+        QVERIFY(QDir().mkpath(g_cacheDir));
+        for (int run = 0; run < 2; ++run) {
+            h.open(QString("plain%1.png").arg(run), 450.0f);
+            h.w->slotAnalyzeImage();
+            QVERIFY(waitUntil([&] { return h.w->analyzeBtn->isEnabled(); }));
+            QTest::qWait(200);
+            // (both runs may fall in one second and share the file name)
+            QVERIFY(!QDir(g_cacheDir).entryList({"*.xml"}).isEmpty());
+            QCOMPARE(QDir(g_cacheDir).entryList({"*.png", "*.pdf", "*.html"}), QStringList());
+            if (run == 0) {
+                QVERIFY(h.w->messageBox && h.w->messageBox->isVisible());
+                QStringList texts;
+                for (QLabel* label : h.w->messageBox->findChildren<QLabel*>())
+                    texts << label->text();
+                QVERIFY2(texts.join('|').contains("No report was written: no report template is loaded."),
+                         qPrintable(texts.join('|')));
+                h.w->slotCloseMessageBox();
+            } else {
+                QVERIFY(!h.w->messageBox || !h.w->messageBox->isVisible());
+            }
+        }
     }
 
     void refusalAndUnjudgedImage()

@@ -256,17 +256,30 @@ private slots:
     void settingsButtonRunsTheLauncherOrTheSettingsWindow()
     {
         {
+            // Local mode: pressing the button runs the launcher modally; once
+            // the run ends the button is released again, without a second run.
             Frame f(false);
-            for (bool on : {true, false}) {
-                bool wasModal = false;
+            int runs = 0;
+            bool wasModal = false;
+            bool pressedDuringRun = false;
+            auto watch = [&] {
                 QTimer::singleShot(0, f.w.get(), [&] {
+                    ++runs;
                     wasModal = f.w->startupWin->isVisible() && QApplication::activeModalWidget() == f.w->startupWin;
+                    pressedDuringRun = f.w->settingsToolBtn->isChecked();
                     f.w->startupWin->close();
                 });
-                f.w->slotShowSettings(on);
-                QVERIFY2(wasModal, on ? "on" : "off");
-                QVERIFY(!f.w->configWin->isVisible());
-            }
+            };
+            watch();
+            f.w->settingsToolBtn->setChecked(true);
+            QVERIFY(wasModal);
+            QVERIFY(pressedDuringRun);
+            QCOMPARE(runs, 1);
+            QVERIFY(!f.w->settingsToolBtn->isChecked());
+            QVERIFY(!f.w->configWin->isVisible());
+            f.w->slotShowSettings(false);
+            QTest::qWait(50);
+            QCOMPARE(runs, 1);
         }
         Frame f(true);
         f.w->microscopeToolBtn->setChecked(true);

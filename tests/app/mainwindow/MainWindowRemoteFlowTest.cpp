@@ -417,9 +417,11 @@ private slots:
         QTest::addColumn<bool>("perFiber");
         QTest::addColumn<int>("outputMode");
         QTest::addColumn<QString>("report");
-        QTest::newRow("whole connector, PDF") << true << false << 1 << "%1.pdf";
-        QTest::newRow("per fibre, HTML: the first tested end face") << true << true << 0 << "fiber2_%1.html";
-        QTest::newRow("no reports") << false << false << 1 << "";
+        QTest::addColumn<bool>("withTemplate");
+        QTest::newRow("whole connector, PDF") << true << false << 1 << "%1.pdf" << false;
+        QTest::newRow("per fibre, HTML: the first tested end face") << true << true << 0 << "fiber2_%1.html" << true;
+        QTest::newRow("per fibre without a template: none") << true << true << 0 << "" << false;
+        QTest::newRow("no reports") << false << false << 1 << "" << true;
     }
     void reportPathNamesThePostedReport()
     {
@@ -427,9 +429,20 @@ private slots:
         QFETCH(bool, perFiber);
         QFETCH(int, outputMode);
         QFETCH(QString, report);
+        QFETCH(bool, withTemplate);
         sim->setResultDocument(resultDocument({"ignored", "pass", "fail"}, false));
         makeWindow(true, false);
         QVERIFY(w->configWin && w->reportWorker);
+        if (withTemplate) {
+            QDir().mkpath(g_programDir + "/templates");
+            QFile page(g_programDir + "/templates/fibre.html");
+            QVERIFY(page.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            page.write("<p>Fiber {%Number%} {%FiberFail%}</p>{%TableData%}");
+            page.close();
+            QVERIFY(QMetaObject::invokeMethod(w->reportWorker, "slotTemplateChanged", Qt::BlockingQueuedConnection,
+                                              Q_ARG(QString, "fibre.html")));
+            QVERIFY(w->reportWorker->hasTemplate());
+        }
         w->configWin->findChild<QAbstractButton*>("reportChkBox")->setChecked(generate);
         w->configWin->findChild<QAbstractButton*>("widReportOption")->setChecked(perFiber);
         w->reportWorker->setOutputMode(outputMode);
@@ -446,6 +459,12 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!printed.isEmpty(), 10000);
             QCOMPARE(printed.first().first().toString(), expected);
             QVERIFY(QFile::exists(expected));
+        } else if (generate) {
+            // Each tested end face's request is refused: announced empty.
+            QTRY_VERIFY_WITH_TIMEOUT(printed.size() == 2, 10000);
+            for (const QList<QVariant>& p : printed)
+                QCOMPARE(p.first().toString(), QString());
+            QCOMPARE(QDir(g_reportsDir).entryList({"*" + w->testBaseName + "*"}, QDir::Files), QStringList());
         }
     }
 

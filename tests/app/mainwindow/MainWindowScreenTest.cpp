@@ -1,21 +1,198 @@
-// Sizes of the main window that follow the screen, on a 1920 x 1080 screen.
+// Sizes of the main window that follow the screen, on a 1920 x 1080 screen,
+// and the first view after the launcher: every control of every shown dock
+// and of the view tool row inside the window, under no other dock, not cut
+// by its panel and not squeezed below what its text needs.
 
+#include "DockWidget.h"
 #include "Globals.h"
 #include "MainWindow.h"
 #include "MainWindowTestSupport.h"
+#include "talAnimateButton.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDockWidget>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTextEdit>
 #include <QtTest>
+
+#include <filesystem>
+
+namespace {
+
+QRect inWindow(QWidget* widget, QWidget* window)
+{
+    return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+}
+
+QString nameOf(QWidget* w)
+{
+    QString text;
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+        text = b->text();
+    else if (auto* l = qobject_cast<QLabel*>(w))
+        text = l->text();
+    return QString("%1 \"%2\" (%3)").arg(w->metaObject()->className(), text.simplified(), w->objectName());
+}
+
+// The controls an operator reads or uses; the parts that belong to another
+// control (a combo box's field, a spin box's editor, a tab bar's scroll
+// buttons, scroll bars) count with their owner.
+bool isControl(QWidget* w)
+{
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<QTabBar*>(p))
+            return false;
+    if (qobject_cast<QScrollBar*>(w))
+        return false;
+    if (auto* l = qobject_cast<QLabel*>(w))
+        return !l->text().isEmpty() || l->pixmap();
+    return qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)
+           || qobject_cast<QTextEdit*>(w) || qobject_cast<QAbstractSlider*>(w) || qobject_cast<QTabBar*>(w)
+           || qobject_cast<QHeaderView*>(w) || qobject_cast<QAbstractSpinBox*>(w);
+}
+
+// What is wrong with one control of a shown dock (or of the central area);
+// empty when nothing is.
+QString fault(QWidget* control, QWidget* area, MainWindow& window, const QList<QDockWidget*>& docks)
+{
+    const QRect r = inWindow(control, &window);
+    if (!window.rect().contains(r))
+        return "lies outside the window";
+    for (QDockWidget* other : docks)
+        if (other != area && other->isVisible() && other->geometry().intersects(r))
+            return QString("lies under the dock \"%1\"").arg(other->windowTitle());
+    for (QWidget* p = control->parentWidget(); p && p != window.parentWidget(); p = p->parentWidget()) {
+        if (!inWindow(p, &window).contains(r))
+            return QString("is cut by %1").arg(nameOf(p));
+        if (p == area)
+            break;
+    }
+    // A text that needs more room than the control has is cut: a label's
+    // text with its margins, a button's text and icon inside the style's
+    // button margin and frame.
+    QSize need;
+    if (auto* label = qobject_cast<QLabel*>(control); label && !label->wordWrap())
+        need = label->minimumSizeHint();
+    if (auto* button = qobject_cast<QAbstractButton*>(control); button && !button->text().isEmpty()) {
+        const QFontMetrics metrics(button->font());
+        const int frame = 2 * button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button)
+                          + button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+        const QSize text = metrics.size(Qt::TextShowMnemonic, button->text());
+        const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+        need = QSize(text.width() + icon + frame, metrics.height());
+    }
+    if (need.isValid()) {
+        if (control->width() < need.width() || control->height() < need.height())
+            return QString("is squeezed to %1 x %2, its text needs %3 x %4")
+                .arg(control->width())
+                .arg(control->height())
+                .arg(need.width())
+                .arg(need.height());
+    }
+    if (auto* bar = qobject_cast<QTabBar*>(control))
+        for (int i = 0; i < bar->count(); ++i)
+            if (!bar->rect().contains(bar->tabRect(i)))
+                return QString("cuts its tab \"%1\"").arg(bar->tabText(i));
+    if (auto* header = qobject_cast<QHeaderView*>(control)) {
+        if (header->orientation() == Qt::Horizontal && header->offset() != 0)
+            return "is scrolled: its first sections are hidden";
+        if (header->orientation() == Qt::Horizontal && header->height() < header->sizeHint().height())
+            return "is lower than its labels";
+    }
+    return QString();
+}
+
+} // namespace
 
 class MainWindowScreenTest : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void pathLabelLeavesRoomForTheOtherStatusItems_data();
     void pathLabelLeavesRoomForTheOtherStatusItems();
+    void firstViewShowsEveryControl_data();
+    void firstViewShowsEveryControl();
 };
+
+void MainWindowScreenTest::initTestCase()
+{
+    // The demo's program folder: its profiles, layouts and device files fill
+    // the panels as the operator sees them.
+    std::error_code error;
+    std::filesystem::copy(PROGRAM_FOLDER, ".", std::filesystem::copy_options::recursive, error);
+    QVERIFY(!error);
+}
+
+void MainWindowScreenTest::firstViewShowsEveryControl_data()
+{
+    QTest::addColumn<bool>("clientMode");
+    QTest::addColumn<bool>("dutMode");
+    QTest::newRow("local, DUT Mode") << false << true;
+    QTest::newRow("local, Instrument Mode") << false << false;
+    QTest::newRow("instrument client, DUT Mode") << true << true;
+}
+
+void MainWindowScreenTest::firstViewShowsEveryControl()
+{
+    QFETCH(bool, clientMode);
+    QFETCH(bool, dutMode);
+    useFreeWindowPorts();
+    g_instrumentClientMode = clientMode;
+    MainWindow w;
+    // As the launcher's choice leaves it.
+    w.showMaximized();
+    if (dutMode)
+        w.slotSetDUTMode();
+    else
+        w.slotSetInstrumentMode();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTRY_COMPARE(w.size(), QGuiApplication::primaryScreen()->availableSize());
+    QTest::qWait(200);
+
+    const QList<QDockWidget*> docks = w.findChildren<QDockWidget*>();
+    QStringList faults;
+    int checked = 0;
+    auto checkArea = [&](QWidget* area, const QString& areaName) {
+        for (QWidget* control : area->findChildren<QWidget*>()) {
+            if (!control->isVisible() || !isControl(control))
+                continue;
+            // A control of a dock nested in this one counts with that dock.
+            QWidget* owner = control->parentWidget();
+            while (owner && owner != area && !qobject_cast<QDockWidget*>(owner))
+                owner = owner->parentWidget();
+            if (owner != area)
+                continue;
+            ++checked;
+            const QString f = fault(control, area, w, docks);
+            if (!f.isEmpty())
+                faults << QString("%1: %2 %3").arg(areaName, nameOf(control), f);
+        }
+    };
+    for (QDockWidget* dock : docks)
+        if (dock->isVisible())
+            checkArea(dock, dock->windowTitle());
+    checkArea(w.centralWidget(), "central area");
+    QVERIFY(checked > 40);
+    QVERIFY2(faults.isEmpty(), qPrintable("\n" + faults.join("\n")));
+
+    const QWidget* panel = dutMode ? static_cast<QWidget*>(w.dutDock) : static_cast<QWidget*>(w.instrumentDock);
+    QVERIFY(panel->isVisible());
+    if (!clientMode && dutMode)
+        QVERIFY(w.startTestBtn->isVisible() && w.startTestBtn->isEnabled());
+}
 
 void MainWindowScreenTest::pathLabelLeavesRoomForTheOtherStatusItems_data()
 {

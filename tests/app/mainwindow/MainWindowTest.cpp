@@ -528,12 +528,27 @@ void MainWindowTest::clearImagesOnExit()
     QFETCH(bool, clear);
     auto w = makeWindow(false);
     w->configWin->findChild<talCheckBox*>("clearImgChkBox")->setChecked(clear);
-    touch(g_cacheDir + "a.png");
-    touch(g_cacheDir + "test/b.json");
+    // What a day of local tests leaves in the cache: the captured images in
+    // each format the program writes, the view grab behind the report, and
+    // the result files and reports beside them.
+    const QStringList images = {"20260101120000_Bench_2x.png", "20260101120000_Bench_10x.PNG", "a.jpg",
+                                "b.jpeg",  "c.bmp", "d.tif", "e.TIFF", "f.HI", "f.LO", "20260101120001_Bench.png",
+                                "sub/g.png", ".hidden.png"};
+    const QStringList results = {"20260101120001_Bench.xml", "20260101120001_Bench.json", "20260101120001_Bench.pdf",
+                                 "20260101120001_Bench.html", "notes.txt", "sub/h.json", "png"};
+    for (const QString& f : images + results)
+        touch(g_cacheDir + f);
+    // A linked folder is not walked into.
+    touch("linked/keep.png");
+    QFile::remove(g_cacheDir + "link");
+    QVERIFY(QFile::link(QDir::current().filePath("linked"), g_cacheDir + "link"));
     w->slotCloseApp();
     QVERIFY(QDir(g_cacheDir).exists());
-    QCOMPARE(QFile::exists(g_cacheDir + "a.png"), !clear);
-    QCOMPARE(QFile::exists(g_cacheDir + "test/b.json"), !clear);
+    for (const QString& f : images)
+        QVERIFY2(QFile::exists(g_cacheDir + f) == !clear, qPrintable(f));
+    for (const QString& f : results)
+        QVERIFY2(QFile::exists(g_cacheDir + f), qPrintable(f));
+    QVERIFY(QFile::exists("linked/keep.png"));
 }
 
 void MainWindowTest::connectMicroscopeNoticeUntilTheControllerAnswers_data()

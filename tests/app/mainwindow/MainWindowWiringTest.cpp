@@ -275,8 +275,9 @@ const QList<Row>& table()
         // Closing auxiliary windows.
         {"close test script", AT(w->dutSetupWin), "sigCloseWin()", AT(w->startupWin), "show()"},
         {"close config", AT(w->configWin), "sigCloseWin()", AT(w), "slotCloseConfigWin()"},
-        {"close database", AT(w->databaseWin), "sigCloseWin()", AT(w->startupWin), "show()"},
-        {"close reports", AT(w->reportsWin), "sigCloseWin()", AT(w->startupWin), "show()"},
+        {"close database", AT(w->databaseWin), "sigCloseWin()", AT(w->startupWin), "show()", Client},
+        {"close reports", AT(w->reportsWin), "sigCloseWin()", AT(w->startupWin), "show()", Client},
+        {"launcher finished", AT(w->startupWin), "finished(int)", AT(w), "slotLauncherFinished()"},
 
         // Companion-instrument model (queued: its decoders run on the worker's thread).
         {"api end face", AT(g_ravlinAPI), "sigEndFace(RavlinAPI::EndFace*,int)", AT(w), "slotEndFace(RavlinAPI::EndFace*,int)"},

@@ -121,6 +121,7 @@ private slots:
     void wholeTestVertical();
     void wholeTestHtmlEmbedsPictures();
     void workerAnnouncesWrittenAndFailedReports();
+    void perFiberReportNeedsATemplate();
     void pdfReportRendersTheResult();
 
 private:
@@ -373,6 +374,28 @@ void InstrumentReportTest::workerAnnouncesWrittenAndFailedReports()
     const QString html = QString::fromUtf8(readFile("fiber1_test.html"));
     QVERIFY(html.contains("|red|FAIL|" + dutTable() + "|"));
     QVERIFY(html.contains("|" + fibreTable(1) + "|FAIL"));
+}
+
+void InstrumentReportTest::perFiberReportNeedsATemplate()
+{
+    RavlinAPI api;
+    setResult(api, "fail", {{"fail", 1280, 960, 1000, 800, twoZones}});
+    cReports reports;
+    reports.setDutFields(&m_fields);
+    reports.setOutputMode(1);
+    QSignalSpy printed(&reports, &cReports::sigReportPrinted);
+    QSignalSpy refused(&reports, &cReports::sigReportNotWritten);
+    // No template: the per-fibre report is not written (announced empty);
+    // the whole-test page needs none and is written.
+    reports.slotGenerateRavlinReport(&api, m_low, m_high, "fiber1_none", "fibre.html", m_logo, true, 1);
+    reports.slotGenerateRavlinReport(&api, m_low, m_high, "whole_none", "fibre.html", m_logo, false, 0);
+    QCOMPARE(printed.size(), 2);
+    QCOMPARE(printed.at(0).at(0).toString(), QString());
+    QCOMPARE(printed.at(1).at(0).toString(), QString("whole_none.pdf"));
+    QCOMPARE(refused.size(), 1);
+    QCOMPARE(refused.at(0).at(0).toString(), QString("fiber1_none.pdf"));
+    QVERIFY(!QFileInfo::exists("fiber1_none.pdf"));
+    QVERIFY(pdfText("whole_none.pdf").contains("Fiber Inspection Report"));
 }
 
 void InstrumentReportTest::pdfReportRendersTheResult()

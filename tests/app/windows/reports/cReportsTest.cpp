@@ -122,17 +122,31 @@ void LocalReportTest::templateLoading()
     writeTemplate("first.html", "first {%FileName%}");
     cReports reports;
     reports.setOutputMode(0);
-    // Nothing loaded yet: an empty document.
-    QVERIFY(reports.slotGenerateReport(nullptr, "img.png", "none"));
-    QCOMPARE(readFile("none.html"), QByteArray());
+    // Nothing loaded yet: no document, and the refusal is announced; a
+    // template file without content counts as none.
+    QSignalSpy refused(&reports, SIGNAL(sigReportNotWritten(QString)));
+    writeTemplate("blank.html", " \n ");
+    reports.slotTemplateChanged("blank.html");
+    QVERIFY(!reports.hasTemplate());
+    for (int mode : {0, 1}) {
+        reports.setOutputMode(mode);
+        QVERIFY(!reports.slotGenerateReport(nullptr, "img.png", "none"));
+    }
+    QVERIFY(!QFileInfo::exists("none.html") && !QFileInfo::exists("none.pdf"));
+    QCOMPARE(refused.size(), 2);
+    QCOMPARE(refused.at(0).at(0).toString(), QString("none.html"));
+    QCOMPARE(refused.at(1).at(0).toString(), QString("none.pdf"));
+    reports.setOutputMode(0);
 
     reports.slotTemplateChanged("first.html");
     reports.slotTemplateChanged("missing.html");
     reports.slotTemplateChanged("");
     QDir().mkpath("templates/folder.html");
     reports.slotTemplateChanged("folder.html");
+    QVERIFY(reports.hasTemplate());
     QVERIFY(reports.slotGenerateReport(nullptr, "img.png", "kept"));
     QCOMPARE(readFile("kept.html"), QByteArray("first img.png"));
+    QCOMPARE(refused.size(), 2);
 }
 
 void LocalReportTest::zoneTable_data()
