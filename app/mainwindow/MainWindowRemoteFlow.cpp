@@ -286,7 +286,7 @@ void MainWindow::slotEndFace(RavlinAPI::EndFace* endFace, int index)
     currentImage->overlayVisible = true;
     currentImage->nmPerPixel = float(endFace->nmPerPixel);
     g_resultMetadata.setNmPerPixel(endFace->nmPerPixel);
-    currentImage->failed = status != QLatin1String("pass");
+    currentImage->failed = !zh::verdict::instrumentFibrePasses(status);
 
     QColor colour = status == QLatin1String("ignored") ? QColor(Qt::gray)
                     : status.isEmpty()                 ? highlightColor
