@@ -19,8 +19,8 @@ the rest (in the low-magnification model the mean of the rest within a square
 of LOCAL_LEVEL_SIDE pixels around each pixel). A pixel belongs to a blob when it differs from the background by more
 than 25 % of the strongest (3 x 3 smoothed) difference in the image, at least
 0.04. For every cell and window size the window centred on the cell gives the
-blob's area, centroid and second moments (from integral images, in double
-precision). A cell owns the blob when the centroid lies inside the cell; the
+blob's area, centroid and second moments (from integral images, exact in whole
+numbers, the moments in double precision). A cell owns the blob when the centroid lies inside the cell; the
 objectness falls with the share of the window's border that the blob covers
 (a blob cut by its window), the class score with the blob's departure from a
 disc (2 pi times the polar moment over the squared area is 1 for a disc and
@@ -128,14 +128,49 @@ class Graph:
         return names[0] if outputs == 1 else names
 
 
+def window_lines(first, n, stride):
+    """Integral-image lines of window edges for every cell of a grid of the
+    given stride: first + i * stride, clipped to the image (the integral's
+    first and last lines stand in beyond it)."""
+    return np.clip(first + np.arange(n // stride) * stride, 0, n)
+
+
+def grid_sums(g, integral, n1, n2, stride, starts, sizes):
+    """Window sums for every window size and every cell of a grid: integral
+    is (C, n1 + 1, n2 + 1) with a zero first row and column; window k of cell
+    (i, j) spans rows and columns starts[k] + i * stride ... + sizes[k],
+    clipped to the image (the integral's first and last lines stand in
+    beyond it). Gives (C, K, G1, G2): for each window the rows of its edges
+    are read whole, their difference (the sums over the window's rows) is
+    extended by its first and last column, and every stride-th column of the
+    edges is taken."""
+    grid2 = n2 // stride
+    per_window = []
+    for start, size in zip(starts, sizes):
+        def rows(first):
+            return g.ints(window_lines(first, n1, stride))
+        band = g.op("Sub", [g.op("Gather", [integral, rows(start + size)], axis=1),
+                            g.op("Gather", [integral, rows(start)], axis=1)])          # (C, G1, n2 + 1)
+        before = max(-start, 0)
+        after = max(start + size + (grid2 - 1) * stride - n2, 0)
+        band = g.op("Pad", [band, g.ints([0, 0, before, 0, 0, after])], mode="edge")
+
+        def cols(first):
+            begin = before + first
+            return g.op("Slice", [band, g.ints([begin]), g.ints([begin + (grid2 - 1) * stride + 1]), g.ints([2]),
+                                  g.ints([stride])])
+        sums = g.op("Sub", [cols(start + size), cols(start)])                            # (C, G1, G2)
+        per_window.append(g.op("Unsqueeze", [sums, g.ints([1])]))
+    return g.op("Concat", per_window, axis=1)
+
+
 def box_sums(g, integral, start, size, stride, n1, n2):
     """Window sums for every cell of a grid of the given stride: integral is
     (1, C, n1 + 1, n2 + 1) with a zero first row and column, and cell (i, j)'s
     window spans rows and columns start + i * stride ... + size, clipped to
     the image (the integral's first and last lines stand in beyond it)."""
     def lines(first, n):
-        idx = first + np.arange(n // stride) * stride
-        return g.ints(np.clip(idx, 0, n))
+        return g.ints(window_lines(first, n, stride))
     r0 = g.op("Gather", [integral, lines(start, n1)], axis=2)
     r1 = g.op("Gather", [integral, lines(start + size, n1)], axis=2)
     c0, c1 = lines(start, n2), lines(start + size, n2)
@@ -149,9 +184,10 @@ def localisation_model(size, local_level=False):
     g = Graph()
     images = "images"
 
-    # Grey plane (1, 1, N1, N2), spatial axes x then y.
+    # Grey plane (1, 1, N1, N2), spatial axes x then y (the mean over the
+    # channels keeps a last axis of 1, so the plane is a reshape of it).
     grey = g.op("ReduceMean", [images], axes=[3], keepdims=1)
-    grey = g.op("Transpose", [grey], perm=[0, 3, 1, 2])
+    grey = g.op("Reshape", [grey, g.ints([1, 1, n1, n2])])
 
     # Padding: whole lines of pure white.
     min_over_y = g.op("ReduceMin", [grey], axes=[3], keepdims=1)
@@ -182,69 +218,93 @@ def localisation_model(size, local_level=False):
     smooth = g.op("AveragePool", [diff], kernel_shape=[3, 3], pads=[1, 1, 1, 1], count_include_pad=1)
     strongest = g.op("ReduceMax", [smooth], keepdims=0)
     threshold = g.op("Max", [g.op("Mul", [strongest, g.const(CONTRAST_SHARE)]), g.const(MIN_CONTRAST)])
-    mask = g.op("Cast", [g.op("Greater", [diff, threshold])], to=TensorProto.DOUBLE)
+    mask = g.op("Cast", [g.op("Greater", [diff, threshold])], to=TensorProto.INT32)
 
-    # Moment planes: m, m x, m y, m x^2, m y^2 (pixel centres at i + 0.5).
-    xs = g.const((np.arange(n1, dtype=np.float64) + 0.5).reshape(1, 1, n1, 1), np.float64, "x")
-    ys = g.const((np.arange(n2, dtype=np.float64) + 0.5).reshape(1, 1, 1, n2), np.float64, "y")
-    mx = g.op("Mul", [mask, xs])
-    my = g.op("Mul", [mask, ys])
-    planes = g.op("Concat", [mask, mx, my, g.op("Mul", [mx, xs]), g.op("Mul", [my, ys])], axis=1)
-
-    # Integral images with a zero first row and column.
-    integral = g.op("CumSum", [g.op("CumSum", [planes, g.const(2, np.int64)]), g.const(3, np.int64)])
-    integral = g.op("Pad", [integral, g.ints([0, 0, 1, 1, 0, 0, 0, 0])], mode="constant")
-
+    # Moment planes m, m x, m y, m x^2, m y^2 (pixel centres at i + 0.5),
+    # each with a zero last row and column, and their exclusive running sums
+    # along both axes: the integral images with a zero first row and column.
+    # In whole numbers: m, m 2x, m 2y (their integrals below 2^31, in 32-bit
+    # integers) and m 4x^2, m 4y^2 (the sums of m 4y^2 along y below 2^31,
+    # the integrals of both in double precision, exact below 2^53);
+    # the sums over windows are halved and quartered back exactly. The sums
+    # along y (the inner axis, the slower one) are taken of m, m 2y and
+    # m 4y^2 only; m 2x and m 4x^2 are the first times 2x and 4x^2.
+    mask = g.op("Pad", [g.op("Reshape", [mask, g.ints([1, n1, n2])]), g.ints([0, 0, 0, 0, 1, 1])], mode="constant")
+    twice_x = 2 * np.arange(n1 + 1, dtype=np.int64) + 1
+    twice_y = 2 * np.arange(n2 + 1, dtype=np.int64) + 1
+    assert int(np.sum(twice_y ** 2)) < 2 ** 31 and (n1 + 1) * int(np.sum(twice_y)) < 2 ** 31
+    assert (n2 + 1) * int(np.sum(twice_x)) < 2 ** 31
+    whole_y = np.stack([np.ones_like(twice_y), twice_y, twice_y * twice_y]).reshape(3, 1, n2 + 1).astype(np.int32)
+    along_y = g.op("CumSum", [g.op("Mul", [mask, g.const(whole_y, np.int32, "y")]), g.const(2, np.int64)],
+                   exclusive=1)                                                          # m, m 2y, m 4y^2
+    count, sum_2y, sum_4yy = g.op("Split", [along_y], axis=0, outputs=3)
+    sum_2x = g.op("Mul", [count, g.const(twice_x.reshape(1, n1 + 1, 1).astype(np.int32), np.int32, "x")])
+    sum_4xx = g.op("Mul", [g.op("Cast", [count], to=TensorProto.DOUBLE),
+                           g.const((twice_x * twice_x).reshape(1, n1 + 1, 1).astype(np.float64), np.float64, "x")])
+    along_x = g.const(1, np.int64)
+    small = g.op("CumSum", [g.op("Concat", [count, sum_2x, sum_2y], axis=0), along_x], exclusive=1)
+    large = g.op("CumSum", [g.op("Concat", [sum_4xx, g.op("Cast", [sum_4yy], to=TensorProto.DOUBLE)], axis=0),
+                            along_x], exclusive=1)
     # The border test needs the area only.
-    area_integral = g.op("Slice", [integral, g.ints([0]), g.ints([1]), g.ints([1])])
+    area_integral = g.op("Slice", [small, g.ints([0]), g.ints([1]), g.ints([0])])
+
+    def as_double(v, factor=None):
+        v = g.op("Cast", [v], to=TensorProto.DOUBLE)
+        return v if factor is None else g.op("Mul", [v, g.const(factor, np.float64)])
 
     outputs = []
     for out in OUTPUTS:
         stride = out["stride"]
+        windows = out["windows"]
+        k = len(windows)
         grid1, grid2 = n1 // stride, n2 // stride
+        starts = [stride // 2 - w // 2 for w in windows]
+        area, sx2, sy2 = g.op("Split", [grid_sums(g, small, n1, n2, stride, starts, windows)], axis=0,
+                              outputs=3)                                                 # (1, K, G1, G2) each
+        sxx4, syy4 = g.op("Split", [grid_sums(g, large, n1, n2, stride, starts, windows)], axis=0, outputs=2)
+        area = as_double(area)
+        sx, sy = as_double(sx2, 0.5), as_double(sy2, 0.5)
+        sxx, syy = g.op("Mul", [sxx4, g.const(0.25, np.float64)]), g.op("Mul", [syy4, g.const(0.25, np.float64)])
+        inner_area = as_double(grid_sums(g, area_integral, n1, n2, stride, [s + 1 for s in starts],
+                                         [w - 2 for w in windows]))
+
+        def per_window(values):
+            return g.const(np.asarray(values, dtype=np.float64).reshape(1, k, 1, 1), np.float64, "w")
         lo1 = g.const((np.arange(grid1) * stride).reshape(1, 1, grid1, 1).astype(np.float64), np.float64, "lo")
         lo2 = g.const((np.arange(grid2) * stride).reshape(1, 1, 1, grid2).astype(np.float64), np.float64, "lo")
         hi1 = g.const((np.arange(1, grid1 + 1) * stride).reshape(1, 1, grid1, 1).astype(np.float64), np.float64, "hi")
         hi2 = g.const((np.arange(1, grid2 + 1) * stride).reshape(1, 1, 1, grid2).astype(np.float64), np.float64, "hi")
-        per_window = []
-        for w in out["windows"]:
-            start = stride // 2 - w // 2
-            sums = box_sums(g, integral, start, w, stride, n1, n2)
-            inner_area = box_sums(g, area_integral, start + 1, w - 2, stride, n1, n2)
-            area, sx, sy, sxx, syy = g.op("Split", [sums], axis=1, outputs=5)
 
-            a = g.op("Max", [area, g.const(1.0, np.float64)])
-            cx = g.op("Div", [sx, a])
-            cy = g.op("Div", [sy, a])
-            zero = g.const(0.0, np.float64)
-            vx = g.op("Max", [g.op("Sub", [g.op("Div", [sxx, a]), g.op("Mul", [cx, cx])]), zero])
-            vy = g.op("Max", [g.op("Sub", [g.op("Div", [syy, a]), g.op("Mul", [cy, cy])]), zero])
+        a = g.op("Max", [area, g.const(1.0, np.float64)])
+        cx = g.op("Div", [sx, a])
+        cy = g.op("Div", [sy, a])
+        zero = g.const(0.0, np.float64)
+        vx = g.op("Max", [g.op("Sub", [g.op("Div", [sxx, a]), g.op("Mul", [cx, cx])]), zero])
+        vy = g.op("Max", [g.op("Sub", [g.op("Div", [syy, a]), g.op("Mul", [cy, cy])]), zero])
 
-            # Departure from a disc, and the share of the border covered.
-            rho = g.op("Div", [g.op("Mul", [g.op("Add", [vx, vy]), g.const(2.0 * math.pi, np.float64)]), a])
-            shape = g.op("Exp", [g.op("Mul", [g.op("Abs", [g.op("Sub", [rho, g.const(1.0, np.float64)])]),
-                                              g.const(-SHAPE_WEIGHT, np.float64)])])
-            border = g.op("Div", [g.op("Sub", [area, inner_area]), g.const(4.0 * w - 4.0, np.float64)])
-            clear = g.op("Exp", [g.op("Mul", [border, g.const(-BORDER_WEIGHT, np.float64)])])
+        # Departure from a disc, and the share of the border covered.
+        rho = g.op("Div", [g.op("Mul", [g.op("Add", [vx, vy]), g.const(2.0 * math.pi, np.float64)]), a])
+        shape = g.op("Exp", [g.op("Mul", [g.op("Abs", [g.op("Sub", [rho, g.const(1.0, np.float64)])]),
+                                          g.const(-SHAPE_WEIGHT, np.float64)])])
+        border = g.op("Div", [g.op("Sub", [area, inner_area]), per_window([4.0 * w - 4.0 for w in windows])])
+        clear = g.op("Exp", [g.op("Mul", [border, g.const(-BORDER_WEIGHT, np.float64)])])
 
-            def cast(b):
-                return g.op("Cast", [b], to=TensorProto.DOUBLE)
-            owned = g.op("Mul", [
-                g.op("Mul", [cast(g.op("GreaterOrEqual", [cx, lo1])), cast(g.op("Less", [cx, hi1]))]),
-                g.op("Mul", [cast(g.op("GreaterOrEqual", [cy, lo2])), cast(g.op("Less", [cy, hi2]))])])
-            big = cast(g.op("GreaterOrEqual", [area, g.const(MIN_AREA, np.float64)]))
-            objectness = g.op("Mul", [owned, clear])
-            score = g.op("Mul", [big, shape])
-            four = g.const(4.0, np.float64)
-            s1 = g.op("Mul", [g.op("Sqrt", [vy]), four])
-            s2 = g.op("Mul", [g.op("Sqrt", [vx]), four])
-            cell = g.op("Concat", [cy, cx, s1, s2, objectness, score], axis=1)   # (1, 6, G1, G2)
-            per_window.append(g.op("Unsqueeze", [cell, g.ints([1])]))
-        stacked = g.op("Concat", per_window, axis=1)                             # (1, K, 6, G1, G2)
-        cells = g.op("Transpose", [stacked], perm=[0, 1, 3, 4, 2])
-        g.nodes.append(helper.make_node("Cast", [cells], [out["name"]], to=TensorProto.FLOAT))
-        outputs.append(helper.make_tensor_value_info(
-            out["name"], TensorProto.FLOAT, [1, len(out["windows"]), grid1, grid2, 6]))
+        def cast(b):
+            return g.op("Cast", [b], to=TensorProto.DOUBLE)
+        owned = g.op("Mul", [
+            g.op("Mul", [cast(g.op("GreaterOrEqual", [cx, lo1])), cast(g.op("Less", [cx, hi1]))]),
+            g.op("Mul", [cast(g.op("GreaterOrEqual", [cy, lo2])), cast(g.op("Less", [cy, hi2]))])])
+        big = cast(g.op("GreaterOrEqual", [area, g.const(MIN_AREA, np.float64)]))
+        objectness = g.op("Mul", [owned, clear])
+        score = g.op("Mul", [big, shape])
+        four = g.const(4.0, np.float64)
+        s1 = g.op("Mul", [g.op("Sqrt", [vy]), four])
+        s2 = g.op("Mul", [g.op("Sqrt", [vx]), four])
+        last = g.ints([4])
+        cells = g.op("Concat", [g.op("Unsqueeze", [g.op("Cast", [v], to=TensorProto.FLOAT), last])
+                                for v in (cy, cx, s1, s2, objectness, score)], axis=4)   # (1, K, G1, G2, 6)
+        g.nodes.append(helper.make_node("Identity", [cells], [out["name"]]))
+        outputs.append(helper.make_tensor_value_info(out["name"], TensorProto.FLOAT, [1, k, grid1, grid2, 6]))
 
     graph = helper.make_graph(
         g.nodes, "cladding_localisation",

@@ -1,28 +1,38 @@
-// The fit analysis against yardsticks measured in the same process and run
-// (figures printed, never asserted):
-//   find plus analyse of a 3208 x 2200 single-fibre frame / one 5 x 5 median
-//   filter of the same frame (aim 10 or less);
-//   the analysis of that frame with 1,000 dark specks / with none (aim 2 or
-//   less);
-//   twelve claddings through the asynchronous analyser with one worker /
-//   with twelve (aim 8 or more on 12 cores or more), the two measured in
-//   turns (the best of three analyses each); besides the ratio of the best
-//   times, the range of the turns' ratios, and beside it the same ratio of
-//   twelve items of plain arithmetic: what the machine's load lets twelve
-//   threads reach in this run.
-//   ratio_bench [repetitions]
+// The engine's exported path against yardsticks measured in the same process
+// and in the same turns (figures printed, never asserted):
+//   findCladdings (the localisation network and the circle fit) and
+//   analyseFiber (ferrule and cladding passes) of a 3208 x 2200 single-fibre
+//   frame at 450 nm per pixel (a few particles and a scratch) / one 5 x 5
+//   median filter of the same frame on one thread (aims: the whole analysis
+//   5 or less, findCladdings 3 or less), with the share of each step;
+//   twelve claddings through analyseCladdings with one worker / with twelve,
+//   beside the same ratio of twelve items of plain arithmetic on twelve
+//   threads: what the machine's load lets twelve threads reach in that turn
+//   (aim: the claddings at 0.9 of the arithmetic or more);
+//   analyseCladdings with nothing to analyse.
+// Every figure is measured once per turn and the median of the turns is
+// printed with their range; the machine's load average is printed beside
+// them. The models are looked up as the engine does (the working directory,
+// then "libs/"): run it from the deliverables folder,
+//   cd build/bin && ../bench/bin/ratio_bench [turns]
 #include "AnalysisFixtures.h"
 #include "ZHFiberInspector.h"
-#include "ZHFitAnalysis.h"
 #include "ZHFitAsyncAnalysis.h"
+#include "ZHMlLocNetwork.h"
 
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -32,164 +42,219 @@ constexpr int kWidth = 3208;
 constexpr int kHeight = 2200;
 constexpr double kCx = kWidth * 0.5 + 41.3, kCy = kHeight * 0.5 - 27.8;
 
-template <typename F>
-double bestMs(int repetitions, F&& run)
+double msOf(const std::function<void()>& run)
 {
-    double best = 1e300;
-    for (int i = 0; i < repetitions; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        run();
-        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    return best;
+    const auto t0 = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
-zh::sim::Scene singleFibre(int specks)
+std::string loadAverage()
+{
+    std::ifstream f("/proc/loadavg");
+    std::string one, five, fifteen;
+    f >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+// One figure over the turns: median and range.
+struct Figure {
+    std::vector<double> values;
+    void add(double v) { values.push_back(v); }
+    double median() const
+    {
+        std::vector<double> v = values;
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n == 0 ? 0.0 : n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+    }
+    double low() const { return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end()); }
+    double high() const { return values.empty() ? 0.0 : *std::max_element(values.begin(), values.end()); }
+};
+
+void print(const char* what, const Figure& f, const char* unit, const char* aim = "")
+{
+    std::printf("%-38s %8.2f %-3s (%.2f to %.2f)%s\n", what, f.median(), unit, f.low(), f.high(), aim);
+}
+
+// The single-fibre frame: a cladding, a few dark and bright particles on
+// the cladding and the ferrule, one light scratch.
+zh::sim::Scene singleFibre()
 {
     zh::sim::Scene s = endFace(kWidth, kHeight, 450.0);
     addFibre(s, kCx, kCy);
-    uint32_t state = 2024;
-    auto next = [&state] {
-        state = state * 1664525u + 1013904223u;
-        return (state >> 8) / 16777216.0;
-    };
-    // Dark specks of 2 to 3 um over the cladding and the ferrule around it
-    // (the analysis zone, 120 um from the centre), apart from one another.
-    std::vector<std::pair<double, double>> placed;
-    while (static_cast<int>(placed.size()) < specks) {
-        const double a = next() * 6.2831853, r = std::sqrt(next()) * 120.0;
-        const double x = kCx + s.umToPx(r * std::cos(a)), y = kCy + s.umToPx(r * std::sin(a));
-        bool apart = true;
-        for (const auto& [px, py] : placed)
-            apart = apart && std::hypot(px - x, py - y) > s.umToPx(4.0);
-        if (!apart)
-            continue;
-        placed.push_back({x, y});
-        s.particles.push_back({x, y, 2.0 + next(), 35});
-    }
+    auto px = [&](double um) { return s.umToPx(um); };
+    s.particles.push_back({kCx + px(20), kCy - px(15), 6.0, 40});
+    s.particles.push_back({kCx - px(30), kCy + px(10), 4.0, 170});
+    s.particles.push_back({kCx + px(5), kCy + px(35), 12.0, 60});
+    s.particles.push_back({kCx + px(90), kCy - px(10), 10.0, 40});
+    s.scratches.push_back({kCx - px(40), kCy - px(30), kCx + px(10), kCy - px(5), 3.0, 150});
     return s;
 }
 
-// Find plus ferrule and cladding analysis on the fit analyser; the number
-// of particles reported.
-struct Analysis {
-    std::vector<uint8_t> pixels;
-    ZHFitAnalysis analyser{kWidth * kHeight};
-    explicit Analysis(const zh::sim::Scene& scene) : pixels(zh::sim::render(scene)) {}
-    int run()
+int g_records = 0;
+void countRecords(ZH_FeatureHead**, uint32_t count) { g_records += static_cast<int>(count); }
+
+// The twelve fibres' frame handed to the engine (a find call gives every
+// analyser the image; the claddings are analysed at their drawn centres).
+struct Twelve {
+    SpotFace face = twelveFibres(kWidth, kHeight);
+    std::vector<ZH_AnalysisSettings> settings;
+    Twelve()
     {
-        ResultList list;
-        analyser.setImageData({450.0f, kWidth, kHeight, 8, pixels.data()});
-        ZH_AnalysisSettings s = defaultSettings(0, 0);
-        analyser.findHoles(1, &s, list, 1);
-        int particles = 0;
-        if (!list.empty()) {
-            const auto* c = reinterpret_cast<const ZH_Cladding*>(list.front());
-            ZH_AnalysisSettings run = defaultSettings(c->centerX, c->centerY);
-            analyser.analyzeFerrule(1, &run, list);
-            analyser.analyzeCladding(1, &run, list);
-        }
-        for (ZH_FeatureHead* r : list) {
-            particles += r->featureType == ZH_FEATURE_PARTICLE;
-            zh::engine::freeRecord(r);
-        }
-        return particles;
+        for (size_t i = 0; i < face.fibres.size(); ++i)
+            settings.push_back(face.settings(i));
+    }
+    void load(ZHFiberInspector* h, int workers)
+    {
+        h->setAnalyser(3, std::make_unique<ZHFitAsyncAnalysis>(workers));
+        ZH_Image image = face.image();
+        findCladdings(h, &image, ZH_FIBER_SINGLE, &settings[0], nullptr);
+    }
+    // The best of three analyses after one that warms the workers up.
+    double analyse(ZHFiberInspector* h)
+    {
+        auto once = [&] { analyseCladdings(h, ZH_FIBER_SINGLE, settings.data(), 12, nullptr); };
+        once();
+        double best = 1e300;
+        for (int i = 0; i < 3; ++i)
+            best = std::min(best, msOf(once));
+        return best;
     }
 };
 
-// The best of a few analyses of the twelve claddings, after one that warms
-// the workers' contexts up.
-double bestOfFew(TwelveFibreRun& run, int workers)
-{
-    run.useWorkers(workers);
-    run.analyse();
-    return bestMs(3, [&] { run.analyse(); });
-}
-
-// Twelve claddings on one worker and on twelve, measured in turns so that a
-// change in the machine's load meets both alike: the best time of each and
-// the ratio of every turn's pair.
-struct Turns {
-    double oneMs = 1e300, twelveMs = 1e300;
-    std::vector<double> ratios;
-};
-
-Turns twelveCladdings(int turns)
-{
-    TwelveFibreRun run(12, kWidth, kHeight);
-    Turns t;
-    for (int i = 0; i < turns; ++i) {
-        const double one = bestOfFew(run, 1), twelve = bestOfFew(run, 12);
-        t.oneMs = std::min(t.oneMs, one);
-        t.twelveMs = std::min(t.twelveMs, twelve);
-        t.ratios.push_back(one / twelve);
-    }
-    std::sort(t.ratios.begin(), t.ratios.end());
-    return t;
-}
-
-// The machine's own yardstick for the last ratio: twelve equal items of
-// plain arithmetic (no memory, no locks), one after another / on twelve
-// threads at once, in turns; its range shows what the machine's load lets
-// twelve threads reach at all.
+// Twelve equal items of plain arithmetic (no memory, no locks).
 volatile double g_sink;
-
 void arithmeticItem()
 {
     double x = 1.0;
-    for (int i = 0; i < 1200000; ++i)
+    for (int i = 0; i < 3000000; ++i)
         x = x * 1.0000001 + 1e-9;
     g_sink = x;
 }
 
-std::vector<double> arithmeticRatios(int turns)
+double arithmeticRatio()
 {
-    std::vector<double> ratios;
-    for (int t = 0; t < turns; ++t) {
-        const double one = bestMs(1, [] {
-            for (int i = 0; i < 12; ++i)
-                arithmeticItem();
-        });
-        const double twelve = bestMs(1, [] {
-            std::vector<std::thread> threads;
-            for (int i = 0; i < 12; ++i)
-                threads.emplace_back(arithmeticItem);
-            for (auto& thread : threads)
-                thread.join();
-        });
-        ratios.push_back(one / twelve);
-    }
-    std::sort(ratios.begin(), ratios.end());
-    return ratios;
+    auto bestOf = [](const std::function<void()>& run) {
+        double best = 1e300;
+        for (int i = 0; i < 3; ++i)
+            best = std::min(best, msOf(run));
+        return best;
+    };
+    const double one = bestOf([] {
+        for (int i = 0; i < 12; ++i)
+            arithmeticItem();
+    });
+    const double twelve = bestOf([] {
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 12; ++i)
+            threads.emplace_back(arithmeticItem);
+        for (auto& t : threads)
+            t.join();
+    });
+    return one / twelve;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    Analysis plain(singleFibre(0));
-    Analysis specks(singleFibre(1000));
-    cv::Mat frame(kHeight, kWidth, CV_8UC1, plain.pixels.data()), filtered;
-    const double medianMs = bestMs(repetitions, [&] { cv::medianBlur(frame, filtered, 5); });
-    int plainParticles = 0, speckParticles = 0;
-    const double plainMs = bestMs(repetitions, [&] { plainParticles = plain.run(); });
-    const double specksMs = bestMs(repetitions, [&] { speckParticles = specks.run(); });
-    const Turns turns = twelveCladdings(repetitions);
-    const double oneMs = turns.oneMs, twelveMs = turns.twelveMs;
-    const std::vector<double> yardstick = arithmeticRatios(repetitions);
-    std::printf("5x5 median of the frame:            %8.1f ms\n", medianMs);
-    std::printf("find + analyse, no specks:          %8.1f ms (%d particles)\n", plainMs, plainParticles);
-    std::printf("find + analyse, 1000 dark specks:   %8.1f ms (%d particles)\n", specksMs, speckParticles);
-    std::printf("twelve claddings, 1 worker:         %8.1f ms\n", oneMs);
-    std::printf("twelve claddings, 12 workers:       %8.1f ms (%u cores)\n", twelveMs,
-                std::thread::hardware_concurrency());
-    std::printf("find + analyse / median:            %8.2f (aim 10 or less)\n", plainMs / medianMs);
-    std::printf("1000 specks / none:                 %8.2f (aim 2 or less)\n", specksMs / plainMs);
-    std::printf("1 worker / 12 workers:              %8.2f (aim 8 or more)\n", oneMs / twelveMs);
-    std::printf("  the same turn by turn:            %8.2f to %.2f, median %.2f (%zu turns)\n", turns.ratios.front(),
-                turns.ratios.back(), turns.ratios[turns.ratios.size() / 2], turns.ratios.size());
-    std::printf("  plain arithmetic, 1 / 12 threads: %8.2f to %.2f, median %.2f (the machine's reach)\n",
-                yardstick.front(), yardstick.back(), yardstick[yardstick.size() / 2]);
+    const int turns = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    std::printf("load average before: %s (%u cores)\n", loadAverage().c_str(), std::thread::hardware_concurrency());
+
+    ZHFiberInspector* h = initializeAnalyser();
+    auto* net = h ? dynamic_cast<ZHMlLocNetwork*>(h->analyser(4)) : nullptr;
+    if (!net || net->hmSession().inputSize().n1 == 0) {
+        std::fprintf(stderr, "ratio_bench: the localisation models are not in the working directory or libs/\n");
+        return 1;
+    }
+    std::vector<uint8_t> pixels = zh::sim::render(singleFibre());
+    ZH_Image image{450.0f, kWidth, kHeight, 8, pixels.data()};
+    const cv::Mat frame(kHeight, kWidth, CV_8UC1, pixels.data());
+    cv::Mat filtered;
+    Twelve twelve;
+
+    Figure median, find, analyse, ferrule, cladding, handover, network, whole, findRatio, count0;
+    Figure oneWorker, twelveWorkers, claddingsRatio, arithmetic, reach;
+    int claddings = 0, particles = 0, scratches = 0;
+    for (int t = 0; t < turns; ++t) {
+        // The yardstick on one thread, as a caller's own filter would run.
+        const int threads = cv::getNumThreads();
+        cv::setNumThreads(1);
+        median.add(msOf([&] { cv::medianBlur(frame, filtered, 5); }));
+        cv::setNumThreads(threads);
+
+        ZH_AnalysisSettings s = defaultSettings(0, 0);
+        find.add(msOf([&] { findCladdings(h, &image, ZH_FIBER_SINGLE, &s, nullptr); }));
+        claddings = getFoundCladdingsNum(h);
+        if (claddings > 0) {
+            const auto* c = reinterpret_cast<const ZH_Cladding*>(h->results().front());
+            s = defaultSettings(c->centerX, c->centerY);
+        }
+        g_records = 0;
+        analyse.add(msOf([&] { analyseFiber(h, ZH_FIBER_SINGLE, &s, countRecords); }));
+        particles = getFoundParticlesNum(h, nullptr);
+        scratches = getFoundScratchesNum(h, nullptr);
+        // The two steps of analyseFiber apart.
+        ZH_AnalysisSettings only = s;
+        only.skipCladdingAnalysis = 1;
+        ferrule.add(msOf([&] { analyseFiber(h, ZH_FIBER_SINGLE, &only, nullptr); }));
+        only = s;
+        only.skipFerruleAnalysis = 1;
+        cladding.add(msOf([&] { analyseFiber(h, ZH_FIBER_SINGLE, &only, nullptr); }));
+        // Within findCladdings: the image handed to the analysers (the
+        // network's input prepared with it), then the network's run and
+        // decoding; the circle fit is the rest.
+        handover.add(msOf([&] { h->setImageData(&image); }));
+        const std::vector<float> prepared = net->preparedInput();
+        network.add(msOf([&] {
+            net->hmSession().run(prepared);
+            net->hmSession().getDetections();
+        }));
+        whole.add((find.values.back() + analyse.values.back()) / median.values.back());
+        findRatio.add(find.values.back() / median.values.back());
+        count0.add(msOf([&] { analyseCladdings(h, ZH_FIBER_SINGLE, &s, 0, nullptr); }));
+
+        // Twelve claddings on one worker and on twelve, beside the
+        // arithmetic of the same turn.
+        twelve.load(h, 1);
+        oneWorker.add(twelve.analyse(h));
+        twelve.load(h, 12);
+        twelveWorkers.add(twelve.analyse(h));
+        claddingsRatio.add(oneWorker.values.back() / twelveWorkers.values.back());
+        arithmetic.add(arithmeticRatio());
+        reach.add(claddingsRatio.values.back() / arithmetic.values.back());
+    }
+
+    Figure fitShare;
+    for (size_t i = 0; i < find.values.size(); ++i)
+        fitShare.add(find.values[i] - handover.values[i] - network.values[i]);
+    const double full = find.median() + analyse.median();
+    auto share = [&](const Figure& f) { return 100.0 * f.median() / full; };
+
+    std::printf("%d turns; found %d cladding(s), %d particles, %d scratches\n", turns, claddings, particles,
+                scratches);
+    print("5x5 median of the frame, one thread:", median, "ms");
+    print("findCladdings:", find, "ms");
+    std::printf("  image to the analysers:  %5.1f %% of the analysis (%.1f ms)\n", share(handover),
+                handover.median());
+    std::printf("  network run and decoding: %4.1f %% (%.1f ms)\n", share(network), network.median());
+    std::printf("  circle fit:              %5.1f %% (%.1f ms)\n", share(fitShare), fitShare.median());
+    print("analyseFiber:", analyse, "ms");
+    std::printf("  ferrule step:            %5.1f %% (%.1f ms)\n", share(ferrule), ferrule.median());
+    std::printf("  cladding step:           %5.1f %% (%.1f ms)\n", share(cladding), cladding.median());
+    print("findCladdings / median:", findRatio, "", "   aim 3 or less");
+    print("findCladdings + analyseFiber / median:", whole, "", "   aim 5 or less");
+    print("analyseCladdings of none:", count0, "ms");
+    print("twelve claddings, 1 worker:", oneWorker, "ms");
+    print("twelve claddings, 12 workers:", twelveWorkers, "ms");
+    print("twelve claddings, 1 / 12 workers:", claddingsRatio, "");
+    print("plain arithmetic, 1 / 12 threads:", arithmetic, "");
+    print("claddings / arithmetic, turn by turn:", reach, "", "   aim 0.9 or more");
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak resident memory: %.0f MB\n", usage.ru_maxrss / 1024.0);
+    std::printf("load average after: %s\n", loadAverage().c_str());
+    closeAnalyser(h);
     return 0;
 }

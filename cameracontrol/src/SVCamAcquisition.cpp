@@ -4,6 +4,7 @@
 #include "TxtLog.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -121,8 +122,11 @@ int32_t SVCamAcquisition::AcquisitionStart()
     lateShots = 0;
     payloadSize = std::max<int64_t>(getPayloadsize(), 0);
     // A payload size beyond what a frame of the camera's size can take is
-    // not believed: no buffers of it are made.
+    // not believed: no buffers of it are made. The bound is far below what
+    // a buffer's 32-bit size can announce.
     const int64_t bound = payloadBound();
+    static_assert((kLargestWidth * kLargestHeight * kLargestPixelBits / 8) * 9 / 8 + kPayloadMargin < UINT32_MAX,
+                  "every payload believed is announced whole");
     if (payloadSize > bound) {
         txtLog(kStart, "payload size beyond the frame size: ", static_cast<long long>(payloadSize), 1);
         payloadSize = 0;
@@ -280,11 +284,11 @@ int64_t SVCamAcquisition::featureInt(const char* name, int64_t fallback)
 
 int64_t SVCamAcquisition::payloadBound()
 {
-    // Without a readable size the sensor's largest frame of the widest
-    // pixels is assumed.
-    const int64_t width = std::clamp<int64_t>(featureInt("Width", kLargestSide), 0, kLargestSide);
-    const int64_t height = std::clamp<int64_t>(featureInt("Height", kLargestSide), 0, kLargestSide);
-    const int64_t bits = std::clamp<int64_t>(featureInt("PixelSize", 16), 8, 64);
+    // Without a readable size the largest sensor's frame of the widest
+    // pixels is assumed; a camera that claims more is held to that.
+    const int64_t width = std::clamp<int64_t>(featureInt("Width", kLargestWidth), 0, kLargestWidth);
+    const int64_t height = std::clamp<int64_t>(featureInt("Height", kLargestHeight), 0, kLargestHeight);
+    const int64_t bits = std::clamp<int64_t>(featureInt("PixelSize", kLargestPixelBits), 8, kLargestPixelBits);
     const int64_t need = width * height * ((bits + 7) / 8);
     return need + need / 8 + kPayloadMargin;
 }

@@ -80,9 +80,13 @@ public:
     ZH_ExposureCallback exposureCallback = nullptr;
 
 private:
-    // Frames of at most this many pixels per side; the margin of the payload
-    // size over what a frame of the camera's size and pixels needs.
-    static constexpr int64_t kLargestSide = 65536;
+    // The largest sensor the library is made for (the frames the image
+    // engine's working image holds) at the widest pixels it reads (12 bits
+    // in two bytes), and the margin of the payload size over what a frame of
+    // the camera's size and pixels needs (chunk data).
+    static constexpr int64_t kLargestWidth = 4104;
+    static constexpr int64_t kLargestHeight = 2208;
+    static constexpr int64_t kLargestPixelBits = 16;
     static constexpr int64_t kPayloadMargin = 65536;
 
     void AcquisitionThread();
@@ -90,7 +94,8 @@ private:
     // cannot be read.
     int64_t featureInt(const char* name, int64_t fallback);
     // The largest payload size believed: the camera's width x height at its
-    // pixel size, an eighth and kPayloadMargin bytes more.
+    // pixel size, each at most the largest sensor's, an eighth and
+    // kPayloadMargin bytes more.
     int64_t payloadBound();
     // Why a filled buffer cannot be delivered (its log text), or null: no
     // pixels, a size its image does not hold, pixels that do not lie within

@@ -110,6 +110,17 @@ bool fitParamsInRange(const FitParams& p)
            within(p.centerX, kMaxCentrePx) && within(p.centerY, kMaxCentrePx);
 }
 
+bool fitParamsInRange(const FitParams& p, float nmPerPixel)
+{
+    auto pixels = [nmPerPixel](float um) {
+        const double px = static_cast<double>(um) * 1000.0 / nmPerPixel;
+        return std::fabs(px) <= kFitMaxSizePx; // false for NaN
+    };
+    return fitParamsInRange(p) && (p.coreDiameterUm == 0.0f || pixels(p.coreDiameterUm)) &&
+           (p.claddingDiameterUm == 0.0f || pixels(p.claddingDiameterUm)) &&
+           (p.outerZoneDiameterUm == 0.0f || pixels(p.outerZoneDiameterUm));
+}
+
 int fitLocateCladding(FitContext* context, const FitParams* params, FitSummary* summary)
 {
     if (!fitValid(context) || !params || !summary)
@@ -273,7 +284,8 @@ int claddingPass(FitContext* context, const FitParams* params, FitSummary* summa
 
 int fitAnalyse(FitContext* context, FitParams* params, FitSummary* summary, int32_t* labels, FitLabelSpan* span)
 {
-    if (!fitValid(context) || !params || !summary || !labels || !fitParamsInRange(*params))
+    if (!fitValid(context) || !params || !summary || !labels ||
+        !fitParamsInRange(*params, context->planes[0]->nmPerPixel))
         return 0;
     return params->ferrulePass != 0 ? ferrulePass(context, params, summary, labels, span)
                                     : claddingPass(context, params, summary, labels, span);

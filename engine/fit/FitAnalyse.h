@@ -12,6 +12,13 @@ FitParams fitParamsFromSettings(const ZH_AnalysisSettings& settings, int fibreTy
 // +-100,000 um, the centre within +-1,000,000 pixels. The zone limit may be
 // anything (NaN switches its test off).
 bool fitParamsInRange(const FitParams& params);
+// The largest size, in pixels, that a pass makes of a diameter of the
+// parameters: the bound of a centre.
+constexpr float kFitMaxSizePx = 1000000.0f;
+// The same, and at the scale of the image the pass runs on every diameter
+// of the parameters (core, cladding, outer zone) is a number of pixels
+// within +-kFitMaxSizePx: a scale near 0 (or 0 itself) makes them endless.
+bool fitParamsInRange(const FitParams& params, float nmPerPixel);
 
 // The pass result (0, -1 failure, -5 cladding too far from the image
 // centre), or 0 when the arguments are refused (parameters out of range too). labels: room for N int32,

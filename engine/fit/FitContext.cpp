@@ -1,6 +1,7 @@
 #include "FitContext.h"
 
 #include "DebugOutput.h"
+#include "FitPlaneFilters.h"
 #include "NumText.h"
 
 #include <climits>
@@ -86,8 +87,13 @@ int fitLoadImage(FitContext* context, const FitPlane* head, const uint8_t* pixel
     FitPlane* image = context->planes[0];
     int32_t* out = image->pixels();
     if (rowStride == head->width) {
-        for (long long i = 0; i < count; ++i)
-            out[i] = pixels[i];
+        // A whole frame in bands of rows on several threads.
+        const int w = head->width;
+        fitForRows(0, head->height, static_cast<int>(count), [&](int y0, int y1) {
+            const size_t begin = static_cast<size_t>(y0) * w, end = static_cast<size_t>(y1) * w;
+            for (size_t i = begin; i < end; ++i)
+                out[i] = pixels[i];
+        });
     } else {
         for (int y = 0; y < head->height; ++y, out += head->width) {
             const uint8_t* row = pixels + y * rowStride;

@@ -109,7 +109,7 @@ int ZHFitAnalysis::getInputImage(ZH_Image& destination)
 
 int ZHFitAnalysis::findHoles(int fiberType, const ZH_AnalysisSettings* settings, ResultList& list, int count)
 {
-    if (!settings || !fitParamsInRange(fitParamsFromSettings(*settings, fiberType, false)))
+    if (!settings || !fitParamsInRange(fitParamsFromSettings(*settings, fiberType, false), m_nmPerPixel))
         return ZH_ANALYSER_BAD_ARGUMENT;
     m_currentList = &list;
     const int claddingNm = static_cast<int>(settings->claddingDiameterUm * 1000.0f);
@@ -159,7 +159,7 @@ int ZHFitAnalysis::analyzeFerrule(int fiberType, const ZH_AnalysisSettings* sett
         // Every label becomes 0. Beyond what passes wrote they are 0 already,
         // and a pass that runs rewrites those of the image.
         const bool passRuns =
-            !list.empty() && fitParamsInRange(fitParamsFromSettings(*settings, fiberType, true));
+            !list.empty() && fitParamsInRange(fitParamsFromSettings(*settings, fiberType, true), m_nmPerPixel);
         if (passRuns) {
             const int from = std::max(m_context->planes[0]->pixelCount(), 0);
             if (m_labelSpan.end > from)
@@ -188,7 +188,7 @@ int ZHFitAnalysis::analyzeCladding(int fiberType, const ZH_AnalysisSettings* set
 int ZHFitAnalysis::runPass(int fiberType, const ZH_AnalysisSettings& s, ResultList& list, bool ferrulePass)
 {
     const FitParams params = fitParamsFromSettings(s, fiberType, ferrulePass);
-    if (!fitParamsInRange(params))
+    if (!fitParamsInRange(params, m_nmPerPixel))
         return ZH_ANALYSER_BAD_ARGUMENT;
     m_currentList = &list;
     FitSummary summary{};

@@ -91,7 +91,12 @@ int ZHFitAsyncAnalysis::setImageData(const ZH_Image& image)
 
 int ZHFitAsyncAnalysis::analyzeCladding(int fiberType, const ZH_AnalysisSettings* settings, ResultList& list)
 {
-    if (!settings || !fitParamsInRange(fitParamsFromSettings(*settings, fiberType, false)))
+    if (!settings)
+        return ZH_ANALYSER_BAD_ARGUMENT;
+    // The sizes are checked at the image's scale; without an image the item
+    // finds nothing to crop.
+    const FitParams params = fitParamsFromSettings(*settings, fiberType, false);
+    if (!(m_image.empty() ? fitParamsInRange(params) : fitParamsInRange(params, m_nmPerPixel)))
         return ZH_ANALYSER_BAD_ARGUMENT;
     ZH_Cladding item{};
     std::memset(item.head.parentId, ' ', ZH_FEATURE_ID_LEN);
@@ -268,14 +273,13 @@ int ZHFitAsyncAnalysis::finishAnalysis()
 {
     const std::vector<Waitable*> ready = readyEvents();
     const std::vector<Waitable*> arrivals{&m_results, &m_wentIdle};
-    for (;;) {
-        // Report records as they arrive; when a worker went idle or none
-        // came for a while, see whether every worker is idle.
-        int which;
-        while ((which = zh::platform::waitAny(arrivals, kWaitSliceMs)) == 0)
+    // Until every worker is idle (at once when nothing was dispatched), report
+    // records as they arrive; a worker going idle, or none coming for a
+    // while, is the moment to look again. A worker queues its records
+    // before it becomes idle, so none is missed.
+    while (!zh::platform::waitAll(ready, 0)) {
+        while (zh::platform::waitAny(arrivals, kWaitSliceMs) == 0)
             reportOldest();
-        if (zh::platform::waitAll(ready, 1))
-            break;
     }
     // The test took the idle workers' ready signals: give them back.
     for (Waitable* e : ready)

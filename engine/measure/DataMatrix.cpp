@@ -15,6 +15,7 @@ constexpr double kSearchWidth = 160.0;
 // image is at most 16 times as high as wide (taller ones search for minutes).
 constexpr int kMinCodePixels = 10;
 constexpr double kMaxSearchHeight = 16.0 * kSearchWidth;
+constexpr long kSearchTimeMs = 1000;
 
 // Searches the prepared image for the first code region and decodes that
 // region only; true with its text and rotation when it decodes.
@@ -26,7 +27,10 @@ bool decodeFirstRegion(cv::Mat& gray, std::string& text, double& degrees)
         return false;
     DmtxDecode* dec = dmtxDecodeCreate(img, 1);
     if (dec) {
-        DmtxRegion* reg = dmtxRegionFindNext(dec, nullptr);
+        // A search image of noise looks like code edges everywhere: the
+        // scan stops after kSearchTimeMs (a code is found in milliseconds).
+        DmtxTime timeout = dmtxTimeAdd(dmtxTimeNow(), kSearchTimeMs);
+        DmtxRegion* reg = dmtxRegionFindNext(dec, &timeout);
         if (reg) {
             DmtxMessage* msg = dmtxDecodeMatrixRegion(dec, reg, DmtxUndefined);
             if (msg && msg->output) {

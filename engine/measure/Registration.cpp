@@ -6,6 +6,7 @@
 #include <opencv2/features2d.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -17,6 +18,12 @@ constexpr float kFailed = -1.0f;
 // Working copies are at most 16 times as high as wide: a narrower image
 // would ask for a working copy of gigabytes.
 constexpr double kMaxWorkHeight = 16.0 * kWorkWidth;
+// Bounds for images that are all texture (noise): at most this many
+// features per image, the strongest (a full frame of an end face gives a
+// few hundred), and no step begun after this time; every pair of features
+// is compared, so the match grows with their product.
+constexpr int kMaxFeatures = 4000;
+constexpr std::chrono::milliseconds kTimeBound{1000};
 
 cv::Mat workingCopy(const uint8_t* image, uint16_t w, uint16_t h)
 {
@@ -47,21 +54,25 @@ size_t chooseSolution(const std::vector<cv::Mat>& translations)
 float registerWorkingCopies(const cv::Mat& a, const cv::Mat& b, double nmPerPixel, double scale, float* shiftX,
                             float* shiftY)
 {
+    const auto deadline = std::chrono::steady_clock::now() + kTimeBound;
+    auto late = [&deadline] { return std::chrono::steady_clock::now() > deadline; };
     std::vector<cv::KeyPoint> k1, k2;
-    cv::SIFT::create()->detect(a, k1);
-    cv::SIFT::create()->detect(b, k2);
-    if (k1.empty() || k2.empty())
+    cv::SIFT::create(kMaxFeatures)->detect(a, k1);
+    if (k1.empty() || late())
+        return kFailed;
+    cv::SIFT::create(kMaxFeatures)->detect(b, k2);
+    if (k2.empty() || late())
         return kFailed;
     cv::Mat d1, d2;
-    auto extractor = cv::SIFT::create();
+    auto extractor = cv::SIFT::create(kMaxFeatures);
     extractor->compute(a, k1, d1);
     extractor->compute(b, k2, d2);
-    if (d1.empty() || d2.empty())
+    if (d1.empty() || d2.empty() || late())
         return kFailed;
 
     std::vector<cv::DMatch> matches;
     cv::BFMatcher(cv::NORM_L2, false).match(d1, d2, matches);
-    if (matches.size() < 4)
+    if (matches.size() < 4 || late())
         return kFailed;
     std::vector<cv::Point2f> p1, p2;
     p1.reserve(matches.size());

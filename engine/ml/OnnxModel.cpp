@@ -110,7 +110,19 @@ void OnnxModel::load(const std::filesystem::path& path)
         check(a.CreateEnv(ORT_LOGGING_LEVEL_WARNING, "", &m_env));
         OrtSessionOptions* options = nullptr;
         check(a.CreateSessionOptions(&options));
-        OrtStatus* made = a.CreateSession(m_env, path.c_str(), options, &m_session);
+        // One run at a time on the caller's thread, the graph optimised
+        // whole: no pool of threads that spin for every core after each run
+        // (and take them from the passes that follow, or from other
+        // processes), so the run's time follows the model, not the load.
+        OrtStatus* made = a.SetIntraOpNumThreads(options, 1);
+        if (!made)
+            made = a.SetInterOpNumThreads(options, 1);
+        if (!made)
+            made = a.SetSessionExecutionMode(options, ORT_SEQUENTIAL);
+        if (!made)
+            made = a.SetSessionGraphOptimizationLevel(options, ORT_ENABLE_ALL);
+        if (!made)
+            made = a.CreateSession(m_env, path.c_str(), options, &m_session);
         a.ReleaseSessionOptions(options);
         check(made);
 

@@ -45,10 +45,10 @@ public:
     OnnxModel(const OnnxModel&) = delete;
     OnnxModel& operator=(const OnnxModel&) = delete;
 
-    // Creates the environment (log level warning), the session with default
-    // options, and reads the input and output names and shapes; a free first
-    // dimension (-1) is read as 1. Throws OrtError; after a throw nothing is
-    // loaded.
+    // Creates the environment (log level warning), the session (run on the
+    // calling thread alone, every graph optimisation), and reads the input
+    // and output names and shapes; a free first dimension (-1) is read as 1.
+    // Throws OrtError; after a throw nothing is loaded.
     void load(const std::filesystem::path& path);
     // Releases the tensors, the session and the environment.
     void unload();

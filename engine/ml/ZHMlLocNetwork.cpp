@@ -1,6 +1,7 @@
 #include "ZHMlLocNetwork.h"
 
 #include "FeatureRecords.h"
+#include "FitAnalyse.h"
 
 #include <onnxruntime_c_api.h>
 #include <opencv2/imgproc.hpp>
@@ -109,11 +110,12 @@ int ZHMlLocNetwork::NetSession::run(const std::vector<float>& prepared)
     const int64_t n = zh::ml::elementCount(m_model.inputShapes()[0]);
     if (n == 0 || static_cast<int64_t>(prepared.size()) != n)
         return ZH_ANALYSER_NOTHING_FOUND;
-    m_input.assign(prepared.begin(), prepared.end());
+    // The runtime reads the prepared input where it lies.
+    float* input = const_cast<float*>(prepared.data());
     for (int k = 0; k < 2; ++k)
         m_output[k].resize(static_cast<size_t>(zh::ml::elementCount(m_model.outputShapes()[k])));
     try {
-        m_model.run({m_input.data()}, {m_output[0].data(), m_output[1].data()});
+        m_model.run({input}, {m_output[0].data(), m_output[1].data()});
     } catch (const std::exception& e) {
         zh::ml::printRuntimeError(e);
         return ZH_ANALYSER_NOTHING_FOUND;
@@ -161,7 +163,6 @@ std::vector<Detection> ZHMlLocNetwork::NetSession::getDetections()
     for (int i : zh::ml::suppressOverlaps(boxes, scores, 0.0f))
         if (scores[i] > 0.0f)
             out.push_back({boxes[i][0], boxes[i][1], boxes[i][2], boxes[i][3], scores[i]});
-    m_input.clear();
     m_output[0].clear();
     m_output[1].clear();
     m_model.releaseTensors();
@@ -196,16 +197,45 @@ int ZHMlLocNetwork::analyzeCladding(int, const ZH_AnalysisSettings*, ResultList&
 
 std::vector<float> ZHMlLocNetwork::prepareInput(const cv::Mat& image, InputSize size, Canvas& canvas)
 {
+    std::vector<float> input;
+    prepareInto(image, size, canvas, input);
+    return input;
+}
+
+void ZHMlLocNetwork::prepareInto(const cv::Mat& image, InputSize size, Canvas& canvas, std::vector<float>& input)
+{
+    input.clear();
     if (size.n1 <= 0 || size.n2 <= 0)
-        return {};
+        return;
     try {
-        return makeInput(image, size, canvas);
+        makeInput(image, size, canvas, input);
     } catch (const std::exception&) {
-        return {}; // no memory for the scaled copies: the run then fails
+        input.clear(); // no memory for the scaled copies: the run then fails
     }
 }
 
-std::vector<float> ZHMlLocNetwork::makeInput(const cv::Mat& image, InputSize size, Canvas& canvas)
+const std::array<float, 256>& ZHMlLocNetwork::blobLevels()
+{
+    // The value the blob gives each grey level, taken from the blob of a ramp
+    // of every level: the direct layout below gives the same floats.
+    static const std::array<float, 256> levels = [] {
+        cv::Mat ramp(1, 256, CV_8UC1);
+        for (int v = 0; v < 256; ++v)
+            ramp.at<uint8_t>(0, v) = static_cast<uint8_t>(v);
+        cv::Mat colour;
+        cv::cvtColor(ramp, colour, cv::COLOR_GRAY2BGR);
+        const cv::Mat blob = cv::dnn::blobFromImage(colour, 1.0 / 255.0, cv::Size(256, 1), cv::Scalar(), true, false,
+                                                    CV_32F);
+        std::array<float, 256> out{};
+        const float* p = blob.ptr<float>();
+        for (int v = 0; v < 256; ++v)
+            out[static_cast<size_t>(v)] = p[v];
+        return out;
+    }();
+    return levels;
+}
+
+void ZHMlLocNetwork::makeInput(const cv::Mat& image, InputSize size, Canvas& canvas, std::vector<float>& input)
 {
     const int nmin = std::min(size.n1, size.n2);
     const int nmax = std::max(size.n1, size.n2);
@@ -228,6 +258,21 @@ std::vector<float> ZHMlLocNetwork::makeInput(const cv::Mat& image, InputSize siz
     cv::Mat square;
     cv::copyMakeBorder(scaled, square, 0, std::max(nmax - scaled.rows, 0), 0, std::max(nmax - scaled.cols, 0),
                        cv::BORDER_CONSTANT, white);
+    canvas = {side, side};
+    if (square.cols == size.n1 && square.rows == size.n2) {
+        // Nothing to resize: element [0, x, y, c] is the level of pixel
+        // (x, y), the same in the three channels.
+        const std::array<float, 256>& levels = blobLevels();
+        input.resize(static_cast<size_t>(size.n1) * static_cast<size_t>(size.n2) * 3);
+        float* out = input.data();
+        for (int x = 0; x < size.n1; ++x) {
+            for (int y = 0; y < size.n2; ++y, out += 3) {
+                const float v = levels[square.at<uint8_t>(y, x)];
+                out[0] = out[1] = out[2] = v;
+            }
+        }
+        return;
+    }
     cv::Mat colour;
     cv::cvtColor(square, colour, cv::COLOR_GRAY2BGR);
 
@@ -236,9 +281,7 @@ std::vector<float> ZHMlLocNetwork::makeInput(const cv::Mat& image, InputSize siz
     m_permute.setInput(blob, "", 1.0, cv::Scalar());
     const cv::Mat permuted = m_permute.forward("perm");
     const float* p = permuted.ptr<float>();
-    std::vector<float> input(p, p + permuted.total());
-    canvas = {side, side};
-    return input;
+    input.assign(p, p + permuted.total());
 }
 
 int ZHMlLocNetwork::setImageData(const ZH_Image& image)
@@ -252,23 +295,24 @@ int ZHMlLocNetwork::setImageData(const ZH_Image& image)
     m_scaledInput.clear();
     m_prepared.clear();
     try {
-        m_working = cv::Mat(image.height, image.width, CV_8UC1, image.data).clone();
+        // Into the working image's own memory when the size stays.
+        cv::Mat(image.height, image.width, CV_8UC1, image.data).copyTo(m_working);
     } catch (const std::exception&) {
         m_working.release();
         return ZH_ANALYSER_BAD_ARGUMENT;
     }
     m_preparedFor = &sessionForScale(nmPerPixel);
-    m_prepared = prepareInput(m_working, m_preparedFor->inputSize(), m_canvas);
+    prepareInto(m_working, m_preparedFor->inputSize(), m_canvas, m_prepared);
     return ZH_ANALYSER_OK;
 }
 
 int ZHMlLocNetwork::runPrepared(NetSession*& session)
 {
-    std::vector<float> input;
-    input.swap(m_prepared);
     session = m_preparedFor ? m_preparedFor : &m_hm;
     m_preparedFor = nullptr;
-    return session->run(input);
+    const int rc = session->run(m_prepared);
+    m_prepared.clear(); // used up; its memory serves the next image
+    return rc;
 }
 
 void ZHMlLocNetwork::settle(int fiberType, const cv::Rect& box, float expected, float scale, int houghMedian,
@@ -284,8 +328,10 @@ void ZHMlLocNetwork::settle(int fiberType, const cv::Rect& box, float expected, 
 
 float ZHMlLocNetwork::expectedDiameter(float claddingUm) const
 {
+    // Beyond the largest size a fit makes of a diameter (a scale near 0),
+    // there is no cladding to look for either.
     const float e = claddingUm * 1000.0f / nmPerPixel;
-    return e > 0.0f && std::isfinite(e) ? e : 0.0f;
+    return e > 0.0f && e <= kFitMaxSizePx ? e : 0.0f;
 }
 
 bool ZHMlLocNetwork::reportCladding(float cx, float cy, float d, ResultList& list)

@@ -89,7 +89,6 @@ public:
 
     private:
         zh::ml::OnnxModel m_model;
-        std::vector<float> m_input;
         std::vector<float> m_output[2];
         InputSize m_inputSize;
     };
@@ -149,9 +148,13 @@ private:
     // Hough search when the fit found nothing. d stays 0 when neither finds.
     void settle(int fiberType, const cv::Rect& box, float expected, float scale, int houghMedian, float& cx,
                 float& cy, float& d);
-    std::vector<float> makeInput(const cv::Mat& image, InputSize size, Canvas& canvas);
+    // prepareInput into a buffer of the analyser's (its memory kept).
+    void prepareInto(const cv::Mat& image, InputSize size, Canvas& canvas, std::vector<float>& input);
+    void makeInput(const cv::Mat& image, InputSize size, Canvas& canvas, std::vector<float>& input);
+    // The float of each grey level in the blob of the network input.
+    static const std::array<float, 256>& blobLevels();
     // The cladding's diameter in pixels of the working image; 0 when the
-    // diameter given makes none (not above 0, not a number).
+    // diameter given makes none (not above 0, not a number, beyond kFitMaxSizePx).
     float expectedDiameter(float claddingUm) const;
     // Reports a cladding record; false when the search is to stop.
     bool reportCladding(float cx, float cy, float d, ResultList& list);

@@ -204,21 +204,33 @@ protected:
 
 } // namespace
 
+// The payload is believed up to the camera's frame and at most the largest
+// sensor's (4104 x 2208 pixels of two bytes) with a margin, whatever size
+// the camera claims: no buffers of gigabytes, no size cut to 32 bits.
 TEST_F(HostileSdk, APayloadSizeBeyondTheFrameRefusesTheStart)
 {
     constexpr int64_t kFrame = 3208 * 2200;
+    constexpr int64_t kLargest = int64_t{4104} * 2208 * 2;
     struct Case {
         int64_t payload;
         int32_t start;
+        int sensorWidth = 3208, sensorHeight = 2200;
     } cases[] = {
         {int64_t{1} << 62, ZH_CAMERA_SDK_FAILED}, // would throw from the allocation
         {kFrame * 4, ZH_CAMERA_SDK_FAILED},
         {kFrame + 4096, ZH_CAMERA_OK}, // a little more than the frame: chunk data
+        // A camera that claims a sensor of 65536 x 65536 pixels.
+        {int64_t{1} << 32, ZH_CAMERA_SDK_FAILED, 65536, 65536}, // 4 GiB, 0 in 32 bits
+        {(int64_t{1} << 32) + kFrame, ZH_CAMERA_SDK_FAILED, 65536, 65536},
+        {int64_t{3} << 30, ZH_CAMERA_SDK_FAILED, 65536, 65536},
+        {kLargest + kLargest / 8 + 65536 + 1, ZH_CAMERA_SDK_FAILED, 65536, 65536},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.payload);
         sim::DeviceConfig config;
         config.reportedPayloadSize = k.payload;
+        config.sensorWidth = k.sensorWidth;
+        config.sensorHeight = k.sensorHeight;
         Camera* camera = openWith(config);
         ASSERT_NE(camera, nullptr);
         const size_t refusals = logLinesWith("payload size beyond the frame size: ").size();

@@ -117,6 +117,10 @@ TEST(FitParticlePass, CasesOnTheEndFace)
         {"the same disc off the core", faceWith({{15, -6, 9.0, 30}}), false, 1, 0},
         {"small bright spot on the centre", faceWith({{2, 1, 4.0, 200}}), false, 0, 0},
         {"small bright spot in the cladding", faceWith({{-30, 18, 4.0, 200}}), false, 1, 1},
+        // Bright regions wider than 20 um (and up to 0.7 of the cladding)
+        // are the fibre's own lit areas, not particles.
+        {"bright spot of 18 um in the cladding", faceWith({{-28, 20, 18.0, 200}}), false, 1, 1},
+        {"bright spot of 22 um in the cladding", faceWith({{-28, 20, 22.0, 200}}), false, 0, 0},
         {"faint spot below the edge threshold", faceWith({{25, 25, 8, 80}}), false, 0, 0},
         {"dirt on the ferrule", faceWith({{-90 * 0.6, 90 * 0.8, 10.0, 40}}, 900, 700), true, 1, 0},
         {"cladding dirt is not the ferrule's", faceWith({{20, 20, 8.0, 30}}, 900, 700), true, 0, 0},

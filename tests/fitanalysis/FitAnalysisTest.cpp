@@ -7,6 +7,7 @@
 #include "StubAnalysis.h"
 #include "ZHFiberInspector.h"
 #include "ZHFitAnalysis.h"
+#include "ZHFitAsyncAnalysis.h"
 
 #include <gtest/gtest.h>
 
@@ -330,6 +331,46 @@ TEST(FitAnalysis, SettingsOutOfRangeAreRefused)
     open.dirtSensitivity = 1.0e30f; // clamped to 1
     EXPECT_EQ(a.analyzeCladding(1, &open, list), 0);
     freeAll(list);
+}
+
+// An image scale that makes a diameter of the settings endless or larger
+// than 1,000,000 pixels is refused like a bad setting, by every pass and
+// by the asynchronous analyser; a cladding larger than the image is not.
+TEST(FitAnalysis, ScalesThatMakeNoSizeAreRefused)
+{
+    Pixels frame(64, 64);
+    struct Case {
+        float nm;
+        float coreUm, claddingUm, outerUm;
+        int rc;
+    } cases[] = {
+        {1.0e-30f, 9.0f, 125.0f, 250.0f, 5}, {1.0e-20f, 9.0f, 125.0f, 250.0f, 5}, {0.0f, 9.0f, 125.0f, 250.0f, 5},
+        {1.0e-4f, 9.0f, 125.0f, 250.0f, 5},  {0.1f, 9.0f, 125.0f, 250.0f, 5},     {1.0f, 9.0f, 125.0f, 250.0f, 0},
+        {0.1f, 0.0f, 0.0f, 0.0f, 0},         {1.0f, 9.0f, 125.0f, 1001.0f, 5},    {450.0f, 9.0f, 125.0f, 250.0f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.nm << " nm per pixel, " << c.claddingUm << " um");
+        ZHFitAnalysis a(64 * 64);
+        ASSERT_EQ(a.setImageData(frame.image(c.nm)), 0);
+        ResultList list;
+        list.push_back(&makeCladding(32.0f, 32.0f, c.claddingUm, c.nm)->head);
+        ZH_AnalysisSettings s = defaultSettings(32.0f, 32.0f);
+        s.coreDiameterUm = c.coreUm;
+        s.claddingDiameterUm = c.claddingUm;
+        s.outerZoneDiameterUm = c.outerUm;
+        EXPECT_EQ(a.analyzeCladding(1, &s, list), c.rc);
+        EXPECT_EQ(a.analyzeFerrule(1, &s, list), c.rc);
+        if (c.rc != 0) {
+            EXPECT_EQ(a.findHoles(1, &s, list, 1), 5);
+        }
+        freeAll(list);
+
+        ZHFitAsyncAnalysis async(1);
+        ASSERT_EQ(async.setImageData(frame.image(c.nm)), 0);
+        EXPECT_EQ(async.analyzeCladding(1, &s, list), c.rc);
+        async.finishAnalysis();
+        freeAll(list);
+    }
 }
 
 // A cladding disc larger than the image (1 nm per pixel) or reaching past

@@ -194,7 +194,7 @@ TEST(FitAsyncAnalysis, WorkersRegisterBeforeUseAndEndWithTheAnalyser)
         ZHFitAsyncAnalysis a;
         EXPECT_EQ(a.registeredWorkers(), 12);
         EXPECT_EQ(threadCount(), before + 12);
-        // Nothing dispatched: the drain returns after its first slice.
+        // Nothing dispatched: the drain returns at once.
         EXPECT_EQ(a.finishAnalysis(), 0);
 
         SpotFace face(1280, 960, {{640.0, 480.0, 17.6, 9.6}});

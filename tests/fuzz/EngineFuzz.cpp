@@ -1,6 +1,7 @@
 // Random input for the engine's image functions: random sizes within the
 // buffers handed over, random pixels, random settings (non-numbers and far
-// out of range values among them), claddings larger than the image. Built
+// out of range values among them), claddings larger than the image, scales
+// near 0, registration and Data Matrix search on tall images of noise. Built
 // with AddressSanitizer and UndefinedBehaviorSanitizer by
 // scripts/run-fuzz.sh; any fault ends the run with the sanitizer's report.
 //
@@ -135,8 +136,13 @@ void largeCladding(ZHFitAnalysis& a, Input& in)
 // Find, analyse and merge on the fit analyser.
 void fitAnalyser(ZHFitAnalysis& a, Input& in, int w, int h, const std::vector<uint8_t>& px)
 {
-    // A scale of 1 nm per pixel makes every cladding larger than the image.
-    const float nm = in.chance(15) ? 1.0f : in.chance(10) ? in.value(1, 5000) : in.value(200, 3000);
+    // A scale of 1 nm per pixel makes every cladding larger than the image;
+    // a tiny positive one makes every size endless (refused).
+    const float tiny[] = {1.0e-30f, 1.0e-12f, 1.0e-3f, 0.0f};
+    const float nm = in.chance(15)   ? 1.0f
+                     : in.chance(5)  ? tiny[in.between(0, 3)]
+                     : in.chance(10) ? in.value(1, 5000)
+                                     : in.value(200, 3000);
     if (a.setImageData({nm, w, h, 8, const_cast<uint8_t*>(px.data())}) != 0)
         return;
     ResultList list;
@@ -192,6 +198,21 @@ void plainExports(Input& in, int w, int h, const std::vector<uint8_t>& px)
     computeIllumination(p, static_cast<uint16_t>(w), static_cast<uint16_t>(h));
 }
 
+// Narrow, tall images of noise: registration scales them up to 600 pixels
+// wide, where they give tens of thousands of features, and the Data Matrix
+// search finds code edges everywhere; both end within their bounds.
+void noiseImages(Input& in)
+{
+    const int w = in.between(100, 200), h = w * in.between(4, 6);
+    const std::vector<uint8_t> a = in.pixels(w, h, 0), b = in.pixels(w, h, 0);
+    float sx = 0, sy = 0;
+    registerImage(a.data(), static_cast<uint16_t>(w), static_cast<uint16_t>(h), b.data(), static_cast<uint16_t>(w),
+                  static_cast<uint16_t>(h), 450.0f, &sx, &sy);
+    const std::vector<uint8_t> strip = in.pixels(160, 2560, 0);
+    float angle = 0;
+    decodeFacePlateDMx2(strip.data(), 160, 2560, &angle);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -211,6 +232,8 @@ int main(int argc, char** argv)
         const std::vector<uint8_t> px = in.pixels(w, h);
         if (i % 5 == 0)
             largeCladding(analyser, in);
+        if (i % 50 == 25)
+            noiseImages(in);
         fitAnalyser(analyser, in, w, h, px);
         plainExports(in, w, h, px);
         if ((i + 1) % 50 == 0)

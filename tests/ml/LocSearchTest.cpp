@@ -177,6 +177,13 @@ TEST(LocFindHoles, ImagesAndSettingsWithoutAScaleAreRefused)
     EXPECT_EQ(s.net->findHoles(ZH_FIBER_SINGLE, &settings.settings, out.list, -1), ZH_ANALYSER_BAD_ARGUMENT);
     settings.settings.claddingDiameterUm = std::nanf("");
     EXPECT_EQ(s.net->findHolesLM(ZH_FIBER_SINGLE, &settings, out.list, -1), ZH_ANALYSER_BAD_ARGUMENT);
+    // A tiny positive scale makes a cladding of no size any image can show.
+    ZH_Image tiny = img.image;
+    tiny.nmPerPixel = 1.0e-30f;
+    ASSERT_EQ(s.net->setImageData(tiny), 0);
+    settings.settings.claddingDiameterUm = 125.0f;
+    EXPECT_EQ(s.net->findHoles(ZH_FIBER_SINGLE, &settings.settings, out.list, -1), ZH_ANALYSER_BAD_ARGUMENT);
+    EXPECT_EQ(s.net->findHolesLM(ZH_FIBER_SINGLE, &settings, out.list, -1), ZH_ANALYSER_BAD_ARGUMENT);
     EXPECT_TRUE(s.refiner->calls.empty());
 }
 
