@@ -112,7 +112,7 @@ RavlinAPI::zoneDefinition readZone(const QJsonObject& o)
 
 bool isUntested(const QString& status)
 {
-    return status.isEmpty() || status == QLatin1String("ignored");
+    return zh::verdict::instrumentFibreIgnored(status);
 }
 
 // Decodes one end face; false for an ignored or status-less one, which keeps
