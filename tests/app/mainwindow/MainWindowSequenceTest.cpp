@@ -492,21 +492,26 @@ private slots:
             w->slotCloseCurrentImage();
         w->motorControlWin->flipMagnificationMirror(true);
         w->stationEdit->setText("Pair");
-        QDateTime start;
-        do {
+        // Tries again while the pair straddles a second, which a loaded
+        // machine makes likely; the names' own seconds tell.
+        QStringList files;
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            while (!w->imageList.isEmpty())
+                w->slotCloseCurrentImage();
             emptyCache();
-            start = QDateTime::currentDateTime();
             QVERIFY(w->slotSnapShot());
             QVERIFY(w->slotSnapShot());
-        } while (start.secsTo(QDateTime::currentDateTime()) > 0 && w->imageList.size() < 8);
-        const QStringList files = cachePngs();
-        QCOMPARE(files.size(), 2);
+            QCOMPARE(w->imageList.size(), 2);
+            files.clear();
+            for (const talImage* image : qAsConst(w->imageList))
+                files << QFileInfo(image->layers[0]->name).fileName();
+            if (files.at(0).left(14) == files.at(1).left(14))
+                break;
+        }
         const QString stamp = files.first().left(14);
         QCOMPARE(files, QStringList({stamp + "_Pair_10x.png", stamp + "_Pair_10x_2.png"}));
-        const int n = w->imageList.size();
-        QCOMPARE(w->imageList.at(n - 2)->layers[0]->name, g_cacheDir + files.at(0));
-        QCOMPARE(w->imageList.at(n - 1)->layers[0]->name, g_cacheDir + files.at(1));
-        QVERIFY(w->imageList.at(n - 1)->layers[0]->name != w->imageList.at(n - 2)->layers[0]->name);
+        for (const QString& name : qAsConst(files))
+            QVERIFY2(QFileInfo(g_cacheDir + name).size() > 0, qPrintable(name));
         QVERIFY(!exiv2Xmp(g_cacheDir + files.at(1)).isEmpty());
     }
 
