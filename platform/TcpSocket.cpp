@@ -141,6 +141,14 @@ void TcpSocket::abort()
     close();
 }
 
+int setResetOnClose(int fd)
+{
+    if (fd < 0)
+        return EBADF;
+    linger l{1, 0};
+    return ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l) != 0 ? errno : 0;
+}
+
 int TcpSocket::setNoDelay(bool on)
 {
     int v = on ? 1 : 0;

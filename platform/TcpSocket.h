@@ -69,6 +69,12 @@ private:
     int m_port = 0;
 };
 
+// Makes the next close of the connected descriptor fd (of any socket
+// object, the toolkit's too) reset the connection: what is still unsent is
+// dropped at once instead of waiting for a peer that does not read. 0 or
+// errno.
+int setResetOnClose(int fd);
+
 // Seam for tests: replaces the send of every TcpSocket (an empty function
 // restores the real one). The hook gets the descriptor, the bytes and their
 // count and returns like send, setting *error on failure.

@@ -959,6 +959,16 @@ public:
     QString captureAbortText;
     // Result of the last autofocus run (0: focused; the focus library's code).
     int lastFocusResult = 0;
+    // Exit was confirmed while the capture waited: the capture ends and the
+    // exit sequence runs once it has.
+    bool exitDuringCapture = false;
+    // After a blocking move of the capture: true when the capture ends
+    // (ended already, or the motion controller stopped answering).
+    bool captureEndedAfterMove();
+    // Beside Start Test while a test runs: the step it is at (locating,
+    // focusing, capturing, analysing); empty and hidden otherwise.
+    QLabel* testPhaseLabel = nullptr;
+    void showTestPhase(const QString& phase);
     // The low-magnification location's bounding values of the found
     // claddings' centres; empty until the first cladding.
     bool lmBoundsSet = false;

@@ -61,6 +61,8 @@ void MainWindow::setStartTestIdle(bool idle)
     set_startBtn(idle ? tr("Start Test") : tr("Testing"), QColor("#42FF42"), !idle);
     setTestControlsEnabled(idle);
     enableAll(idle, microscopeToolBtn, settingsToolBtn, loadToolBtn);
+    if (idle)
+        showTestPhase(QString());
 }
 
 void MainWindow::set_startBtn(QString text, QColor color, bool busy)

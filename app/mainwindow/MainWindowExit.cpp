@@ -6,6 +6,7 @@
 #include "ConfigWin.h"
 #include "DatabaseWin.h"
 #include "DutSetupWin.h"
+#include "EventWait.h"
 #include "FileRemoval.h"
 #include "Globals.h"
 #include "MetaDataWin.h"
@@ -48,6 +49,17 @@ void MainWindow::askExitQuestion()
 
 void MainWindow::slotCloseApp()
 {
+    // Confirmed while a capture waits for a move or a focus run: the
+    // capture ends after that step, and the exit sequence runs once it has
+    // returned (never while the step is under way).
+    if (zh::EventWait::busy()) {
+        qDebug() << "slotCloseApp: ending the capture first";
+        exitDuringCapture = true;
+        captureAborted = true;
+        captureAbortText = tr("The program is closing");
+        zh::EventWait::whenIdle(this, [this] { slotCloseApp(); });
+        return;
+    }
     qDebug() << "slotCloseApp";
 
     saveCustomerDut();

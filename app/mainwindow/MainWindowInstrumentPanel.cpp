@@ -6,6 +6,7 @@
 
 #include "MainWindow.h"
 
+#include "EventWait.h"
 #include "Globals.h"
 #include "MicroscopeWin.h"
 #include "RavlinAPI.h"
@@ -184,6 +185,8 @@ void MainWindow::slotSelectedConnector(QString name)
 
 void MainWindow::slotProfileChanged(int row)
 {
+    if (zh::EventWait::deferredWhileWaiting(this, [this, row] { slotProfileChanged(row); }))
+        return;
     qDebug() << "slotProfileChanged" << row;
     if (rowInList(profileIndexList, row, "slotProfileChanged") && g_ravlinThread)
         g_ravlinThread->invokeSetProfile(profileIndexList.at(row));
@@ -191,6 +194,8 @@ void MainWindow::slotProfileChanged(int row)
 
 void MainWindow::slotConnectorChanged(int row)
 {
+    if (zh::EventWait::deferredWhileWaiting(this, [this, row] { slotConnectorChanged(row); }))
+        return;
     qDebug() << "slotConnectorChanged" << row;
     if (rowInList(connectorIndexList, row, "slotConnectorChanged") && g_ravlinThread)
         g_ravlinThread->invokeSetConnector(connectorIndexList.at(row));
@@ -210,6 +215,9 @@ void MainWindow::slotTipChanged(QString partNumber)
 
 void MainWindow::slotTestInfo(QStringList fields)
 {
+    // The fields name the capture's files: not changed while it waits.
+    if (zh::EventWait::deferredWhileWaiting(this, [this, fields] { slotTestInfo(fields); }))
+        return;
     qDebug() << "slotTestInfo" << fields.size();
     QLineEdit* edits[] = {customerEdit, testerIdEdit, partNumberEdit, serialNumberEdit, connectorFiberPortEdit,
                           stationEdit};
@@ -314,12 +322,16 @@ void MainWindow::setSliderPosition(QSlider* slider, const char* slot, int steps)
 
 void MainWindow::slotPanSliderPosition(int steps)
 {
+    if (zh::EventWait::deferredWhileWaiting(this, [this, steps] { slotPanSliderPosition(steps); }))
+        return;
     qDebug() << "slotPanSliderPosition" << steps;
     setSliderPosition(panSlider, SLOT(slotPanSliderReleased(int)), steps);
 }
 
 void MainWindow::slotFocusSliderPosition(int steps)
 {
+    if (zh::EventWait::deferredWhileWaiting(this, [this, steps] { slotFocusSliderPosition(steps); }))
+        return;
     qDebug() << "slotFocusSliderPosition" << steps;
     setSliderPosition(focusSlider, SLOT(slotFocusSliderReleased(int)), steps);
 }

@@ -10,6 +10,7 @@
 
 #include "AgentLink.h"
 #include "ConfigWin.h"
+#include "EventWait.h"
 #include "FileNames.h"
 #include "Globals.h"
 #include "IE_Thread.h"
@@ -132,6 +133,7 @@ void MainWindow::slotAnalyzeImage()
     if (!currentImage)
         return;
     qDebug() << "slotAnalyzeImage(1)";
+    showTestPhase(tr("Analyzing"));
     if (analyzeBtn && sender() == analyzeBtn)
         _analysisState = 1;
 
@@ -384,6 +386,10 @@ void MainWindow::generateAutomaticReport(const QString& baseName)
 
 void MainWindow::slotAnalysisComplete(bool ok)
 {
+    // The next field of view or the end of the test (the stage's way back
+    // to low magnification) waits for the stage while painting; what would
+    // start work meanwhile waits until this has returned.
+    const zh::EventWait::Hold busy;
     qDebug() << "slotAnalysisComplete (1)";
     if (currentImage) {
         if (ok) {

@@ -429,7 +429,12 @@ void MainWindow::createDutPanel()
         button->setMinimumSize(125, 40);
     }
     printReportBtn->hide();
-    auto* testButtons = row({newTestBtn, printReportBtn});
+    // The step a running test is at, beside its "Testing" indicator.
+    testPhaseLabel = new QLabel;
+    testPhaseLabel->setObjectName("testPhaseLabel");
+    testPhaseLabel->setStyleSheet("QLabel { font: bold; }");
+    testPhaseLabel->hide();
+    auto* testButtons = row({newTestBtn, printReportBtn, testPhaseLabel});
     testButtons->addItem(new QSpacerItem(250, 1, QSizePolicy::Preferred, QSizePolicy::Minimum));
     dut->addLayout(testButtons, 11, 1);
 

@@ -3,16 +3,25 @@
 // snapshot or the two-exposure pair), auto exposure, and the record of a new
 // image. Everything runs on the GUI thread; the devices are reached through
 // the driver and the motor control window.
+//
+// The capture's blocking moves and its focus runs wait while the GUI thread
+// goes on processing events (zh::EventWait): the window repaints and shows
+// the step the test is at. Meanwhile the controls that could start other
+// work are off, and whatever arrives that would start work is refused or
+// kept until the capture has returned; Exit, once confirmed, ends the
+// capture after the step under way and then leaves the program.
 
 #include "MainWindow.h"
 
 #include "AgentLink.h"
+#include "EventWait.h"
 #include "FileNames.h"
 #include "Globals.h"
 #include "IE_Thread.h"
 #include "ImageLayer.h"
 #include "ImageMetadata.h"
 #include "JsonParser.h"
+#include "MC_Thread.h"
 #include "MotorControlWin.h"
 #include "RavlinAPI.h"
 #include "RavlinThread.h"
@@ -31,6 +40,7 @@
 #include "zhDriver.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -41,6 +51,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QThread>
@@ -48,6 +59,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -79,6 +92,60 @@ QImage greyImage(const unsigned char* pixels, int width, int height)
 
 void busyCursor() { QApplication::setOverrideCursor(Qt::BusyCursor); }
 void restoreCursor() { QApplication::restoreOverrideCursor(); }
+
+// The controls that could start other work (the camera, motor,
+// magnification and analysis tabs, the motor control window, Load), off for
+// the lifetime of this object and then each put back as it was, so that
+// scopes nest.
+class ControlsOff
+{
+public:
+    explicit ControlsOff(MainWindow* w)
+    {
+        for (QWidget* widget : {w->cameraTab, w->magnificationTab, w->analysisTab,
+                                static_cast<QWidget*>(w->motorControlWin)})
+            if (widget) {
+                m_widgets.emplace_back(widget, widget->testAttribute(Qt::WA_ForceDisabled));
+                widget->setEnabled(false);
+            }
+        if (w->loadAct) {
+            m_actions.emplace_back(w->loadAct, w->loadAct->isEnabled());
+            w->loadAct->setEnabled(false);
+        }
+    }
+    ~ControlsOff()
+    {
+        for (const auto& widget : m_widgets)
+            if (widget.first)
+                widget.first->setEnabled(!widget.second);
+        for (const auto& action : m_actions)
+            if (action.first)
+                action.first->setEnabled(action.second);
+    }
+    ControlsOff(const ControlsOff&) = delete;
+    ControlsOff& operator=(const ControlsOff&) = delete;
+
+private:
+    std::vector<std::pair<QPointer<QWidget>, bool>> m_widgets;
+    std::vector<std::pair<QPointer<QAction>, bool>> m_actions;
+};
+
+// Why a capture ended when the motion controller stopped answering.
+QString controllerGoneText(const MotorControlWin* motor)
+{
+    return MainWindow::tr("The motion controller at %1:%2 does not answer")
+        .arg(motor ? motor->controllerAddress : QString())
+        .arg(motor ? motor->controllerPort : 0);
+}
+
+// Work asked for while the capture waits is not started inside the wait.
+bool refusedWhileWaiting(const char* what)
+{
+    if (!zh::EventWait::waiting())
+        return false;
+    qDebug() << what << "refused: the capture is under way";
+    return true;
+}
 
 } // namespace
 
@@ -333,8 +400,27 @@ void MainWindow::slotFullScreenSnapShot(QImage image)
 
 // ---- Start Test and the capture
 
+void MainWindow::showTestPhase(const QString& phase)
+{
+    if (!testPhaseLabel)
+        return;
+    // Only while a test runs: the manual controls' own focus runs and
+    // snapshots show nothing here.
+    const bool testing = startTestBtn && startTestBtn->isBusy();
+    testPhaseLabel->setText(testing ? phase : QString());
+    testPhaseLabel->setVisible(testing && !phase.isEmpty());
+}
+
 void MainWindow::slotStartTest()
 {
+    // A second start (the button, REST) while the capture waits starts
+    // nothing.
+    if (refusedWhileWaiting("slotStartTest"))
+        return;
+    if (!g_instrumentClientMode && startTestBtn && startTestBtn->isBusy()) {
+        qDebug() << "slotStartTest refused: a test is running";
+        return;
+    }
     // In instrument-client mode the instrument runs the test.
     if (g_instrumentClientMode) {
         startRemoteTest();
@@ -345,6 +431,7 @@ void MainWindow::slotStartTest()
             if (cameraTabs->tabText(i) == tr("Analysis"))
                 cameraTabs->setCurrentIndex(i);
     setStartTestIdle(false);
+    showTestPhase(tr("Locating the fiber"));
     if (resultBanner) {
         resultBanner->setText(QString());
         resultBanner->setStyleSheet(
@@ -364,9 +451,14 @@ void MainWindow::abortCapture()
     narrowFocus = false;
     mpoSequenceActive = false;
     restoreCursor();
-    // The reason replaces a message still shown (a visible box would drop it).
-    slotCloseMessageBox();
-    slotShowMessageBox(tr("Camera"), captureAbortText, 1, false);
+    // The reason replaces a message still shown (a visible box would drop
+    // it); none when the program is leaving (its exit sequence closes every
+    // box).
+    if (!exitDuringCapture) {
+        slotCloseMessageBox();
+        const bool controller = captureAbortText == controllerGoneText(motorControlWin);
+        slotShowMessageBox(controller ? tr("Motion Controller") : tr("Camera"), captureAbortText, 1, false);
+    }
     setStartTestIdle(true);
 }
 
@@ -376,6 +468,9 @@ void MainWindow::slotCaptureAnalyzeImage()
         captureAnalyzeRemote();
         return;
     }
+    if (refusedWhileWaiting("slotCaptureAnalyzeImage"))
+        return;
+    const bool fromAnalyzeButton = captureAnalyzeBtn && sender() == captureAnalyzeBtn;
     qDebug() << "slotCaptureAnalyzeImage(1) _analysisState" << _analysisState;
     // Marks the capture as running until this returns (the analysis it
     // hands over to marks itself).
@@ -390,7 +485,10 @@ void MainWindow::slotCaptureAnalyzeImage()
     captureAborted = false;
     lastFocusResult = 0;
     // Without the controller nothing can be captured; an analysis now would
-    // judge an older image.
+    // judge an older image. A controller whose link was lost gets one
+    // attempt to be opened again first.
+    if (!motorConnected() && motorControlWin && motorControlWin->motorWorker)
+        motorControlWin->motorWorker->invokeReopenIfLost();
     if (!motorConnected()) {
         captureAborted = true;
         captureAbortText = tr("Cannot start test\nthe motion controller is not connected");
@@ -399,12 +497,21 @@ void MainWindow::slotCaptureAnalyzeImage()
     auto failed = [this] {
         if (!captureAborted && lastFocusResult != 0) {
             captureAborted = true;
-            captureAbortText = tr("Autofocus failed (%1)").arg(lastFocusResult);
+            // A sweep fails when the controller went away: say so.
+            if (motorControlWin && motorControlWin->motorWorker)
+                motorControlWin->motorWorker->invokeReopenIfLost();
+            captureAbortText = motorConnected() ? tr("Autofocus failed (%1)").arg(lastFocusResult)
+                                                : controllerGoneText(motorControlWin);
         }
         return captureAborted;
     };
     const bool fromStartTest = _analysisState == 5;
     if (!captureAborted) {
+        // Busy until the capture has returned: what arrives meanwhile and
+        // would start work waits for that; the controls are off.
+        const zh::EventWait::Hold busy;
+        const ControlsOff controlsOff(this);
+        exitDuringCapture = false;
         const int mag = magnification();
         if (fiberType == 2 && (mag == 0 || fromStartTest)) {
             mpoSequenceActive = true;
@@ -449,7 +556,7 @@ void MainWindow::slotCaptureAnalyzeImage()
 
     restoreCursor();
     if (currentImage) {
-        if (captureAnalyzeBtn && sender() == captureAnalyzeBtn)
+        if (fromAnalyzeButton)
             _analysisState = 2;
         // The analysis is the intake's; reached by name, so that a window
         // derived from this one can take the request instead.
@@ -493,7 +600,11 @@ void MainWindow::find_CladdingsLM()
     for (int channel : {1, 3, 5, 7})
         motorControlWin->setRingLight(channel, motorControlWin->ringLightLevels[size_t(channel - 1)]);
     motorControlWin->setPanPosition(motorControlWin->panCenterLowMag, true);
+    if (captureEndedAfterMove())
+        return;
     motorControlWin->setScanPosition(motorControlWin->scanCenterLowMag, true);
+    if (captureEndedAfterMove())
+        return;
 
     // 3.
     applyCameraValues(exposureLowMag, gainLowMag);
@@ -502,6 +613,7 @@ void MainWindow::find_CladdingsLM()
     slotAutoFocus();
     if (lastFocusResult != 0 || captureAborted)
         return;
+    showTestPhase(tr("Locating the fiber"));
 
     // 5., 6.
     qDebug() << "stopStreaming ...";
@@ -523,10 +635,15 @@ void MainWindow::find_CladdingsLM()
     const int width = qMax(0, g_microscope->getImageWidth());
     const int height = qMax(0, g_microscope->getImageHeight());
     QByteArray pixels(qMax(1, width * height), char(48));
-    g_microscope->startStream();
-    const int code = fetchFrame(reinterpret_cast<unsigned char*>(pixels.data()));
-    qDebug() << "retval" << code;
-    g_microscope->stopStream();
+    unsigned char* buffer = reinterpret_cast<unsigned char*>(pixels.data());
+    // The camera's work runs off this thread, which goes on painting.
+    const int code = zh::EventWait::runElsewhere<int>([this, buffer] {
+        g_microscope->startStream();
+        const int fetched = fetchFrame(buffer);
+        qDebug() << "retval" << fetched;
+        g_microscope->stopStream();
+        return fetched;
+    });
     if (code != 0 || width == 0 || height == 0) {
         captureAborted = true;
         captureAbortText = tr("No image from the camera");
@@ -536,7 +653,8 @@ void MainWindow::find_CladdingsLM()
     // 8.
     const QImage image = greyImage(reinterpret_cast<const unsigned char*>(pixels.constData()), width, height);
     const QString name = g_cacheDir + QString("%1_%2_2x.png").arg(timeStamp(), stationForName(QString()));
-    if (!image.save(name, "PNG"))
+    // Compressing the overview takes a second or more: off this thread.
+    if (!zh::EventWait::runElsewhere<bool>([&image, &name] { return image.save(name, "PNG"); }))
         qWarning() << "find_CladdingsLM: cannot save" << name;
     lowMagImageTaken = true;
     if (lowMagView) {
@@ -571,7 +689,8 @@ void MainWindow::find_CladdingsLM()
     // centre (with none, the image centre stays).
     lmBoundsSet = false;
     s_lmWindow = this;
-    const int found = g_driver->findCladdingsLM(&input, fiberType, &settings, findCladdingsLmCallback);
+    const int found = zh::EventWait::runElsewhere<int>(
+        [&] { return g_driver->findCladdingsLM(&input, fiberType, &settings, findCladdingsLmCallback); });
     s_lmWindow = nullptr;
     qDebug() << "find_CladdingsLM - error" << found;
     const double halfWidth = width / 2, halfHeight = height / 2;
@@ -600,9 +719,22 @@ void MainWindow::find_CladdingsLM()
     }
     qDebug() << "moveLeft" << panTarget << "moveDown" << scanTarget;
     motorControlWin->setPanPosition(float(panTarget), true);
+    if (captureEndedAfterMove())
+        return;
     motorControlWin->setScanPosition(float(scanTarget), true);
+    if (captureEndedAfterMove())
+        return;
 
     applyCameraValues(claddingExposureHighMag, claddingGainHighMag);
+}
+
+bool MainWindow::captureEndedAfterMove()
+{
+    if (!captureAborted && !motorConnected()) {
+        captureAborted = true;
+        captureAbortText = controllerGoneText(motorControlWin);
+    }
+    return captureAborted;
 }
 
 void MainWindow::applyCameraValues(int exposure, int gain)
@@ -621,9 +753,12 @@ void MainWindow::applyCameraValues(int exposure, int gain)
 
 void MainWindow::slotAutoFocus()
 {
+    if (refusedWhileWaiting("slotAutoFocus"))
+        return;
     qDebug() << "slotAutoFocus(1)";
     if (!focusOpen || !g_driver)
         return;
+    showTestPhase(tr("Focusing"));
     busyCursor();
     qDebug() << "stopStreaming(1)";
     stopStreaming();
@@ -643,13 +778,20 @@ void MainWindow::slotAutoFocus()
 
     const int mode = fiberType != 1 ? 1 : 0;
     const int mag = magnification();
+    // The sweep runs on a thread of its own while this one waits for it,
+    // painting; the controls are off meanwhile.
+    Microscope* microscope = g_microscope;
+    const auto sweep = [&](int (Microscope::*run)(int, ZH_FocusRequest*)) {
+        const ControlsOff controlsOff(this);
+        return zh::EventWait::runElsewhere<int>([=, &request] { return (microscope->*run)(mode, &request); });
+    };
     if (mag == 0) {
         qDebug() << "doFocusHighMag(1)";
-        lastFocusResult = g_microscope->doFocusHighMag(mode, &request);
+        lastFocusResult = sweep(&Microscope::doFocusHighMag);
         qDebug() << "doFocusHighMag(2)" << lastFocusResult;
     } else {
         qDebug() << "doFocusLowMag(1)";
-        lastFocusResult = g_microscope->doFocusLowMag(mode, &request);
+        lastFocusResult = sweep(&Microscope::doFocusLowMag);
         qDebug() << "doFocusLowMag(2)" << lastFocusResult;
     }
 
@@ -670,6 +812,8 @@ void MainWindow::slotAutoFocus()
 
 void MainWindow::slotFocusAndAnalysis()
 {
+    if (refusedWhileWaiting("slotFocusAndAnalysis"))
+        return;
     qDebug() << "slotFocusAndAnalysis(1)";
     if (focusAnalyzeBtn && sender() == focusAnalyzeBtn)
         _analysisState = 3;
@@ -680,6 +824,8 @@ void MainWindow::slotFocusAndAnalysis()
 
 void MainWindow::slotDoAutoFocus()
 {
+    if (zh::EventWait::deferredWhileWaiting(this, [this] { slotDoAutoFocus(); }))
+        return;
     if (afBtn && sender() == afBtn) {
         if (g_ravlinThread)
             g_ravlinThread->invokeAutoFocus();
@@ -700,6 +846,8 @@ QString MainWindow::stationForName(const QString& placeholder)
 
 bool MainWindow::slotSnapShot()
 {
+    if (refusedWhileWaiting("slotSnapShot"))
+        return false;
     qDebug() << "slotSnapShot(1)";
     if (!cameraOpen) {
         captureAborted = true;
@@ -707,6 +855,7 @@ bool MainWindow::slotSnapShot()
         qDebug() << "slotSnapShot(2)";
         return false;
     }
+    showTestPhase(tr("Capturing"));
     busyCursor();
     if (_analysisState != 3) {
         qDebug() << "stopStreaming(1)";
@@ -716,12 +865,17 @@ bool MainWindow::slotSnapShot()
     qDebug() << "setImageDecimation(1) - false";
     applyImageDecimation(false);
     qDebug() << "setImageDecimation(2)/startStream(1)";
-    g_microscope->startStream();
-    qDebug() << "startStream(2)/getImage(1)";
-    const int code = fetchFrame(frameBuffer);
-    qDebug() << "getImage(2)/stopStream(1)" << code;
-    g_microscope->stopStream();
-    qDebug() << "stopStream(2)";
+    unsigned char* buffer = frameBuffer;
+    // The camera's work runs off this thread, which goes on painting.
+    const int code = zh::EventWait::runElsewhere<int>([this, buffer] {
+        g_microscope->startStream();
+        qDebug() << "startStream(2)/getImage(1)";
+        const int fetched = fetchFrame(buffer);
+        qDebug() << "getImage(2)/stopStream(1)" << fetched;
+        g_microscope->stopStream();
+        qDebug() << "stopStream(2)";
+        return fetched;
+    });
     if (code != 0) {
         captureAborted = true;
         captureAbortText = tr("No image from the camera");
@@ -769,6 +923,7 @@ void MainWindow::setSnapShot(QImage image)
             writeSnapshotMetadata(name, scale);
         else
             qWarning() << "setSnapShot: cannot save" << name;
+        zh::EventWait::processPending();
         qDebug() << "loadThisImage (1)";
         loadThisImage(image, name);
         qDebug() << "loadThisImage (2)";

@@ -2,7 +2,10 @@
 // (zh-instrument-sim on free ports of 127.0.0.1), as its users load it:
 // the latency of the REST API's GET state (median and 99th percentile) with
 // 1, 10 and 50 clients asking at once, and the frames per second its image
-// stream delivers to 1 and 10 clients. The program runs in this process;
+// stream delivers to 1 and 10 clients; then the same under attack (idle
+// connections past the cap, unfinished large bodies, a 4 MB one-line note,
+// stream clients that never read), with the program's peak resident memory
+// during the attacks. The program runs in this process;
 // the clients are plain sockets on threads of their own, so that the
 // program's GUI thread only serves the program. Figures are printed.
 //
@@ -16,6 +19,7 @@
 #include "Startup.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTimer>
 
 #include <algorithm>
@@ -86,6 +90,43 @@ double percentile(std::vector<double> values, double p)
     std::sort(values.begin(), values.end());
     const size_t at = std::min(values.size() - 1, size_t(p / 100.0 * double(values.size() - 1) + 0.5));
     return values[at];
+}
+
+// Resident and peak resident memory of this process (the program) in MB.
+double memoryMb(const char* field)
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(std::strlen(field))).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+bool sendAll(int fd, const std::string& bytes)
+{
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        sent += size_t(n);
+    }
+    return true;
+}
+
+// The status code of the first reply line on fd (0 when none came).
+int replyStatus(int fd)
+{
+    char buffer[256];
+    const ssize_t n = recv(fd, buffer, sizeof buffer - 1, 0);
+    if (n <= 0)
+        return 0;
+    buffer[n] = 0;
+    int status = 0;
+    std::sscanf(buffer, "HTTP/1.1 %d", &status);
+    return status;
 }
 
 void stateLatency(int restPort, int clients, int requestsEach)
@@ -163,6 +204,95 @@ void streamRate(int streamPort, int clients, double seconds)
                 sum / clients / seconds, *least / seconds, *most / seconds);
 }
 
+void attacks(int restPort, int streamPort, double streamSeconds)
+{
+    // The peak from here on.
+    QFile clear("/proc/self/clear_refs");
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+    std::printf("under attack (resident memory %.0f MB before):\n", memoryMb("VmRSS:"));
+
+    // 500 connections that never send a request.
+    std::vector<int> idle;
+    for (int i = 0; i < 500; ++i)
+        if (const int fd = connectTo(restPort); fd >= 0)
+            idle.push_back(fd);
+    std::printf("  500 idle connections held; ");
+    stateLatency(restPort, 10, 50);
+    for (int fd : idle)
+        close(fd);
+
+    // 60 requests announcing 7.9 MB bodies, each sent but for its last byte.
+    const int body = 7900 * 1000;
+    const std::string head = "PUT /apex/mscope/v1/test/info HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                             std::to_string(body) + "\r\n\r\n";
+    const std::string filler(size_t(body - 1), ' ');
+    std::vector<int> bodies;
+    int refused = 0;
+    for (int i = 0; i < 60; ++i) {
+        const int fd = connectTo(restPort);
+        if (fd < 0 || !sendAll(fd, head)) {
+            ++refused;
+            continue;
+        }
+        timeval quick{0, 100000};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &quick, sizeof quick);
+        if (replyStatus(fd) == 503) {
+            ++refused;
+            close(fd);
+            continue;
+        }
+        sendAll(fd, filler);
+        bodies.push_back(fd);
+    }
+    std::printf("  60 unfinished 7.9 MB bodies: %zu held, %d refused, resident memory %.0f MB; ", bodies.size(),
+                refused, memoryMb("VmRSS:"));
+    stateLatency(restPort, 10, 50);
+    for (int fd : bodies)
+        close(fd);
+
+    // A 4 MB note on one line.
+    {
+        const int fd = connectTo(restPort);
+        const std::string json = "{\"Notes\": \"" + std::string(4 * 1024 * 1024, 'n') + "\"}";
+        const auto t0 = Clock::now();
+        sendAll(fd, "PUT /apex/mscope/v1/test/info HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                        std::to_string(json.size()) + "\r\n\r\n" + json);
+        const int status = replyStatus(fd);
+        close(fd);
+        const std::string state = httpGet(restPort, "/apex/mscope/v1/state");
+        std::printf("  4 MB one-line note: answered %d, GET state after it in %.1f ms (%s)\n", status,
+                    std::chrono::duration<double, std::milli>(Clock::now() - t0).count(),
+                    state.find("\"state\"") != std::string::npos ? "answered" : "no answer");
+    }
+
+    // 100 stream clients that ask for the stream and never read.
+    std::vector<int> stalled;
+    for (int i = 0; i < 100; ++i) {
+        int small = 4096;
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(uint16_t(streamPort));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            sendAll(fd, "GET /?action=stream\r\n\r\n");
+            stalled.push_back(fd);
+        } else {
+            close(fd);
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::printf("  100 stream clients that never read; ");
+    streamRate(streamPort, 1, streamSeconds);
+    for (int fd : stalled)
+        close(fd);
+
+    std::printf("peak resident memory during the attacks: %.0f MB (resident now %.0f MB)\n", memoryMb("VmHWM:"),
+                memoryMb("VmRSS:"));
+}
+
 struct Settings {
     int restPort = 0;
     int streamPort = 0;
@@ -193,6 +323,7 @@ void runBench(Settings& s)
         stateLatency(s.restPort, clients, clients == 50 ? std::max(1, s.requestsEach / 5) : s.requestsEach);
     for (int clients : {1, 10})
         streamRate(s.streamPort, clients, s.streamSeconds);
+    attacks(s.restPort, s.streamPort, s.streamSeconds);
     s.ok = true;
 }
 

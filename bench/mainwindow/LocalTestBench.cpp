@@ -4,7 +4,9 @@
 // Test pressed once on the marked fibre; the phases are read from the
 // trace's time stamps (location: from Start Test to the mirror's switch to
 // high magnification, first sweep included; the two focus sweeps; capture:
-// the snapshots; analysis: from the request to the verdict).
+// the snapshots; analysis: from the request to the verdict), and the longest
+// time the GUI thread went without processing events from Start Test to the
+// verdict (the longest gap between the ticks of a 5 ms timer on that thread).
 //   xvfb-run -a build/bench/bin/localtest_bench   (from an empty folder)
 
 #include "LocalRunSupport.h"
@@ -16,7 +18,10 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTime>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -59,16 +64,32 @@ int main(int, char** argv)
         return run.fail("the simulated microscope, the agent or the program folder did not come up");
 
     qint64 wholeMs = -1;
+    qint64 longestGapMs = -1;
+    qint64 longestGapStart = -1; // ms of the day
     QString verdict;
     localrun::OperatorServices services([&](MainWindow* w) {
         if (!QTest::qWaitFor([w] { return w->cameraOpen && w->focusOpen; }, 60000))
             return;
         w->dutFiberCombo->setCurrentIndex(w->dutFiberCombo->findText("Simplex"));
         QElapsedTimer clock;
+        QElapsedTimer sinceTick;
+        QTimer ticks;
+        ticks.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            const qint64 gap = sinceTick.restart();
+            if (gap > longestGapMs) {
+                longestGapMs = gap;
+                longestGapStart = QTime::currentTime().msecsSinceStartOfDay() - gap;
+            }
+        });
         clock.start();
+        sinceTick.start();
+        ticks.start(5);
         QTest::mouseClick(w->startTestBtn, Qt::LeftButton);
         if (QTest::qWaitFor([w] { return !w->resultBanner->text().isEmpty(); }, 300000))
             wholeMs = clock.elapsed();
+        ticks.stop();
+        longestGapMs = std::max(longestGapMs, sinceTick.elapsed());
         verdict = w->resultBanner->text();
     });
     const int status = run.runProgram(services);
@@ -106,5 +127,15 @@ int main(int, char** argv)
     phase("focus sweep at high magnification", sweep2Start, sweep2End);
     phase("capture (the two snapshots)", captureStart, captureEnd);
     phase("analysis (request to verdict)", analysisStart, analysisEnd);
+    std::printf("  %-40s %6lld ms\n", "longest time without processing events", static_cast<long long>(longestGapMs));
+    // The trace line written last before that gap began: where it was.
+    QByteArray before;
+    for (int i = 0, from = 0; i < t.size(); ++i) {
+        from = i;
+        const qint64 at = timeOf(t, "", &from);
+        if (at >= 0 && at <= longestGapStart)
+            before = t.at(i);
+    }
+    std::printf("    after: %s\n", before.constData());
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "MotorRegistry.h"
 #include "NumText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <atomic>
 #include <functional>
@@ -194,6 +195,42 @@ TEST_F(RegistryTest, ReconnectReplacesTheConnectionOfALiveHandle)
     EXPECT_EQ(getLastError(h), 6);
     EXPECT_EQ(console.text(), std::string("Error: -32 Could not connect\r\n") + '\0');
     EXPECT_EQ(reconnectMotorControl(nullptr), 4);
+}
+
+TEST_F(RegistryTest, ABoardThatWentAwayIsNotReconnectedByTheLibraryButOpensAgainAfterTheLastClose)
+{
+    // Two references, as the program and its focus library hold them.
+    CPangolixMotor* h = initializeMotorControl(kLoopback, board->port());
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(initializeMotorControl(kLoopback, board->port()), h);
+    const int port = board->port();
+    board->stop();
+
+    // Gone: a command fails at once (no reply is waited for).
+    OutputCapture console(OutputCapture::Kind::Console);
+    const int64_t before = zh::platform::monotonicMs();
+    EXPECT_EQ(setPanPosition(h, 30.0f), 6);
+    EXPECT_LT(zh::platform::monotonicMs() - before, 2000);
+
+    // Back on the same port: the library does not reconnect by itself, and
+    // an open while a reference is left shares the lost handle.
+    board = std::make_unique<zh::sim::BoardSimulator>(fastBoard());
+    ASSERT_TRUE(board->start(port));
+    EXPECT_EQ(setPanPosition(h, 30.0f), 6);
+    EXPECT_EQ(board->connectionsAccepted(), 0);
+
+    // The last close ends the lost handle; the next open connects and runs
+    // the board set-up again.
+    EXPECT_EQ(closeConnection(h), 0);
+    EXPECT_EQ(closeConnection(h), 0);
+    CPangolixMotor* again = open();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(board->connectionsAccepted(), 1);
+    const std::vector<std::string> setUp = commands();
+    EXPECT_TRUE(std::any_of(setUp.begin(), setUp.end(),
+                            [](const std::string& l) { return l.rfind("GET:MOTOR:PARAMS? ", 0) == 0; }));
+    EXPECT_EQ(setPanPosition(again, 30.0f), 0);
+    EXPECT_NEAR(getPanPosition(again), 30.0f, 0.05f);
 }
 
 TEST(MotorVersion, AnswersWithoutAHandle)

@@ -1,7 +1,9 @@
 #include "MC_Thread.h"
 
+#include "EventWait.h"
 #include "Globals.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QMetaObject>
 #include <QThread>
@@ -29,15 +31,88 @@ MC_Thread::~MC_Thread()
     motorHandle = nullptr;
 }
 
-void MC_Thread::invoke(const char* slot, Qt::ConnectionType type)
+void MC_Thread::callSlot(const char* slot)
 {
-    if (!QMetaObject::invokeMethod(this, slot, type))
+    if (!QMetaObject::invokeMethod(this, slot, Qt::DirectConnection))
         qWarning() << "MC_Thread: cannot invoke" << slot;
 }
 
-Qt::ConnectionType MC_Thread::blockingType() const
+void MC_Thread::invoke(const char* slot, Qt::ConnectionType type)
 {
-    return thread() == QThread::currentThread() ? Qt::DirectConnection : Qt::BlockingQueuedConnection;
+    if (type == Qt::DirectConnection)
+        runOnCaller([this, slot] { callSlot(slot); });
+    else
+        post([this, slot] { callSlot(slot); }, slot);
+}
+
+void MC_Thread::post(std::function<void()> call, const char* name)
+{
+    if (QThread::currentThread() == thread()) {
+        call();
+        return;
+    }
+    ++queuedCalls;
+    if (!QMetaObject::invokeMethod(
+            this,
+            [this, call] {
+                call();
+                --queuedCalls;
+            },
+            Qt::QueuedConnection)) {
+        --queuedCalls;
+        qWarning() << "MC_Thread: cannot invoke" << name;
+    }
+}
+
+bool MC_Thread::onGuiThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+void MC_Thread::runOnCaller(const std::function<void()>& call)
+{
+    // A library call waits for a command still running on the worker's
+    // thread (the library serialises calls on one handle): while a sequence
+    // holds the GUI thread busy (a test's capture), the call then runs on a
+    // thread of its own and the GUI thread waits for it, painting.
+    if (queuedCalls.load() > 0 && onGuiThread() && zh::EventWait::busy() && QThread::currentThread() != thread()) {
+        zh::EventWait::runElsewhere<bool>([&call] {
+            call();
+            return true;
+        });
+        return;
+    }
+    call();
+}
+
+void MC_Thread::invokeAndWait(const char* slot)
+{
+    if (QThread::currentThread() == thread()) {
+        callSlot(slot);
+        return;
+    }
+    if (!onGuiThread()) {
+        if (!QMetaObject::invokeMethod(this, slot, Qt::BlockingQueuedConnection))
+            qWarning() << "MC_Thread: cannot invoke" << slot;
+        return;
+    }
+    zh::EventWait::waitFor([this, slot](std::function<void()> finish) {
+        ++queuedCalls;
+        const bool posted = QMetaObject::invokeMethod(
+            this,
+            [this, slot, finish] {
+                callSlot(slot);
+                --queuedCalls;
+                finish();
+            },
+            Qt::QueuedConnection);
+        if (!posted) {
+            --queuedCalls;
+            qWarning() << "MC_Thread: cannot invoke" << slot;
+            finish();
+        }
+    });
 }
 
 void MC_Thread::invokeInitializeMotor(uint32_t address, uint32_t controllerPort)
@@ -60,28 +135,32 @@ void MC_Thread::invokeGoHome(ZH_MotorIndex axis)
     homeAxis = axis;
     // The axis travels with the posted call: home requests queued back to
     // back each home their own axis.
-    if (!QMetaObject::invokeMethod(
-            this,
-            [this, axis] {
-                homeAxis = axis;
-                GoHome();
-            },
-            Qt::AutoConnection))
-        qWarning() << "MC_Thread: cannot invoke GoHome";
+    post(
+        [this, axis] {
+            homeAxis = axis;
+            GoHome();
+        },
+        "GoHome");
 }
 
 void MC_Thread::invokeSetPanPosition(float target, bool direct)
 {
     QMutexLocker lock(&mutex);
     panTarget = target;
-    invoke("SetPanPosition", direct ? blockingType() : Qt::AutoConnection);
+    if (direct)
+        invokeAndWait("SetPanPosition");
+    else
+        invoke("SetPanPosition");
 }
 
 void MC_Thread::invokeSetScanPosition(float target, bool direct)
 {
     QMutexLocker lock(&mutex);
     scanTarget = target;
-    invoke("SetScanPosition", direct ? blockingType() : Qt::AutoConnection);
+    if (direct)
+        invokeAndWait("SetScanPosition");
+    else
+        invoke("SetScanPosition");
 }
 
 void MC_Thread::invokeSetFocusPosition(float target)
@@ -95,8 +174,8 @@ void MC_Thread::invokeSetPanMoveSpeed(float speed)
 {
     QMutexLocker lock(&mutex);
     panMoveSpeed = speed;
-    // Sent at once on the caller's thread, with the speed it was given.
-    sendPanMoveSpeed(speed);
+    // Sent at once for the caller, with the speed it was given.
+    runOnCaller([this, speed] { sendPanMoveSpeed(speed); });
 }
 
 void MC_Thread::invokeSetScanMoveSpeed(float speed)
@@ -105,14 +184,12 @@ void MC_Thread::invokeSetScanMoveSpeed(float speed)
     scanMoveSpeed = speed;
     // The speed travels with the posted call: a speed query made before it
     // runs cannot replace what the user entered.
-    if (!QMetaObject::invokeMethod(
-            this,
-            [this, speed] {
-                scanMoveSpeed = speed;
-                sendScanMoveSpeed(speed);
-            },
-            Qt::AutoConnection))
-        qWarning() << "MC_Thread: cannot invoke setScanMoveSpeed";
+    post(
+        [this, speed] {
+            scanMoveSpeed = speed;
+            sendScanMoveSpeed(speed);
+        },
+        "setScanMoveSpeed");
 }
 
 void MC_Thread::invokeSetFocusSpeedIndex(ZH_FocusSpeedIndex table)
@@ -121,8 +198,7 @@ void MC_Thread::invokeSetFocusSpeedIndex(ZH_FocusSpeedIndex table)
     focusSpeedIndex = table;
     // The table travels with the posted call, so that a query made before
     // it runs cannot change what it sends.
-    if (!QMetaObject::invokeMethod(this, [this, table] { sendFocusSpeedIndex(table); }, Qt::AutoConnection))
-        qWarning() << "MC_Thread: cannot invoke SetFocusSpeedIndex";
+    post([this, table] { sendFocusSpeedIndex(table); }, "SetFocusSpeedIndex");
 }
 
 void MC_Thread::invokeSetMagnificationMirror(ZH_MotorMagnification mag)
@@ -234,6 +310,7 @@ void MC_Thread::InitializeMotor()
         emit sigMotorConnected(false);
         return;
     }
+    everConnected = true;
     const char* id = g_driver->getCameraID();
     cameraId = id ? QString::fromLatin1(id) : QString();
     readMagnification();
@@ -282,6 +359,81 @@ void MC_Thread::readFocusSpeedIndex()
                << int(focusSpeedIndex.load());
 }
 
+bool MC_Thread::recoveredAfterFailure(int code)
+{
+    if (code == 0 || !isConnected() || !g_driver)
+        return false;
+    // A board that still answers refused or failed this one command.
+    if (g_driver->getIDN())
+        return false;
+    qWarning().noquote() << QString("the motion controller at %1:%2 does not answer (%3): opening it again")
+                                .arg(QString::fromStdString(dottedAddress(ipAddress)))
+                                .arg(port.load())
+                                .arg(code);
+    return reopenController();
+}
+
+bool MC_Thread::reopenController()
+{
+    // The focus library's connection first: it holds the same handle. Its
+    // handle belongs to the GUI thread, which runs the close and the open
+    // (it waits for this worker meanwhile, or is free).
+    const uint32_t address = ipAddress;
+    const int controllerPort = int(port);
+    const auto onGui = [](const std::function<void()>& call) {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app || app->thread() == QThread::currentThread())
+            call();
+        else
+            QMetaObject::invokeMethod(app, call, Qt::BlockingQueuedConnection);
+    };
+    onGui([this] {
+        if (g_driver->focusHandle)
+            reopenFocus = true;
+        g_driver->closeFocusControl();
+    });
+    if (g_driver->motorHandle)
+        qDebug() << "ZH_MotorError" << g_driver->closeConnection();
+    motorHandle = nullptr;
+    const bool opened = g_driver->initializeMotorControl(address, controllerPort);
+    motorHandle = opened ? g_driver->motorHandle : nullptr;
+    // The focus library opens the controller too: only once it is there.
+    if (opened && reopenFocus)
+        onGui([this, address, controllerPort] {
+            reopenFocus = !g_driver->initializeFocusControl(address, controllerPort);
+        });
+    if (!opened)
+        qWarning().noquote() << QString("the motion controller at %1:%2 cannot be opened again")
+                                    .arg(QString::fromStdString(dottedAddress(address)))
+                                    .arg(controllerPort);
+    else
+        qDebug() << "the motion controller was opened again";
+    return opened;
+}
+
+std::string MC_Thread::dottedAddress(uint32_t address)
+{
+    return std::to_string(address & 0xff) + "." + std::to_string((address >> 8) & 0xff) + "." +
+           std::to_string((address >> 16) & 0xff) + "." + std::to_string(address >> 24);
+}
+
+void MC_Thread::invokeReopenIfLost()
+{
+    QMutexLocker lock(&mutex);
+    invokeAndWait("ReopenIfLost");
+}
+
+void MC_Thread::ReopenIfLost()
+{
+    // Never connected: the start-up's connection report opens the rest of
+    // the microscope; nothing to open again here.
+    if (!g_driver || !everConnected)
+        return;
+    if (isConnected() && g_driver->getIDN())
+        return;
+    reopenController();
+}
+
 void MC_Thread::CloseConnection()
 {
     if (!isConnected())
@@ -293,7 +445,7 @@ void MC_Thread::CloseConnection()
 void MC_Thread::GoHome()
 {
     const ZH_MotorIndex axis = homeAxis;
-    if (isConnected())
+    if (isConnected() && recoveredAfterFailure(g_driver->goHome(axis)))
         g_driver->goHome(axis);
     switch (axis) {
     case ZH_MOTOR_PAN:
@@ -312,7 +464,7 @@ void MC_Thread::SetPanPosition()
 {
     const float target = panTarget;
     qDebug() << "SetPanPosition" << target;
-    if (isConnected())
+    if (isConnected() && recoveredAfterFailure(g_driver->setPanPosition(target)))
         g_driver->setPanPosition(target);
     emit sigPanMoveComplete();
 }
@@ -321,7 +473,7 @@ void MC_Thread::SetScanPosition()
 {
     const float target = scanTarget;
     qDebug() << "SetScanPosition" << target;
-    if (isConnected())
+    if (isConnected() && recoveredAfterFailure(g_driver->setScanPosition(target)))
         g_driver->setScanPosition(target);
     emit sigScanMoveComplete();
 }
@@ -330,7 +482,7 @@ void MC_Thread::SetFocusPosition()
 {
     const float target = focusTarget;
     qDebug() << "SetFocusPosition" << target;
-    if (isConnected())
+    if (isConnected() && recoveredAfterFailure(g_driver->setFocusPosition(target)))
         g_driver->setFocusPosition(target);
     emit sigFocusMoveComplete();
 }

@@ -13,17 +13,36 @@
 // Each invoke wrapper takes the mutex for its own duration, stores its
 // arguments and invokes the slot of the same role; the slots never take the
 // mutex. The members that wrappers write and slots read are atomic.
+//
+// A blocking move asked for on the GUI thread waits for the move's end
+// while that thread goes on processing its events (zh::EventWait), so the
+// window keeps painting; the mutex is recursive because a handler run
+// meanwhile (a move's completion relayed to the window) may call a query
+// wrapper on the same thread. From any other thread the move is a blocking
+// queued call.
+//
+// A move or homing that fails while connected, on a controller that then
+// does not answer its identity query either, has lost its link (a
+// controller that was switched off or restarted; the library never
+// reconnects by itself): the worker makes one attempt to open the
+// controller again through the driver's exports, the focus library's
+// connection to the same controller included (it shares the handle, which
+// only the last close ends), so that the new handle repeats the board
+// set-up; the command then runs once more. When the attempt fails the
+// worker counts as not connected until a connection succeeds.
 
 #include "DeviceEnums.h"
 #include "zhDriver.h"
 
-#include <QMutex>
+#include <QRecursiveMutex>
 #include <QObject>
 #include <QString>
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 class MC_Thread : public QObject, public zhDriver
 {
@@ -63,13 +82,17 @@ public:
     void invokeGetFocusSpeed(ZH_FocusSpeedIndex table);
     void invokeGetFocusMinDistance(ZH_FocusSpeedIndex table);
     void invokeGetMotorMagnification();
+    // Returns once the worker has checked the controller: one that does not
+    // answer its identity query (or a worker that is not connected) gets
+    // one attempt to be opened again, as after a failed move.
+    void invokeReopenIfLost();
 
     // A read that keeps answering -1 (magnification, focus speed index) is
     // given up after this many attempts, this far apart.
     static constexpr int kReadAttempts = 20;
     static constexpr int kReadPauseMs = 50;
 
-    QMutex mutex;
+    QRecursiveMutex mutex;
     std::atomic<uint32_t> ipAddress{0};
     std::atomic<uint32_t> port{0};
     std::atomic<ZH_MotorMagnification> magnification{ZH_MAGNIFICATION_LOW};
@@ -125,6 +148,7 @@ public slots:
     void GetFocusSpeed();
     void GetFocusMinDistance();
     void GetMotorMagnification();
+    void ReopenIfLost();
 
 signals:
     void sigPanMoveComplete();
@@ -135,14 +159,39 @@ signals:
     void sigMotorConnected(bool connected);
 
 private:
+    // Automatic: queued to the worker's thread (run at once on it); direct:
+    // on the caller's thread, as runOnCaller runs it.
     void invoke(const char* slot, Qt::ConnectionType type = Qt::AutoConnection);
-    // A blocking-queued move from another thread, a direct run on the
-    // worker's own.
-    Qt::ConnectionType blockingType() const;
+    void callSlot(const char* slot);
+    // Queues call to the worker's thread (runs it at once there), counted
+    // in queuedCalls until it has run.
+    void post(std::function<void()> call, const char* name);
+    // Runs a direct call for the caller; on the GUI thread, while a
+    // sequence holds it busy and queued work is still pending (the library
+    // call would wait for it), on a thread of its own while the GUI thread
+    // waits, painting.
+    void runOnCaller(const std::function<void()>& call);
+    static bool onGuiThread();
+    // Queued calls not yet run.
+    std::atomic<int> queuedCalls{0};
+    // Runs slot and returns when it has run: directly on the worker's own
+    // thread, waiting while processing events on the GUI thread, as a
+    // blocking queued call from any other thread.
+    void invokeAndWait(const char* slot);
     void sendFocusSpeedIndex(ZH_FocusSpeedIndex table);
     void sendPanMoveSpeed(float speed);
     void sendScanMoveSpeed(float speed);
     void applyRingLight(int slot);
+    // After a failed command (result code): true when the controller
+    // answers again, having been opened anew if its link was lost.
+    bool recoveredAfterFailure(int code);
+    bool reopenController();
+    static std::string dottedAddress(uint32_t address);
+    // The focus library's connection was closed with the lost one and is
+    // to be opened again with the controller (GUI thread only).
+    bool reopenFocus = false;
+    // InitializeMotor has connected once (worker's thread only).
+    bool everConnected = false;
     // Reads until the answer is not -1 or the attempts are used up; then
     // the member keeps its value and one warning is logged.
     void readMagnification();

@@ -3,6 +3,7 @@
 #include "AgentEndpoint.h"
 #include "AgentLinkHost.h"
 #include "DetachedStart.h"
+#include "EventWait.h"
 #include "Globals.h"
 #include "HttpRequestWorker.h"
 #include "ProcessList.h"
@@ -218,6 +219,11 @@ QByteArray AgentLink::agentDatagramValue(const QByteArray& text)
 
 void AgentLink::applyAgentCommand(const QByteArray& text)
 {
+    // A command that arrives while a capture waits for a move or a focus
+    // run (its camera values, its snapshot) is applied once the capture has
+    // returned.
+    if (zh::EventWait::deferredWhileWaiting(this, [this, text] { applyAgentCommand(text); }))
+        return;
     if (text.contains("exposure")) {
         const int value = commandInteger(agentDatagramValue(text));
         qDebug() << "applyAgentCommand exposure" << value;

@@ -4,11 +4,31 @@
 #include "QHttpResponse.h"
 #include "QHttpServer.h"
 
+#include "TcpSocket.h"
+
 #include <http_parser.h>
 
 #include <QDebug>
 #include <QHostAddress>
 #include <QTcpSocket>
+
+namespace {
+
+// Bytes other than blank lines after a message.
+bool bytesFollow(const QByteArray& bytes, int offset)
+{
+    for (int i = offset; i < bytes.size(); ++i)
+        if (bytes.at(i) != '\r' && bytes.at(i) != '\n' && bytes.at(i) != ' ')
+            return true;
+    return false;
+}
+
+bool carriesBody(int method)
+{
+    return method == HttpMethods::HTTP_PUT || method == HttpMethods::HTTP_POST || method == HttpMethods::HTTP_PATCH;
+}
+
+} // namespace
 
 QHttpConnection::QHttpConnection(QTcpSocket* socket, QObject* parent)
     : QObject(parent), m_socket(socket), m_parser(new http_parser), m_parserSettings(new http_parser_settings)
@@ -24,6 +44,10 @@ QHttpConnection::QHttpConnection(QTcpSocket* socket, QObject* parent)
     m_parserSettings->on_body = onBody;
     m_parserSettings->on_message_complete = onMessageComplete;
 
+    m_server = qobject_cast<QHttpServer*>(parent);
+    startDeadline();
+    m_receivingSince.start();
+
     m_socket->setParent(nullptr);
     connect(m_socket, &QTcpSocket::readyRead, this, &QHttpConnection::parseRequest);
     connect(m_socket, &QTcpSocket::disconnected, this, &QHttpConnection::socketDisconnected);
@@ -32,26 +56,109 @@ QHttpConnection::QHttpConnection(QTcpSocket* socket, QObject* parent)
 
 QHttpConnection::~QHttpConnection()
 {
+    releaseReservation();
+    if (m_request && !m_requestHandedOut) {
+        QHttpRequest* request = m_request;
+        m_request = nullptr;
+        delete request;
+    }
     delete m_socket;
     m_socket = nullptr;
 }
 
 void QHttpConnection::socketDisconnected()
 {
+    m_deadlineSet = false;
+    releaseReservation();
     deleteLater();
     invalidateRequest();
 }
 
 void QHttpConnection::invalidateRequest()
 {
-    if (m_request && !m_request->successful())
-        emit m_request->end();
+    QHttpRequest* request = m_request;
     m_request = nullptr;
+    if (!request)
+        return;
+    if (!m_requestHandedOut) {
+        // Nobody took this request: it goes here.
+        disconnect(request, nullptr, this, nullptr);
+        delete request;
+        return;
+    }
+    if (!request->successful())
+        emit request->end();
+}
+
+void QHttpConnection::requestDestroyed(QObject* request)
+{
+    // Only the current request is forgotten: an earlier one may go later.
+    if (request == m_request)
+        m_request = nullptr;
+}
+
+void QHttpConnection::releaseReservation()
+{
+    if (m_bodyReserved > 0 && m_server)
+        m_server->releaseBody(m_bodyReserved);
+    m_bodyReserved = 0;
+}
+
+void QHttpConnection::timedOut()
+{
+    if (m_phase == Phase::Answering)
+        return;
+    if (m_phase == Phase::Receiving) {
+        // What arrived while this thread was busy counts: a complete
+        // request waits for its answer.
+        parseRequest();
+        if (m_phase != Phase::Receiving)
+            return;
+    }
+    // An idle or trickling peer, or one that does not take its answer.
+    close();
+}
+
+void QHttpConnection::startDeadline()
+{
+    m_deadline.start();
+    m_deadlineSet = true;
+}
+
+void QHttpConnection::checkDeadline()
+{
+    if (m_deadlineSet && m_deadline.elapsed() >= QHttpServer::requestTimeoutMs) {
+        m_deadlineSet = false;
+        timedOut();
+    }
+}
+
+qint64 QHttpConnection::waitingForRequestMs() const
+{
+    return m_phase == Phase::Receiving && !m_refused ? m_receivingSince.elapsed() : -1;
+}
+
+void QHttpConnection::close()
+{
+    m_deadlineSet = false;
+    m_refused = true;
+    m_phase = Phase::Closing;
+    releaseReservation();
+    invalidateRequest();
+    if (m_socket) {
+        // An answer the peer did not take goes with it.
+        zh::platform::setResetOnClose(int(m_socket->socketDescriptor()));
+        m_socket->abort();
+    }
+    deleteLater();
 }
 
 void QHttpConnection::updateWriteCount(qint64 count)
 {
     m_transmitPos += count;
+    // A peer that takes its answer, however slowly, keeps its time.
+    if (m_phase == Phase::Closing && m_deadlineSet)
+        startDeadline();
     if (m_transmitPos == m_transmitLen) {
         m_transmitLen = 0;
         m_transmitPos = 0;
@@ -64,31 +171,73 @@ void QHttpConnection::refuse(int status)
     // A request the server cannot take: answered once, then the connection
     // closes; nothing more is parsed.
     m_refused = true;
+    m_phase = Phase::Closing;
+    releaseReservation();
     const QString phrase = QHttpServer::statusCodes().value(status);
     write(QString("HTTP/1.1 %1 %2\r\nConnection: close\r\nContent-Length: 0\r\n\r\n")
               .arg(status)
               .arg(phrase)
               .toLatin1());
     invalidateRequest();
-    if (m_socket)
+    if (m_socket) {
         m_socket->disconnectFromHost();
+        if (m_socket->state() != QAbstractSocket::UnconnectedState)
+            startDeadline();
+    }
 }
 
 void QHttpConnection::parseRequest()
 {
+    // After the last answer, what the peer still sends is read and dropped.
     while (m_socket && m_socket->bytesAvailable() > 0)
         feed(m_socket->readAll());
 }
 
 void QHttpConnection::feed(const QByteArray& bytes)
 {
-    if (m_refused)
+    // The parser pauses at the end of each message, which is handed on here,
+    // outside its callbacks; then it goes on with the bytes after it.
+    int offset = 0;
+    while (!m_refused && m_phase != Phase::Closing && offset < bytes.size()) {
+        offset += int(http_parser_execute(m_parser.get(), m_parserSettings.get(), bytes.constData() + offset,
+                                          size_t(bytes.size() - offset)));
+        if (m_refused)
+            return;
+        const http_errno error = HTTP_PARSER_ERRNO(m_parser.get());
+        if (error == HPE_PAUSED) {
+            http_parser_pause(m_parser.get(), 0);
+            if (m_messageComplete) {
+                m_messageComplete = false;
+                completeMessage(bytesFollow(bytes, offset));
+            }
+            continue;
+        }
+        if (error != HPE_OK)
+            refuse(400);
         return;
-    http_parser_execute(m_parser.get(), m_parserSettings.get(), bytes.constData(), size_t(bytes.size()));
-    if (m_refused)
+    }
+}
+
+void QHttpConnection::completeMessage(bool bytesFollow)
+{
+    QHttpRequest* request = m_request;
+    releaseReservation();
+    if (!request)
         return;
-    if (HTTP_PARSER_ERRNO(m_parser.get()) != HPE_OK)
-        refuse(400);
+    // A PUT or POST that gives neither a length nor chunks has no body; bytes
+    // right behind it are a body it did not announce: refused, not taken as
+    // an empty body.
+    if (m_lengthless && bytesFollow) {
+        refuse(411);
+        return;
+    }
+    // (An answer may have ended before the body did: then it stays closing.)
+    if (m_phase == Phase::Receiving) {
+        m_phase = Phase::Answering;
+        m_deadlineSet = false;
+    }
+    request->m_success = true;
+    emit request->end();
 }
 
 void QHttpConnection::write(const QByteArray& data)
@@ -114,8 +263,24 @@ void QHttpConnection::waitForBytesWritten()
 void QHttpConnection::responseDone()
 {
     auto* response = qobject_cast<QHttpResponse*>(QObject::sender());
-    if (response && response->m_last && m_socket)
-        m_socket->disconnectFromHost();
+    if (!response)
+        return;
+    if (response->m_last) {
+        m_phase = Phase::Closing;
+        if (m_socket) {
+            // Handed to the system at once, so that the connection can close
+            // now instead of at a later turn of the event loop.
+            m_socket->flush();
+            m_socket->disconnectFromHost();
+            // The answer must be taken within the time, too.
+            if (m_socket->state() != QAbstractSocket::UnconnectedState)
+                startDeadline();
+        }
+    } else if (m_phase == Phase::Answering) {
+        m_phase = Phase::Receiving;
+        startDeadline();
+        m_receivingSince.start();
+    }
 }
 
 void QHttpConnection::storeHeaderPair()
@@ -134,8 +299,10 @@ int QHttpConnection::onMessageBegin(http_parser* parser)
     self->m_currentUrl.clear();
     self->m_currentUrl.reserve(128);
     self->m_bodyReceived = 0;
+    self->m_lengthless = false;
+    self->m_requestHandedOut = false;
     self->m_request = new QHttpRequest(self);
-    connect(self->m_request, &QObject::destroyed, self, &QHttpConnection::invalidateRequest);
+    connect(self->m_request, &QObject::destroyed, self, &QHttpConnection::requestDestroyed);
     return 0;
 }
 
@@ -213,12 +380,33 @@ int QHttpConnection::onHeadersComplete(http_parser* parser)
     request->m_remoteAddress = self->m_socket->peerAddress().toString();
     request->m_remotePort = self->m_socket->peerPort();
 
+    // A body longer than allowed, or more than the shared allowance holds,
+    // is refused before a byte of it is taken.
+    if (parser->flags & F_CONTENTLENGTH) {
+        const quint64 length = parser->content_length;
+        if (length > quint64(QHttpServer::maxBodySize)) {
+            self->refuse(413);
+            http_parser_pause(parser, 1);
+            return 0;
+        }
+        if (length > 0 && self->m_server) {
+            if (!self->m_server->reserveBody(qint64(length))) {
+                self->refuse(503);
+                http_parser_pause(parser, 1);
+                return 0;
+            }
+            self->m_bodyReserved = qint64(length);
+        }
+    }
+    self->m_lengthless = carriesBody(request->m_method) && !(parser->flags & (F_CHUNKED | F_CONTENTLENGTH));
+
     auto* response = new QHttpResponse(self);
     if (parser->http_major == 0 || parser->http_minor == 0)
         response->m_keepAlive = false;
     connect(self, &QObject::destroyed, response, &QHttpResponse::connectionClosed);
     connect(response, &QHttpResponse::done, self, &QHttpConnection::responseDone);
 
+    self->m_requestHandedOut = true;
     emit self->newRequest(request, response);
     return 0;
 }
@@ -231,6 +419,15 @@ int QHttpConnection::onBody(http_parser* parser, const char* at, size_t length)
         self->refuse(413);
         return 1; // stop the parser
     }
+    // Chunks announce no total: the allowance grows as they come.
+    if (self->m_bodyReceived > self->m_bodyReserved && self->m_server) {
+        const qint64 more = self->m_bodyReceived - self->m_bodyReserved;
+        if (!self->m_server->reserveBody(more)) {
+            self->refuse(503);
+            return 1;
+        }
+        self->m_bodyReserved += more;
+    }
     if (self->m_request)
         emit self->m_request->data(QByteArray(at, int(length)));
     return 0;
@@ -239,9 +436,7 @@ int QHttpConnection::onBody(http_parser* parser, const char* at, size_t length)
 int QHttpConnection::onMessageComplete(http_parser* parser)
 {
     auto* self = static_cast<QHttpConnection*>(parser->data);
-    if (self->m_request) {
-        self->m_request->m_success = true;
-        emit self->m_request->end();
-    }
+    self->m_messageComplete = true;
+    http_parser_pause(parser, 1);
     return 0;
 }

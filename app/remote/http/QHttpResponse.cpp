@@ -14,6 +14,20 @@ QHttpResponse::QHttpResponse(QHttpConnection* connection) : m_connection(connect
 
 QHttpResponse::~QHttpResponse() = default;
 
+QString QHttpResponse::dateText()
+{
+    // Made again once a second, not for every answer.
+    thread_local qint64 second = -1;
+    thread_local QString text;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch() / 1000;
+    if (now != second) {
+        second = now;
+        text = QLocale::c().toString(QDateTime::fromSecsSinceEpoch(now, Qt::UTC), "ddd, dd MMM yyyy hh:mm:ss") +
+               " GMT";
+    }
+    return text;
+}
+
 void QHttpResponse::setHeader(const QString& field, const QString& value)
 {
     if (m_finished) {
@@ -73,11 +87,8 @@ void QHttpResponse::writeHeaders()
         else
             m_last = true;
     }
-    if (!m_sentDate) {
-        const QLocale c = QLocale::c();
-        writeHeader("Date",
-                    c.toString(QDateTime::currentDateTimeUtc(), "ddd, dd MMM yyyy hh:mm:ss") + " GMT");
-    }
+    if (!m_sentDate)
+        writeHeader("Date", dateText());
 }
 
 void QHttpResponse::writeHead(int statusCode)

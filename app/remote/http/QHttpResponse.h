@@ -39,6 +39,8 @@ private:
     friend class QHttpConnection;
     void writeHeader(const char* field, const QString& value);
     void writeHeaders();
+    // The current time as the "Date" header gives it (RFC 1123, GMT).
+    static QString dateText();
 
     QHttpConnection* m_connection;
     HeaderHash m_headers;

@@ -6,6 +6,7 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 QHash<int, QString>& QHttpServer::statusCodes()
 {
@@ -88,15 +89,60 @@ bool QHttpServer::listen(quint16 port)
         return false;
     }
     connect(m_tcpServer, &QTcpServer::newConnection, this, &QHttpServer::newConnection);
+    m_sweep = new QTimer(this);
+    connect(m_sweep, &QTimer::timeout, this, [this] {
+        const QList<QHttpConnection*> connections = m_connections;
+        for (QHttpConnection* c : connections)
+            if (m_connections.contains(c))
+                c->checkDeadline();
+    });
+    m_sweep->start(250);
     return true;
 }
 
 quint16 QHttpServer::serverPort() const { return m_tcpServer ? m_tcpServer->serverPort() : 0; }
 
+bool QHttpServer::reserveBody(qint64 bytes)
+{
+    if (bytes < 0 || bytes > maxPendingBodyBytes - m_pendingBodyBytes)
+        return false;
+    m_pendingBodyBytes += bytes;
+    return true;
+}
+
+void QHttpServer::releaseBody(qint64 bytes)
+{
+    m_pendingBodyBytes = qMax<qint64>(0, m_pendingBodyBytes - bytes);
+}
+
 void QHttpServer::newConnection()
 {
     while (m_tcpServer && m_tcpServer->hasPendingConnections()) {
-        auto* connection = new QHttpConnection(m_tcpServer->nextPendingConnection(), this);
+        QTcpSocket* socket = m_tcpServer->nextPendingConnection();
+        if (m_connections.size() >= maxConnections) {
+            QHttpConnection* idlest = nullptr;
+            qint64 longest = displaceAfterMs;
+            for (QHttpConnection* c : qAsConst(m_connections)) {
+                const qint64 waited = c->waitingForRequestMs();
+                if (waited > longest) {
+                    idlest = c;
+                    longest = waited;
+                }
+            }
+            if (!idlest) {
+                // Over the cap: refused at once, without reading its request.
+                socket->write("HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
+                socket->flush();
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
+            idlest->close();
+            m_connections.removeAll(idlest);
+        }
+        auto* connection = new QHttpConnection(socket, this);
+        m_connections.append(connection);
+        connect(connection, &QObject::destroyed, this, [this, connection] { m_connections.removeAll(connection); });
         connect(connection, &QHttpConnection::newRequest, this, &QHttpServer::newRequest);
     }
 }

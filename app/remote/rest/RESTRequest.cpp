@@ -5,8 +5,39 @@
 #include "RESTRequestListener.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QMetaMethod>
 #include <QRegularExpression>
+#include <QVector>
+
+namespace {
+
+struct Route {
+    QRegularExpression pattern;
+    QMetaMethod method;
+};
+
+// The route slots of a listener class with their patterns, in declaration
+// order; made once per class (on the REST thread, the only one routing).
+const QVector<Route>& routesOf(const QMetaObject* meta)
+{
+    thread_local QHash<const QMetaObject*, QVector<Route>> cache;
+    auto found = cache.find(meta);
+    if (found != cache.end())
+        return *found;
+    QVector<Route> routes;
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        if (!method.methodSignature().endsWith("(RESTRequest*)"))
+            continue;
+        QString pattern = QString::fromLatin1(method.name());
+        pattern.replace("STAR", "*");
+        routes.append({QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern)), method});
+    }
+    return *cache.insert(meta, routes);
+}
+
+} // namespace
 
 RESTRequest::RESTRequest(QHttpRequest* request, QHttpResponse* response, RESTRequestListener* listener,
                          QObject* parent)
@@ -42,6 +73,12 @@ void RESTRequest::finished()
     if (m_answered || !m_request)
         return;
     m_answered = true;
+    // A request cut short (its peer went, or it was refused or timed out)
+    // reaches no route: a part of a body must not act as the whole.
+    if (!m_request->successful()) {
+        deleteLater();
+        return;
+    }
     const QString path = m_request->path();
     m_result.status = 404;
     m_result.body = "Can not find " + path.toLatin1();
@@ -49,18 +86,11 @@ void RESTRequest::finished()
     const QByteArray methodName = HttpMethods::name(m_request->method());
     if (!methodName.isEmpty()) {
         const QString key = QString::fromLatin1(routeKey(methodName, path));
-        const QMetaObject* meta = m_listener->metaObject();
-        for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
-            const QMetaMethod method = meta->method(i);
-            if (!method.methodSignature().endsWith("(RESTRequest*)"))
+        for (const Route& route : routesOf(m_listener->metaObject())) {
+            if (!route.pattern.match(key).hasMatch())
                 continue;
-            QString pattern = QString::fromLatin1(method.name());
-            pattern.replace("STAR", "*");
-            const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(pattern));
-            if (!re.match(key).hasMatch())
-                continue;
-            qDebug().noquote() << "finished(): " + QString::fromLatin1(method.name());
-            method.invoke(m_listener, Qt::DirectConnection, Q_ARG(RESTRequest*, this));
+            qDebug().noquote() << "finished(): " + QString::fromLatin1(route.method.name());
+            route.method.invoke(m_listener, Qt::DirectConnection, Q_ARG(RESTRequest*, this));
             break;
         }
     }

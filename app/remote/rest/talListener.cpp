@@ -5,12 +5,14 @@
 #include "RavlinAPI.h"
 #include "RestListenerHost.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QThread>
+#include <QTimer>
 #include <QWaitCondition>
 
 #include <cmath>
@@ -39,10 +41,32 @@ void connectByName(QObject* sender, const char* signal, QObject* receiver, const
     QObject::connect(sender, signal, receiver, slot);
 }
 
+// Characters, not UTF-16 units: a text of 1,024 emoji is 1,024 long.
+int characters(const QString& text)
+{
+    return text.toUcs4().size();
+}
+
 } // namespace
 
+struct talListener::PublishedState {
+    QMutex lock;
+    QString state;
+    bool valid = false;
+    // Commands up to this one had been carried out when state was read.
+    quint64 commandsDone = 0;
+
+    void store(const QString& word, quint64 done)
+    {
+        QMutexLocker locker(&lock);
+        state = word;
+        valid = true;
+        commandsDone = qMax(commandsDone, done);
+    }
+};
+
 talListener::talListener(RestListenerHost* host, RavlinAPI* api)
-    : RESTRequestListener("/"), m_host(host), m_api(api)
+    : RESTRequestListener("/"), m_host(host), m_api(api), m_published(std::make_shared<PublishedState>())
 {
     QObject* gui = host ? host->guiObject() : nullptr;
     connectByName(this, SIGNAL(sigTestStart()), gui, SLOT(slotStartTest()));
@@ -53,6 +77,63 @@ talListener::talListener(RestListenerHost* host, RavlinAPI* api)
     connectByName(this, SIGNAL(sigPanPosition(int)), gui, SLOT(slotPanSliderPosition(int)));
     connectByName(this, SIGNAL(sigFocusPosition(int)), gui, SLOT(slotFocusSliderPosition(int)));
     connectByName(this, SIGNAL(sigAutoFocus()), gui, SLOT(slotDoAutoFocus()));
+    startPublishing();
+}
+
+talListener::~talListener()
+{
+    stopPublishing();
+}
+
+void talListener::startPublishing()
+{
+    QObject* gui = m_host ? m_host->guiObject() : nullptr;
+    if (!gui)
+        return;
+    QThread* guiThread = gui->thread();
+    auto* publisher = new QObject;
+    publisher->moveToThread(guiThread);
+    auto* timer = new QTimer;
+    timer->moveToThread(guiThread);
+    timer->setParent(publisher);
+    timer->setInterval(100);
+
+    auto publish = [published = m_published, host = m_host] { published->store(host->testState(), 0); };
+    QObject::connect(timer, &QTimer::timeout, publisher, publish);
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(guiThread))
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, publisher, publish);
+    QMetaObject::invokeMethod(timer, "start", Qt::QueuedConnection);
+    QMutexLocker locker(&m_publisherLock);
+    m_publisher = publisher;
+}
+
+void talListener::stopPublishing()
+{
+    QObject* publisher = nullptr;
+    {
+        QMutexLocker locker(&m_publisherLock);
+        std::swap(publisher, m_publisher);
+    }
+    if (!publisher)
+        return;
+    // On the GUI thread (the program closing) it goes at once and reads the
+    // window no more.
+    if (publisher->thread() == QThread::currentThread())
+        delete publisher;
+    else
+        publisher->deleteLater();
+}
+
+void talListener::commandSent()
+{
+    QObject* gui = m_host ? m_host->guiObject() : nullptr;
+    if (!gui)
+        return;
+    const quint64 sent = m_commandsSent.fetchAndAddOrdered(1) + 1;
+    // Queued behind the command: runs once the main window has carried it out.
+    QMetaObject::invokeMethod(
+        gui, [published = m_published, host = m_host, sent] { published->store(host->testState(), sent); },
+        Qt::QueuedConnection);
 }
 
 int talListener::defaultRunTimeoutMs()
@@ -134,6 +215,24 @@ QStringList talListener::readBodyFields(const QByteArray& body, ReplyKind kind)
         texts << jsonValueText(fields.value("index"));
     }
     return texts;
+}
+
+bool talListener::bodyIsJson(const QByteArray& body)
+{
+    if (body.trimmed().isEmpty())
+        return true;
+    QJsonParseError error;
+    QJsonDocument::fromJson(body, &error);
+    return error.error == QJsonParseError::NoError;
+}
+
+bool talListener::acceptBody(RESTRequest* request)
+{
+    if (bodyIsJson(request->getBody()))
+        return true;
+    request->result().status = 400;
+    request->result().body = fixedFalse;
+    return false;
 }
 
 QString talListener::percentText(double position, int minimum, int maximum)
@@ -272,11 +371,15 @@ void talListener::releaseSemaphore(const QString& errorText)
         m_outcomeError = errorText;
         m_semaphore.release();
     }
+    // The window that released the run changes its state word right after.
+    if (!m_stopping.loadAcquire())
+        commandSent();
 }
 
 void talListener::shutdown()
 {
     m_stopping.storeRelease(1);
+    stopPublishing();
     releaseSemaphore(closingText);
 }
 
@@ -294,6 +397,7 @@ void talListener::http_get_apex_mscope_v1_test_run(RESTRequest* request)
         m_waiting.storeRelease(1);
     }
     emit sigTestStart();
+    commandSent();
     qDebug().noquote() << "semaphore aquire available" << m_semaphore.available();
 
     QString error;
@@ -331,13 +435,30 @@ void talListener::http_get_(RESTRequest* request)
 void talListener::http_get_apex_mscope_v1_state(RESTRequest* request)
 {
     ReplyValues values;
-    values.state = onGui<QString>([host = m_host] { return host->testState(); }, QString());
+    const quint64 sent = m_commandsSent.loadAcquire();
+    bool fresh = false;
+    {
+        QMutexLocker locker(&m_published->lock);
+        if (m_published->valid && m_published->commandsDone >= sent) {
+            values.state = m_published->state;
+            fresh = true;
+        }
+    }
+    if (!fresh)
+        values.state = onGui<QString>(
+            [host = m_host, published = m_published, sent] {
+                const QString state = host->testState();
+                published->store(state, sent);
+                return state;
+            },
+            QString());
     replyKind(request, State, values);
 }
 
 void talListener::http_post_apex_mscope_v1_test_start(RESTRequest* request)
 {
     emit sigTestStart();
+    commandSent();
     replyKind(request, Started);
 }
 
@@ -416,6 +537,7 @@ void talListener::http_post_apex_mscope_v1_test_info(RESTRequest* request)
 void talListener::http_post_apex_mscope_v1_test_clear(RESTRequest* request)
 {
     emit sigTestClear();
+    commandSent();
     reply(request, fixedTrue);
 }
 
@@ -442,6 +564,7 @@ void talListener::http_get_apex_mscope_v1_focus_absolute(RESTRequest* request)
 void talListener::http_post_apex_mscope_v1_focus_auto(RESTRequest* request)
 {
     emit sigAutoFocus();
+    commandSent();
     reply(request, fixedTrue);
 }
 
@@ -454,13 +577,25 @@ void talListener::http_get_idn(RESTRequest* request)
 
 void talListener::putTestInfo(RESTRequest* request)
 {
+    if (!acceptBody(request))
+        return;
     // Seven entries whatever the values hold (a TAB inside one included).
-    emit sigTestInfo(readBodyFields(request->getBody(), TestInfo));
+    const QStringList fields = readBodyFields(request->getBody(), TestInfo);
+    for (int i = 0; i < fields.size(); ++i)
+        if (characters(fields.at(i)) > (i == 6 ? maxNotesLength : maxFieldLength)) {
+            request->result().status = 413;
+            request->result().body = fixedFalse;
+            return;
+        }
+    emit sigTestInfo(fields);
+    commandSent();
     reply(request, fixedTrue);
 }
 
 void talListener::selectListed(RESTRequest* request, bool profile)
 {
+    if (!acceptBody(request))
+        return;
     bool ok = false;
     const int index = readBodyFields(request->getBody(), NoReply).value(0).toInt(&ok, 10);
     int row = -1;
@@ -483,11 +618,14 @@ void talListener::selectListed(RESTRequest* request, bool profile)
         emit sigProfileSelected(row);
     else
         emit sigConnectorSelected(row);
+    commandSent();
     reply(request, fixedTrue);
 }
 
 void talListener::moveTo(RESTRequest* request, bool pan)
 {
+    if (!acceptBody(request))
+        return;
     const QString text = readBodyFields(request->getBody(), pan ? PanPosition : FocusPosition).value(0);
     const RavlinAPI* model = api();
     const auto range = model ? model->withLock([pan](const RavlinAPI& m) {
@@ -503,5 +641,6 @@ void talListener::moveTo(RESTRequest* request, bool pan)
         emit sigPanPosition(position);
     else
         emit sigFocusPosition(position);
+    commandSent();
     reply(request, fixedTrue);
 }

@@ -19,6 +19,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class RESTRequest;
 class RavlinAPI;
@@ -65,6 +66,12 @@ public:
     // Connects the command signals to host->guiObject(). api null: the
     // program's model (g_ravlinAPI).
     explicit talListener(RestListenerHost* host, RavlinAPI* api = nullptr);
+    ~talListener() override;
+
+    // The longest texts test/info takes, in characters: each of the six
+    // single-line fields, and the notes. Longer is answered 413.
+    static constexpr int maxFieldLength = 1024;
+    static constexpr int maxNotesLength = 16384;
 
     // GET test/run's bound: $ZH_REST_RUN_TIMEOUT seconds, else 300 s.
     static int defaultRunTimeoutMs();
@@ -81,6 +88,9 @@ public:
     // The body's fields as text: the seven test-info fields for TestInfo,
     // "steps" for PanPosition and FocusPosition, "index" otherwise.
     static QStringList readBodyFields(const QByteArray& body, ReplyKind kind);
+    // An empty (or blank) body, or a JSON document; anything else is
+    // answered 400 and changes nothing.
+    static bool bodyIsJson(const QByteArray& body);
     // A string unchanged, a boolean "true"/"false", a number with 6
     // significant digits; anything else "".
     static QString jsonValueText(const QJsonValue& value);
@@ -125,7 +135,19 @@ public slots:
     void http_get_idn(RESTRequest* request);
 
 private:
+    // The state word as the GUI thread last published it (see below).
+    struct PublishedState;
     RavlinAPI* api() const;
+    // GET state answers from a copy of the state word that the GUI thread
+    // publishes whenever its event loop goes idle (and every 100 ms while it
+    // is busy). A command passed on to the main window makes the copy stale
+    // until the GUI thread has carried it out, so that a state read after a
+    // command still sees its effect.
+    void startPublishing();
+    void stopPublishing();
+    void commandSent();
+    // A body's check before a command: false when it was answered already.
+    bool acceptBody(RESTRequest* request);
     // Runs read on the host's thread and returns its value; fallback when
     // the program closes meanwhile.
     template <class T>
@@ -144,6 +166,10 @@ private:
     QSemaphore m_semaphore{0};
     QAtomicInt m_waiting{0};
     QAtomicInt m_stopping{0};
+    std::shared_ptr<PublishedState> m_published;
+    QAtomicInteger<quint64> m_commandsSent{0};
+    QObject* m_publisher = nullptr;  // lives on the GUI thread
+    QMutex m_publisherLock;
     QMutex m_outcomeLock;
     QString m_outcomeError;  // the error a waiting test run was released with
 };

@@ -271,7 +271,8 @@ private slots:
         QCOMPARE(stateOverCurl(), QString("disconnected"));
         emit client->sigRavlinConnected(true);
         w->resultBanner->setText("TEST PASS");
-        QCOMPARE(stateOverCurl(), QString("tested"));
+        // The API answers from the state the window publishes as it changes.
+        QTRY_COMPARE(stateOverCurl(), QString("tested"));
     }
 
     void profilesAndConnectorsSendTheInstrumentsIndex()

@@ -203,11 +203,22 @@ private slots:
         QTest::newRow("oversized body")
             << QByteArray("POST /x HTTP/1.1\r\nContent-Length: 99999999\r\n\r\n") + QByteArray(9 * 1024 * 1024, 'a')
             << QByteArray("HTTP/1.1 413 Request Entity Too Large\r\n");
+        // Refused at its headers, before a byte of the body is sent.
+        QTest::newRow("oversized body announced")
+            << QByteArray("PUT /x HTTP/1.1\r\nContent-Length: 8388609\r\n\r\n")
+            << QByteArray("HTTP/1.1 413 Request Entity Too Large\r\n");
+        QTest::newRow("a body without length or chunks")
+            << QByteArray("PUT /x HTTP/1.1\r\nContent-Type: application/json\r\n\r\n{\"a\": 1}")
+            << QByteArray("HTTP/1.1 411 Length Required\r\n");
     }
     void refusals()
     {
         QFETCH(QByteArray, request);
         QFETCH(QByteArray, statusLine);
+        const int seenBefore = [this] {
+            QMutexLocker l(&handler->lock);
+            return int(handler->seen.size());
+        }();
         QTcpSocket s;
         s.connectToHost(QHostAddress::LocalHost, port);
         QVERIFY(s.waitForConnected(2000));
@@ -223,6 +234,10 @@ private slots:
         got += s.readAll();
         QVERIFY2(got.startsWith(statusLine), got.left(80).constData());
         QCOMPARE(s.state(), QAbstractSocket::UnconnectedState);
+        // No refused request reaches its user as complete.
+        QMutexLocker l(&handler->lock);
+        for (int i = seenBefore; i < handler->seen.size(); ++i)
+            QVERIFY(!handler->seen.at(i)["success"].toBool());
     }
 
     void statusTableHasItsPhrases()

@@ -22,6 +22,7 @@ class RecordingHost : public QObject, public RestListenerHost
 public:
     QStringList calls;
     QString state = "idle";
+    QString stateAfterStart; // the state word slotStartTest leaves, when set
     QStringList info = {"Cust", "T1", "PN7", "SN9", "LC/1", "St", "line1\nline2"};
     RestTestResult result;
     QThread* readThread = nullptr;
@@ -36,7 +37,12 @@ public:
     RestTestResult testResult() override { return result; }
 
 public slots:
-    void slotStartTest() { calls << "start"; }
+    void slotStartTest()
+    {
+        calls << "start";
+        if (!stateAfterStart.isEmpty())
+            state = stateAfterStart;
+    }
     void slotProfileChanged(int row) { calls << QString("profile:%1").arg(row); }
     void slotConnectorChanged(int row) { calls << QString("connector:%1").arg(row); }
     void slotTestInfo(QStringList fields) { calls << QString("info:%1:%2").arg(fields.size()).arg(fields.join('|')); }
@@ -197,7 +203,32 @@ private slots:
     {
         host->readThread = nullptr;
         call("GET", "/apex/mscope/v1/state");
-        QCOMPARE(host->readThread, QThread::currentThread());
+        QTRY_COMPARE(host->readThread, QThread::currentThread());
+    }
+
+    void stateFollowsTheWindowAndTheCommands()
+    {
+        // A change of the window's own is published without a request.
+        host->state = "tip";
+        QTRY_VERIFY(call("GET", "/apex/mscope/v1/state").contains("\"state\": \"tip\""));
+        // A state read right after a command sees what the command did,
+        // also while the window has not yet carried the command out (this
+        // thread serves no events until both requests are sent).
+        host->stateAfterStart = "testing";
+        host->state = "idle";
+        QTRY_VERIFY(call("GET", "/apex/mscope/v1/state").contains("\"state\": \"idle\""));
+        QProcess* start = startCurl("POST", "/apex/mscope/v1/test/start");
+        QVERIFY(start->waitForFinished(10000));
+        QCOMPARE(host->calls, QStringList());
+        QProcess* state = startCurl("GET", "/apex/mscope/v1/state");
+        state->waitForFinished(1000);
+        const QByteArray reply = finish(state);
+        QVERIFY2(reply.contains("\"state\": \"testing\""), reply.constData());
+        QCOMPARE(host->calls, QStringList{"start"});
+        start->deleteLater();
+        host->stateAfterStart.clear();
+        host->state = "idle";
+        QTRY_VERIFY(call("GET", "/apex/mscope/v1/state").contains("\"state\": \"idle\""));
     }
 
     void commands_data()
@@ -237,6 +268,28 @@ private slots:
         QTest::newRow("info by POST, a TAB inside") << "POST" << "/apex/mscope/v1/test/info"
                                                     << QByteArray("{\"Customer\": \"a\\tb\", \"SN\": 12.3456789}")
                                                     << yes << "info:7:a\tb|||12.3457|||";
+        QTest::newRow("info not JSON") << "PUT" << "/apex/mscope/v1/test/info" << QByteArray("{\"Customer\": \"A")
+                                       << no << "";
+        QTest::newRow("info, a field over its bound")
+            << "PUT" << "/apex/mscope/v1/test/info" << QByteArray("{\"PN\": \"" + QByteArray(1025, 'p') + "\"}") << no
+            << "";
+        QTest::newRow("info, notes over their bound")
+            << "PUT" << "/apex/mscope/v1/test/info" << QByteArray("{\"Notes\": \"" + QByteArray(16385, 'n') + "\"}")
+            << no << "";
+        QTest::newRow("info, fields at their bounds")
+            << "PUT" << "/apex/mscope/v1/test/info"
+            << QByteArray("{\"PN\": \"" + QByteArray(1024, 'p') + "\", \"Notes\": \"" + QByteArray(16384, 'n') + "\"}")
+            << yes << "info:7:||" + QString(1024, 'p') + "||||" + QString(16384, 'n');
+        // Characters, not UTF-16 units: 1,024 emoji are 2,048 units.
+        QString emoji;
+        for (int i = 0; i < 1024; ++i)
+            emoji += QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("info, 1,024 emoji") << "PUT" << "/apex/mscope/v1/test/info"
+                                           << QByteArray("{\"SN\": \"" + emoji.toUtf8() + "\"}") << yes
+                                           << "info:7:|||" + emoji + "|||";
+        QTest::newRow("info, an empty body") << "PUT" << "/apex/mscope/v1/test/info" << QByteArray("") << yes
+                                             << "info:7:||||||";
+        QTest::newRow("profile not JSON") << "PUT" << profile << QByteArray("index=3") << no << "";
         QTest::newRow("info, no object") << "PUT" << "/apex/mscope/v1/test/info" << QByteArray("[1]") << yes
                                          << "info:7:||||||";
         QTest::newRow("clear") << "POST" << "/apex/mscope/v1/test/clear" << QByteArray() << yes << "clear";
@@ -359,7 +412,10 @@ private slots:
         QVERIFY(clock.elapsed() < 2000);
         QVERIFY2(reply.contains(talListener::closingText.toUtf8()), reply.constData());
         // Reads of the GUI thread no longer wait either.
-        QVERIFY(call("GET", "/apex/mscope/v1/state").contains("\"state\": \"\""));
+        clock.restart();
+        QVERIFY(call("GET", "/apex/mscope/v1/test/info").contains("\"Customer\": \"\""));
+        QVERIFY(call("GET", "/apex/mscope/v1/state").contains("\"state\""));
+        QVERIFY(clock.elapsed() < 2000);
     }
 };
 
