@@ -28,14 +28,20 @@ set(ZH_TEST_PORTS_ENV ZH_REST_PORT=0 ZH_STREAM_PORT=0)
 # their rate): they run alone, so that a loaded machine cannot fail them.
 # PROPERTIES are further CTest properties of every test case (for example
 # FIXTURES_REQUIRED of a server that a set-up test starts).
+# OWN_MOUNTS runs each test process in a mount namespace of its own, where it
+# may mount small file systems (a full disk) that no other process sees.
 function(zh_add_gtest target)
-  cmake_parse_arguments(ARG "HEAVY;SERIAL" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "HEAVY;SERIAL;OWN_MOUNTS" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT;PROPERTIES" ${ARGN})
+  set(mounts)
+  if(ARG_OWN_MOUNTS)
+    set(mounts ${CMAKE_SOURCE_DIR}/tests/run-with-own-mounts.sh)
+  endif()
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   set_target_properties(${target} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin
     BUILD_RPATH "${ZH_OUTPUT_DIR}"
-    CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/tests/run-in-tmpdir.sh;ZH_BIN_DIR=${ZH_OUTPUT_DIR};ZH_NO_PRIORITY=1;OPENCV_FOR_THREADS_NUM=2;${ZH_TEST_PORTS_ENV};${ARG_ENVIRONMENT}")
+    CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/tests/run-in-tmpdir.sh;ZH_BIN_DIR=${ZH_OUTPUT_DIR};ZH_NO_PRIORITY=1;OPENCV_FOR_THREADS_NUM=2;${ZH_TEST_PORTS_ENV};${ARG_ENVIRONMENT};${mounts}")
   set(props)
   if(ARG_HEAVY)
     list(APPEND props PROCESSORS 4)
@@ -100,12 +106,13 @@ function(zh_app_layer target)
   endif()
 endfunction()
 
-# zh_add_qttest(<target> SOURCES ... LIBS ... [SERIAL] [XVFB] [ENVIRONMENT ...])
+# zh_add_qttest(<target> SOURCES ... LIBS ... [SERIAL] [XVFB] [OWN_MOUNTS] [ENVIRONMENT ...])
 # A QtTest executable, run as one CTest test in its own temporary working
 # directory, offscreen (under Xvfb with XVFB, for OpenGL), with the test font
 # set and a fixed DPI so that layouts are the same on every machine.
+# OWN_MOUNTS: in a mount namespace of its own, as for zh_add_gtest.
 function(zh_add_qttest target)
-  cmake_parse_arguments(ARG "SERIAL;XVFB;HEAVY" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL;XVFB;HEAVY;OWN_MOUNTS" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} Qt5::Test Threads::Threads)
   set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON
@@ -119,6 +126,9 @@ function(zh_add_qttest target)
       ZH_NO_PRIORITY=1 OPENCV_FOR_THREADS_NUM=2 ${ZH_TEST_PORTS_ENV} QT_QPA_PLATFORM=xcb
       QT_FONT_DPI=96 QT_ENABLE_HIGHDPI_SCALING=0 ${ARG_ENVIRONMENT}
       xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96")
+  endif()
+  if(ARG_OWN_MOUNTS)
+    list(APPEND runner ${CMAKE_SOURCE_DIR}/tests/run-with-own-mounts.sh)
   endif()
   add_test(NAME ${target} COMMAND ${runner} $<TARGET_FILE:${target}>)
   set(props)

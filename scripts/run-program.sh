@@ -8,7 +8,17 @@
 # deliverables' libs/, so that Start Test runs a whole inspection and its
 # report. Without a display (DISPLAY unset) the
 # program runs under xvfb-run.
+#   scripts/run-program.sh [--array]
+# --array: the microscope shows the 12-fibre ferrule of the layout
+# config/mpo12.json (two guide holes; fibre 5 carries two particles in its
+# inner zone) instead of the single fibre; choose "MPO" on the DUT panel.
 set -euo pipefail
+array=0
+case "${1:-}" in
+  "") ;;
+  --array) array=1 ;;
+  *) echo "usage: run-program.sh [--array]" >&2; exit 2 ;;
+esac
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZH_BUILD_DIR:-$top/build}
 bin=$build/bin
@@ -21,8 +31,13 @@ for f in "$bin/ZanderhookInspector" "$bin/zh-microscope-sim" "$sdk/libSVGenSDK64
 done
 
 folder=$top/sim/microscope/programfolder
-mapfile -t scene < <(cat "$folder/stage.args" "$folder/marks.args")
-"$bin/zh-microscope-sim" --port "$board_port" --link-port "$link_port" "${scene[@]}" &
+if [ "$array" = 1 ]; then
+  mapfile -t scene < <(cat "$folder/stage.args" "$folder/array.args" "$folder/array-marks.args")
+else
+  mapfile -t scene < <(cat "$folder/stage.args" "$folder/marks.args")
+fi
+# From the program folder, where the layout file lies.
+(cd "$folder" && exec "$bin/zh-microscope-sim" --port "$board_port" --link-port "$link_port" "${scene[@]}") &
 sim_pid=$!
 trap 'kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true' EXIT
 sleep 0.5

@@ -25,6 +25,7 @@
 #include "snapshotView.h"
 #include "talImage.h"
 #include "talMessageBox.h"
+#include "WholeFile.h"
 #include "zhDriver.h"
 
 #include <QComboBox>
@@ -118,6 +119,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
     // 15.
     sizeDocks();
+
+    // Every file the program fails to write is named to the operator.
+    zh::files::setWriteFailureListener([this](const zh::files::WriteFailure& failure) {
+        QMetaObject::invokeMethod(this, "slotWriteFailed", Qt::QueuedConnection, Q_ARG(QString, failure.path),
+                                  Q_ARG(bool, failure.diskFull));
+    });
 }
 
 void MainWindow::initMembers()
@@ -299,6 +306,7 @@ void MainWindow::deleteCladdingList()
 
 MainWindow::~MainWindow()
 {
+    zh::files::setWriteFailureListener({});
     // No REST handler may wait for this thread from here on.
     if (restServer)
         restServer->shutdown();

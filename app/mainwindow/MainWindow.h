@@ -242,6 +242,11 @@ public:
     QList<ZH_Cladding*> claddingList;
     QList<InspectionResult*> inspectionResults;
     talMessageBox* messageBox = nullptr;
+    // The notice of files that could not be written, its files and whether
+    // the disk was full (MainWindowMessages.cpp).
+    talMessageBox* writeFailureBox = nullptr;
+    QStringList unwrittenFiles;
+    bool unwrittenDiskFull = false;
     int _analysisState = 5;
     int fiberType = 2;
     int snapshotRole = 2;
@@ -251,6 +256,8 @@ public:
     bool testFailed = false;
     QList<QPointF> mpoMoves;
     int mpoStep = 0;
+    // Fibres analysed in the fields of view of the present multi-fibre test.
+    int mpoFibresCounted = 0;
     double distance2xTo10x = 28.0;
     bool agentLinkUp = false;
     bool fullScreenSnapshotPending = false;
@@ -453,6 +460,7 @@ public:
     void showImage(QImage image, QString path, float nmPerPixel);
     void setResultMetadata(QString path, QImage image);
     void generateResultFiles(QString basePath);
+    void generateFibreResultFiles(const QString& basePath);
     // Saves in the format the file's ending names (any case); written whole
     // through a temporary file.
     bool saveImageFile(QImage image, QString path);
@@ -578,6 +586,10 @@ public slots:
     // another box is visible.
     bool slotShowMessageBox(QString title, QString text, int buttons, bool busy = false);
     void slotCloseMessageBox();
+    // A file could not be written: one notice names every such file until
+    // the operator dismisses it.
+    void slotWriteFailed(QString path, bool diskFull);
+    void slotCloseWriteFailureNotice();
 
     void setViewToolsEnabled(bool on);
     void setFileControlsEnabled(bool on);
@@ -629,6 +641,11 @@ public:
     // The link to the instrument as last reported (down until the first
     // report).
     bool ravlinLinkUp = false;
+    // While the link is down the instrument is asked again, one request at
+    // a time: a retry is pending until its pause has passed.
+    bool ravlinRetryPending = false;
+    void scheduleInstrumentRetry();
+    void showInstrumentLinkLost();
     // The serial switch-over watcher, built with the window.
     ComPort_Thread comPortThread;
 

@@ -349,13 +349,5 @@ void MainWindow::connectDeviceSelectors()
 
 void MainWindow::saveAnalysis()
 {
-    InspectionProfile profile;
-    profile.findScratches = profileWin->isFindScratches();
-    profile.findDarkScratches = profileWin->isFindDarkScratches();
-    profile.chipSensitivity = profileWin->getChipSensitivity();
-    profile.dirtSensitivity = profileWin->getDirtSensitivity();
-    profile.ferruleSensitivity = profileWin->getFerruleSensitivity();
-    profile.scratchSensitivity = profileWin->getScratchSensitivity();
-    profile.zones = profileWin->zones;
-    profile.write(g_profilesDir + profileWin->getProfileName());
+    profileWin->saveProfile();
 }

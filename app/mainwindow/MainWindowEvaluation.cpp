@@ -6,9 +6,13 @@
 
 #include "MainWindow.h"
 
+#include "ConfigWin.h"
 #include "Globals.h"
 #include "InspectionVerdict.h"
+#include "JsonParser.h"
 #include "RavlinAPI.h"
+#include "ResultMetadata.h"
+#include "XmlParser.h"
 #include "snapshotView.h"
 #include "talCheckBox.h"
 #include "talImage.h"
@@ -165,7 +169,7 @@ bool MainWindow::setResultTables()
             for (const zh::verdict::ZoneVerdict& z : fibreVerdict.zones) {
                 QList<QTableWidgetItem*> cells;
                 if (!g_instrumentClientMode) {
-                    QTableWidgetItem* fibre = makeTextItem(QString::number(i + 1), row);
+                    QTableWidgetItem* fibre = makeTextItem(QString::number(currentImage->firstFibre + i), row);
                     fibre->setWhatsThis(fibreVerdict.claddingId);
                     cells << fibre
                           << makeTextItem(QString("%1 (%2-%3)")
@@ -326,4 +330,46 @@ void MainWindow::slotSelectFiberImage(int row, int column)
     imageListWidget->setCurrentRow(row);
     setCurrentImage(imageListWidget->currentIndex());
     createOverlay(true);
+}
+
+// ---- the result files of a multi-fibre image
+
+void MainWindow::generateFibreResultFiles(const QString& basePath)
+{
+    if (!currentImage || !configWin)
+        return;
+    const QStringList dut = {fieldText(customerEdit), fieldText(testerIdEdit), fieldText(partNumberEdit),
+                             fieldText(serialNumberEdit), fieldText(connectorFiberPortEdit)};
+    const QString imageVerdict = g_resultMetadata.iec61300;
+    const QList<ZH_FullParticle*> particles = currentImage->allParticles();
+    const QList<ZH_FullScratch*> scratches = currentImage->allScratches();
+    // Each fibre judged by the profile's limits on its own.
+    const zh::verdict::InspectionVerdict verdict = zh::verdict::judge(
+        zh::verdict::Source::Limits, currentImage->claddings, particles, scratches, currentImage->zones);
+    for (int i = 0; i < currentImage->claddings.size() && i < verdict.fibres.size(); ++i) {
+        ZH_Cladding* cladding = currentImage->claddings.at(i);
+        const zh::verdict::FibreVerdict& fibre = verdict.fibres.at(i);
+        const QString& id = fibre.claddingId;
+        QList<ZH_FullParticle*> ownParticles;
+        for (ZH_FullParticle* p : particles)
+            if (p && p->particle && zh::verdict::parentId(p->particle->head) == id)
+                ownParticles << p;
+        QList<ZH_FullScratch*> ownScratches;
+        for (ZH_FullScratch* f : scratches)
+            if (f && f->scratch && zh::verdict::parentId(f->scratch->head) == id)
+                ownScratches << f;
+        // The zones as this fibre passes them, and its own verdict.
+        const QList<InspectionZone> zones = fibre.judgedZones(currentImage->zones);
+        g_resultMetadata.setIec61300(fibre.fails() ? "FAIL" : "PASS");
+        const QString base = QString("%1_fiber%2").arg(basePath).arg(currentImage->firstFibre + i);
+        if (configWin->isGenerateXml() && xmlParser) {
+            const bool ok = xmlParser->writeFile(base + ".xml", ownParticles, ownScratches, {cladding}, zones, dut);
+            qDebug() << "wrote xml file" << ok;
+        }
+        if (configWin->isGenerateJson() && jsonParser) {
+            const bool ok = jsonParser->writeFile(base + ".json", ownParticles, ownScratches, {cladding}, zones, dut);
+            qDebug() << "wrote json file" << ok;
+        }
+    }
+    g_resultMetadata.setIec61300(imageVerdict);
 }

@@ -18,10 +18,20 @@
 #include "talMessageBox.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 #include <QToolButton>
+
+namespace {
+
+// The longest the exit waits for the operator to read the notice of files
+// that could not be written.
+constexpr int kExitNoticeMs = 30000;
+
+} // namespace
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
@@ -70,6 +80,14 @@ void MainWindow::slotCloseApp()
     }
     if (configWin->isClearImagesOnExit() && !removeFolderContents(g_cacheDir))
         qWarning() << "slotCloseApp: the cache folder" << g_cacheDir << "was not emptied";
+
+    // A file that could not be kept is named before the window goes: the
+    // notice waits for the operator, half a minute at most.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    if (writeFailureBox && writeFailureBox->isVisible()) {
+        QTimer::singleShot(kExitNoticeMs, writeFailureBox, SLOT(close()));
+        writeFailureBox->exec();
+    }
 
     motorControlWin->close();
     configWin->close();

@@ -25,10 +25,12 @@
 #include "talListWidget.h"
 #include "talSlider.h"
 #include "snapshotView.h"
+#include "WholeFile.h"
 #include "zhDriver.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QBuffer>
 #include <QApplication>
 #include <QDateTime>
 #include <QCheckBox>
@@ -43,9 +45,7 @@
 #include <QLineEdit>
 #include <QListWidgetItem>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStackedWidget>
-#include <QTemporaryFile>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QXmlStreamReader>
@@ -178,7 +178,7 @@ void MainWindow::showImage(QImage image, QString path, float nmPerPixel)
         // A received end face is written once; showing it again leaves the
         // file as it is.
         if (!QFileInfo::exists(path))
-            image.save(path, "PNG", 75);
+            zh::files::saveImageWhole(image, path, "PNG", 75);
     } else if (g_ieThread && !g_ieThread->invokeInitializeImage(image, path, nmPerPixel)) {
         return;
     }
@@ -235,14 +235,7 @@ QString MainWindow::imageFormatForPath(const QString& path)
 
 bool MainWindow::saveImageFile(QImage image, QString path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (!image.save(&file, imageFormatForPath(path).toLatin1().constData(), 100)) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return zh::files::saveImageWhole(image, path, imageFormatForPath(path).toLatin1().constData(), 100);
 }
 
 QString MainWindow::imageDialogFolder() const
@@ -286,19 +279,18 @@ void MainWindow::saveImage()
         return;
     }
     // The layer's own picture goes to its own file; the file's metadata is
-    // kept (taken over from the old file before the new one replaces it).
-    const QFileInfo info(path);
-    QTemporaryFile temp(info.absolutePath() + "/.save-XXXXXX." + info.suffix());
-    if (!temp.open())
+    // kept (taken over from the old file before the new one replaces it,
+    // whole).
+    QBuffer encoded;
+    encoded.open(QIODevice::WriteOnly);
+    if (!layer->image->save(&encoded, imageFormatForPath(path).toLatin1().constData(), 100))
         return;
-    temp.close();
-    if (!layer->image->save(temp.fileName(), imageFormatForPath(path).toLatin1().constData(), 100))
+    const QByteArray bytes = withImageMetadataOf(path, encoded.data());
+    if (bytes.isEmpty())
         return;
-    copyImageMetadata(path, temp.fileName());
-    QFile::setPermissions(temp.fileName(), QFile::permissions(path));
-    // rename(2) replaces the old file in one step.
-    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) == 0)
-        temp.setAutoRemove(false);
+    const QFile::Permissions permissions = QFile::permissions(path);
+    if (zh::files::writeFileWhole(path, bytes))
+        QFile::setPermissions(path, permissions);
 }
 
 void MainWindow::saveAsImage()
@@ -364,11 +356,7 @@ void MainWindow::saveTestResults()
                                                       QFileDialog::DontUseNativeDialog);
     if (path.isEmpty() || !g_ravlinAPI)
         return;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(g_ravlinAPI->resultJsonOriginal);
-    file.commit();
+    zh::files::writeFileWhole(path, g_ravlinAPI->resultJsonOriginal);
 }
 
 // ---- the image list and the current image

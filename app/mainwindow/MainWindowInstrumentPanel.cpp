@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QSlider>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -35,6 +36,10 @@ QList<int> toIndexList(const QStringList& indices)
         list << text.toInt(nullptr, 10); // a text that is no number gives 0
     return list;
 }
+
+// The pause between a failed request and the next try while the link is
+// down.
+constexpr int kInstrumentRetryMs = 2000;
 
 // Start Test while the instrument is not ready.
 QColor dimmedStartColour()
@@ -285,12 +290,51 @@ void MainWindow::slotRavlinConnected(bool connected)
         return;
     }
 
-    if (microscopeWin && g_ravlinThread && g_ravlinThread->getPendingCommand() == RavlinThread::NetworkError)
-        microscopeWin->showDisconnected(microscopeWin->upgradeInProgress ? tr("Upgrade Failed") : QString());
+    if (microscopeWin) {
+        const bool upgradeLost = microscopeWin->upgradeInProgress && g_ravlinThread
+            && g_ravlinThread->getPendingCommand() == RavlinThread::NetworkError;
+        microscopeWin->showDisconnected(upgradeLost ? tr("Upgrade Failed") : QString());
+    }
+    showInstrumentLinkLost();
     // A lost link ends the remote test: a waiting REST test run is answered.
     releaseRemoteTestWait(tr("Instrument disconnected"));
-    // A start while the watcher runs does nothing.
+    // A start while the watcher runs does nothing. The watcher brings back a
+    // USB adapter that went away; an instrument that restarted behind the
+    // same adapter (or on loopback) is found by asking it again.
     comPortThread.start(QThread::InheritPriority);
+    scheduleInstrumentRetry();
+}
+
+void MainWindow::showInstrumentLinkLost()
+{
+    // What the instrument last told is no longer true.
+    if (tipNameLabel)
+        tipNameLabel->clear();
+    if (assetLabel)
+        assetLabel->clear();
+    showRefreshRate("0");
+    const QString address = g_ravlinThread ? g_ravlinThread->getBaseUrl() : QString();
+    if (resultBanner)
+        resultBanner->setText(tr("Instrument link lost: %1\nTrying again ...").arg(address));
+}
+
+void MainWindow::scheduleInstrumentRetry()
+{
+    // Every failed request reports the loss again, so one pending retry at
+    // a time keeps a single request in flight, at most one per pause.
+    if (ravlinRetryPending || !g_ravlinThread)
+        return;
+    ravlinRetryPending = true;
+    QTimer::singleShot(kInstrumentRetryMs, this, [this] {
+        ravlinRetryPending = false;
+        if (ravlinLinkUp || !g_ravlinThread)
+            return;
+        qDebug() << "asking the instrument again" << g_ravlinThread->getBaseUrl();
+        // The same request as after a switch-over: it resumes the start-up
+        // reads (settings, tip, layouts, profiles, positions) when it is
+        // answered.
+        g_ravlinThread->invokeAssetInfo();
+    });
 }
 
 void MainWindow::slotComPortSwitchOver()

@@ -380,8 +380,17 @@ void MainWindow::generateAutomaticReport(const QString& baseName)
     mainView->slotFitInView();
     const QRectF imageRect(currentImage->layers[currentImage->currentLayer]->image->rect());
     const QImage shot = mainView->grab(mainView->mapFromScene(imageRect).boundingRect()).toImage();
-    if (saveImageFile(shot, baseName + ".png") && reportWorker)
-        reportWorker->invokeGenerateReport(currentImage, baseName + ".png", baseName);
+    if (!saveImageFile(shot, baseName + ".png") || !reportWorker)
+        return;
+    // "One report per fibre": each fibre of the image has a report of its own.
+    if (configWin->isPerFiberReport() && currentImage->claddings.size() > 1) {
+        for (int i = 0; i < currentImage->claddings.size(); ++i)
+            reportWorker->invokeGenerateFibreReport(currentImage, baseName + ".png",
+                                                    QString("%1_fiber%2").arg(baseName).arg(currentImage->firstFibre + i),
+                                                    i, currentImage->firstFibre + i);
+        return;
+    }
+    reportWorker->invokeGenerateReport(currentImage, baseName + ".png", baseName, currentImage->firstFibre);
 }
 
 void MainWindow::slotAnalysisComplete(bool ok)
@@ -398,6 +407,13 @@ void MainWindow::slotAnalysisComplete(bool ok)
             if (_analysisState != 1 && fiberType == 1 && analysisMagnification == 0)
                 fetchTwoExposureResult();
 
+            // A field of view of a multi-fibre test numbers its fibres on
+            // from those of the fields before it.
+            const bool multiFibre = fiberType == 2 && currentImage->claddings.size() > 1;
+            if (mpoSequenceActive) {
+                currentImage->firstFibre = mpoFibresCounted + 1;
+                mpoFibresCounted += currentImage->claddings.size();
+            }
             setDefectZones(true);
             bool failed = setResultTables();
             // An image without zones or claddings was not judged: it cannot
@@ -417,7 +433,11 @@ void MainWindow::slotAnalysisComplete(bool ok)
             const QString baseName =
                 g_cacheDir + QString("%1_%2").arg(QDateTime::currentDateTime().toString("yyyyMMddhhmmss"),
                                                   station.isEmpty() ? QString("Station") : station);
+            // A multi-fibre image: the files of the field of view, and those
+            // of each fibre with its own verdict.
             generateResultFiles(baseName);
+            if (multiFibre)
+                generateFibreResultFiles(baseName);
             generateAutomaticReport(baseName);
 
             if (mainView) {

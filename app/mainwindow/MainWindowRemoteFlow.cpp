@@ -10,6 +10,7 @@
 #include "FeatureId.h"
 #include "FileNames.h"
 #include "Globals.h"
+#include "WholeFile.h"
 #include "ImageLayer.h"
 #include "RavlinAPI.h"
 #include "RavlinThread.h"
@@ -33,7 +34,6 @@
 #include <QLineEdit>
 #include <QListWidgetItem>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QThread>
@@ -457,11 +457,8 @@ void MainWindow::showRavlinResults()
     ravlinReportPath.clear();
     if (!loading) {
         QDir().mkpath(g_resultsDir);
-        QSaveFile file(QString("%1%2.json").arg(g_resultsDir, testBaseName));
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(g_ravlinAPI->read(&RavlinAPI::resultJson));
-            file.commit();
-        }
+        zh::files::writeFileWhole(QString("%1%2.json").arg(g_resultsDir, testBaseName),
+                                  g_ravlinAPI->read(&RavlinAPI::resultJson));
         if (configWin && configWin->isGenerateReports())
             ravlinReportPath = generateRavlinReports();
     }

@@ -17,6 +17,7 @@
 #include "EventWait.h"
 #include "FileNames.h"
 #include "Globals.h"
+#include "WholeFile.h"
 #include "IE_Thread.h"
 #include "ImageLayer.h"
 #include "ImageMetadata.h"
@@ -358,7 +359,7 @@ void MainWindow::processFrameAndUpdateGUI()
         if (_analysisState == 0 && !lowMagImageTaken && magnification() == 1) {
             lowMagImageTaken = true;
             const QString name = g_cacheDir + QString("%1_%2_2x.png").arg(timeStamp(), stationForName(QString()));
-            frame.save(name, "PNG");
+            zh::files::saveImageWhole(frame, name, "PNG");
             if (lowMagView) {
                 lowMagView->setImage(frame, false);
                 lowMagView->imageFile = name;
@@ -516,6 +517,7 @@ void MainWindow::slotCaptureAnalyzeImage()
         if (fiberType == 2 && (mag == 0 || fromStartTest)) {
             mpoSequenceActive = true;
             mpoStep = 0;
+            mpoFibresCounted = 0;
             find_CladdingsLM();
             if (!failed())
                 slotAutoFocus();
@@ -654,7 +656,7 @@ void MainWindow::find_CladdingsLM()
     const QImage image = greyImage(reinterpret_cast<const unsigned char*>(pixels.constData()), width, height);
     const QString name = g_cacheDir + QString("%1_%2_2x.png").arg(timeStamp(), stationForName(QString()));
     // Compressing the overview takes a second or more: off this thread.
-    if (!zh::EventWait::runElsewhere<bool>([&image, &name] { return image.save(name, "PNG"); }))
+    if (!zh::EventWait::runElsewhere<bool>([&image, &name] { return zh::files::saveImageWhole(image, name, "PNG"); }))
         qWarning() << "find_CladdingsLM: cannot save" << name;
     lowMagImageTaken = true;
     if (lowMagView) {

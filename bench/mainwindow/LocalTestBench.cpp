@@ -1,12 +1,16 @@
 // The wall time of one whole local test on the simulated microscope (at its
-// real pace) and of its phases, printed: the program started in local mode
-// in this process as the end-to-end test starts it, "Simplex" chosen, Start
-// Test pressed once on the marked fibre; the phases are read from the
-// trace's time stamps (location: from Start Test to the mirror's switch to
-// high magnification, first sweep included; the two focus sweeps; capture:
-// the snapshots; analysis: from the request to the verdict), and the longest
-// time the GUI thread went without processing events from Start Test to the
-// verdict (the longest gap between the ticks of a 5 ms timer on that thread).
+// real pace) and of its phases, for the single fibre and for the 12-fibre
+// connector side by side: each runs in a process of its own (in a folder of
+// its own below the working directory), the program started in local mode
+// as the end-to-end tests start it, "Simplex" (the marked fibre) or "MPO"
+// (the array of the program folder's layout, fibre 5 marked) chosen, Start
+// Test pressed once. The phases are read from the trace's time stamps
+// (location: from Start Test to the move under the high-magnification view,
+// first sweep included; the focus sweeps; capture: the snapshots; analysis:
+// from each request to its evaluated result), with how often each ran, and
+// the longest time the GUI thread went without processing events from Start
+// Test to the verdict (the longest gap between the ticks of a 5 ms timer on
+// that thread), with the trace line written last before it.
 //   xvfb-run -a build/bench/bin/localtest_bench   (from an empty folder)
 
 #include "LocalRunSupport.h"
@@ -23,6 +27,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <vector>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -45,22 +53,30 @@ qint64 timeOf(const QList<QByteArray>& lines, const char* text, int* from)
     return -1;
 }
 
-} // namespace
-
-int main(int, char** argv)
+// The sum of the spans from each line holding open to the next holding close
+// at or after from, and their number.
+std::pair<qint64, int> spans(const QList<QByteArray>& lines, const char* open, const char* close, int from)
 {
-    // The program's folders are fixed before main from ZH_DATA_ROOT: without
-    // it the benchmark starts itself again with "data/" here.
-    if (qEnvironmentVariableIsEmpty("ZH_DATA_ROOT")) {
-        setenv("ZH_DATA_ROOT", "data/", 1);
-        setenv("ZH_NO_PRIORITY", "1", 1);
-        if (qEnvironmentVariableIsEmpty("ZH_BIN_DIR"))
-            setenv("ZH_BIN_DIR", BIN_DIR, 1);
-        execv("/proc/self/exe", argv);
-        return 1;
+    qint64 sum = 0;
+    int count = 0;
+    for (;;) {
+        const qint64 a = timeOf(lines, open, &from);
+        if (a < 0)
+            break;
+        const qint64 b = timeOf(lines, close, &from);
+        if (b < 0)
+            break;
+        sum += b - a;
+        ++count;
     }
+    return {sum, count};
+}
+
+// One test in this process; prints "phase<TAB>ms<TAB>count" lines.
+int runOne(bool array)
+{
     localrun::LocalRun run;
-    if (!run.start(PROGRAM_FOLDER, MICROSCOPE_SIM, CAMERA_SDK_DIR, true))
+    if (!run.start(PROGRAM_FOLDER, MICROSCOPE_SIM, CAMERA_SDK_DIR, true, array))
         return run.fail("the simulated microscope, the agent or the program folder did not come up");
 
     qint64 wholeMs = -1;
@@ -70,7 +86,7 @@ int main(int, char** argv)
     localrun::OperatorServices services([&](MainWindow* w) {
         if (!QTest::qWaitFor([w] { return w->cameraOpen && w->focusOpen; }, 60000))
             return;
-        w->dutFiberCombo->setCurrentIndex(w->dutFiberCombo->findText("Simplex"));
+        w->dutFiberCombo->setCurrentIndex(w->dutFiberCombo->findText(array ? "MPO" : "Simplex"));
         QElapsedTimer clock;
         QElapsedTimer sinceTick;
         QTimer ticks;
@@ -100,42 +116,95 @@ int main(int, char** argv)
     const QList<QByteArray> t = localrun::traceLines();
     int at = 0;
     const qint64 start = timeOf(t, "slotCaptureAnalyzeImage(1)", &at);
-    int sweep = at;
-    const qint64 sweep1Start = timeOf(t, "doFocusLowMag(1)", &sweep);
-    const qint64 sweep1End = timeOf(t, "doFocusLowMag(2)", &sweep);
-    const qint64 located = timeOf(t, "moveLeft", &sweep);
-    const qint64 sweep2Start = timeOf(t, "doFocusHighMag(1)", &sweep);
-    const qint64 sweep2End = timeOf(t, "doFocusHighMag(2)", &sweep);
-    const qint64 captureStart = timeOf(t, "slotSnapShot(1)", &sweep);
-    int last = sweep;
-    qint64 captureEnd = -1;
-    for (qint64 v; (v = timeOf(t, "slotSnapShot(2)", &last)) >= 0;)
-        captureEnd = v;
-    const qint64 analysisStart = timeOf(t, "slotAnalyzeImage(1)", &sweep);
-    const qint64 analysisEnd = timeOf(t, "slotAnalysisComplete (3)", &sweep);
-
-    std::printf("one local test (%s): %lld ms wall time from Start Test to the verdict\n", qPrintable(verdict),
-                static_cast<long long>(wholeMs));
-    const auto phase = [](const char* name, qint64 a, qint64 b) {
-        if (a < 0 || b < 0)
-            std::printf("  %-40s not in the trace\n", name);
-        else
-            std::printf("  %-40s %6lld ms\n", name, static_cast<long long>(b - a));
+    int after = at;
+    const qint64 located = timeOf(t, "moveLeft", &after);
+    std::printf("verdict\t%s\n", qPrintable(verdict));
+    std::printf("whole test (Start Test to the verdict)\t%lld\t1\n", static_cast<long long>(wholeMs));
+    if (start >= 0 && located >= 0)
+        std::printf("location (with the first sweep)\t%lld\t1\n", static_cast<long long>(located - start));
+    const auto phase = [](const char* name, std::pair<qint64, int> s) {
+        if (s.second > 0)
+            std::printf("%s\t%lld\t%d\n", name, static_cast<long long>(s.first), s.second);
     };
-    phase("location (with the first sweep)", start, located);
-    phase("focus sweep at low magnification", sweep1Start, sweep1End);
-    phase("focus sweep at high magnification", sweep2Start, sweep2End);
-    phase("capture (the two snapshots)", captureStart, captureEnd);
-    phase("analysis (request to verdict)", analysisStart, analysisEnd);
-    std::printf("  %-40s %6lld ms\n", "longest time without processing events", static_cast<long long>(longestGapMs));
+    phase("focus sweep at low magnification", spans(t, "doFocusLowMag(1)", "doFocusLowMag(2)", at));
+    phase("focus sweeps at high magnification", spans(t, "doFocusHighMag(1)", "doFocusHighMag(2)", after));
+    phase("capture (the snapshots)", spans(t, "slotSnapShot(1)", "slotSnapShot(2)", after));
+    phase("analysis (request to result)", spans(t, "slotAnalyzeImage(1)", "slotAnalysisComplete (2)", after));
+    std::printf("longest time without processing events\t%lld\t1\n", static_cast<long long>(longestGapMs));
     // The trace line written last before that gap began: where it was.
     QByteArray before;
     for (int i = 0, from = 0; i < t.size(); ++i) {
         from = i;
-        const qint64 at = timeOf(t, "", &from);
-        if (at >= 0 && at <= longestGapStart)
+        const qint64 stamp = timeOf(t, "", &from);
+        if (stamp >= 0 && stamp <= longestGapStart)
             before = t.at(i);
     }
-    std::printf("    after: %s\n", before.constData());
+    std::printf("gap after\t%s\n", before.trimmed().constData());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The program's folders are fixed before main from ZH_DATA_ROOT: each
+    // test runs in a process of its own started with it, in its own folder.
+    if (argc == 3 && std::string(argv[1]) == "--one")
+        return runOne(std::string(argv[2]) == "array");
+    if (qEnvironmentVariableIsEmpty("ZH_BIN_DIR"))
+        setenv("ZH_BIN_DIR", BIN_DIR, 1);
+    setenv("ZH_DATA_ROOT", "data/", 1);
+    setenv("ZH_NO_PRIORITY", "1", 1);
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
+        return 1;
+    struct Run {
+        const char* kind;
+        std::map<std::string, std::pair<long long, int>> phases;
+        std::vector<std::string> order;
+        std::string verdict;
+        std::string gapAfter;
+    };
+    Run runs[] = {{"simplex", {}, {}, {}, {}}, {"array", {}, {}, {}, {}}};
+    for (Run& r : runs) {
+        const std::string folder = std::string("localtest-") + r.kind;
+        const std::string command = "rm -rf '" + folder + "' && mkdir '" + folder + "' && cd '" + folder + "' && '" +
+                                    self + "' --one " + r.kind;
+        FILE* out = popen(command.c_str(), "r");
+        if (!out)
+            return 1;
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, out)) {
+            const QStringList f = QString::fromUtf8(buffer).trimmed().split('\t');
+            if (f.size() == 2 && f[0] == "verdict")
+                r.verdict = f[1].toStdString();
+            else if (f.size() == 2 && f[0] == "gap after")
+                r.gapAfter = f[1].toStdString();
+            else if (f.size() == 3) {
+                r.order.push_back(f[0].toStdString());
+                r.phases[f[0].toStdString()] = {f[1].toLongLong(), f[2].toInt()};
+            } else
+                std::fputs(buffer, stdout);
+        }
+        if (pclose(out) != 0)
+            std::fprintf(stderr, "the %s test did not end with a verdict\n", r.kind);
+    }
+    std::printf("one local test at the real pace, ms (runs of the phase)\n");
+    std::printf("  %-40s %18s %18s\n", "", "single fibre", "12-fibre array");
+    std::printf("  %-40s %18s %18s\n", "verdict", runs[0].verdict.c_str(), runs[1].verdict.c_str());
+    std::vector<std::string> names = runs[1].order.empty() ? runs[0].order : runs[1].order;
+    for (const std::string& name : names) {
+        std::string cells[2];
+        for (int i = 0; i < 2; ++i) {
+            const auto it = runs[i].phases.find(name);
+            cells[i] = it == runs[i].phases.end()
+                           ? std::string("-")
+                           : std::to_string(it->second.first) + " (" + std::to_string(it->second.second) + ")";
+        }
+        std::printf("  %-40s %18s %18s\n", name.c_str(), cells[0].c_str(), cells[1].c_str());
+    }
+    // Where the GUI thread's longest gap of each began.
+    std::printf("  longest gap, single fibre, after: %s\n", runs[0].gapAfter.c_str());
+    std::printf("  longest gap, 12-fibre array, after: %s\n", runs[1].gapAfter.c_str());
     return 0;
 }

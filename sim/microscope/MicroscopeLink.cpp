@@ -2,6 +2,7 @@
 
 #include "NumText.h"
 
+#include <cmath>
 #include <vector>
 
 namespace zh::sim::link {
@@ -50,45 +51,68 @@ std::string optionsLine(const MicroscopeOptions& o)
                      o.lowMagExposureUs, o.lowMagGainDb, o.cameraReferenceExposureUs, o.followStage ? 1.0 : 0.0,
                      o.highMagPanMm, o.highMagScanMm, o.lowMagPanMm, o.lowMagScanMm})
         s += " " + formatDouble(v);
+    const FibreArray& a = o.array;
+    s += " " + std::to_string(a.rows) + " " + std::to_string(a.columns);
+    for (double v : {a.pitchUm, a.rowPitchUm, a.pinDistanceMm, a.pinHoleUm})
+        s += " " + formatDouble(v);
     if (!o.particles.empty() || !o.scratches.empty()) {
         s += " " + std::to_string(o.particles.size());
-        for (const FaceParticle& p : o.particles)
+        for (const FaceParticle& p : o.particles) {
             for (double v : {p.xUm, p.yUm, p.diameterUm, p.grey})
                 s += " " + formatDouble(v);
+            s += " " + std::to_string(p.fibre);
+        }
         s += " " + std::to_string(o.scratches.size());
-        for (const FaceScratch& f : o.scratches)
+        for (const FaceScratch& f : o.scratches) {
             for (double v : {f.x1Um, f.y1Um, f.x2Um, f.y2Um, f.widthUm, f.grey})
                 s += " " + formatDouble(v);
+            s += " " + std::to_string(f.fibre);
+        }
     }
     return s + "\n";
 }
 
 namespace {
 
-// The marks after the SCENE line's 17 numbers: a particle count with four
-// numbers each, then a scratch count with six numbers each. False when the
-// counts and the numbers do not agree.
-bool readMarks(const std::vector<double>& v, MicroscopeOptions* o)
+bool whole(double v) { return std::fabs(v) < 1e9 && v == static_cast<double>(static_cast<long>(v)); }
+
+// The numbers of the SCENE line after its first 17: the fibre array (rows,
+// columns, pitch, row pitch, guide-pin distance, pin hole), then, when
+// there are marks, a particle count with five numbers each and a scratch
+// count with seven numbers each (the last of each: its fibre). False when
+// the counts and the numbers do not agree.
+bool readArrayAndMarks(const std::vector<double>& v, MicroscopeOptions* o)
 {
     size_t i = 17;
+    if (v.size() < i + 6 || !whole(v[i]) || !whole(v[i + 1]) || v[i] < 0 || v[i + 1] < 0)
+        return false;
+    o->array = {static_cast<int>(v[i]), static_cast<int>(v[i + 1]), v[i + 2], v[i + 3], v[i + 4], v[i + 5]};
+    i += 6;
     if (i == v.size())
         return true;
     const auto count = [&](size_t per) -> long {
-        if (i >= v.size() || v[i] < 0 || v[i] != static_cast<double>(static_cast<long>(v[i])) ||
+        if (i >= v.size() || v[i] < 0 || !whole(v[i]) ||
             v[i] * static_cast<double>(per) > static_cast<double>(v.size() - i - 1))
             return -1;
         return static_cast<long>(v[i++]);
     };
-    const long particles = count(4);
+    const long particles = count(5);
     if (particles < 0)
         return false;
-    for (long k = 0; k < particles; ++k, i += 4)
-        o->particles.push_back({v[i], v[i + 1], v[i + 2], v[i + 3]});
-    const long scratches = count(6);
+    for (long k = 0; k < particles; ++k, i += 5) {
+        if (!whole(v[i + 4]))
+            return false;
+        o->particles.push_back({v[i], v[i + 1], v[i + 2], v[i + 3], static_cast<int>(v[i + 4])});
+    }
+    const long scratches = count(7);
     if (scratches < 0)
         return false;
-    for (long k = 0; k < scratches; ++k, i += 6)
-        o->scratches.push_back({v[i], v[i + 1], v[i + 2], v[i + 3], v[i + 4], v[i + 5]});
+    for (long k = 0; k < scratches; ++k, i += 7) {
+        if (!whole(v[i + 6]))
+            return false;
+        o->scratches.push_back(
+            {v[i], v[i + 1], v[i + 2], v[i + 3], v[i + 4], v[i + 5], static_cast<int>(v[i + 6])});
+    }
     return i == v.size();
 }
 
@@ -117,7 +141,7 @@ Message parseLine(std::string_view line)
     if (w.empty())
         return m;
     std::vector<double> v;
-    if (w[0] == "SCENE" && w.size() >= 18 && numbers(w, w.size() - 1, &v) && readMarks(v, &m.options)) {
+    if (w[0] == "SCENE" && w.size() >= 24 && numbers(w, w.size() - 1, &v) && readArrayAndMarks(v, &m.options)) {
         MicroscopeOptions& o = m.options;
         double follow = 0;
         double* fields[] = {&o.bestFocusMm, &o.highMagNmPerPixel, &o.lowMagNmPerPixel, &o.highMagBlurPxPerMm,

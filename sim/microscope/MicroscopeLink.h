@@ -6,7 +6,9 @@
 //   SCENE <bestFocusMm> <highNm> <lowNm> <highBlur> <lowBlur> <highLevel>
 //         <highExposureUs> <highGainDb> <lowLevel> <lowExposureUs> <lowGainDb>
 //         <referenceExposureUs> <followStage 0|1> <highPanMm> <highScanMm>
-//         <lowPanMm> <lowScanMm>
+//         <lowPanMm> <lowScanMm> <rows> <columns> <pitchUm> <rowPitchUm>
+//         <pinDistanceMm> <pinHoleUm> [<particles> (<x> <y> <diameter> <grey>
+//         <fibre>)... <scratches> (<x1> <y1> <x2> <y2> <width> <grey> <fibre>)...]
 //   STATE <focusMm> <mirrorIn 0|1> <ring 1..8> <axial 1..2> <scanMm> <panMm>
 //   PULSE <timestampNs> <focusMm>
 #pragma once

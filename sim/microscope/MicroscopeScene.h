@@ -1,4 +1,5 @@
-// What the simulated microscope camera sees: one fibre end face, in the
+// What the simulated microscope camera sees: one fibre end face, or the
+// face of a multi-fibre ferrule with its fibres and two guide holes, in the
 // middle of the sensor or where the stage's pan and scan positions put it,
 // at the scale of the magnification the mirror gives,
 // blurred by the focus axis' distance from best focus, lit by the ring
@@ -27,19 +28,38 @@ struct MicroscopeState {
 bool operator==(const MicroscopeState& a, const MicroscopeState& b);
 inline bool operator!=(const MicroscopeState& a, const MicroscopeState& b) { return !(a == b); }
 
-// Marks on the end face, placed in micrometres from the fibre's centre (x to
-// the right, y down), so that they keep their place and size at either
-// magnification.
+// Marks on the end face, placed in micrometres from the centre of their
+// fibre (x to the right, y down), so that they keep their place and size at
+// either magnification. Fibres are numbered from 1, row after row, each row
+// from the left (the single fibre is fibre 1).
 struct FaceParticle {
     double xUm = 0, yUm = 0;
     double diameterUm = 5;
     double grey = 30;
+    int fibre = 1;
 };
 struct FaceScratch {
     double x1Um = 0, y1Um = 0, x2Um = 0, y2Um = 0;
     double widthUm = 1.5;
     double grey = 200;
+    int fibre = 1;
 };
+
+// A multi-fibre ferrule: rows x columns fibres around the ferrule's centre,
+// the rows along x (the pan axis), and two guide holes on the line of the
+// rows, left and right of the fibres. No fibres: the single-fibre connector.
+struct FibreArray {
+    int rows = 0, columns = 0;
+    double pitchUm = 250;      // between neighbours of a row (along x)
+    double rowPitchUm = 0;     // between rows (along y)
+    double pinDistanceMm = 4.6; // between the guide holes' centres
+    double pinHoleUm = 700;    // guide hole diameter
+    int count() const { return rows > 0 && columns > 0 ? rows * columns : 0; }
+    // The centre of fibre n (from 1) in micrometres from the ferrule's centre.
+    double xUm(int n) const { return ((n - 1) % columns - (columns - 1) * 0.5) * pitchUm; }
+    double yUm(int n) const { return ((n - 1) / columns - (rows - 1) * 0.5) * rowPitchUm; }
+};
+bool operator==(const FibreArray& a, const FibreArray& b);
 bool operator==(const FaceParticle& a, const FaceParticle& b);
 bool operator==(const FaceScratch& a, const FaceScratch& b);
 
@@ -71,6 +91,9 @@ struct MicroscopeOptions {
     bool followStage = false;
     double highMagPanMm = 0, highMagScanMm = 0;
     double lowMagPanMm = 0, lowMagScanMm = 0;
+    // The connector: a single fibre unless the array has fibres; with
+    // followStage the centre positions are those of the array's centre.
+    FibreArray array;
     // Particles and scratches on the end face (none by default).
     std::vector<FaceParticle> particles;
     std::vector<FaceScratch> scratches;

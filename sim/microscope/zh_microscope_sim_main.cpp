@@ -2,19 +2,23 @@
 // the end-to-end tests: the controller board's protocol, and the link over
 // which a camera stand-in in another process (ZH_MICROSCOPE_LINK_PORT) sees
 // the end face as the board's focus, mirror, lights and trigger make it, and
-// with --fibre-centres where the stage's pan and scan put it.
-// --particle and --scratch put marks on the end face, --log writes every
+// with --fibre-centres where the stage's pan and scan put it. --layout
+// shows the multi-fibre ferrule of a connector layout file instead of the
+// single fibre. --particle and --scratch put marks on the end face (on the
+// fibre numbered before a colon, fibre 1 without), --log writes every
 // command line the board receives into a file as it arrives.
 //   zh-microscope-sim [--port N] [--link-port N] [--time-scale F] [--best-focus MM]
-//                     [--fibre-centres PAN10X,SCAN10X,PAN2X,SCAN2X]
-//                     [--particle X,Y,DIAMETER[,GREY]]... [--scratch X1,Y1,X2,Y2[,WIDTH[,GREY]]]...
-//                     [--log FILE]
+//                     [--fibre-centres PAN10X,SCAN10X,PAN2X,SCAN2X] [--layout FILE]
+//                     [--particle [FIBRE:]X,Y,DIAMETER[,GREY]]...
+//                     [--scratch [FIBRE:]X1,Y1,X2,Y2[,WIDTH[,GREY]]]... [--log FILE]
 // Runs until interrupted (SIGINT or SIGTERM).
+#include "ConnectorLayout.h"
 #include "MicroscopeLinkServer.h"
 #include "SimProgram.h"
 
 #include "NumText.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -53,28 +57,47 @@ bool fibreCentresArgument(const std::string& text, zh::sim::MicroscopeOptions* o
     return true;
 }
 
-// A particle: centre x and y and diameter in micrometres from the fibre's
+// The numbers of a mark, after the number of its fibre and a colon when
+// one is given (fibre 1 otherwise).
+bool markArgument(const std::string& text, int* fibre, std::vector<double>* values)
+{
+    const size_t colon = text.find(':');
+    *fibre = 1;
+    if (colon != std::string::npos) {
+        auto n = zh::platform::parseInt(text.substr(0, colon));
+        if (!n || *n < 1 || *n > 1000)
+            return false;
+        *fibre = int(*n);
+    }
+    return numberList(colon == std::string::npos ? text : text.substr(colon + 1), values);
+}
+
+// A particle: centre x and y and diameter in micrometres from its fibre's
 // centre, optionally its grey value (dark by default).
 bool particleArgument(const std::string& text, zh::sim::MicroscopeOptions* options)
 {
     std::vector<double> v;
-    if (!numberList(text, &v) || v.size() < 3 || v.size() > 4 || !(v[2] > 0))
+    int fibre = 1;
+    if (!markArgument(text, &fibre, &v) || v.size() < 3 || v.size() > 4 || !(v[2] > 0))
         return false;
     zh::sim::FaceParticle p{v[0], v[1], v[2]};
+    p.fibre = fibre;
     if (v.size() == 4)
         p.grey = v[3];
     options->particles.push_back(p);
     return true;
 }
 
-// A scratch: its two ends in micrometres from the fibre's centre, optionally
+// A scratch: its two ends in micrometres from its fibre's centre, optionally
 // its width in micrometres and its grey value (light by default).
 bool scratchArgument(const std::string& text, zh::sim::MicroscopeOptions* options)
 {
     std::vector<double> v;
-    if (!numberList(text, &v) || v.size() < 4 || v.size() > 6 || (v.size() >= 5 && !(v[4] > 0)))
+    int fibre = 1;
+    if (!markArgument(text, &fibre, &v) || v.size() < 4 || v.size() > 6 || (v.size() >= 5 && !(v[4] > 0)))
         return false;
     zh::sim::FaceScratch s{v[0], v[1], v[2], v[3]};
+    s.fibre = fibre;
     if (v.size() >= 5)
         s.widthUm = v[4];
     if (v.size() == 6)
@@ -87,22 +110,26 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: zh-microscope-sim [--port N] [--link-port N] [--time-scale F] [--best-focus MM]\n"
-                 "                         [--fibre-centres PAN10X,SCAN10X,PAN2X,SCAN2X]\n"
-                 "                         [--particle X,Y,DIAMETER[,GREY]]... [--scratch X1,Y1,X2,Y2[,WIDTH[,GREY]]]...\n"
-                 "                         [--log FILE]\n"
+                 "                         [--fibre-centres PAN10X,SCAN10X,PAN2X,SCAN2X] [--layout FILE]\n"
+                 "                         [--particle [FIBRE:]X,Y,DIAMETER[,GREY]]...\n"
+                 "                         [--scratch [FIBRE:]X1,Y1,X2,Y2[,WIDTH[,GREY]]]... [--log FILE]\n"
                  "  --port N         board protocol port on 127.0.0.1 (default 8200; 0 takes a free port)\n"
                  "  --link-port N    camera link port on 127.0.0.1 (default 8201; 0 takes a free port)\n"
                  "  --time-scale F   simulated seconds per real second (default 1)\n"
                  "  --best-focus MM  focus axis position of the sharp end face (default 2.137)\n"
                  "  --fibre-centres PAN10X,SCAN10X,PAN2X,SCAN2X\n"
                  "                   pan and scan positions (mm) that put the fibre in the middle of the\n"
-                 "                   high- and the low-magnification view; the end face then moves with\n"
-                 "                   the stage (default: it stays in the middle)\n"
-                 "  --particle X,Y,DIAMETER[,GREY]\n"
-                 "                   a particle on the end face, micrometres from the fibre's centre (x right,\n"
-                 "                   y down), grey value 30 unless given; repeatable\n"
-                 "  --scratch X1,Y1,X2,Y2[,WIDTH[,GREY]]\n"
-                 "                   a scratch between two points (micrometres from the fibre's centre), width\n"
+                 "                   high- and the low-magnification view (of a ferrule's array: its\n"
+                 "                   centre); the end face then moves with the stage (default: it stays in\n"
+                 "                   the middle)\n"
+                 "  --layout FILE    a multi-fibre ferrule as the connector layout file (config/mpo*.json of\n"
+                 "                   the program folder) describes it: its fibres, numbered from 1 row by row\n"
+                 "                   from the left, and two guide holes (default: a single fibre)\n"
+                 "  --particle [FIBRE:]X,Y,DIAMETER[,GREY]\n"
+                 "                   a particle on the end face of fibre FIBRE (1 unless given), micrometres\n"
+                 "                   from its centre (x right, y down), grey value 30 unless given; repeatable\n"
+                 "  --scratch [FIBRE:]X1,Y1,X2,Y2[,WIDTH[,GREY]]\n"
+                 "                   a scratch between two points (micrometres from its fibre's centre), width\n"
                  "                   1.5 um and grey value 200 unless given; repeatable\n"
                  "  --log FILE       writes every command line the board receives into FILE as it arrives\n");
     return 2;
@@ -145,12 +172,26 @@ int main(int argc, char** argv)
         } else if (arg == "--scratch") {
             if (!scratchArgument(value, &scene))
                 return usage();
+        } else if (arg == "--layout") {
+            std::string error;
+            if (!zh::sim::readConnectorLayout(value, &scene.array, &error)) {
+                std::fprintf(stderr, "zh-microscope-sim: %s\n", error.c_str());
+                return 2;
+            }
         } else if (arg == "--log") {
             logPath = value;
         } else {
             return usage();
         }
     }
+    // A mark on a fibre the connector does not have would not show.
+    const int fibres = std::max(1, scene.array.count());
+    for (const auto& p : scene.particles)
+        if (p.fibre > fibres)
+            return usage();
+    for (const auto& f : scene.scratches)
+        if (f.fibre > fibres)
+            return usage();
     FILE* log = nullptr;
     if (!logPath.empty()) {
         log = std::fopen(logPath.c_str(), "w");

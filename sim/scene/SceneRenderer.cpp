@@ -104,6 +104,24 @@ void paintBand(cv::Mat& img, const SceneScratch& s)
     }
 }
 
+void paintBlock(cv::Mat& img, const SceneBlock& b)
+{
+    const double hw = b.width * 0.5, hh = b.height * 0.5;
+    int x0 = std::max(0, static_cast<int>(std::floor(b.x - hw - 2)));
+    int x1 = std::min(img.cols - 1, static_cast<int>(std::ceil(b.x + hw + 2)));
+    int y0 = std::max(0, static_cast<int>(std::floor(b.y - hh - 2)));
+    int y1 = std::min(img.rows - 1, static_cast<int>(std::ceil(b.y + hh + 2)));
+    for (int y = y0; y <= y1; ++y) {
+        float* row = img.ptr<float>(y);
+        const float ay = coverage(hh - std::fabs(y - b.y));
+        for (int x = x0; x <= x1; ++x) {
+            const float a = std::min(ay, coverage(hw - std::fabs(x - b.x)));
+            if (a > 0)
+                blend(row[x], static_cast<float>(b.grey), a);
+        }
+    }
+}
+
 // Gaussian noise of a fixed seed, fast enough for full sensor frames: a
 // table of normal values indexed by a small generator.
 class NoiseSource {
@@ -143,6 +161,8 @@ namespace {
 cv::Mat paintBlurred(const Scene& scene, double sigma)
 {
     cv::Mat img(scene.height, scene.width, CV_32F, cv::Scalar(scene.ferruleGrey));
+    for (const auto& b : scene.blocks)
+        paintBlock(img, b);
     for (const auto& h : scene.holes)
         paintDisc(img, h.x, h.y, scene.umToPx(h.diameterUm) * 0.5, h.grey);
     for (const auto& f : scene.fibres) {
@@ -253,6 +273,23 @@ void addWholeFerrule(Scene& scene, double cx, double cy)
     scene.fibres.push_back(ferrule);
 }
 
+void addMultiFibreFerrule(Scene& scene, double cx, double cy, double widthUm, double heightUm)
+{
+    scene.ferruleGrey = 140;
+    SceneBlock body;
+    body.x = cx;
+    body.y = cy;
+    body.width = scene.umToPx(widthUm);
+    body.height = scene.umToPx(heightUm);
+    body.grey = 150;
+    scene.blocks.push_back(body);
+}
+
+bool operator==(const SceneBlock& a, const SceneBlock& b)
+{
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height && a.grey == b.grey;
+}
+
 bool operator==(const SceneFibre& a, const SceneFibre& b)
 {
     return a.x == b.x && a.y == b.y && a.claddingUm == b.claddingUm && a.coreUm == b.coreUm &&
@@ -280,7 +317,7 @@ bool operator==(const Scene& a, const Scene& b)
 {
     return a.width == b.width && a.height == b.height && a.nmPerPixel == b.nmPerPixel &&
            a.ferruleGrey == b.ferruleGrey && a.epoxyRingUm == b.epoxyRingUm && a.epoxyGrey == b.epoxyGrey &&
-           a.fibres == b.fibres && a.holes == b.holes && a.particles == b.particles && a.scratches == b.scratches &&
+           a.blocks == b.blocks && a.fibres == b.fibres && a.holes == b.holes && a.particles == b.particles && a.scratches == b.scratches &&
            a.opticsBlurPx == b.opticsBlurPx && a.defocusMm == b.defocusMm && a.blurPxPerMm == b.blurPxPerMm &&
            a.brightness == b.brightness && a.noiseSigma == b.noiseSigma && a.seed == b.seed;
 }

@@ -24,6 +24,14 @@ struct SceneHole {
     double grey = 25;
 };
 
+// A rectangle of uniform grey, centred on (x, y) pixels: the body of a
+// multi-fibre ferrule in its housing.
+struct SceneBlock {
+    double x = 0, y = 0;          // centre, pixels
+    double width = 0, height = 0; // pixels
+    double grey = 150;
+};
+
 // A disc or an ellipse of uniform grey (dark dirt, bright chips).
 struct SceneParticle {
     double x = 0, y = 0;   // centre, pixels
@@ -48,6 +56,7 @@ struct Scene {
     // A dark ring of epoxy around each cladding (0: none).
     double epoxyRingUm = 0;
     double epoxyGrey = 50;
+    std::vector<SceneBlock> blocks; // drawn first, under everything else
     std::vector<SceneFibre> fibres;
     std::vector<SceneHole> holes;
     std::vector<SceneParticle> particles;
@@ -70,6 +79,7 @@ struct Scene {
 // belongs here too).
 bool operator==(const SceneFibre& a, const SceneFibre& b);
 bool operator==(const SceneHole& a, const SceneHole& b);
+bool operator==(const SceneBlock& a, const SceneBlock& b);
 bool operator==(const SceneParticle& a, const SceneParticle& b);
 bool operator==(const SceneScratch& a, const SceneScratch& b);
 bool operator==(const Scene& a, const Scene& b);
@@ -92,6 +102,13 @@ size_t addFibreArray(Scene& scene, int cols, int rows, double pitchUm, double cx
 // ferrule, centred on (cx, cy) pixels, as a bright disc (grey 150) in the
 // dark connector housing (grey 20), drawn under the fibres added after it.
 void addWholeFerrule(Scene& scene, double cx, double cy);
+
+// The low-magnification look of a multi-fibre connector: the ferrule's
+// rectangular face, widthUm x heightUm centred on (cx, cy) pixels, bright
+// (grey 150) in the connector's plastic housing, which, wide and close
+// behind the face, scatters the ring light nearly as much (grey 140), under
+// the face's guide holes and fibres.
+void addMultiFibreFerrule(Scene& scene, double cx, double cy, double widthUm, double heightUm);
 
 // The brightness factor of an exposure (us) and gain (dB) relative to a
 // reference exposure at 0 dB.

@@ -1,6 +1,7 @@
 // The camera stand-in following the board simulator: focus, magnification,
 // lights and trigger pulses, in one process and over the loopback link; and
 // the program zh-microscope-sim.
+#include "ConnectorLayout.h"
 #include "MicroscopeCoupling.h"
 #include "MicroscopeLink.h"
 #include "MicroscopeLinkServer.h"
@@ -349,6 +350,112 @@ TEST(MicroscopeScene, MarksKeepTheirPlaceOnTheEndFaceAtEitherMagnification)
     EXPECT_TRUE(zh::sim::microscopeScene(st, MicroscopeOptions{}, 400, 300).particles.empty());
 }
 
+TEST(MicroscopeScene, AFerruleFollowsTheStageWithItsGuideHolesAndMarksOnItsFibres)
+{
+    MicroscopeOptions o;
+    o.array = {1, 12, 250, 0, 4.6, 700};
+    o.followStage = true;
+    o.highMagPanMm = 10;
+    o.lowMagPanMm = 5;
+    o.particles = {{10, 0, 6, 30, 5}, {0, 0, 6, 30, 13}};
+    o.scratches = {{-20, 0, 20, 0, 1.5, 200, 12}};
+    zh::sim::MicroscopeState st;
+    st.panMm = 5;
+    for (size_t g : {1, 3, 5, 7})
+        st.ringLevels[g] = 80;
+    const zh::sim::Scene low = zh::sim::microscopeScene(st, o, 3208, 2200);
+    ASSERT_EQ(low.fibres.size(), 12u);
+    for (int n = 1; n <= 12; ++n) {
+        EXPECT_NEAR(low.fibres[size_t(n - 1)].x, 1604 + (n - 6.5) * 250 / 2.25, 1e-6) << n;
+        EXPECT_EQ(low.fibres[size_t(n - 1)].y, 1100);
+    }
+    ASSERT_EQ(low.holes.size(), 2u);
+    EXPECT_NEAR(low.holes[0].x, 1604 - 2300 / 2.25, 1e-6);
+    EXPECT_NEAR(low.holes[1].x, 1604 + 2300 / 2.25, 1e-6);
+    // The mark of fibre 13, which the ferrule does not have, is not drawn.
+    ASSERT_EQ(low.particles.size(), 1u);
+    EXPECT_NEAR(low.particles[0].x, low.fibres[4].x + 10 / 2.25, 1e-6);
+    ASSERT_EQ(low.scratches.size(), 1u);
+    EXPECT_NEAR(low.scratches[0].x2, low.fibres[11].x + 20 / 2.25, 1e-6);
+    // The ferrule's face in its housing, the dark guide holes on it.
+    zh::sim::Scene look = low;
+    look.brightness = 1; // the camera's exposure and gain
+    const std::vector<uint8_t> picture = zh::sim::render(look);
+    const auto grey = [&](double x, double y) { return int(picture[size_t(y) * 3208 + size_t(x)]); };
+    EXPECT_NEAR(grey(low.holes[0].x, 1100), 25, 8);
+    EXPECT_NEAR(grey(1604, 1100), 150, 8);
+    EXPECT_NEAR(grey(low.fibres[0].x, 1100), 90, 8);
+    EXPECT_NEAR(grey(20, 20), 140, 4);
+
+    // At high magnification three pitches right of the array's centre the
+    // view shows fibres 1 to 6, the marked fifth among them.
+    st.mirrorIn = false;
+    st.panMm = 10.75;
+    const zh::sim::Scene high = zh::sim::microscopeScene(st, o, 3208, 2200);
+    const double radius = high.umToPx(62.5);
+    for (int n = 1; n <= 12; ++n) {
+        const double x = high.fibres[size_t(n - 1)].x;
+        EXPECT_EQ(x - radius > 0 && x + radius < 3208, n <= 6) << n;
+    }
+    EXPECT_NEAR(high.particles[0].x, high.fibres[4].x + 10 / 0.45, 1e-6);
+    EXPECT_TRUE(high.blocks.empty());
+
+    // The single fibre stays the default, and takes marks of fibre 1 only.
+    o.array = {};
+    const zh::sim::Scene single = zh::sim::microscopeScene(st, o, 3208, 2200);
+    EXPECT_EQ(single.fibres.size(), 1u);
+    EXPECT_TRUE(single.holes.empty() && single.particles.empty() && single.scratches.empty());
+}
+
+TEST(MicroscopeScene, ConnectorLayoutFilesOfTheProgramFolder)
+{
+    zh::sim::FibreArray array;
+    std::string error;
+    // The demo's 12-fibre layout: its vertical spacing is the pitch along
+    // the row, the distance the program's plan steps the pan by.
+    ASSERT_TRUE(zh::sim::readConnectorLayout(PROGRAM_FOLDER "/config/mpo12.json", &array, &error)) << error;
+    EXPECT_EQ(array, (zh::sim::FibreArray{1, 12, 250, 0, 4.6, 700}));
+    const auto layout = [](const std::string& text) {
+        std::ofstream("layout.json") << text;
+        return std::string("layout.json");
+    };
+    for (const std::string& bad :
+         {std::string("{}"), std::string("not json"),
+          std::string(R"({"MPO_DUT": {"rows": 1, "columns": 0, "Fibers": {"vSpacingUM": 250}, "Pins": )"
+                      R"({"PinHoleDiameterUM": 700, "PinDistanceMM": 4.6}}})"),
+          std::string(R"({"MPO_DUT": {"rows": 1, "columns": 12, "Fibers": {"hSpacingUM": 250, "vSpacingUM": 0}, )"
+                      R"("Pins": {"PinHoleDiameterUM": 700, "PinDistanceMM": 4.6}}})"),
+          std::string(R"({"MPO_DUT": {"rows": 1, "columns": 24, "Fibers": {"vSpacingUM": 250}, "Pins": )"
+                      R"({"PinHoleDiameterUM": 700, "PinDistanceMM": 4.6}}})"),
+          std::string(R"({"MPO_DUT": {"rows": 2, "columns": 12, "Fibers": {"vSpacingUM": 250}, "Pins": )"
+                      R"({"PinHoleDiameterUM": 700, "PinDistanceMM": 4.6}}})")}) {
+        error.clear();
+        EXPECT_FALSE(zh::sim::readConnectorLayout(layout(bad), &array, &error)) << bad;
+        EXPECT_FALSE(error.empty()) << bad;
+    }
+    EXPECT_FALSE(zh::sim::readConnectorLayout("missing.json", &array, &error));
+    EXPECT_EQ(array, (zh::sim::FibreArray{1, 12, 250, 0, 4.6, 700})) << "a refused file changed the array";
+}
+
+TEST(MicroscopeProgram, RefusesALayoutItCannotShowAndMarksOnFibresTheFerruleLacks)
+{
+    const std::string program = std::string(std::getenv("ZH_BIN_DIR")) + "/zh-microscope-sim";
+    const std::string layout = PROGRAM_FOLDER "/config/mpo12.json";
+    std::ofstream("bad-layout.json") << R"({"MPO_DUT": {"rows": 1, "columns": 0}})";
+    for (const std::string& args :
+         {std::string("--layout missing.json"), std::string("--layout bad-layout.json"),
+          "--layout " + layout + " --particle 13:0,0,5", "--layout " + layout + " --scratch 0:0,0,5,5",
+          std::string("--particle 2:0,0,5"), std::string("--particle x:0,0,5")}) {
+        // Refused before it listens: with free ports it would run on.
+        const int status = std::system((program + " --port 0 --link-port 0 " + args + " > out.txt 2>&1").c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << args;
+        EXPECT_EQ(WEXITSTATUS(status), 2) << args;
+        std::ifstream out("out.txt");
+        const std::string text((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("zh-microscope-sim"), std::string::npos) << args << ": " << text;
+    }
+}
+
 TEST(MicroscopeLink, LinesReadBackAsWritten)
 {
     zh::sim::MicroscopeState s;
@@ -369,9 +476,11 @@ TEST(MicroscopeLink, LinesReadBackAsWritten)
     m = zh::sim::link::parseLine(zh::sim::link::optionsLine(o));
     ASSERT_EQ(m.kind, zh::sim::link::Message::Kind::Options);
     EXPECT_EQ(m.options, o);
-    // With marks on the end face, and with scratches only.
-    o.particles = {{-10.5, 4, 6, 30}, {40, -2.25, 5, 25}};
-    o.scratches = {{-30, -30, 30, 20, 1.5, 210}};
+    // With marks on the end face, and with scratches only; on fibres of a
+    // ferrule.
+    o.array = {1, 12, 250, 0, 4.6, 700};
+    o.particles = {{-10.5, 4, 6, 30, 5}, {40, -2.25, 5, 25}};
+    o.scratches = {{-30, -30, 30, 20, 1.5, 210, 12}};
     m = zh::sim::link::parseLine(zh::sim::link::optionsLine(o));
     ASSERT_EQ(m.kind, zh::sim::link::Message::Kind::Options);
     EXPECT_EQ(m.options, o);
@@ -379,10 +488,13 @@ TEST(MicroscopeLink, LinesReadBackAsWritten)
     m = zh::sim::link::parseLine(zh::sim::link::optionsLine(o));
     ASSERT_EQ(m.kind, zh::sim::link::Message::Kind::Options);
     EXPECT_EQ(m.options, o);
-    const std::string plain = " 2.137 450 2250 60 12 80 800 0 80 5000 10 10000 0 0 0 0 0";
-    for (const std::string& bad : {"SCENE" + plain + " 1 1 2 3", "SCENE" + plain + " 0 1 1 2 3 4 5",
-                                  "SCENE" + plain + " 1.5 1 2 3 4 0", "SCENE" + plain + " -1 0",
-                                  "SCENE" + plain + " 0 0 7"})
+    const std::string plain = " 2.137 450 2250 60 12 80 800 0 80 5000 10 10000 0 0 0 0 0 0 0 250 0 4.6 700";
+    for (const std::string& bad : {"SCENE" + plain + " 1 1 2 3 4", "SCENE" + plain + " 0 1 1 2 3 4 5 6",
+                                  "SCENE" + plain + " 1.5 1 2 3 4 1 0", "SCENE" + plain + " -1 0",
+                                  "SCENE" + plain + " 0 0 7", "SCENE" + plain + " 1 1 2 3 4 1.5 0",
+                                  "SCENE" + plain.substr(0, plain.size() - 4),
+                                  std::string("SCENE 2.137 450 2250 60 12 80 800 0 80 "
+                                              "5000 10 10000 0 0 0 0 0 1.5 12 250 0 4.6 700")})
         EXPECT_EQ(zh::sim::link::parseLine(bad).kind, zh::sim::link::Message::Kind::Bad) << bad;
     m = zh::sim::link::parseLine(zh::sim::link::pulseLine(12345678901234ull, 0.5));
     ASSERT_EQ(m.kind, zh::sim::link::Message::Kind::Pulse);

@@ -1,5 +1,6 @@
 // findCladdings and findCladdingsLM through the exports, on an engine that
 // initializeAnalyser built with the localisation models in "libs/".
+#include "MicroscopeScene.h"
 #include "MlTestSupport.h"
 #include "ZHFiberInspector.h"
 
@@ -142,6 +143,77 @@ TEST(LocEngine, LowMagnificationArrayBetweenGuideHoles)
         std::sort(sorted.begin(), sorted.end());
         EXPECT_EQ(std::unique(sorted.begin(), sorted.end()), sorted.end()) << "a fibre reported twice";
     }
+}
+
+TEST(LocEngine, TheSimulatedMicroscopesFerruleAtBothMagnifications)
+{
+    // The multi-fibre ferrule of the simulated microscope as its camera
+    // shows it: at low magnification the whole face in the dark housing,
+    // with the guide holes, the frame between them and the twelve fibres;
+    // at high magnification, three pitches right of the array's centre, the
+    // six fibres of the row's left half.
+    Engine e;
+    ASSERT_NE(e.h, nullptr);
+    zh::sim::MicroscopeOptions o;
+    o.array.rows = 1;
+    o.array.columns = 12;
+    o.followStage = true;
+    o.lowMagPanMm = 7.0;
+    o.lowMagScanMm = 3.0;
+    o.highMagPanMm = 35.0;
+    o.highMagScanMm = 3.0;
+    zh::sim::MicroscopeState st;
+    st.focusMm = o.bestFocusMm;
+    st.panMm = 7.1;
+    st.scanMm = 3.02;
+    for (size_t g : {1, 3, 5, 7})
+        st.ringLevels[g] = 80;
+    // At best focus, with the camera's exposure and gain applied (the
+    // simulator's scene leaves them to the camera).
+    const auto asSeen = [&o](const zh::sim::MicroscopeState& state, int height) {
+        zh::sim::Scene s = zh::sim::microscopeScene(state, o, 3208, height);
+        s.brightness = 1;
+        return s;
+    };
+    const zh::sim::Scene low = asSeen(st, 2192);
+    ASSERT_EQ(low.fibres.size(), 12u);
+    GreyImage overview(low);
+    const ZH_ArraySettings array = arraySettings(12, 1, 250, 700);
+    ASSERT_EQ(findCladdingsLM(e.h, &overview.image, ZH_FIBER_ARRAY, &array, &collect), 0);
+    std::vector<int> expected = {ZH_FEATURE_GUIDE_HOLE, ZH_FEATURE_GUIDE_HOLE, ZH_FEATURE_ARRAY_FRAME};
+    expected.insert(expected.end(), 12, ZH_FEATURE_CLADDING);
+    ASSERT_EQ(typesOf(g_delivered), expected);
+    std::vector<bool> seen(12, false);
+    for (size_t i = 3; i < g_delivered.size(); ++i) {
+        const auto* c = reinterpret_cast<const ZH_Cladding*>(g_delivered[i]);
+        for (size_t k = 0; k < 12; ++k)
+            if (std::hypot(c->centerX - low.fibres[k].x, c->centerY - low.fibres[k].y) <= 1.0) {
+                EXPECT_FALSE(seen[k]) << "fibre " << k + 1 << " twice";
+                seen[k] = true;
+            }
+    }
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 12);
+
+    st.mirrorIn = false;
+    st.ringLevels = {};
+    st.axialLevels[1] = 80;
+    st.panMm = 35.75;
+    st.scanMm = 3.0;
+    const zh::sim::Scene high = asSeen(st, 2200);
+    GreyImage field(high);
+    const ZH_AnalysisSettings settings = defaultSettings();
+    g_delivered.clear();
+    ASSERT_EQ(findCladdings(e.h, &field.image, ZH_FIBER_ARRAY, &settings, &collect), 0);
+    ASSERT_EQ(typesOf(g_delivered), std::vector<int>(6, ZH_FEATURE_CLADDING));
+    std::vector<float> xs;
+    for (const ZH_FeatureHead* r : g_delivered) {
+        const auto* c = reinterpret_cast<const ZH_Cladding*>(r);
+        EXPECT_NEAR(c->centerY, 1100, 1.0);
+        xs.push_back(c->centerX);
+    }
+    std::sort(xs.begin(), xs.end());
+    for (size_t k = 0; k < 6; ++k)
+        EXPECT_NEAR(xs[k], high.fibres[k].x, 1.0) << "fibre " << k + 1;
 }
 
 TEST(LocEngine, LowMagnificationSingleFibreOnItsFerrule)

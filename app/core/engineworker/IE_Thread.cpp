@@ -3,6 +3,7 @@
 #include "FeatureRecords.h"
 #include "Globals.h"
 #include "MainWindowServices.h"
+#include "WholeFile.h"
 #include "zhDriver.h"
 
 #include <QDebug>
@@ -181,7 +182,7 @@ bool IE_Thread::initializeImage()
     if (QFileInfo::exists(imagePath))
         qWarning().noquote() << "initializeImage: not overwriting" << imagePath;
     else
-        result = firstImage.save(imagePath, "PNG", kPngQuality);
+        result = zh::files::saveImageWhole(firstImage, imagePath, "PNG", kPngQuality);
     secondImage = firstImage.copy();
     refill(searchInput, secondImage, nmPerPixel);
     return result;

@@ -4,40 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 namespace zh::files {
-
-namespace {
-
-std::function<bool(const QString&, const QByteArray&)>& writerSeam()
-{
-    static std::function<bool(const QString&, const QByteArray&)> writer;
-    return writer;
-}
-
-bool saveWhole(const QString& path, const QByteArray& bytes)
-{
-    if (QFileInfo(path).isDir())
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning() << "cannot write" << path << file.errorString();
-        return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        qWarning() << "cannot write" << path << file.errorString();
-        return false;
-    }
-    if (!file.commit()) {
-        qWarning() << "cannot write" << path << file.errorString();
-        return false;
-    }
-    return true;
-}
-
-} // namespace
 
 QJsonObject readJsonObject(const QString& path, bool* opened)
 {
@@ -60,21 +28,9 @@ SettingsFileState readSettingsFile(const QString& path, QJsonObject* root)
     return opened ? SettingsFileState::Read : SettingsFileState::Unreadable;
 }
 
-bool writeFileWhole(const QString& path, const QByteArray& bytes)
-{
-    if (writerSeam())
-        return writerSeam()(path, bytes);
-    return saveWhole(path, bytes);
-}
-
 bool writeJsonObject(const QString& path, const QJsonObject& root)
 {
     return writeFileWhole(path, QJsonDocument(root).toJson(QJsonDocument::Indented));
-}
-
-void setFileWriter(std::function<bool(const QString&, const QByteArray&)> writer)
-{
-    writerSeam() = std::move(writer);
 }
 
 } // namespace zh::files

@@ -4,11 +4,11 @@
 // writes the whole document back through a temporary file that is renamed
 // into place, so a failed write leaves the old file as it was.
 
+#include "WholeFile.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
-
-#include <functional>
 
 namespace zh::files {
 
@@ -25,16 +25,7 @@ enum class SettingsFileState {
 };
 SettingsFileState readSettingsFile(const QString& path, QJsonObject* root);
 
-// Writes bytes as the whole content of the file at path through a
-// temporary file renamed over it. False, with the old file untouched, when
-// path is a folder or the file cannot be written.
-bool writeFileWhole(const QString& path, const QByteArray& bytes);
-
 // root written indented (four spaces a level, keys sorted) by writeFileWhole.
 bool writeJsonObject(const QString& path, const QJsonObject& root);
-
-// Replaces writeFileWhole's writing (tests show what a failed write does);
-// an empty function restores the real writer.
-void setFileWriter(std::function<bool(const QString& path, const QByteArray& bytes)> writer);
 
 } // namespace zh::files

@@ -1,5 +1,7 @@
 #include "ImageMetadata.h"
 
+#include "WholeFile.h"
+
 #include <QDebug>
 #include <QFile>
 
@@ -56,6 +58,42 @@ bool guarded(const char* operation, const QString& path, Work work)
         qWarning() << operation << path << e.what();
     }
     return false;
+}
+
+// The encoded image original with the metadata that apply sets, in memory;
+// empty when the library cannot use it.
+template <typename Apply>
+QByteArray withMetadata(const QByteArray& original, Apply apply)
+{
+    if (original.isEmpty())
+        return QByteArray();
+    auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(original.constData()),
+                                           long(original.size()));
+    if (image.get() == nullptr || !apply(*image))
+        return QByteArray();
+    image->writeMetadata();
+    Exiv2::BasicIo& io = image->io();
+    if (io.open() != 0)
+        return QByteArray();
+    const Exiv2::DataBuf data = io.read(long(io.size()));
+    io.close();
+    if (data.size_ <= 0)
+        return QByteArray();
+    return QByteArray(reinterpret_cast<const char*>(data.pData_), int(data.size_));
+}
+
+// Opens the image at path in memory, lets apply change its metadata and
+// writes the file whole: the library itself would truncate the file before
+// writing it again, which a full disk leaves empty.
+template <typename Apply>
+bool rewriteMetadata(const QString& path, Apply apply)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = withMetadata(file.readAll(), apply);
+    file.close();
+    return !bytes.isEmpty() && zh::files::writeFileWhole(path, bytes);
 }
 
 } // namespace
@@ -139,13 +177,11 @@ bool writeImageMetadata(const QString& path, const ImageAcquisition& acquisition
         exif["Exif.Image.XResolution"] = int32_t(acquisition.frameWidth);
         exif["Exif.Image.YResolution"] = int32_t(acquisition.frameHeight);
 
-        auto image = Exiv2::ImageFactory::open(fileName(path));
-        if (image.get() == nullptr)
-            return false;
-        image->setXmpData(xmp);
-        image->setExifData(exif);
-        image->writeMetadata();
-        return true;
+        return rewriteMetadata(path, [&](Exiv2::Image& image) {
+            image.setXmpData(xmp);
+            image.setExifData(exif);
+            return true;
+        });
     });
 }
 
@@ -196,14 +232,30 @@ bool copyImageMetadata(const QString& source, const QString& target)
             qDebug().noquote() << target + ": No XMP data found in the file";
         if (from->exifData().empty())
             qDebug().noquote() << target + ": No Exif data found in the file";
-        auto to = Exiv2::ImageFactory::open(fileName(target));
-        if (to.get() == nullptr)
-            return false;
-        to->setXmpData(from->xmpData());
-        to->setExifData(from->exifData());
-        to->writeMetadata();
-        return true;
+        return rewriteMetadata(target, [&](Exiv2::Image& to) {
+            to.setXmpData(from->xmpData());
+            to.setExifData(from->exifData());
+            return true;
+        });
     });
+}
+
+QByteArray withImageMetadataOf(const QString& source, const QByteArray& imageBytes)
+{
+    QByteArray result;
+    guarded("copyImageEXIF", source, [&] {
+        auto from = Exiv2::ImageFactory::open(fileName(source));
+        if (from.get() == nullptr)
+            return false;
+        from->readMetadata();
+        result = withMetadata(imageBytes, [&](Exiv2::Image& to) {
+            to.setXmpData(from->xmpData());
+            to.setExifData(from->exifData());
+            return true;
+        });
+        return !result.isEmpty();
+    });
+    return result;
 }
 
 #pragma GCC diagnostic pop

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -85,3 +86,7 @@ ImageMetadataContents readImageMetadata(const QString& path);
 // target's as well). False, logged, when either file cannot be opened or the
 // target cannot be written.
 bool copyImageMetadata(const QString& source, const QString& target);
+
+// The encoded image imageBytes with the XMP and Exif sets of the image file
+// source, ready to be written whole; empty when either cannot be used.
+QByteArray withImageMetadataOf(const QString& source, const QByteArray& imageBytes);

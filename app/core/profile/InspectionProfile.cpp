@@ -4,8 +4,10 @@
 
 #include <QColor>
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 
 namespace {
 
@@ -133,7 +135,15 @@ bool InspectionProfile::write(const QString& path) const
     }
     root.insert("highMag", QJsonObject{{"Zone", zoneArray}});
 
-    if (!zh::files::writeJsonObject(path, root)) {
+    // A file that already holds this profile is left as it is.
+    const QByteArray text = QJsonDocument(root).toJson(QJsonDocument::Indented);
+    QFile present(path);
+    if (present.open(QIODevice::ReadOnly) && present.readAll() == text) {
+        qDebug() << "saveAnalysis() unchanged" << path;
+        return true;
+    }
+    present.close();
+    if (!zh::files::writeFileWhole(path, text)) {
         qWarning() << "saveAnalysis() cannot write" << path;
         return false;
     }

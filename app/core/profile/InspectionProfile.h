@@ -56,8 +56,9 @@ public:
     // a JSON object): sets both switches (1 or 0) and the four sensitivities
     // (rounded to one decimal), replaces "highMag" by {"Zone": [...]} and
     // keeps every other member. The document is written indented through a
-    // temporary file that replaces the old one. False, and nothing written,
-    // when path names a folder or the file cannot be written.
+    // temporary file that replaces the old one; a file that already holds
+    // exactly that document is not written again. False, and nothing
+    // written, when path names a folder or the file cannot be written.
     bool write(const QString& path) const;
 
     Origin origin = Origin::File;

@@ -4,12 +4,12 @@
 #include "ResultFormat.h"
 #include "ResultMetadata.h"
 #include "ResultValues.h"
+#include "WholeFile.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -183,10 +183,6 @@ bool JsonParser::writeFile(const QString& path, const QList<ZH_FullParticle*>& p
                            const QList<ZH_Cladding*>& claddings,
                            const QList<InspectionZone>& zones, const QStringList& dutInfo)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-
     QString out = fill(kMetadata, ResultValues::metadata(g_resultMetadata, jsonEscaped));
     out += fill(kDutInfo, ResultValues::dutInfo(dutInfo, jsonEscaped));
 
@@ -231,8 +227,7 @@ bool JsonParser::writeFile(const QString& path, const QList<ZH_FullParticle*>& p
     out += QStringLiteral("], \"scratches\": [") + items.join(QLatin1Char(','))
            + QStringLiteral("]}}");
 
-    file.write(out.toUtf8());
-    return file.commit();
+    return zh::files::writeFileWhole(path, out.toUtf8());
 }
 
 void JsonParser::readFile(const QString& path)

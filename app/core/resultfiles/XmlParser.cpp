@@ -4,10 +4,10 @@
 #include "ResultFormat.h"
 #include "ResultMetadata.h"
 #include "ResultValues.h"
+#include "WholeFile.h"
 
 #include <QDebug>
 #include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 
 namespace {
@@ -202,8 +202,8 @@ bool XmlParser::writeFile(const QString& path, const QList<ZH_FullParticle*>& pa
                           const QList<ZH_Cladding*>& claddings, const QList<InspectionZone>& zones,
                           const QStringList& dutInfo)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    zh::files::WholeFileWriter file(path);
+    if (!file.open())
         return false;
     auto write = [&file](const QString& block) { file.write(block.toUtf8()); };
 

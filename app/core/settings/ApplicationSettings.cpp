@@ -1,10 +1,10 @@
 #include "ApplicationSettings.h"
 
 #include "Globals.h"
+#include "WholeFile.h"
 
 #include <QByteArrayList>
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -79,11 +79,7 @@ bool write(const QString& fileName, const ApplicationSettings& s)
         s.roiColor.toLatin1(),
         QByteArray::number(s.fontSizeIndex),
     };
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(lines.join('\n'));
-    return file.commit();
+    return zh::files::writeFileWhole(fileName, lines.join('\n'));
 }
 
 } // namespace SettingsFile

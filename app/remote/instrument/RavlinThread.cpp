@@ -1,6 +1,7 @@
 #include "RavlinThread.h"
 
 #include "Globals.h"
+#include "WholeFile.h"
 #include "HttpRequestWorker.h"
 #include "OAICassette.h"
 #include "RavlinAPI.h"
@@ -10,7 +11,6 @@
 #include <QMetaEnum>
 #include <QMutexLocker>
 #include <QNetworkReply>
-#include <QSaveFile>
 #include <QThread>
 
 bool g_ravlinAnnounceLink = true;
@@ -770,13 +770,7 @@ void RavlinThread::saveDownload(const QString& u, const QByteArray& response)
 {
     // Only a plain name inside the logs folder, whatever the URI holds.
     const QString path = g_logsDir + safeFileName(u.split('/').last());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qDebug() << "handle_result() cannot write" << path;
-        return;
-    }
-    file.write(response);
-    if (!file.commit())
+    if (!zh::files::writeFileWhole(path, response))
         qDebug() << "handle_result() cannot write" << path;
 }
 

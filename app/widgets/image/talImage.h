@@ -84,6 +84,9 @@ public:
     bool overlayVisible = false;
     bool reliefLoaded = false;
     bool failed = false;
+    // The connector's number of the image's first fibre: the fields of view
+    // of a multi-fibre connector after the first carry the count on.
+    int firstFibre = 1;
     cTrace* histogram;
     ImageLayer* layers[2];
     int32_t currentLayer = 0;

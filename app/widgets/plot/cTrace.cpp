@@ -1,12 +1,12 @@
 #include "cTrace.h"
 
 #include "Globals.h"
+#include "WholeFile.h"
 #include "PlotConstants.h"
 #include "cFitData.h"
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <algorithm>
@@ -269,30 +269,30 @@ void cTrace::saveToFile(const QString& path, const QString& comments)
 {
     // Written to a temporary file and renamed over the old one, so that a
     // failed write never leaves half a trace behind.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        throw tr("Could not write trace to file");
-    QTextStream out(&file);
-    out.setCodec("UTF-8");
-    const int xDecimals = m_unitsX != 0 ? 4 : 3;
-    out << "QUENVO-OSA\n";
-    out << QString("Version=%1\n").arg(g_softwareVersion);
-    out << QString("SerialNumber=%1\n").arg(m_serialNumber);
-    out << QString("Firmware=%1\n").arg(m_firmware);
-    out << QString("CalibrationDate=%1\n").arg(m_calibrationDate);
-    out << QString("Comments=%1\n").arg(comments);
-    out << QString("Name=%1\n").arg(fileName());
-    out << QString("Date=%1\n").arg(m_date.toString("yyyy/MM/dd HH:mm:ss"));
-    out << QString("UnitsX=%1\n").arg(m_unitsX != 0 ? "1" : "0");
-    out << QString("UnitsY=%1\n").arg(m_unitsY != 0 ? "1" : "0");
-    out << QString("Relative=%1\n").arg(m_isRelative ? "1" : "0");
-    out << QString("Size=%1\n").arg(m_count);
-    for (int i = 0; i < m_count; ++i)
-        out << QString::number(m_x[i], 'f', xDecimals) << ',' << QString::number(m_y[i], 'f', 3)
-            << '\n';
-    out << "End\n";
-    out.flush();
-    if (out.status() != QTextStream::Ok || !file.commit())
+    const bool written = zh::files::writeFileWhole(path, [&](QIODevice& file) {
+        QTextStream out(&file);
+        out.setCodec("UTF-8");
+        const int xDecimals = m_unitsX != 0 ? 4 : 3;
+        out << "QUENVO-OSA\n";
+        out << QString("Version=%1\n").arg(g_softwareVersion);
+        out << QString("SerialNumber=%1\n").arg(m_serialNumber);
+        out << QString("Firmware=%1\n").arg(m_firmware);
+        out << QString("CalibrationDate=%1\n").arg(m_calibrationDate);
+        out << QString("Comments=%1\n").arg(comments);
+        out << QString("Name=%1\n").arg(fileName());
+        out << QString("Date=%1\n").arg(m_date.toString("yyyy/MM/dd HH:mm:ss"));
+        out << QString("UnitsX=%1\n").arg(m_unitsX != 0 ? "1" : "0");
+        out << QString("UnitsY=%1\n").arg(m_unitsY != 0 ? "1" : "0");
+        out << QString("Relative=%1\n").arg(m_isRelative ? "1" : "0");
+        out << QString("Size=%1\n").arg(m_count);
+        for (int i = 0; i < m_count; ++i)
+            out << QString::number(m_x[i], 'f', xDecimals) << ',' << QString::number(m_y[i], 'f', 3)
+                << '\n';
+        out << "End\n";
+        out.flush();
+        return out.status() == QTextStream::Ok;
+    });
+    if (!written)
         throw tr("Could not write trace to file");
     m_filePath = path;
     m_comments = comments;

@@ -1,13 +1,13 @@
 #include "cTraces.h"
 
 #include "Globals.h"
+#include "WholeFile.h"
 #include "cMarker.h"
 #include "cRangeMarker.h"
 #include "cTrace.h"
 
 #include <QDebug>
 #include <QFile>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <algorithm>
@@ -77,28 +77,27 @@ void cTraces::readState()
 
 void cTraces::saveState()
 {
-    QSaveFile file(m_stateFilePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return;
-    QTextStream out(&file);
-    for (const cRangeMarker* m : m_rangeMarkers) {
-        const QStringList f = {flag(m->isEnabled()),
-                               QString::number(m->traceSource() == 9 ? 1 : m->traceIndex()),
-                               QString::number(m->traceSource()),
-                               QString::number(m->rangeA0(), 'f', 7),
-                               QString::number(m->rangeB0(), 'f', 7),
-                               flag(m->linkRange()),
-                               flag(m->showMarkerValues()),
-                               flag(m->showPowerIntegral()),
-                               flag(m->showMaxAndMin()),
-                               flag(m->showAverage()),
-                               flag(m->showSlopeValue())};
-        out << f.join(',') << '\n';
-    }
-    for (int p = 0; p < kMathCount; ++p)
-        out << m_mathTrace1[p] << '\n' << m_mathTrace2[p] << '\n' << m_mathOperation[p] << '\n';
-    out.flush();
-    file.commit();
+    zh::files::writeFileWhole(m_stateFilePath, [this](QIODevice& file) {
+        QTextStream out(&file);
+        for (const cRangeMarker* m : m_rangeMarkers) {
+            const QStringList f = {flag(m->isEnabled()),
+                                   QString::number(m->traceSource() == 9 ? 1 : m->traceIndex()),
+                                   QString::number(m->traceSource()),
+                                   QString::number(m->rangeA0(), 'f', 7),
+                                   QString::number(m->rangeB0(), 'f', 7),
+                                   flag(m->linkRange()),
+                                   flag(m->showMarkerValues()),
+                                   flag(m->showPowerIntegral()),
+                                   flag(m->showMaxAndMin()),
+                                   flag(m->showAverage()),
+                                   flag(m->showSlopeValue())};
+            out << f.join(',') << '\n';
+        }
+        for (int p = 0; p < kMathCount; ++p)
+            out << m_mathTrace1[p] << '\n' << m_mathTrace2[p] << '\n' << m_mathOperation[p] << '\n';
+        out.flush();
+        return out.status() == QTextStream::Ok;
+    });
 }
 
 void cTraces::addTrace(int index, cTrace* trace, bool relative, bool keepName)

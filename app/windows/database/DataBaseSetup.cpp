@@ -3,6 +3,7 @@
 
 #include "EntryProtocol.h"
 #include "Globals.h"
+#include "WholeFile.h"
 #include "SecretStore.h"
 #include "cDatabase.h"
 #include "wAnimatedDialog.h"
@@ -12,7 +13,6 @@
 #include <QApplication>
 #include <QDebug>
 #include <QFile>
-#include <QSaveFile>
 #include <optional>
 
 const char* const DataBaseSetup::kSetupFileName = "dbsetup.txt";
@@ -141,13 +141,9 @@ void DataBaseSetup::saveSetupFile()
         passwordWord = QString::fromStdString(*word);
     }
 
-    QSaveFile file(setupFilePath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return;
     const QString text = ui->remoteBtn->information() + '\n' + ui->portBtn->information() + '\n'
                          + ui->userNameBtn->information() + '\n' + passwordWord + '\n';
-    file.write(text.toUtf8());
-    file.commit();
+    zh::files::writeFileWhole(setupFilePath(), text.toUtf8());
 }
 
 void DataBaseSetup::setPassword(const QString& password)

@@ -184,7 +184,8 @@ void MicroscopeWin::updateStatus(bool connected)
     ui.lblStatus->setText(connected ? tr("Connected") : tr("Disconnected"));
     ui.reConnectBtn->setEnabled(!connected);
     if (!ui.lblNewVersion->text().contains("Installing")) {
-        ui.upgradeBtn->setEnabled(checkForUpgrade());
+        // Both need the instrument.
+        ui.upgradeBtn->setEnabled(connected && checkForUpgrade());
         ui.downloadBtn->setEnabled(connected);
     }
     ui.pbClose->setEnabled(true);

@@ -266,6 +266,27 @@ void ProfileWin::on_updateBtn_clicked()
     zones[row] = zone;
     if (QListWidgetItem* item = ui->zonelstWid->item(row))
         item->setText(zone.ZoneName);
+    // A confirmed edit is kept at once: a program that ends before its exit
+    // loses nothing.
+    saveProfile();
+}
+
+InspectionProfile ProfileWin::editedProfile() const
+{
+    InspectionProfile profile;
+    profile.findScratches = isFindScratches();
+    profile.findDarkScratches = isFindDarkScratches();
+    profile.chipSensitivity = getChipSensitivity();
+    profile.dirtSensitivity = getDirtSensitivity();
+    profile.ferruleSensitivity = getFerruleSensitivity();
+    profile.scratchSensitivity = getScratchSensitivity();
+    profile.zones = zones;
+    return profile;
+}
+
+bool ProfileWin::saveProfile() const
+{
+    return editedProfile().write(g_profilesDir + getProfileName());
 }
 
 void ProfileWin::on_zonelstWid_clicked(QModelIndex index)

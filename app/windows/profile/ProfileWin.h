@@ -44,6 +44,13 @@ public:
     // change of selection loads that profile.
     void setProfileIndex(int index);
 
+    // The editor's state as a profile: both switches, the four
+    // sensitivities and the zones.
+    InspectionProfile editedProfile() const;
+    // Writes editedProfile() into the selected profile's file (nothing when
+    // the file already holds it); false when it could not be written.
+    bool saveProfile() const;
+
     // The edited profile's zones; row i of the zone list shows zone i.
     QList<InspectionZone> zones;
 

@@ -63,6 +63,13 @@ LocalReportData LocalReportData::from(const talImage* image, const QString& imag
     return data;
 }
 
+void LocalReportData::keepOnly(int index)
+{
+    const bool inside = index >= 0 && index < claddingIds.size() && index < counts.size();
+    claddingIds = inside ? QStringList{claddingIds.at(index)} : QStringList();
+    counts = inside ? QList<QList<LocalReportCount>>{counts.at(index)} : QList<QList<LocalReportCount>>();
+}
+
 bool InstrumentReportEndFace::isFail() const
 {
     return zh::verdict::instrumentFibreFails(status);

@@ -55,6 +55,12 @@ struct LocalReportData {
     // counts[c][z]: cladding c (claddingIds order) in zone z (zones order).
     QList<QList<LocalReportCount>> counts;
     DutTexts dut;
+    // The connector's number of the first cladding listed (fields of view of
+    // a multi-fibre connector after the first, or a report of one fibre).
+    int firstFibre = 1;
+
+    // Only the cladding at that index stays (none when it is out of range).
+    void keepOnly(int index);
 
     // A null image gives a report without claddings and zones.
     static LocalReportData from(const talImage* image, const QString& imagePath,

@@ -2,6 +2,7 @@
 
 #include "DutFieldsServices.h"
 #include "Globals.h"
+#include "WholeFile.h"
 #include "InstrumentReport.h"
 #include "MainWindowServices.h"
 #include "ReportText.h"
@@ -13,7 +14,6 @@
 #include <QMutexLocker>
 #include <QPageSize>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QTextDocument>
 
@@ -43,7 +43,7 @@ QString localReportPage(const QString& templateText, const LocalReportData& data
             const LocalReportCount count = counts.value(z);
             table += QStringLiteral("  <tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td>"
                                     "<td>%6</td><td>%7</td><td>%8</td></tr><br>")
-                         .arg(QString::number(c + 1),
+                         .arg(QString::number(data.firstFibre + c),
                               QStringLiteral("%1 (%2-%3)")
                                   .arg(escaped(zone.name), number(zone.innerDiameterUM),
                                        number(zone.outerDiameterUM)),
@@ -72,16 +72,14 @@ QString localReportPage(const QString& templateText, const LocalReportData& data
 // missing, the path is a folder or the file cannot be written.
 bool saveWhole(const QString& path, const QByteArray& bytes)
 {
-    if (QFileInfo(path).isDir())
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return zh::files::writeFileWhole(path, bytes);
+}
+
+// A whole PDF document ends with its end-of-file marker; the printer leaves
+// a shorter scratch file when the disk fills up.
+bool isWholePdf(const QByteArray& bytes)
+{
+    return bytes.startsWith("%PDF") && bytes.trimmed().endsWith("%%EOF");
 }
 
 }  // namespace
@@ -115,11 +113,22 @@ void cReports::slotTemplateChanged(QString name)
     m_template = file.readAll();
 }
 
-void cReports::invokeGenerateReport(talImage* image, QString imagePath, QString outputBase)
+void cReports::invokeGenerateReport(talImage* image, QString imagePath, QString outputBase, int firstFibre)
 {
     QMutexLocker locker(&m_requestLock);
-    const LocalReportData request =
-        LocalReportData::from(image, imagePath, outputBase, dutTexts());
+    LocalReportData request = LocalReportData::from(image, imagePath, outputBase, dutTexts());
+    request.firstFibre = firstFibre;
+    QMetaObject::invokeMethod(this, "slotGenerateReport", Qt::QueuedConnection,
+                              Q_ARG(LocalReportData, request));
+}
+
+void cReports::invokeGenerateFibreReport(talImage* image, QString imagePath, QString outputBase, int cladding,
+                                         int fibreNumber)
+{
+    QMutexLocker locker(&m_requestLock);
+    LocalReportData request = LocalReportData::from(image, imagePath, outputBase, dutTexts());
+    request.keepOnly(cladding);
+    request.firstFibre = fibreNumber;
     QMetaObject::invokeMethod(this, "slotGenerateReport", Qt::QueuedConnection,
                               Q_ARG(LocalReportData, request));
 }
@@ -206,7 +215,9 @@ bool cReports::writeReport(const QString& html, const QString& path)
         return false;
     const QByteArray bytes = scratch.readAll();
     scratch.close();
-    if (!bytes.startsWith("%PDF"))
+    if (!isWholePdf(bytes)) {
+        zh::files::reportWriteFailure(path, QStringLiteral("the document could not be printed whole"));
         return false;
+    }
     return saveWhole(path, bytes);
 }

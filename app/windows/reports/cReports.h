@@ -35,7 +35,12 @@ public:
 
     // Post a request to the worker's thread (queued); the copies are taken
     // here, on the caller's thread.
-    void invokeGenerateReport(talImage* image, QString imagePath, QString outputBase);
+    // firstFibre: the connector's number of the image's first fibre.
+    void invokeGenerateReport(talImage* image, QString imagePath, QString outputBase, int firstFibre = 1);
+    // The report of one fibre of the image: its cladding at that index of the
+    // image's claddings, shown as the connector's fibre fibreNumber.
+    void invokeGenerateFibreReport(talImage* image, QString imagePath, QString outputBase, int cladding,
+                                   int fibreNumber);
     void invokeGenerateRavlinReport(RavlinAPI* api, QStringList lowMagImages,
                                     QStringList highMagImages, QString outputBase,
                                     QString templateName, QString logoPath, bool perFiber,

@@ -4,6 +4,7 @@
 #include "ConfigWinForm.h"
 #include "Environment.h"
 #include "Globals.h"
+#include "WholeFile.h"
 #include "NetworkDrives.h"
 #include "ProcessRunner.h"
 #include "talButton.h"
@@ -23,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSpinBox>
 
 namespace {
@@ -300,11 +300,7 @@ void ConfigWin::slotLogoSelection()
 void ConfigWin::slotLanguageChanged(QString text)
 {
     const QString base = m_languageFiles.value(text);
-    QSaveFile file(languagesDir() + "/.language.txt");
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(base.toLatin1());
-    if (file.commit())
+    if (zh::files::writeFileWhole(languagesDir() + "/.language.txt", base.toLatin1()))
         emit sigLanguageChanged(base);
 }
 
@@ -367,13 +363,8 @@ void ConfigWin::slotSendTestFile()
     if (ui->remoteCmbox->count() == 0)
         return;
     const QString source = g_programDir + "/" + kTestFileName;
-    if (!QFile::exists(source)) {
-        QSaveFile file(source);
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(kTestFileText);
-            file.commit();
-        }
-    }
+    if (!QFile::exists(source))
+        zh::files::writeFileWhole(source, kTestFileText);
     const QString destination = m_driveFolders.value(ui->remoteCmbox->currentText()) + "/" + kTestFileName;
     qDebug() << "slotSendTestFile" << source << destination;
 

@@ -16,18 +16,23 @@
 #include "MainWindow.h"
 #include "ProgramServices.h"
 #include "Startup.h"
+#include "MicroscopeWin.h"
+#include "talAnimateButton.h"
 #include "talMessageBox.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QLabel>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSlider>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QTimer>
@@ -45,6 +50,7 @@ constexpr char kApi[] = "/apex/mscope/v1/";
 struct Session {
     zh::test::ChildProgram sim;
     int apiPort = 0;
+    int instrumentStreamPort = 0;
     int restPort = 0;
     int streamPort = 0;
     pid_t closingRun = -1; // a GET test/run left waiting when the program closes
@@ -401,6 +407,79 @@ private slots:
         QVERIFY(!lines.contains("GET /olm/mscope/v1/test/result"));
     }
 
+    // The instrument killed by its pid: the window says the link is lost and
+    // to which address, clears what the instrument told and disables what
+    // needs it; asked again at its pace, the instrument started on the same
+    // ports is used again within 10 s and a test runs.
+    void instrumentKilledAndStartedAgainIsUsedAgain()
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(state(), QString("idle"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->fpsLabel->text() != "FPS: 0", 10000);
+        QVERIFY(!w->tipNameLabel->text().isEmpty());
+        QVERIFY(!w->assetLabel->text().isEmpty());
+
+        kill(g_session.sim.pid, SIGKILL);
+        waitpid(g_session.sim.pid, nullptr, 0);
+        g_session.sim.pid = -1;
+        QTRY_COMPARE_WITH_TIMEOUT(state(), QString("disconnected"), 10000);
+        const QString address = QString("127.0.0.1:%1").arg(g_session.apiPort);
+        QVERIFY2(w->resultBanner->text().contains("link lost") && w->resultBanner->text().contains(address),
+                 qPrintable(w->resultBanner->text()));
+        QCOMPARE(w->linkIconLabel->toolTip(), QString("Disconnected"));
+        QCOMPARE(w->tipNameLabel->text(), QString());
+        QCOMPARE(w->assetLabel->text(), QString());
+        QCOMPARE(w->fpsLabel->text(), QString("FPS: 0"));
+        const QList<QWidget*> controls{w->startTestBtn, w->newTestBtn,     w->afBtn,
+                                       w->profileCombo, w->connectorCombo, w->panSlider};
+        for (QWidget* control : controls)
+            QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
+        QVERIFY(!w->microscopeWin->ui.upgradeBtn->isEnabled());
+        QVERIFY(!w->microscopeWin->ui.downloadBtn->isEnabled());
+        w->slotShowMicroscope(true);
+        QVERIFY(!w->microscopeWin->ui.upgradeBtn->isEnabled());
+        QVERIFY(!w->microscopeWin->ui.downloadBtn->isEnabled());
+        QCOMPARE(w->microscopeWin->ui.lblStatus->text(), QString("Disconnected"));
+        w->slotShowMicroscope(false);
+
+        // Asked again at a bounded pace: one request every 2 s at most.
+        static int retries = 0;
+        static QtMessageHandler previous = nullptr;
+        retries = 0;
+        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (text.startsWith("asking the instrument again"))
+                ++retries;
+            previous(type, context, text);
+        });
+        QTest::qWait(6500);
+        qInstallMessageHandler(previous);
+        QVERIFY2(retries >= 2 && retries <= 4, qPrintable(QString::number(retries)));
+        QCOMPARE(state(), QString("disconnected"));
+
+        QVERIFY(zh::test::startAnnouncing(
+            g_session.sim, std::string(getenv("ZH_BIN_DIR")) + "/zh-instrument-sim",
+            {"--api-port", std::to_string(g_session.apiPort), "--stream-port",
+             std::to_string(g_session.instrumentStreamPort), "--test-polls", "3", "--end-faces", "pass,ignored,fail"},
+            2));
+        QElapsedTimer clock;
+        clock.start();
+        QTRY_COMPARE_WITH_TIMEOUT(state(), QString("idle"), 10000);
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(w->linkIconLabel->toolTip(), QString("Connected"));
+        QVERIFY(w->startTestBtn->isEnabled() && w->newTestBtn->isEnabled() && w->profileCombo->isEnabled());
+        QVERIFY(!w->assetLabel->text().isEmpty());
+        QVERIFY(!w->tipNameLabel->text().isEmpty());
+        // The start-up reads ran again on the new instrument.
+        const QStringList lines = simLines();
+        QVERIFY(lines.contains("GET /olm/assetInfo"));
+        QVERIFY(lines.contains("GET /olm/mscope/v1/config/profiles/filtered"));
+        QVERIFY(lines.contains("GET /olm/mscope/v1/config/tips/attached"));
+
+        const QByteArray reply = get(QString(kApi) + "test/run", 60);
+        QVERIFY2(errorOf(reply).isEmpty(), reply.constData());
+        QCOMPARE(objectOf(reply)["result"].toObject()["data"].toObject()["endfaces"].toArray().size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(state(), QString("tested"), 10000);
+    }
+
     void instrumentAnswering500IsDisconnected()
     {
         setFaults(R"({"status500": true})");
@@ -494,6 +573,7 @@ int main()
     int instrumentStream = 0;
     if (std::sscanf(s.sim.announced.c_str(), "stream port %d\napi port %d", &instrumentStream, &s.apiPort) != 2)
         return fail("zh-instrument-sim did not announce its ports");
+    s.instrumentStreamPort = instrumentStream;
     s.restPort = freePort();
     s.streamPort = freePort();
     qputenv("ZH_INSTRUMENT_ADDRESS", QByteArray("127.0.0.1:") + QByteArray::number(s.apiPort));

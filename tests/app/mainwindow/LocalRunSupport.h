@@ -160,16 +160,23 @@ struct LocalRun {
     // The program folder in the working directory, the simulated
     // microscope (its board log in "board.log"), the agent under a name of
     // its own (which the program finds in the process list; its requests
-    // printed to "agent.log"), and the environment pointing at them.
-    bool start(const std::string& folder, const char* simulator, const char* cameraSdkDir, bool marked)
+    // printed to "agent.log"), and the environment pointing at them. With
+    // array the microscope shows the multi-fibre ferrule of the folder's
+    // layout (array.args) instead of the single fibre, marked by
+    // array-marks.args.
+    bool start(const std::string& folder, const char* simulator, const char* cameraSdkDir, bool marked,
+               bool array = false)
     {
         std::error_code error;
         std::filesystem::copy(folder, ".", std::filesystem::copy_options::recursive, error);
         if (error || !programrun::linkDeliverables())
             return false;
         std::vector<std::string> args = argumentsOf(folder, "stage.args");
+        if (array)
+            for (const std::string& a : argumentsOf(folder, "array.args"))
+                args.push_back(a);
         if (marked)
-            for (const std::string& a : argumentsOf(folder, "marks.args"))
+            for (const std::string& a : argumentsOf(folder, array ? "array-marks.args" : "marks.args"))
                 args.push_back(a);
         args.insert(args.end(), {"--log", "board.log"});
         if (!programrun::startSimulator(sim, simulator, args))

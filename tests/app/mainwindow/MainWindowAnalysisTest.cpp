@@ -880,12 +880,23 @@ private slots:
         QCOMPARE(h.w->imageListWidget->currentItem()->background().color(), QColor(particles ? Qt::red : Qt::green));
         QVERIFY(!h.w->testFailed);
 
+        // The image of two fibres: the result file of the image, and one of
+        // each fibre with its own verdict (the particles lie on the first).
         QStringList files = QDir(g_cacheDir).entryList({"*.xml"});
         for (const QString& f : before)
             files.removeAll(f);
-        QCOMPARE(files.size(), 1);
-        QVERIFY2(files[0].endsWith("_" + zh::files::safeFileNameComponent("../Bench/" + verdict) + ".xml"), qPrintable(files[0]));
+        QCOMPARE(files.size(), 3);
+        const QString station = "_" + zh::files::safeFileNameComponent("../Bench/" + verdict);
+        QVERIFY2(files[0].endsWith(station + ".xml"), qPrintable(files[0]));
+        QVERIFY2(files[1].endsWith(station + "_fiber1.xml"), qPrintable(files[1]));
+        QVERIFY2(files[2].endsWith(station + "_fiber2.xml"), qPrintable(files[2]));
         QVERIFY(!files[0].contains(".."));
+        for (int fibre = 1; fibre <= 2; ++fibre) {
+            QFile file(g_cacheDir + files[fibre]);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(file.readAll().contains(
+                QString("<iec61300>%1</iec61300>").arg(fibre == 1 ? verdict : QString("PASS")).toUtf8()));
+        }
         // "Generate Reports Automatically": the view's picture beside the files.
         QString png = g_cacheDir + files[0];
         png.replace(".xml", ".png");

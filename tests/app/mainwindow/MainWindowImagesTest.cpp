@@ -143,6 +143,38 @@ class MainWindowImagesTest : public QObject
 private slots:
     void init() { QDir().mkpath(g_cacheDir); }
 
+    void filesThatCannotBeWrittenAreNamedInOneNotice()
+    {
+        Harness h;
+        QImage image(20, 10, QImage::Format_Grayscale8);
+        image.fill(7);
+        // Folders that are not there.
+        QVERIFY(!h.w->saveImageFile(image, absolute("taken/face.png")));
+        QVERIFY(!h.w->saveImageFile(image, absolute("gone/face.png")));
+        QTRY_VERIFY(h.w->writeFailureBox && h.w->writeFailureBox->isVisible());
+        talMessageBox* notice = h.w->writeFailureBox;
+        QTRY_COMPARE(h.w->unwrittenFiles.size(), 2);
+        QStringList labels;
+        for (QLabel* label : notice->findChildren<QLabel*>())
+            labels << label->text();
+        const QString all = labels.join('\n');
+        QVERIFY2(all.contains(absolute("taken/face.png")) && all.contains(absolute("gone/face.png")), qPrintable(all));
+        QVERIFY(all.contains("File not written"));
+        // The same file again joins the notice, it is not named twice.
+        QVERIFY(!h.w->saveImageFile(image, absolute("taken/face.png")));
+        QTest::qWait(20);
+        QCOMPARE(h.w->unwrittenFiles.size(), 2);
+        QCOMPARE(h.w->writeFailureBox, notice);
+        QVERIFY(!h.w->messageBox || !h.w->messageBox->isVisible());
+
+        // Dismissed, the next failure opens a fresh notice.
+        emit notice->sigAccepted();
+        QVERIFY(!h.w->writeFailureBox);
+        QVERIFY(!h.w->saveImageFile(image, absolute("taken/face.png")));
+        QTRY_VERIFY(h.w->writeFailureBox && h.w->writeFailureBox->isVisible());
+        QCOMPARE(h.w->unwrittenFiles, QStringList{absolute("taken/face.png")});
+    }
+
     void savedImageCarriesTheWindowsMetadata()
     {
         Harness h;

@@ -434,9 +434,8 @@ private slots:
         QCOMPARE(w->getTestState(), QString("disconnected"));
         QVERIFY(!pan->isEnabled());
         QCOMPARE(w->microscopeWin->ui.lblNewVersion->text(), QString("Upgrade Failed"));
-        QVERIFY(waitUntil([this] { return w->comPortThread.isRunning(); }));
-        // The watcher logs its start from its own thread, just after it runs.
-        QVERIFY(waitUntil([this] { return logged("ComPort_Thread started") == 1; }));
+        // The watcher logs its start from its own thread, a moment after it runs.
+        QVERIFY(waitUntil([this] { return w->comPortThread.isRunning() && logged("ComPort_Thread started") == 1; }));
 
         // A second loss while the watcher still waits does not start another.
         emit client->sigRavlinConnected(false);

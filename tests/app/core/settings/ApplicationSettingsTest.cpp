@@ -101,3 +101,26 @@ TEST(SettingsFile, MissingLinesReadAsEmpty)
     EXPECT_EQ(s->roiColor, "");
     EXPECT_EQ(s->fontSizeIndex, 0);
 }
+
+TEST(SettingsFile, ReportAndClearSwitchesKeepTheirOwnLines)
+{
+    // Line 6 "Generate Reports Automatically", line 7 "Clear Images on Exit":
+    // each pair of opposite values lands in its own line and reads back there.
+    for (const bool reports : {true, false}) {
+        SCOPED_TRACE(reports ? "reports on, clearing off" : "reports off, clearing on");
+        ApplicationSettings s;
+        s.generateReports = reports;
+        s.clearImagesOnExit = !reports;
+        ASSERT_TRUE(SettingsFile::write("setting.conf", s));
+        const QList<QByteArray> lines = contents("setting.conf").split('\n');
+        ASSERT_EQ(lines.size(), 11);
+        EXPECT_EQ(lines[5], reports ? "true" : "false");
+        EXPECT_EQ(lines[6], reports ? "false" : "true");
+        const auto back = SettingsFile::read("setting.conf");
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->generateReports, reports);
+        EXPECT_EQ(back->clearImagesOnExit, !reports);
+        EXPECT_EQ(back->includeInspectionDetails, s.includeInspectionDetails);
+        EXPECT_EQ(back->defectOverlay, s.defectOverlay);
+    }
+}

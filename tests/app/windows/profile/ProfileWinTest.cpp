@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -136,6 +137,7 @@ private slots:
     void missingAndEmptyProfile();
     void addAppendsAndSelectsTheNewZone();
     void updateStoresLimitsAndRenames();
+    void updateWritesTheProfileAtOnce();
     void removeTakesTheSelectedZone();
     void clickingARowShowsItsZone();
     void colourDialogConfirmAndCancel();
@@ -423,6 +425,45 @@ void ProfileWinTest::updateStoresLimitsAndRenames()
     f.defects->setText("x");
     f.update->click();
     QCOMPARE(w.zones[2].DefectParticleCount, 0);
+}
+
+void ProfileWinTest::updateWritesTheProfileAtOnce()
+{
+    writeProfile("p.json", R"({"lowMag": {"keep": 1}, )" + threeZones().mid(1));
+    const QString path = g_profilesDir + "p.json";
+    ProfileWin w;
+    Form f(w);
+    f.zoneList->setCurrentRow(1);
+    f.name->setText("Clad");
+    f.defects->setText("6");
+    f.update->click();
+
+    // The file holds the confirmed edit now, whole, without waiting for the
+    // program's exit.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    QVERIFY(root.contains("lowMag"));
+    const QJsonArray written = root["highMag"].toObject()["Zone"].toArray();
+    QCOMPARE(written.size(), 3);
+    QCOMPARE(written[1].toObject()["name"].toString(), QString("Clad"));
+    QCOMPARE(written[1].toObject()["Defects"].toObject()["Individual"].toObject()["failCount"].toInt(), 6);
+    QCOMPARE(QDir(g_profilesDir).entryList(QDir::Files | QDir::Hidden), QStringList{"p.json"});
+
+    // Saving again with nothing changed leaves the file itself alone (the
+    // same file, not a new copy of it); a change writes it anew.
+    const QFileInfo before(path);
+    const auto changeTime = [&path] { return QFileInfo(path).metadataChangeTime(); };
+    const QDateTime stamp = changeTime();
+    QTest::qWait(20);
+    QVERIFY(w.saveProfile());
+    QCOMPARE(QFileInfo(path).lastModified(), before.lastModified());
+    QCOMPARE(changeTime(), stamp);
+    f.chipSlider->setValue(9);
+    QTest::qWait(20);
+    QVERIFY(w.saveProfile());
+    QVERIFY(changeTime() != stamp);
 }
 
 void ProfileWinTest::removeTakesTheSelectedZone()
