@@ -24,6 +24,7 @@
 #include "EngineWorkerServices.h"
 #include "FeatureRecords.h"
 #include "InspectionResult.h"
+#include "InspectionVerdict.h"
 #include "InspectionZone.h"
 #include "ImageMetadata.h"
 #include "gShape.h"
@@ -483,6 +484,8 @@ public:
     // The images whose result was read back from their result files (until
     // they are analysed again or closed).
     QSet<const talImage*> storedResultImages;
+    // The verdict of the current image, as setResultTables last judged it.
+    zh::verdict::InspectionVerdict currentVerdict;
     // Closes every open image, as the close-image action does one by one.
     void closeAllImages();
     // The folder the image dialogs start in (the last save folder or the

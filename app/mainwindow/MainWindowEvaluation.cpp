@@ -1,13 +1,14 @@
-// Pass/fail of the current image: every particle and scratch goes into one
-// zone of the profile, the counts per fibre and zone are held against the
-// zone's limits (local mode) or the companion instrument's flags (client
-// mode), and the outcome fills the fibre, zone and defect tables. Clicks in
+// The result tables of the current image: its defects are placed in zones
+// and judged by the verdict module (by the profile's limits in local mode,
+// by the companion instrument's flags in client mode), and that verdict
+// fills the fibre, zone and defect tables. Clicks in
 // the tables highlight a defect, zoom to a fibre or switch to a fibre's image.
 
 #include "MainWindow.h"
 
 #include "ConfigWin.h"
 #include "Globals.h"
+#include "InspectionVerdict.h"
 #include "JsonParser.h"
 #include "RavlinAPI.h"
 #include "ResultMetadata.h"
@@ -22,19 +23,6 @@
 #include <QTableWidgetItem>
 
 namespace {
-
-QString claddingId(const ZH_Cladding& cladding)
-{
-    return QString::fromLatin1(cladding.head.featureId, ZH_FEATURE_ID_LEN);
-}
-
-bool inCircle(double x, double y, double centerX, double centerY, double diameter)
-{
-    const double dx = x - centerX;
-    const double dy = y - centerY;
-    const double r = diameter / 2.0;
-    return dx * dx + dy * dy <= r * r;
-}
 
 QString verdictText(bool failed) { return failed ? QStringLiteral("FAIL") : QStringLiteral("PASS"); }
 
@@ -76,45 +64,20 @@ void MainWindow::setDefectZones(bool drawZones)
     if (zones.isEmpty())
         return;
     const int nm = int(currentImage->nmPerPixel);
-    const bool second = drawZones && isSecondViewSameImage();
-    bool first = true;
-    for (const ZH_Cladding* c : qAsConst(currentImage->claddings)) {
-        const QString id = claddingId(*c);
-        const QList<ZH_FullParticle*> particles = currentImage->particles.values(id);
-        const QList<ZH_FullScratch*> scratches = currentImage->scratches.values(id);
-        if (first) {
-            g_inspectionResult.setHoleDiameterUM(c->diameterUm);
-            first = false;
-        }
-        for (const InspectionZone& z : zones) {
-            if (drawZones) {
+    const QList<ZH_Cladding*> claddings = currentImage->claddings;
+    if (!claddings.isEmpty())
+        g_inspectionResult.setHoleDiameterUM(claddings.first()->diameterUm);
+    if (drawZones) {
+        const bool second = isSecondViewSameImage();
+        for (const ZH_Cladding* c : claddings)
+            for (const InspectionZone& z : zones) {
                 if (mainView)
                     mainView->addZone(z, c, nm);
                 if (second)
                     secondView->addZone(z, c, nm);
             }
-            if (nm <= 0)
-                continue;
-            const double d = z.OuterDiameterUM * 1000.0 / nm;
-            for (ZH_FullParticle* p : particles) {
-                if (!p->zoneName.isEmpty() || talImage::parentKey(p->particle->head) != id)
-                    continue;
-                for (const ZH_Point& point : qAsConst(p->points))
-                    if (inCircle(point.x, point.y, c->centerX, c->centerY, d)) {
-                        p->zoneName = z.ZoneName;
-                        break;
-                    }
-            }
-            for (ZH_FullScratch* s : scratches) {
-                if (!s->zoneName.isEmpty() || talImage::parentKey(s->scratch->head) != id)
-                    continue;
-                const ZH_Scratch& r = *s->scratch;
-                if (inCircle(r.beginX, r.beginY, c->centerX, c->centerY, d) ||
-                    inCircle(r.endX, r.endY, c->centerX, c->centerY, d))
-                    s->zoneName = z.ZoneName;
-            }
-        }
     }
+    zh::verdict::placeInZones(claddings, currentImage->allParticles(), currentImage->allScratches(), zones, nm);
 }
 
 bool MainWindow::setResultTables()
@@ -142,14 +105,18 @@ bool MainWindow::setResultTables()
                     continue;
                 const talImage* image = imageList.at(i);
                 fiberTable->setItem(i, 0, makeTextItem(QString::number(i + 1), i));
-                const bool ignored = status.at(i) == QLatin1String("ignored") || status.at(i).isEmpty();
-                if (ignored) {
+                if (zh::verdict::instrumentFibreIgnored(status.at(i))) {
                     for (int column = 1; column < fiberTable->columnCount(); ++column)
                         fiberTable->setItem(i, column, makeTextItem("N/A", i));
                     continue;
                 }
                 fiberTable->setItem(i, 1, makeTextItem(verdictText(g_ravlinAPI->isFiberFail(i)), i));
-                const QString id = image->claddings.isEmpty() ? QString() : claddingId(*image->claddings.first());
+                // The counts of the image's first fibre.
+                const QList<ZH_Cladding*> first =
+                    image->claddings.isEmpty() ? QList<ZH_Cladding*>() : QList<ZH_Cladding*>{image->claddings.first()};
+                const zh::verdict::InspectionVerdict counted =
+                    zh::verdict::judge(zh::verdict::Source::Instrument, first, image->allParticles(),
+                                       image->allScratches(), image->zones);
                 for (int j = 0; j < image->zones.size(); ++j) {
                     const InspectionZone& z = image->zones.at(j);
                     if (i == 0) {
@@ -160,12 +127,11 @@ bool MainWindow::setResultTables()
                                                             new QTableWidgetItem(QString("Scratch %1").arg(z.ZoneName)));
                     }
                     const int column = 2 + 2 * j;
-                    if (id.isEmpty() || column + 1 >= fiberTable->columnCount())
+                    if (counted.fibres.isEmpty() || column + 1 >= fiberTable->columnCount())
                         continue;
-                    fiberTable->setItem(i, column,
-                                        makeTextItem(QString::number(image->particlesInZone(id, z.ZoneName).size()), i));
-                    fiberTable->setItem(i, column + 1,
-                                        makeTextItem(QString::number(image->scratchesInZone(id, z.ZoneName).size()), i));
+                    const zh::verdict::ZoneVerdict& v = counted.fibres.first().zones.at(j);
+                    fiberTable->setItem(i, column, makeTextItem(QString::number(v.defects), i));
+                    fiberTable->setItem(i, column + 1, makeTextItem(QString::number(v.scratches), i));
                 }
             }
             fiberTable->resizeColumnsToContents();
@@ -173,101 +139,75 @@ bool MainWindow::setResultTables()
         }
     }
 
-    // 2. The zone table: one row per fibre and zone.
-    const QList<InspectionZone> zones = currentImage->zones;
-    const QList<ZH_Cladding*> claddings = currentImage->claddings;
-    QVector<bool> zoneFailsDefects(zones.size(), false);
-    QVector<bool> zoneFailsScratches(zones.size(), false);
-    bool failed = false;
-    // A result read back from its files carries each zone's verdict but not
-    // the limits it was judged by: the verdict stands as written.
+    // 2. The zone table: one row per fibre and zone. A result read back
+    // from its files carries each zone's verdict but not the limits it was
+    // judged by: the verdict stands as written. Client mode: the
+    // instrument's flags exist for the zones its end face has.
     const bool storedVerdict = !g_instrumentClientMode && storedResultImages.contains(currentImage);
+    QVector<zh::verdict::InstrumentZoneFlags> flags;
+    if (g_instrumentClientMode && g_ravlinAPI) {
+        const int remoteZones = g_ravlinAPI->withLock([currentRow](const RavlinAPI& api) {
+            const bool inside =
+                currentRow >= 0 && currentRow < int(api.endFaces.size()) && api.endFaces[size_t(currentRow)];
+            return inside ? api.endFaces[size_t(currentRow)]->zones.size() : 0;
+        });
+        for (int j = 0; j < remoteZones; ++j)
+            flags << zh::verdict::InstrumentZoneFlags{g_ravlinAPI->zonePassesDefects(currentRow, j),
+                                                      g_ravlinAPI->zonePassesScratches(currentRow, j)};
+    }
+    const zh::verdict::Source source = g_instrumentClientMode ? zh::verdict::Source::Instrument
+                                       : storedVerdict        ? zh::verdict::Source::Stored
+                                                              : zh::verdict::Source::Limits;
+    currentVerdict = zh::verdict::judge(source, currentImage->claddings, currentImage->allParticles(),
+                                        currentImage->allScratches(), currentImage->zones, flags);
     if (zoneTable) {
         zoneTable->clearContents();
-        zoneTable->setRowCount(claddings.size() * zones.size());
-    }
-    // Client mode: the instrument's flags exist for the zones its end face has.
-    const int remoteZones = g_instrumentClientMode && g_ravlinAPI
-                                ? g_ravlinAPI->withLock([currentRow](const RavlinAPI& api) {
-                                      const bool inside = currentRow >= 0 && currentRow < int(api.endFaces.size()) &&
-                                                          api.endFaces[size_t(currentRow)];
-                                      return inside ? api.endFaces[size_t(currentRow)]->zones.size() : 0;
-                                  })
-                                : 0;
-    int row = 0;
-    for (int i = 0; i < claddings.size(); ++i) {
-        const QString id = claddingId(*claddings.at(i));
-        for (int j = 0; j < zones.size(); ++j, ++row) {
-            const InspectionZone& z = zones.at(j);
-            const int defects = currentImage->particlesInZone(id, z.ZoneName).size();
-            const int scratches = currentImage->scratchesInZone(id, z.ZoneName).size();
-            bool defectsFail = false;
-            bool scratchesFail = false;
-            const bool judged = !g_instrumentClientMode || j < remoteZones;
-            if (g_instrumentClientMode) {
-                if (judged) {
-                    defectsFail = !g_ravlinAPI->zonePassesDefects(currentRow, j);
-                    scratchesFail = !g_ravlinAPI->zonePassesScratches(currentRow, j);
+        zoneTable->setRowCount(currentVerdict.fibres.size() * currentImage->zones.size());
+        int row = 0;
+        for (int i = 0; i < currentVerdict.fibres.size(); ++i) {
+            const zh::verdict::FibreVerdict& fibreVerdict = currentVerdict.fibres.at(i);
+            for (const zh::verdict::ZoneVerdict& z : fibreVerdict.zones) {
+                QList<QTableWidgetItem*> cells;
+                if (!g_instrumentClientMode) {
+                    QTableWidgetItem* fibre = makeTextItem(QString::number(currentImage->firstFibre + i), row);
+                    fibre->setWhatsThis(fibreVerdict.claddingId);
+                    cells << fibre
+                          << makeTextItem(QString("%1 (%2-%3)")
+                                              .arg(z.zoneName, diameterText(z.innerDiameterUM),
+                                                   diameterText(z.outerDiameterUM)),
+                                          row);
+                } else {
+                    cells << makeTextItem(z.zoneName, row);
                 }
-            } else if (storedVerdict) {
-                defectsFail = !z.PassesDefects;
-                scratchesFail = !z.PassesScratches;
-            } else {
-                defectsFail = defects > z.DefectParticleCount;
-                scratchesFail = scratches > z.ScratchCount;
-            }
-            zoneFailsDefects[j] = zoneFailsDefects[j] || defectsFail;
-            zoneFailsScratches[j] = zoneFailsScratches[j] || scratchesFail;
-            failed = failed || defectsFail || scratchesFail;
-            if (!zoneTable)
-                continue;
-            QList<QTableWidgetItem*> cells;
-            if (!g_instrumentClientMode) {
-                QTableWidgetItem* fibre = makeTextItem(QString::number(currentImage->firstFibre + i), row);
-                fibre->setWhatsThis(id);
-                cells << fibre
-                      << makeTextItem(QString("%1 (%2-%3)")
-                                          .arg(z.ZoneName, diameterText(z.InnerDiameterUM),
-                                               diameterText(z.OuterDiameterUM)),
-                                      row);
-            } else {
-                cells << makeTextItem(z.ZoneName, row);
-            }
-            cells << makeTextItem(QString::number(defects), row);
-            if (!g_instrumentClientMode)
-                cells << makeTextItem(storedVerdict ? QString("N/A")
-                                                    : QString("Fail > %1 defects").arg(z.DefectParticleCount),
-                                      row);
-            // Without the instrument's flags the verdict cells stay empty.
-            cells << (judged ? makeTextItem(verdictText(defectsFail), row) : nullptr)
-                  << makeTextItem(QString::number(scratches), row);
-            if (!g_instrumentClientMode)
-                cells << makeTextItem(storedVerdict ? QString("N/A")
-                                                    : QString("Fail > %1 scratches").arg(z.ScratchCount),
-                                      row);
-            cells << (judged ? makeTextItem(verdictText(scratchesFail), row) : nullptr);
-            for (int column = 0; column < cells.size(); ++column) {
-                if (!cells.at(column))
-                    continue;
-                if (column < zoneTable->columnCount())
-                    zoneTable->setItem(row, column, cells.at(column));
-                else
-                    delete cells.at(column);
+                cells << makeTextItem(QString::number(z.defects), row);
+                if (!g_instrumentClientMode)
+                    cells << makeTextItem(storedVerdict ? QString("N/A")
+                                                        : QString("Fail > %1 defects").arg(z.defectLimit),
+                                          row);
+                // Without the instrument's flags the verdict cells stay empty.
+                cells << (z.judged ? makeTextItem(verdictText(z.defectsFail), row) : nullptr)
+                      << makeTextItem(QString::number(z.scratches), row);
+                if (!g_instrumentClientMode)
+                    cells << makeTextItem(storedVerdict ? QString("N/A")
+                                                        : QString("Fail > %1 scratches").arg(z.scratchLimit),
+                                          row);
+                cells << (z.judged ? makeTextItem(verdictText(z.scratchesFail), row) : nullptr);
+                for (int column = 0; column < cells.size(); ++column) {
+                    if (!cells.at(column))
+                        continue;
+                    if (column < zoneTable->columnCount())
+                        zoneTable->setItem(row, column, cells.at(column));
+                    else
+                        delete cells.at(column);
+                }
+                ++row;
             }
         }
-    }
-    if (zoneTable)
         zoneTable->resizeColumnsToContents();
+    }
 
-    // The zone records carry the verdict into the result files: a zone
-    // passes when it passes for every fibre.
-    if (!g_instrumentClientMode && !storedVerdict && !claddings.isEmpty())
-        for (int j = 0; j < zones.size() && j < currentImage->zones.size(); ++j) {
-            InspectionZone& z = currentImage->zones[j];
-            z.setPassesDefects(!zoneFailsDefects[j]);
-            z.setPassesScratches(!zoneFailsScratches[j]);
-            z.setPasses(!zoneFailsDefects[j] && !zoneFailsScratches[j]);
-        }
+    // The zone records carry the verdict into the result files.
+    currentVerdict.writeInto(currentImage->zones);
 
     // 3. The defect table: particles, then scratches.
     if (defectTable) {
@@ -306,7 +246,7 @@ bool MainWindow::setResultTables()
         defectTable->resizeColumnsToContents();
         defectTable->setSortingEnabled(true);
     }
-    return failed;
+    return currentVerdict.failed;
 }
 
 void MainWindow::clearResultTables()
@@ -403,29 +343,24 @@ void MainWindow::generateFibreResultFiles(const QString& basePath)
     const QString imageVerdict = g_resultMetadata.iec61300;
     const QList<ZH_FullParticle*> particles = currentImage->allParticles();
     const QList<ZH_FullScratch*> scratches = currentImage->allScratches();
-    for (int i = 0; i < currentImage->claddings.size(); ++i) {
+    // Each fibre judged by the profile's limits on its own.
+    const zh::verdict::InspectionVerdict verdict = zh::verdict::judge(
+        zh::verdict::Source::Limits, currentImage->claddings, particles, scratches, currentImage->zones);
+    for (int i = 0; i < currentImage->claddings.size() && i < verdict.fibres.size(); ++i) {
         ZH_Cladding* cladding = currentImage->claddings.at(i);
-        const QString id = claddingId(*cladding);
+        const zh::verdict::FibreVerdict& fibre = verdict.fibres.at(i);
+        const QString& id = fibre.claddingId;
         QList<ZH_FullParticle*> ownParticles;
         for (ZH_FullParticle* p : particles)
-            if (p && p->particle && talImage::parentKey(p->particle->head) == id)
+            if (p && p->particle && zh::verdict::parentId(p->particle->head) == id)
                 ownParticles << p;
         QList<ZH_FullScratch*> ownScratches;
         for (ZH_FullScratch* f : scratches)
-            if (f && f->scratch && talImage::parentKey(f->scratch->head) == id)
+            if (f && f->scratch && zh::verdict::parentId(f->scratch->head) == id)
                 ownScratches << f;
         // The zones as this fibre passes them, and its own verdict.
-        QList<InspectionZone> zones = currentImage->zones;
-        bool failed = false;
-        for (InspectionZone& z : zones) {
-            const bool defectsFail = currentImage->particlesInZone(id, z.ZoneName).size() > z.DefectParticleCount;
-            const bool scratchesFail = currentImage->scratchesInZone(id, z.ZoneName).size() > z.ScratchCount;
-            z.setPassesDefects(!defectsFail);
-            z.setPassesScratches(!scratchesFail);
-            z.setPasses(!defectsFail && !scratchesFail);
-            failed = failed || defectsFail || scratchesFail;
-        }
-        g_resultMetadata.setIec61300(failed ? "FAIL" : "PASS");
+        const QList<InspectionZone> zones = fibre.judgedZones(currentImage->zones);
+        g_resultMetadata.setIec61300(fibre.fails() ? "FAIL" : "PASS");
         const QString base = QString("%1_fiber%2").arg(basePath).arg(currentImage->firstFibre + i);
         if (configWin->isGenerateXml() && xmlParser) {
             const bool ok = xmlParser->writeFile(base + ".xml", ownParticles, ownScratches, {cladding}, zones, dut);

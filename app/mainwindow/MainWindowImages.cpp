@@ -530,10 +530,9 @@ void MainWindow::showStoredResult(const QString& imagePath)
     qDebug() << "showStoredResult" << results;
     loadOverlayFile(results);
     storedResultImages.insert(currentImage);
-    bool failed = setResultTables();
+    setResultTables();
     // As after an analysis: an image without zones or claddings was not judged.
-    if (currentImage->zones.isEmpty() || currentImage->claddings.isEmpty())
-        failed = true;
+    const bool failed = currentVerdict.imageFails();
     currentImage->failed = failed;
     currentImage->verdictColor = failed ? QColor(Qt::red) : QColor(Qt::green);
     for (snapshotView* view : {mainView, secondView})

@@ -424,7 +424,7 @@ void MainWindow::slotAnalysisComplete(bool ok)
             bool failed = setResultTables();
             // An image without zones or claddings was not judged: it cannot
             // pass.
-            if (!g_instrumentClientMode && (currentImage->zones.isEmpty() || currentImage->claddings.isEmpty())) {
+            if (!g_instrumentClientMode && currentVerdict.unjudged) {
                 failed = true;
                 inspectionError = true;
             }

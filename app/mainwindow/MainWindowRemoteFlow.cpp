@@ -76,7 +76,7 @@ QString now(const char* format)
 
 bool isTested(const QString& status)
 {
-    return status != QLatin1String("ignored") && !status.isEmpty();
+    return !zh::verdict::instrumentFibreIgnored(status);
 }
 
 // Pixels from micrometres at the image's scale (0 without a scale).
@@ -286,7 +286,7 @@ void MainWindow::slotEndFace(RavlinAPI::EndFace* endFace, int index)
     currentImage->overlayVisible = true;
     currentImage->nmPerPixel = float(endFace->nmPerPixel);
     g_resultMetadata.setNmPerPixel(endFace->nmPerPixel);
-    currentImage->failed = status != QLatin1String("pass");
+    currentImage->failed = !zh::verdict::instrumentFibrePasses(status);
 
     QColor colour = status == QLatin1String("ignored") ? QColor(Qt::gray)
                     : status.isEmpty()                 ? highlightColor
@@ -355,12 +355,14 @@ void MainWindow::slotEndFace(RavlinAPI::EndFace* endFace, int index)
         // The drawing also gives the defects and scratches their zones.
         createOverlay(false);
 
-        const QString claddingId = QString::fromLatin1(cladding->head.featureId, ZH_FEATURE_ID_LEN);
-        for (int z = 0; z < currentImage->zones.size(); ++z) {
-            const QString zoneName = currentImage->zones.at(z).ZoneName;
-            g_ravlinAPI->setZoneCounts(index - 1, z, currentImage->particlesInZone(claddingId, zoneName).size(),
-                                       currentImage->scratchesInZone(claddingId, zoneName).size());
-        }
+        // The counts of the end face's zones, for its report.
+        const zh::verdict::InspectionVerdict counted =
+            zh::verdict::judge(zh::verdict::Source::Instrument, {cladding}, currentImage->allParticles(),
+                               currentImage->allScratches(), currentImage->zones);
+        const QVector<zh::verdict::ZoneVerdict> zones =
+            counted.fibres.isEmpty() ? QVector<zh::verdict::ZoneVerdict>() : counted.fibres.first().zones;
+        for (int z = 0; z < zones.size(); ++z)
+            g_ravlinAPI->setZoneCounts(index - 1, z, zones.at(z).defects, zones.at(z).scratches);
     } else if (connector) {
         lowMagFromConnector();
     }
@@ -472,7 +474,7 @@ void MainWindow::showRavlinResults()
     const QString status = g_ravlinAPI->read(&RavlinAPI::resultStatus);
     if (resultBanner) {
         resultBanner->setText(QString("TEST %1").arg(status.toUpper()));
-        const bool fail = status == QLatin1String("fail");
+        const bool fail = zh::verdict::instrumentFibreFails(status);
         resultBanner->setStyleSheet(
             QString(kVerdictBannerStyle).arg(fail ? "#FF3333" : "#42FF42", fail ? "#5A2323" : "#255A25"));
     }

@@ -1,5 +1,7 @@
 #include "RavlinAPI.h"
 
+#include "InspectionVerdict.h"
+
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
@@ -110,7 +112,7 @@ RavlinAPI::zoneDefinition readZone(const QJsonObject& o)
 
 bool isUntested(const QString& status)
 {
-    return status.isEmpty() || status == QLatin1String("ignored");
+    return zh::verdict::instrumentFibreIgnored(status);
 }
 
 // Decodes one end face; false for an ignored or status-less one, which keeps
@@ -550,7 +552,7 @@ bool RavlinAPI::isFiberFail(int endFace) const
 {
     std::lock_guard<std::mutex> guard(m_lock);
     const EndFace* face = endFaceAt(endFace);
-    return face && face->status == QLatin1String("fail");
+    return face && zh::verdict::instrumentFibreFails(face->status);
 }
 
 bool RavlinAPI::zonePassesDefects(int endFace, int zone) const

@@ -2,6 +2,7 @@
 
 #include "DutFieldsServices.h"
 #include "ImageLayer.h"
+#include "InspectionVerdict.h"
 #include "talImage.h"
 
 #include <algorithm>
@@ -42,19 +43,21 @@ LocalReportData LocalReportData::from(const talImage* image, const QString& imag
         z.scratchLimit = zone.ScratchCount;
         data.zones << z;
     }
-    for (const ZH_Cladding* cladding : image->claddings) {
-        if (!cladding)
-            continue;
-        const QString id = QString::fromLatin1(cladding->head.featureId,
-                                               int(sizeof cladding->head.featureId));
+    // A report is made of an analysed image: judged by the profile's limits.
+    const zh::verdict::InspectionVerdict verdict =
+        zh::verdict::judge(zh::verdict::Source::Limits, image->claddings, image->allParticles(),
+                           image->allScratches(), image->zones);
+    for (const zh::verdict::FibreVerdict& fibre : verdict.fibres) {
         QList<LocalReportCount> row;
-        for (const LocalReportZone& zone : data.zones) {
+        for (const zh::verdict::ZoneVerdict& zone : fibre.zones) {
             LocalReportCount count;
-            count.particles = image->particlesInZone(id, zone.name).size();
-            count.scratches = image->scratchesInZone(id, zone.name).size();
+            count.particles = zone.defects;
+            count.scratches = zone.scratches;
+            count.particlesFail = zone.defectsFail;
+            count.scratchesFail = zone.scratchesFail;
             row << count;
         }
-        data.claddingIds << id;
+        data.claddingIds << fibre.claddingId;
         data.counts << row;
     }
     return data;
@@ -69,12 +72,12 @@ void LocalReportData::keepOnly(int index)
 
 bool InstrumentReportEndFace::isFail() const
 {
-    return status == QLatin1String("fail");
+    return zh::verdict::instrumentFibreFails(status);
 }
 
 bool InstrumentReportEndFace::isIgnored() const
 {
-    return status.isEmpty() || status == QLatin1String("ignored");
+    return zh::verdict::instrumentFibreIgnored(status);
 }
 
 InstrumentReportData InstrumentReportData::from(const RavlinAPI* api,

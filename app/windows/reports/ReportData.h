@@ -40,6 +40,9 @@ struct LocalReportZone {
 struct LocalReportCount {
     int particles = 0;
     int scratches = 0;
+    // The zone's verdicts for the cladding.
+    bool particlesFail = false;
+    bool scratchesFail = false;
 };
 
 // A local report: one analysed image.

@@ -49,12 +49,10 @@ QString localReportPage(const QString& templateText, const LocalReportData& data
                                        number(zone.outerDiameterUM)),
                               QString::number(count.particles),
                               QStringLiteral("Fail > %1 defects").arg(zone.defectLimit),
-                              count.particles > zone.defectLimit ? QStringLiteral("Fail")
-                                                                 : QStringLiteral("Pass"),
+                              count.particlesFail ? QStringLiteral("Fail") : QStringLiteral("Pass"),
                               QString::number(count.scratches),
                               QStringLiteral("Fail > %1 scratches").arg(zone.scratchLimit),
-                              count.scratches > zone.scratchLimit ? QStringLiteral("Fail")
-                                                                  : QStringLiteral("Pass"));
+                              count.scratchesFail ? QStringLiteral("Fail") : QStringLiteral("Pass"));
         }
     }
     table += QStringLiteral("</table>");
