@@ -9,4 +9,4 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
 ZH_CMAKE_ARGS="-DZH_BUILD_TESTS=OFF -DZH_BUILD_BENCH=OFF ${ZH_CMAKE_ARGS:-}" "$top/scripts/build.sh"
 # Then the program on the simulated microscope (until the program exits).
-exec "$top/scripts/run-program.sh"
+exec "$top/scripts/run-program.sh" "$@"
