@@ -442,7 +442,9 @@ TEST_F(FocusModule, TheFinalApproachComesFromTheSweepsStartSide)
     for (bool upward : {true, false}) {
         SCOPED_TRACE(upward ? "upward" : "downward");
         board->clearCommandLog();
-        ZH_FocusRequest request{-1, upward ? 2.05f : 2.10f, upward ? 2.10f : 2.05f, -1, -1, 0};
+        // The window holds best focus (2.137 mm) well away from its ends, so
+        // that the approach's first move is never one too small to be made.
+        ZH_FocusRequest request{-1, upward ? 2.11f : 2.16f, upward ? 2.16f : 2.11f, -1, -1, 0};
         doFocusHighMag(focus, 0, &request);
         // The last focus move goes from two fine steps before the estimate
         // (on the sweep's start side) to one beyond it: three fine steps in

@@ -50,16 +50,7 @@ localrun::LocalRun* g_run = nullptr;
 const QString kLocating = "Locating the fiber";
 const QString kFocusing = "Focusing";
 
-QStringList boardLog()
-{
-    QFile file("board.log");
-    QStringList lines;
-    if (file.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : file.readAll().split('\n'))
-            if (!line.trimmed().isEmpty())
-                lines << QString::fromLatin1(line).trimmed();
-    return lines;
-}
+using localrun::boardLog;
 
 // The program's messages while the checks run (the test framework's own
 // handler takes them from the trace file meanwhile).

@@ -55,16 +55,7 @@ constexpr double kPanHigh = 34.975, kScanHigh = 3.09, kBestFocus = 1.85;
 constexpr int kSensorRows = 2200;
 int g_agentPort = 0;
 
-QStringList boardLog()
-{
-    QFile file("board.log");
-    QStringList lines;
-    if (file.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : file.readAll().split('\n'))
-            if (!line.trimmed().isEmpty())
-                lines << QString::fromLatin1(line).trimmed();
-    return lines;
-}
+using localrun::boardLog;
 
 QRegularExpression line(const QString& pattern) { return QRegularExpression("^" + pattern + "$"); }
 

@@ -54,16 +54,7 @@ constexpr double kFirstField = 0.75, kStepBack = 1.5;
 constexpr int kSensorRows = 2200;
 constexpr double kUm = 0.001;
 
-QStringList boardLog()
-{
-    QFile file("board.log");
-    QStringList lines;
-    if (file.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : file.readAll().split('\n'))
-            if (!line.trimmed().isEmpty())
-                lines << QString::fromLatin1(line).trimmed();
-    return lines;
-}
+using localrun::boardLog;
 
 QRegularExpression line(const QString& pattern) { return QRegularExpression("^" + pattern + "$"); }
 

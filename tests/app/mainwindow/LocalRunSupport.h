@@ -74,6 +74,19 @@ inline QStringList otherThreads()
     return names;
 }
 
+// The command lines the simulated board received, as its --log file holds
+// them (board.log in the test's folder).
+inline QStringList boardLog()
+{
+    QFile file("board.log");
+    QStringList lines;
+    if (file.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : file.readAll().split('\n'))
+            if (!line.trimmed().isEmpty())
+                lines << QString::fromLatin1(line).trimmed();
+    return lines;
+}
+
 // The lines of the run's trace file (empty when there is not exactly one).
 inline QList<QByteArray> traceLines()
 {
