@@ -156,8 +156,6 @@ private slots:
 
     void settingsRunsTheLauncherOnTopAndEachWindowLeadsBack()
     {
-        if (g_choice != "DUTBtn")
-            QSKIP("the round trip runs once, after DUT Mode");
         for (const QString& name : {QString("setupBtn"), QString("profileBtn"), QString("databaseBtn")}) {
             QWidget* window = windowOf(w, name);
             bool launcherOnTop = false, launcherActive = false, buttonPressed = false, chosen = false;
@@ -202,7 +200,11 @@ int main()
     localrun::OperatorServices services([&checks](MainWindow* window) {
         LauncherTilesTest test;
         test.w = window;
-        checks = QTest::qExec(&test, QStringList{"LauncherTilesTest"});
+        // The round trip through the Settings button runs once, after DUT Mode.
+        QStringList arguments{"LauncherTilesTest", "theChoiceLeavesTheOperatorInTheMainWindow"};
+        if (g_choice == "DUTBtn")
+            arguments << "settingsRunsTheLauncherOnTopAndEachWindowLeadsBack";
+        checks = QTest::qExec(&test, arguments);
     });
     services.leaveLauncher = [](MainWindow* window) {
         StartupWin* launcher = window->startupWin;

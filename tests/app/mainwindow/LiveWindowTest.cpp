@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QMap>
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
@@ -161,8 +162,6 @@ private slots:
 
     void theWindowPaintsWhileTheStageMovesAndTheFocusRuns()
     {
-        if (g_case != "paint")
-            QSKIP("the paint run");
         bool pressedAgain = false;
         WaitProbe probe(w, [&](const QString& phase) {
             if (pressedAgain || phase != kLocating)
@@ -204,8 +203,6 @@ private slots:
     }
     void aControllerThatGoesAwayEndsTheTestAndIsUsedAgainOnceBack()
     {
-        if (g_case != "controller")
-            QSKIP("the controller run");
         QFETCH(QString, killedWhile);
         QElapsedTimer sinceKill;
         WaitProbe probe(w, [&](const QString& phase) {
@@ -250,8 +247,6 @@ private slots:
 
     void exitDuringAMoveEndsTheTestAndThenTheProgram()
     {
-        if (g_case != "exit")
-            QSKIP("the exit run");
         bool confirmed = false;
         bool controlsOff = false;
         WaitProbe probe(w, [&](const QString& phase) {
@@ -295,7 +290,16 @@ int main()
         LiveWindowTest test;
         test.w = window;
         test.services = servicesPointer;
-        checks = QTest::qExec(&test, QStringList{"LiveWindowTest"});
+        // Each run calls its own case (the set-up and clean-up around it).
+        const QMap<QString, QString> cases = {
+            {"paint", "theWindowPaintsWhileTheStageMovesAndTheFocusRuns"},
+            {"controller", "aControllerThatGoesAwayEndsTheTestAndIsUsedAgainOnceBack"},
+            {"exit", "exitDuringAMoveEndsTheTestAndThenTheProgram"}};
+        if (!cases.contains(g_case)) {
+            std::fprintf(stderr, "FAIL: no run named \"%s\"\n", qPrintable(g_case));
+            return;
+        }
+        checks = QTest::qExec(&test, QStringList{"LiveWindowTest", cases.value(g_case)});
     });
     servicesPointer = &services;
     const int status = run.runProgram(services);
