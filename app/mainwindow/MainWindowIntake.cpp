@@ -481,9 +481,12 @@ void MainWindow::slotAnalysisComplete(bool ok)
     bool chained = false;
     bool notTaken = false;
     if (mpoSequenceActive && mpoStep < mpoMoves.size()) {
-        // The next field of view (by name: the capture's slots).
-        captureAborted = false;
-        captureAbortText.clear();
+        // The next field of view (by name: the capture's slots). An exit
+        // confirmed while the files above were written ends the test here.
+        if (!exitDuringCapture) {
+            captureAborted = false;
+            captureAbortText.clear();
+        }
         bool taken = false;
         QMetaObject::invokeMethod(this, "slotAutoFocus", Qt::DirectConnection);
         if (!captureAborted)
@@ -512,7 +515,7 @@ void MainWindow::slotAnalysisComplete(bool ok)
         testFailed = false;
         inspectionError = false;
         slotCloseMessageBox();
-        if (notTaken && !captureAbortText.isEmpty())
+        if (notTaken && !captureAbortText.isEmpty() && !exitDuringCapture)
             slotShowMessageBox(tr("Camera"), captureAbortText, kButtonsOk);
     }
     qDebug() << "slotAnalysisComplete (3)";

@@ -895,7 +895,9 @@ void MainWindow::writeSnapshotMetadata(const QString& path, float nmPerPixel)
 {
     ImageAcquisition acquisition = imageAcquisition();
     acquisition.nmPerPixel = nmPerPixel;
-    if (!writeImageMetadata(path, acquisition))
+    // Off this thread while the test holds it busy.
+    if (!zh::EventWait::runElsewhereWhenBusy<bool>(
+            [&path, &acquisition] { return writeImageMetadata(path, acquisition); }))
         qWarning() << "setSnapShot: no metadata in" << path;
 }
 
