@@ -177,10 +177,8 @@ void MainWindow::connectRemoteFlowSignals()
         connect(g_ravlinThread, SIGNAL(sigErrorDetect(QString)), this, SLOT(slotErrorResult(QString)),
                 Qt::UniqueConnection);
     }
-    if (!g_instrumentClientMode)
-        return;
-    if (startTestBtn)
-        connect(startTestBtn, SIGNAL(clicked(bool)), this, SLOT(slotStartTest()), Qt::UniqueConnection);
+    // Start Test reaches slotStartTest through the sequence's connections
+    // (connectSequenceSignals), in both modes.
 }
 
 // ---- starting a test
