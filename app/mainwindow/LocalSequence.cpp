@@ -101,3 +101,61 @@ QPointF LocalSequence::lowMagCentre(const QPointF& imageCentre) const
         return imageCentre;
     return QPointF((m_lmMinX + m_lmMaxX) * 0.5, (m_lmMinY + m_lmMaxY) * 0.5);
 }
+
+void LocalSequence::planMoves(int rows, int columns, float vSpacing, float hSpacing)
+{
+    const float a = columns > 6 ? float(columns / 2 - 3) * vSpacing / 1000.0f : 0.0f;
+    const float b = columns > 6 ? (columns == 8 ? a * 6 : a * 2) : 0.0f;
+    const float d = columns > 6 ? vSpacing * 6 / 1000.0f : 0.0f;
+    const float s = rows >= 6 ? 0.25f : 0.0f;
+    const float e = rows >= 6 ? hSpacing * 4 / 1000.0f : 0.0f;
+
+    switch (rows * columns) {
+    case 72:
+        m_mpoMoves = {{0, a}, {1, s}, {2, b}, {4, e}, {5, b}};
+        break;
+    case 8:
+    case 12:
+    case 24:
+    case 48:
+        m_mpoMoves = {{0, a}, {2, b}};
+        break;
+    case 16:
+    case 32:
+        m_mpoMoves = {{0, a}, {2, d}, {3, d}};
+        break;
+    default:
+        m_mpoMoves = {{0, a}};
+        break;
+    }
+}
+
+QPointF LocalSequence::highMagTarget(const QPointF& centre, const QPointF& imageCentre, const QPointF& lowMagCentreMm,
+                                     double distance2xTo10x)
+{
+    // The low-magnification scale in mm per pixel.
+    constexpr double kLowMagMmPerPixel = 0.00225;
+    const double panOffsetMM = (centre.x() - imageCentre.x()) * kLowMagMmPerPixel;
+    const double scanOffsetMM = (centre.y() - imageCentre.y()) * kLowMagMmPerPixel;
+    double pan = lowMagCentreMm.x() - panOffsetMM + distance2xTo10x;
+    double scan = lowMagCentreMm.y() - scanOffsetMM;
+    if (m_mpoSequenceActive && m_mpoStep < m_mpoMoves.size()) {
+        pan += m_mpoMoves.at(m_mpoStep).y();
+        ++m_mpoStep;
+        if (m_mpoStep < m_mpoMoves.size() && int(m_mpoMoves.at(m_mpoStep).x()) == 1) {
+            scan -= m_mpoMoves.at(m_mpoStep).y();
+            ++m_mpoStep;
+        }
+    }
+    return QPointF(pan, scan);
+}
+
+bool LocalSequence::nextStep(QPointF* step)
+{
+    ++m_mpoStep;
+    if (m_mpoStep >= m_mpoMoves.size())
+        return false;
+    if (step)
+        *step = m_mpoMoves.at(m_mpoStep);
+    return true;
+}

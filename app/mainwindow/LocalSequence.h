@@ -88,6 +88,23 @@ public:
     int focusResult() const { return m_lastFocusResult; }
 
     // ---- the multi-fibre plan
+    // The stage moves of a connector of rows x columns fibres, spaced
+    // vSpacing and hSpacing micrometres: (step number, millimetres) in
+    // ascending step order. Step 0 pans right, 1 scans down, 2 and 3 pan
+    // left, 4 scans up, 5 pans right.
+    void planMoves(int rows, int columns, float vSpacing, float hSpacing);
+    // Where the stage goes once the low-magnification overview has given
+    // the centre of the fibres (pixels of an image whose middle is
+    // imageCentre, 2250 nm per pixel): the low-magnification centre moved
+    // onto it, shifted by the offset between the two views, plus the plan's
+    // first step (and its scan step 1 right after it), which are then used.
+    QPointF highMagTarget(const QPointF& centre, const QPointF& imageCentre, const QPointF& lowMagCentreMm,
+                          double distance2xTo10x);
+    // A multi-fibre test has a field of view left to take.
+    bool fieldsRemain() const { return m_mpoSequenceActive && m_mpoStep < m_mpoMoves.size(); }
+    // The field just taken is done: the next step of the plan, (step
+    // number, millimetres), or none when no step is left.
+    bool nextStep(QPointF* step);
     void beginMultiFibre();
     // A field of view of n fibres: the number of its first fibre (1-based,
     // counted over the fields of the test).

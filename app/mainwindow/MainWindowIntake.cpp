@@ -64,34 +64,7 @@ const char* const kBannerStyle = "QLabel { background-color: %1; color : %2; fon
 
 void MainWindow::planMpoMoves()
 {
-    const int rows = mpoRows;
-    const int columns = mpoColumns;
-    const float v = fiberVSpacingUM;
-    const float h = fiberHSpacingUM;
-    const float a = columns > 6 ? float(columns / 2 - 3) * v / 1000.0f : 0.0f;
-    const float b = columns > 6 ? (columns == 8 ? a * 6 : a * 2) : 0.0f;
-    const float d = columns > 6 ? v * 6 / 1000.0f : 0.0f;
-    const float s = rows >= 6 ? 0.25f : 0.0f;
-    const float e = rows >= 6 ? h * 4 / 1000.0f : 0.0f;
-
-    switch (rows * columns) {
-    case 72:
-        mpoMoves = {{0, a}, {1, s}, {2, b}, {4, e}, {5, b}};
-        break;
-    case 8:
-    case 12:
-    case 24:
-    case 48:
-        mpoMoves = {{0, a}, {2, b}};
-        break;
-    case 16:
-    case 32:
-        mpoMoves = {{0, a}, {2, d}, {3, d}};
-        break;
-    default:
-        mpoMoves = {{0, a}};
-        break;
-    }
+    localSequence->planMoves(mpoRows, mpoColumns, fiberVSpacingUM, fiberHSpacingUM);
     QDebug line = qDebug().nospace();
     line << "mpo moves:";
     for (const QPointF& move : qAsConst(mpoMoves))
@@ -478,7 +451,7 @@ void MainWindow::slotAnalysisComplete(bool ok)
 
     bool chained = false;
     bool notTaken = false;
-    if (mpoSequenceActive && mpoStep < mpoMoves.size()) {
+    if (localSequence->fieldsRemain()) {
         // The next field of view (by name: the capture's slots). An exit
         // confirmed while the files above were written ends the test here.
         localSequence->resumeForNextField();
@@ -486,10 +459,10 @@ void MainWindow::slotAnalysisComplete(bool ok)
         QMetaObject::invokeMethod(this, "slotAutoFocus", Qt::DirectConnection);
         if (!captureAborted)
             QMetaObject::invokeMethod(this, "slotSnapShot", Qt::DirectConnection, Q_RETURN_ARG(bool, taken));
+        QPointF step;
         if (taken && !captureAborted) {
-            ++mpoStep;
-            if (mpoStep < mpoMoves.size())
-                performMpoStep(int(mpoMoves.at(mpoStep).x()), float(mpoMoves.at(mpoStep).y()));
+            if (localSequence->nextStep(&step))
+                performMpoStep(int(step.x()), float(step.y()));
             slotAnalyzeImage();
             chained = true;
         } else {

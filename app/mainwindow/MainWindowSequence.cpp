@@ -685,19 +685,12 @@ void MainWindow::find_CladdingsLM()
     for (int channel = 1; channel <= 8; ++channel)
         motorControlWin->setRingLight(channel, 0);
 
-    const double panOffsetMM = (centre.x() - halfWidth) * kLowMagMmPerPixel;
-    const double scanOffsetMM = (centre.y() - halfHeight) * kLowMagMmPerPixel;
-    qDebug() << "panOffsetMM" << panOffsetMM << "scanOffsetMM" << scanOffsetMM;
-    double panTarget = motorControlWin->panCenterLowMag - panOffsetMM + distance2xTo10x;
-    double scanTarget = motorControlWin->scanCenterLowMag - scanOffsetMM;
-    if (mpoSequenceActive && mpoStep < mpoMoves.size()) {
-        panTarget += mpoMoves.at(mpoStep).y();
-        ++mpoStep;
-        if (mpoStep < mpoMoves.size() && int(mpoMoves.at(mpoStep).x()) == 1) {
-            scanTarget -= mpoMoves.at(mpoStep).y();
-            ++mpoStep;
-        }
-    }
+    qDebug() << "panOffsetMM" << (centre.x() - halfWidth) * kLowMagMmPerPixel << "scanOffsetMM"
+             << (centre.y() - halfHeight) * kLowMagMmPerPixel;
+    const QPointF target = localSequence->highMagTarget(
+        centre, QPointF(halfWidth, halfHeight),
+        QPointF(motorControlWin->panCenterLowMag, motorControlWin->scanCenterLowMag), distance2xTo10x);
+    const double panTarget = target.x(), scanTarget = target.y();
     qDebug() << "moveLeft" << panTarget << "moveDown" << scanTarget;
     motorControlWin->setPanPosition(float(panTarget), true);
     if (captureEndedAfterMove())

@@ -1,7 +1,9 @@
 // The local test sequence's state without a window: what started the
 // running analysis (its named states and the numbers the window's callers
 // use), a capture ended early or by an exit, the fibre numbering of a
-// multi-fibre test and the low-magnification centre of the found claddings.
+// multi-fibre test, its plan of stage moves and where the stage goes after
+// the low-magnification location, and the low-magnification centre of the
+// found claddings.
 
 #include "LocalSequence.h"
 
@@ -115,6 +117,46 @@ private slots:
         // The next test counts from 1 again.
         sequence.beginMultiFibre();
         QCOMPARE(sequence.countFibres(12), 1);
+    }
+
+    void theStageGoesToTheFibresThenTakesThePlansStepsInTurn()
+    {
+        LocalSequence sequence(false);
+        // 6 x 12 fibres at 250 and 500 um: pan +3 pitches and 0.25 mm down
+        // first, then -6, up by 4 rows, +6.
+        sequence.planMoves(6, 12, 250.0f, 500.0f);
+        QCOMPARE(sequence.mpoMoves(), (QList<QPointF>{{0, 0.75f}, {1, 0.25f}, {2, 1.5f}, {4, 2.0f}, {5, 1.5f}}));
+        const QPointF imageCentre(1604, 1100);
+        const QPointF lowMag(7.2, 3.0);
+        // A single fibre 100 pixels right of and 40 below the middle.
+        QPointF target = sequence.highMagTarget(QPointF(1704, 1140), imageCentre, lowMag, 28.0);
+        QCOMPARE(target.x(), 7.2 - 100 * 0.00225 + 28.0);
+        QCOMPARE(target.y(), 3.0 - 40 * 0.00225);
+        QCOMPARE(sequence.mpoStep(), 0);
+
+        // The array: the first two steps go into the target.
+        sequence.beginMultiFibre();
+        target = sequence.highMagTarget(imageCentre, imageCentre, lowMag, 28.0);
+        QCOMPARE(target.x(), 7.2 + 28.0 + double(0.75f));
+        QCOMPARE(target.y(), 3.0 - double(0.25f));
+        QCOMPARE(sequence.mpoStep(), 2);
+        QVERIFY(sequence.fieldsRemain());
+        // Each field taken then makes the next step, until none is left.
+        QList<QPointF> steps;
+        QPointF step;
+        while (sequence.fieldsRemain()) {
+            if (sequence.nextStep(&step))
+                steps << step;
+        }
+        QCOMPARE(steps, (QList<QPointF>{{4, 2.0f}, {5, 1.5f}}));
+        QVERIFY(!sequence.nextStep(&step));
+
+        // 1 x 12: the first step alone; no scan step follows it.
+        sequence.planMoves(1, 12, 250.0f, 0.0f);
+        sequence.beginMultiFibre();
+        target = sequence.highMagTarget(imageCentre, imageCentre, lowMag, 28.0);
+        QCOMPARE(target.y(), 3.0);
+        QCOMPARE(sequence.mpoStep(), 1);
     }
 
     void theLowMagnificationCentreIsTheMiddleOfTheFoundCladdings()
