@@ -9,6 +9,7 @@
 #include "DutSetupWin.h"
 #include "Globals.h"
 #include "InspectionResult.h"
+#include "InstrumentLinkPanel.h"
 #include "JsonParser.h"
 #include "MetaDataWin.h"
 #include "MicroscopeWin.h"
@@ -16,6 +17,7 @@
 #include "ProfileWin.h"
 #include "RavlinAPI.h"
 #include "RavlinThread.h"
+#include "RemoteTestFlow.h"
 #include "ReportsWin.h"
 #include "StartupWin.h"
 #include "StreamJpeg.h"
@@ -38,7 +40,20 @@
 #include <QTimer>
 #include <QTranslator>
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent),
+      instrumentLink(std::make_unique<InstrumentLinkPanel>(*this)),
+      profileIndexList(instrumentLink->profileIndexList()),
+      connectorIndexList(instrumentLink->connectorIndexList()),
+      ravlinLinkUp(instrumentLink->linkUp()),
+      comPortThread(instrumentLink->comPortThread()),
+      remoteFlow(std::make_unique<RemoteTestFlow>(*this)),
+      fibreImageNames(remoteFlow->fibreImageNames()),
+      lowMagImageNames(remoteFlow->lowMagImageNames()),
+      overlayImageNames(remoteFlow->overlayImageNames()),
+      testBaseName(remoteFlow->testBaseName()),
+      endFaceFolder(remoteFlow->endFaceFolder()),
+      ravlinReportPath(remoteFlow->reportPath())
 {
     // 1. Members are default-constructed in the class; reportThread is made,
     //    not started.  The request body of the agent link: created once
@@ -260,7 +275,6 @@ void MainWindow::setPcAddress(const QString& address)
 
 void MainWindow::startRestServer()
 {
-    restHost = makeRestHost();
     restServer = new restThread;
     restServer->listenerFactory = [this] { return createRestListener(); };
     restServer->start(QThread::InheritPriority);
