@@ -137,8 +137,8 @@ MainWindow::MainWindow(QWidget* parent)
 
     // Every file the program fails to write is named to the operator.
     zh::files::setWriteFailureListener([this](const zh::files::WriteFailure& failure) {
-        QMetaObject::invokeMethod(this, "slotWriteFailed", Qt::QueuedConnection, Q_ARG(QString, failure.path),
-                                  Q_ARG(bool, failure.diskFull));
+        QMetaObject::invokeMethod(
+            this, [this, failure] { slotWriteFailed(failure.path, failure.diskFull); }, Qt::QueuedConnection);
     });
 }
 
@@ -252,7 +252,7 @@ void MainWindow::applyInitialState(bool clientMode)
 void MainWindow::showStartupWin()
 {
     if (g_instrumentClientMode) {
-        QTimer::singleShot(10000, this, SLOT(slotCloseSplashScreen()));
+        QTimer::singleShot(10000, this, &MainWindow::slotCloseSplashScreen);
         startupWin->show();
     } else {
         runLauncher();
@@ -307,7 +307,7 @@ void MainWindow::connectMicroscope()
 
 void MainWindow::connectOwnedObjects()
 {
-    connect(configWin, SIGNAL(sigCloseWin()), this, SLOT(slotCloseConfigWin()));
+    connect(configWin, &ConfigWin::sigCloseWin, this, &MainWindow::slotCloseConfigWin);
     connect(motorControlWin, SIGNAL(sigShowMessageBox(QString, QString, int)), this,
             SLOT(slotShowMessageBox(QString, QString, int)));
 }
