@@ -178,7 +178,7 @@ void MainWindow::toggleFullScreen(bool on)
             if (docks[i])
                 setChecked(actions[i], shown[i]);
     }
-    QTimer::singleShot(kSplitScreenDelayMs, this, SLOT(slotIsSplitScreen()));
+    QTimer::singleShot(kSplitScreenDelayMs, this, &MainWindow::slotIsSplitScreen);
 }
 
 void MainWindow::restoreWindowSettings()
