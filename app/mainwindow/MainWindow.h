@@ -903,8 +903,7 @@ public:
     // with drawZones the zone circles go on the views.
     void setDefectZones(bool drawZones);
     // Fills the tables from the current image; true when a zone of it fails.
-    // (invokable: the remote result display reaches it by name)
-    Q_INVOKABLE bool setResultTables();
+    bool setResultTables();
     void clearResultTables();
     // Read-only cells whose WhatsThis role holds the row index; a number
     // cell holds the value itself, so that the table sorts numerically.
