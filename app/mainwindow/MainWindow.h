@@ -35,7 +35,6 @@
 #include "gShape.h"
 #include "MainWindowServices.h"
 #include "RavlinAPI.h"
-#include "RestListenerHost.h"
 #include "StageCalibration.h"
 #include "ComPort_Thread.h"
 
@@ -120,10 +119,10 @@ class MotorControlWin;
 class cReports;
 class snapshotView;
 class MyGLWidget;
-// Classes the window owns that are not in the program yet.
-class MicroscopeWin;
 class RemoteTestFlow;
 class InstrumentLinkPanel;
+// Classes the window owns that are not in the program yet.
+class MicroscopeWin;
 
 class MainWindow : public QMainWindow,
                    public MainWindowServices,
