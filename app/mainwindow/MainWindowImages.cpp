@@ -284,8 +284,12 @@ void MainWindow::addImageRecord(QImage image, QString path)
     auto* record = image.isNull() ? new talImage(path) : new talImage(image.copy(), path);
     if (jsonParser)
         record->nmPerPixel = jsonParser->nmPerPixel;
-    const QImage& layerImage = *record->layers[record->currentLayer]->image;
-    const QVector<double> counts = computeHistogram(layerImage, histogramBins);
+    const QImage layerImage = *record->layers[record->currentLayer]->image;
+    // Counting the pixels of a camera frame takes a while: off this thread
+    // while a test holds it busy (the count reads only its own copy).
+    const int bins = histogramBins;
+    const QVector<double> counts = zh::EventWait::runElsewhereWhenBusy<QVector<double>>(
+        [this, &layerImage, bins] { return computeHistogram(layerImage, bins); });
     cTrace trace(record->histogram->name(), QColor(Qt::white), histogramBins, histogramX, counts.constData(), 0, 0);
     record->setHistogram(&trace);
     imageList.append(record);
