@@ -299,7 +299,8 @@ void MainWindow::slotMotorConnected(bool connected)
 void MainWindow::startStreaming()
 {
     qDebug() << "startStreaming ...";
-    if (cameraOpen && g_microscope->startStream() == 0) {
+    // The camera's start runs off this thread while a test holds it busy.
+    if (cameraOpen && zh::EventWait::runElsewhereWhenBusy<int>([] { return g_microscope->startStream(); }) == 0) {
         fpsClock.restart();
         frameCount = 0;
         if (liveTimer)
@@ -310,10 +311,12 @@ void MainWindow::startStreaming()
 void MainWindow::stopStreaming()
 {
     qDebug() << "stopStreaming ...";
-    if (cameraOpen)
-        g_microscope->stopStream();
+    // The live view's timer first, so that no frame is fetched while the
+    // camera stops (off this thread while a test holds it busy).
     if (liveTimer)
         liveTimer->stop();
+    if (cameraOpen)
+        zh::EventWait::runElsewhereWhenBusy<int>([] { return g_microscope->stopStream(); });
 }
 
 int MainWindow::fetchFrame(unsigned char* buffer)
@@ -601,11 +604,7 @@ void MainWindow::find_CladdingsLM()
     showTestPhase(tr("Locating the fiber"));
 
     // 5., 6.
-    qDebug() << "stopStreaming ...";
-    if (cameraOpen)
-        g_microscope->stopStream();
-    if (liveTimer)
-        liveTimer->stop();
+    stopStreaming();
     if (!cameraOpen) {
         localSequence->abortCapture(tr("Could not connect to camera"));
         return;
