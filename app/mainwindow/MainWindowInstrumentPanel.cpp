@@ -76,7 +76,7 @@ QString MainWindow::getTestState()
         return "disconnected";
     if (startTestBtn && startTestBtn->isBusy())
         return "testing";
-    const QString banner = resultBanner ? resultBanner->text() : QString();
+    const QString banner = verdictBanner.sourceText();
     if (banner.contains("No Tip Attached"))
         return "tip";
     if (banner.contains("Error"))
@@ -148,10 +148,7 @@ void MainWindow::changeQuietly(QObject* control, const char* signal, const char*
 
 void MainWindow::clearVerdictBanner()
 {
-    if (!resultBanner)
-        return;
-    resultBanner->setText(QString());
-    resultBanner->setStyleSheet(QString("QLabel { background-color: %1; color : white; }").arg(g_colorBackground));
+    verdictBanner.clearVerdict();
 }
 
 // ---- profiles and connector layouts
@@ -314,8 +311,7 @@ void MainWindow::showInstrumentLinkLost()
         assetLabel->clear();
     showRefreshRate("0");
     const QString address = g_ravlinThread ? g_ravlinThread->getBaseUrl() : QString();
-    if (resultBanner)
-        resultBanner->setText(tr("Instrument link lost: %1\nTrying again ...").arg(address));
+    verdictBanner.setVerdict(VerdictBanner::RemoteState::linkLost(address));
 }
 
 void MainWindow::scheduleInstrumentRetry()

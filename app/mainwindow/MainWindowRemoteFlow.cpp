@@ -43,13 +43,6 @@
 
 namespace {
 
-const char* const kErrorBannerStyle =
-    "QLabel { background-color: %1; color : %2; font-size: 24px; font: bold; "
-    "qproperty-alignment: AlignCenter; border-radius: 4px }";
-const char* const kVerdictBannerStyle =
-    "QLabel { background-color: %1; color : %2; font-size: 48px; font: bold; "
-    "qproperty-alignment: AlignCenter; border-radius: 4px }";
-
 // What the REST endpoints read of the main window, read on the GUI thread.
 class MainWindowRestHost : public RestListenerHost
 {
@@ -227,10 +220,7 @@ void MainWindow::startRemoteTest()
 
 void MainWindow::clearRemoteResult()
 {
-    if (resultBanner) {
-        resultBanner->setText(QString());
-        resultBanner->setStyleSheet(QString("QLabel { background-color: %1; color : white; }").arg(g_colorBackground));
-    }
+    verdictBanner.clearVerdict();
     lowMagImageNames.clear();
     fibreImageNames.clear();
     overlayImageNames.clear();
@@ -472,12 +462,7 @@ void MainWindow::showRavlinResults()
     }
 
     const QString status = g_ravlinAPI->read(&RavlinAPI::resultStatus);
-    if (resultBanner) {
-        resultBanner->setText(QString("TEST %1").arg(status.toUpper()));
-        const bool fail = zh::verdict::instrumentFibreFails(status);
-        resultBanner->setStyleSheet(
-            QString(kVerdictBannerStyle).arg(fail ? "#FF3333" : "#42FF42", fail ? "#5A2323" : "#255A25"));
-    }
+    verdictBanner.setVerdict(VerdictBanner::RemoteState::result(status));
     if (currentImage)
         for (snapshotView* view : {mainView, secondView})
             if (view)
@@ -574,8 +559,5 @@ void MainWindow::slotErrorResult(QString code)
         if (g_ravlinThread)
             g_ravlinThread->invokeCancelTestStart();
     }
-    if (resultBanner) {
-        resultBanner->setText(bannerText);
-        resultBanner->setStyleSheet(QString(kErrorBannerStyle).arg("#4D431A", "#FBBF00"));
-    }
+    verdictBanner.setVerdict(VerdictBanner::RemoteState::error(bannerText));
 }

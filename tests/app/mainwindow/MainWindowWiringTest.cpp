@@ -73,6 +73,20 @@ struct Row {
 
 #define AT(expr) [](MainWindow * w) -> QObject* { Q_UNUSED(w); return (expr); }
 
+// The probe of a connection made with member-function pointers: a unique
+// connection of the same pair is refused exactly when it is there already.
+#define TYPED(senderExpr, signal, receiverExpr, slot)                                                 \
+    [](MainWindow* w) {                                                                               \
+        auto* s = (senderExpr);                                                                       \
+        auto* r = (receiverExpr);                                                                     \
+        if (!s || !r)                                                                                 \
+            return false;                                                                             \
+        const QMetaObject::Connection made = QObject::connect(s, signal, r, slot, Qt::UniqueConnection); \
+        QObject::disconnect(made);                                                                    \
+        return !made;                                                                                 \
+    }
+#define INDEX_TEXT QOverload<const QString&>::of(&QComboBox::currentIndexChanged)
+
 // The tables, by sender, in the order the connections are made.
 const QList<Row>& table()
 {
@@ -126,8 +140,10 @@ const QList<Row>& table()
         {"3d reset view", AT(w->resetBtn), "clicked(bool)", AT(w), "slotResetSettings()"},
 
         // Analysis tab, two View actions, mode-dependent controls.
-        {"analysis fiber", AT(w->fiberCombo), "currentIndexChanged(QString)", AT(w), "slotFiberTypeChanged(QString)"},
-        {"analysis mpo", AT(w->mpoTypeCombo), "currentIndexChanged(QString)", AT(w), "set_DUTMPOType(QString)"},
+        {"analysis fiber", AT(w->fiberCombo), "currentIndexChanged(QString)", AT(w), "slotFiberTypeChanged(QString)", Both,
+         TYPED(w->fiberCombo, INDEX_TEXT, w, &MainWindow::slotFiberTypeChanged)},
+        {"analysis mpo", AT(w->mpoTypeCombo), "currentIndexChanged(QString)", AT(w), "set_DUTMPOType(QString)", Both,
+         TYPED(w->mpoTypeCombo, INDEX_TEXT, w, &MainWindow::set_DUTMPOType)},
         {"analysis analyze", AT(w->analyzeBtn), "clicked(bool)", AT(w), "slotAnalyzeImage()"},
         {"analysis profiles", AT(w->profilesBtn), "clicked(bool)", AT(w->profileWin), "show()"},
         {"analysis metadata", AT(w->metaDataBtn), "clicked(bool)", AT(w->metaDataWin), "show()"},
@@ -135,13 +151,17 @@ const QList<Row>& table()
         {"view stream", AT(w->viewStreamAct), "toggled(bool)", AT(w), "toggleStreamWin(bool)"},
         {"row save as", AT(w->viewSaveAsBtn), "clicked(bool)", AT(w), "saveAsImage()", Client},
         {"row full screen", AT(w->fullScreenBtn), "clicked(bool)", AT(w), "toggleFullScreen(bool)", Client},
-        {"dut fiber", AT(w->dutFiberCombo), "currentIndexChanged(QString)", AT(w), "slotDUTFiberTypeChanged(QString)", Local},
-        {"dut mpo", AT(w->dutMpoTypeCombo), "currentIndexChanged(QString)", AT(w), "set_MPOType(QString)", Local},
-        {"dut settings", AT(w->dutSettingsCombo), "currentIndexChanged(QString)", AT(w), "readDUTSettings(QString)", Local},
+        {"dut fiber", AT(w->dutFiberCombo), "currentIndexChanged(QString)", AT(w), "slotDUTFiberTypeChanged(QString)", Local,
+         TYPED(w->dutFiberCombo, INDEX_TEXT, w, &MainWindow::slotDUTFiberTypeChanged)},
+        {"dut mpo", AT(w->dutMpoTypeCombo), "currentIndexChanged(QString)", AT(w), "set_MPOType(QString)", Local,
+         TYPED(w->dutMpoTypeCombo, INDEX_TEXT, w, &MainWindow::set_MPOType)},
+        {"dut settings", AT(w->dutSettingsCombo), "currentIndexChanged(QString)", AT(w), "readDUTSettings(QString)", Local,
+         TYPED(w->dutSettingsCombo, INDEX_TEXT, w, &MainWindow::readDUTSettings)},
 
         // DUT panel, live stream panel, camera page, image list, result tables.
         {"start test", AT(w->startTestBtn), "clicked(bool)", AT(w), "slotStartTest()"},
-        {"new test", AT(w->newTestBtn), "clicked(bool)", AT(w), "slotNewTest()"},
+        {"new test", AT(w->newTestBtn), "clicked(bool)", AT(w), "slotNewTest()", Both,
+         TYPED(w->newTestBtn, &QPushButton::clicked, w, &MainWindow::slotNewTest)},
         {"print report", AT(w->printReportBtn), "clicked(bool)", AT(w), "slotPrintReport()"},
         {"stream af", AT(w->afBtn), "clicked(bool)", AT(w), "slotDoAutoFocus()"},
         {"snapshot", AT(w->snapshotBtn), "clicked(bool)", AT(w), "slotSnapShot()"},
