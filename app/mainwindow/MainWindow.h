@@ -23,6 +23,7 @@
 #include "DutFieldsServices.h"
 #include "DutPanel.h"
 #include "VerdictBanner.h"
+#include "ViewTools.h"
 #include "EngineWorkerServices.h"
 #include "FeatureRecords.h"
 #include "InspectionResult.h"
@@ -281,6 +282,8 @@ public:
     DutPanel dut;
     // The verdict banner (VerdictBanner.h) on the DUT panel's label.
     VerdictBanner verdictBanner;
+    // The view tools (ViewTools.h) with the buttons of the tool row.
+    ViewTools viewTools{*this};
 
     // The multi-fibre layout (the layout file replaces its defaults).
     int& mpoColumns = dut.layout().columns;
@@ -333,18 +336,18 @@ public:
     QWidget* threeDPage = nullptr;
     QPushButton* snapshotBtn = nullptr;
     QLabel* zoomLabel = nullptr;
-    QPushButton* fitViewBtn = nullptr;
-    QPushButton* centerBtn = nullptr;
-    QPushButton* zoomInBtn = nullptr;
-    QPushButton* zoomOutBtn = nullptr;
-    QPushButton* zoomRectBtn = nullptr;
+    QPushButton*& fitViewBtn = viewTools.button(ViewTools::Fit);
+    QPushButton*& centerBtn = viewTools.button(ViewTools::Center);
+    QPushButton*& zoomInBtn = viewTools.button(ViewTools::ZoomIn);
+    QPushButton*& zoomOutBtn = viewTools.button(ViewTools::ZoomOut);
+    QPushButton*& zoomRectBtn = viewTools.button(ViewTools::ZoomRect);
     QLabel* drawLabel = nullptr;
-    QPushButton* rectangleBtn = nullptr;
-    QPushButton* circleBtn = nullptr;
-    QPushButton* lineBtn = nullptr;
-    QPushButton* scribbleBtn = nullptr;
-    QPushButton* textBtn = nullptr;
-    QPushButton* roiBtn = nullptr;
+    QPushButton*& rectangleBtn = viewTools.button(ViewTools::Rectangle);
+    QPushButton*& circleBtn = viewTools.button(ViewTools::Circle);
+    QPushButton*& lineBtn = viewTools.button(ViewTools::Line);
+    QPushButton*& scribbleBtn = viewTools.button(ViewTools::Scribble);
+    QPushButton*& textBtn = viewTools.button(ViewTools::Text);
+    QPushButton*& roiBtn = viewTools.button(ViewTools::Roi);
     talCheckBox* overlayCheckBox = nullptr;
     QPushButton* fullScreenBtn = nullptr;     // client mode
     QPushButton* viewSaveAsBtn = nullptr;     // client mode

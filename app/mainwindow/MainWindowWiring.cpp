@@ -73,21 +73,7 @@ void MainWindow::connectSignals()
         wire(dutToolBtn, SIGNAL(clicked(bool)), this, SLOT(slotSetDUTMode()));
     wire(settingsToolBtn, SIGNAL(toggled(bool)), this, SLOT(slotShowSettings(bool)));
 
-    // View tool row under the image views.
-    wire(fitViewBtn, SIGNAL(clicked(bool)), this, SLOT(slotFitInView()));
-    wire(centerBtn, SIGNAL(clicked(bool)), this, SLOT(slotCenterMap()));
-    wire(zoomInBtn, SIGNAL(clicked(bool)), this, SLOT(slotZoomIn()));
-    wire(zoomOutBtn, SIGNAL(clicked(bool)), this, SLOT(slotZoomOut()));
-    wire(zoomRectBtn, SIGNAL(toggled(bool)), this, SLOT(slotSetZoomRect(bool)));
-    wire(overlayCheckBox, SIGNAL(toggled(bool)), this, SLOT(slotSetOverlay(bool)));
-    wire(rectangleBtn, SIGNAL(clicked(bool)), this, SLOT(setDrawRectangle(bool)));
-    wire(circleBtn, SIGNAL(clicked(bool)), this, SLOT(setDrawCircle(bool)));
-    wire(lineBtn, SIGNAL(clicked(bool)), this, SLOT(setDrawLine(bool)));
-    wire(scribbleBtn, SIGNAL(clicked(bool)), this, SLOT(setDrawScribble(bool)));
-    wire(textBtn, SIGNAL(clicked(bool)), this, SLOT(setDrawText(bool)));
-    wire(roiBtn, SIGNAL(clicked(bool)), this, SLOT(setDrawROI(bool)));
-    if (!client)
-        wire(splitScreenBtn, SIGNAL(toggled(bool)), this, SLOT(showSplitScreen(bool)));
+    // The view tool row is the view tools' own (connectViewToolSignals).
 
     // The mode-dependent controls of the view tool row.
     if (client) {

@@ -42,6 +42,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsItem>
 #include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
@@ -82,8 +83,10 @@ struct Row {
         if (!s || !r)                                                                                 \
             return false;                                                                             \
         const QMetaObject::Connection made = QObject::connect(s, signal, r, slot, Qt::UniqueConnection); \
+        /* disconnect empties the handle it is given: ask first */                                    \
+        const bool refused = !made;                                                                   \
         QObject::disconnect(made);                                                                    \
-        return !made;                                                                                 \
+        return refused;                                                                               \
     }
 #define INDEX_TEXT QOverload<const QString&>::of(&QComboBox::currentIndexChanged)
 
@@ -117,26 +120,44 @@ const QList<Row>& table()
         {"view results", AT(w->viewResultsAct), "toggled(bool)", AT(w), "toggleResultWin(bool)"},
 
         // View tool row.
-        {"fit in view", AT(w->fitViewBtn), "clicked(bool)", AT(w), "slotFitInView()"},
-        {"center", AT(w->centerBtn), "clicked(bool)", AT(w), "slotCenterMap()"},
-        {"zoom in", AT(w->zoomInBtn), "clicked(bool)", AT(w), "slotZoomIn()"},
-        {"zoom out", AT(w->zoomOutBtn), "clicked(bool)", AT(w), "slotZoomOut()"},
-        {"zoom window", AT(w->zoomRectBtn), "toggled(bool)", AT(w), "slotSetZoomRect(bool)"},
-        {"overlay", AT(w->overlayCheckBox), "toggled(bool)", AT(w), "slotSetOverlay(bool)"},
-        {"rectangle", AT(w->rectangleBtn), "clicked(bool)", AT(w), "setDrawRectangle(bool)"},
-        {"circle", AT(w->circleBtn), "clicked(bool)", AT(w), "setDrawCircle(bool)"},
-        {"line", AT(w->lineBtn), "clicked(bool)", AT(w), "setDrawLine(bool)"},
-        {"scribble", AT(w->scribbleBtn), "clicked(bool)", AT(w), "setDrawScribble(bool)"},
-        {"text", AT(w->textBtn), "clicked(bool)", AT(w), "setDrawText(bool)"},
-        {"roi", AT(w->roiBtn), "clicked(bool)", AT(w), "setDrawROI(bool)"},
-        {"split screen", AT(w->splitScreenBtn), "toggled(bool)", AT(w), "showSplitScreen(bool)", Local},
+        {"fit in view", AT(w->fitViewBtn), "clicked(bool)", AT(w), "slotFitInView()", Both,
+         TYPED(w->fitViewBtn, &QPushButton::clicked, w, &MainWindow::slotFitInView)},
+        {"center", AT(w->centerBtn), "clicked(bool)", AT(w), "slotCenterMap()", Both,
+         TYPED(w->centerBtn, &QPushButton::clicked, w, &MainWindow::slotCenterMap)},
+        {"zoom in", AT(w->zoomInBtn), "clicked(bool)", AT(w), "slotZoomIn()", Both,
+         TYPED(w->zoomInBtn, &QPushButton::clicked, w, &MainWindow::slotZoomIn)},
+        {"zoom out", AT(w->zoomOutBtn), "clicked(bool)", AT(w), "slotZoomOut()", Both,
+         TYPED(w->zoomOutBtn, &QPushButton::clicked, w, &MainWindow::slotZoomOut)},
+        {"zoom window", AT(w->zoomRectBtn), "toggled(bool)", AT(w), "slotSetZoomRect(bool)", Both,
+         TYPED(w->zoomRectBtn, &QAbstractButton::toggled, w, &MainWindow::slotSetZoomRect)},
+        {"overlay", AT(w->overlayCheckBox), "toggled(bool)", AT(w), "slotSetOverlay(bool)", Both,
+         TYPED(w->overlayCheckBox, &QAbstractButton::toggled, w, &MainWindow::slotSetOverlay)},
+        {"rectangle", AT(w->rectangleBtn), "clicked(bool)", AT(w), "setDrawRectangle(bool)", Both,
+         TYPED(w->rectangleBtn, &QPushButton::clicked, w, &MainWindow::setDrawRectangle)},
+        {"circle", AT(w->circleBtn), "clicked(bool)", AT(w), "setDrawCircle(bool)", Both,
+         TYPED(w->circleBtn, &QPushButton::clicked, w, &MainWindow::setDrawCircle)},
+        {"line", AT(w->lineBtn), "clicked(bool)", AT(w), "setDrawLine(bool)", Both,
+         TYPED(w->lineBtn, &QPushButton::clicked, w, &MainWindow::setDrawLine)},
+        {"scribble", AT(w->scribbleBtn), "clicked(bool)", AT(w), "setDrawScribble(bool)", Both,
+         TYPED(w->scribbleBtn, &QPushButton::clicked, w, &MainWindow::setDrawScribble)},
+        {"text", AT(w->textBtn), "clicked(bool)", AT(w), "setDrawText(bool)", Both,
+         TYPED(w->textBtn, &QPushButton::clicked, w, &MainWindow::setDrawText)},
+        {"roi", AT(w->roiBtn), "clicked(bool)", AT(w), "setDrawROI(bool)", Both,
+         TYPED(w->roiBtn, &QPushButton::clicked, w, &MainWindow::setDrawROI)},
+        {"split screen", AT(w->splitScreenBtn), "toggled(bool)", AT(w), "showSplitScreen(bool)", Local,
+         TYPED(w->splitScreenBtn, &QAbstractButton::toggled, w, &MainWindow::showSplitScreen)},
 
         // 3D page.
-        {"3d x", AT(w->xRotationSlider), "valueChanged(int)", AT(w->glWidget), "setXRotation(int)"},
-        {"3d y", AT(w->yRotationSlider), "valueChanged(int)", AT(w->glWidget), "setYRotation(int)"},
-        {"3d z", AT(w->zRotationSlider), "valueChanged(int)", AT(w->glWidget), "setZRotation(int)"},
-        {"3d zoom", AT(w->zoomSlider), "valueChanged(int)", AT(w->glWidget), "slotSetZoom(int)"},
-        {"3d height", AT(w->heightSlider), "valueChanged(int)", AT(w->glWidget), "setHeightAdjust(int)"},
+        {"3d x", AT(w->xRotationSlider), "valueChanged(int)", AT(w->glWidget), "setXRotation(int)", Both,
+         TYPED(w->xRotationSlider, &QAbstractSlider::valueChanged, w->glWidget, &MyGLWidget::setXRotation)},
+        {"3d y", AT(w->yRotationSlider), "valueChanged(int)", AT(w->glWidget), "setYRotation(int)", Both,
+         TYPED(w->yRotationSlider, &QAbstractSlider::valueChanged, w->glWidget, &MyGLWidget::setYRotation)},
+        {"3d z", AT(w->zRotationSlider), "valueChanged(int)", AT(w->glWidget), "setZRotation(int)", Both,
+         TYPED(w->zRotationSlider, &QAbstractSlider::valueChanged, w->glWidget, &MyGLWidget::setZRotation)},
+        {"3d zoom", AT(w->zoomSlider), "valueChanged(int)", AT(w->glWidget), "slotSetZoom(int)", Both,
+         TYPED(w->zoomSlider, &QAbstractSlider::valueChanged, w->glWidget, &MyGLWidget::slotSetZoom)},
+        {"3d height", AT(w->heightSlider), "valueChanged(int)", AT(w->glWidget), "setHeightAdjust(int)", Both,
+         TYPED(w->heightSlider, &QAbstractSlider::valueChanged, w->glWidget, &MyGLWidget::setHeightAdjust)},
         {"3d reset view", AT(w->resetBtn), "clicked(bool)", AT(w), "slotResetSettings()"},
 
         // Analysis tab, two View actions, mode-dependent controls.
@@ -172,36 +193,55 @@ const QList<Row>& table()
         {"defect table", AT(w->defectTable), "itemClicked(QTableWidgetItem*)", AT(w), "slotDefectItemSelected(QTableWidgetItem*)"},
 
         // Image views.
-        {"camera minizoom to minimap", AT(w->cameraView), "sigMiniZoom1(QRectF)", AT(w->miniMapView), "slotShowMiniZoom1(QRectF)"},
-        {"camera minizoom", AT(w->cameraView), "sigMiniZoom1(QRectF)", AT(w), "slotShowMiniZoom(QRectF)"},
-        {"main focus", AT(w->mainView), "sigWidgetFocus()", AT(w), "setSnapShotView()"},
-        {"main minizoom", AT(w->mainView), "sigMiniZoom1(QRectF)", AT(w), "slotShowMiniZoom1(QRectF)"},
-        {"main add item", AT(w->mainView), "sigAddDrawItem(gShape,QGraphicsItem*)", AT(w), "slotAddDrawItem(gShape,QGraphicsItem*)"},
-        {"main remove item", AT(w->mainView), "sigRemoveDrawItem(gShape,QGraphicsItem*)", AT(w), "slotRemoveDrawItem(gShape,QGraphicsItem*)"},
-        {"main update item", AT(w->mainView), "sigUpdateDrawItem(gShape,QGraphicsItem*,QGraphicsItem*)", AT(w), "slotUpdateDrawItem(gShape,QGraphicsItem*,QGraphicsItem*)"},
+        {"camera minizoom to minimap", AT(w->cameraView), "sigMiniZoom1(QRectF)", AT(w->miniMapView), "slotShowMiniZoom1(QRectF)", Both,
+         TYPED(w->cameraView, &snapshotView::sigMiniZoom1, w->miniMapView, &snapshotView::slotShowMiniZoom1)},
+        {"camera minizoom", AT(w->cameraView), "sigMiniZoom1(QRectF)", AT(w), "slotShowMiniZoom(QRectF)", Both,
+         TYPED(w->cameraView, &snapshotView::sigMiniZoom1, w, &MainWindow::slotShowMiniZoom)},
+        {"main focus", AT(w->mainView), "sigWidgetFocus()", AT(w), "setSnapShotView()", Both,
+         TYPED(w->mainView, &snapshotView::sigWidgetFocus, w, &MainWindow::setSnapShotView)},
+        {"main minizoom", AT(w->mainView), "sigMiniZoom1(QRectF)", AT(w), "slotShowMiniZoom1(QRectF)", Both,
+         TYPED(w->mainView, &snapshotView::sigMiniZoom1, w, &MainWindow::slotShowMiniZoom1)},
+        {"main add item", AT(w->mainView), "sigAddDrawItem(gShape,QGraphicsItem*)", AT(w), "slotAddDrawItem(gShape,QGraphicsItem*)", Both,
+         TYPED(w->mainView, &snapshotView::sigAddDrawItem, w, &MainWindow::slotAddDrawItem)},
+        {"main remove item", AT(w->mainView), "sigRemoveDrawItem(gShape,QGraphicsItem*)", AT(w), "slotRemoveDrawItem(gShape,QGraphicsItem*)", Both,
+         TYPED(w->mainView, &snapshotView::sigRemoveDrawItem, w, &MainWindow::slotRemoveDrawItem)},
+        {"main update item", AT(w->mainView), "sigUpdateDrawItem(gShape,QGraphicsItem*,QGraphicsItem*)", AT(w), "slotUpdateDrawItem(gShape,QGraphicsItem*,QGraphicsItem*)", Both,
+         TYPED(w->mainView, &snapshotView::sigUpdateDrawItem, w, &MainWindow::slotUpdateDrawItem)},
         {"main overlay", AT(w->mainView), "sigDrawOverlay(bool)", AT(w->overlayCheckBox), "setChecked(bool)"},
         {"main click", AT(w->mainView), "sigClickedOnImage(QPointF)", AT(w), "slotCheckWithinCladding(QPointF)"},
         {"main drop", AT(w->mainView), "sigSetImage(QImage,QString)", AT(w), "openThisImage(QImage,QString)"},
         {"main refresh", AT(w->mainView), "sigRefreshRate(QString)", AT(w), "showRefreshRate(QString)"},
         {"main new image", AT(w->mainView), "sigNewImage(QImage)", AT(w), "slotAddNewImage(QImage)"},
-        {"second focus", AT(w->secondView), "sigWidgetFocus()", AT(w), "setSnapShotView()"},
-        {"second minizoom", AT(w->secondView), "sigMiniZoom2(QRectF)", AT(w), "slotShowMiniZoom2(QRectF)"},
-        {"second add item", AT(w->secondView), "sigAddDrawItem(gShape,QGraphicsItem*)", AT(w), "slotAddDrawItem(gShape,QGraphicsItem*)"},
-        {"second remove item", AT(w->secondView), "sigRemoveDrawItem(gShape,QGraphicsItem*)", AT(w), "slotRemoveDrawItem(gShape,QGraphicsItem*)"},
-        {"second update item", AT(w->secondView), "sigUpdateDrawItem(gShape,QGraphicsItem*,QGraphicsItem*)", AT(w), "slotUpdateDrawItem(gShape,QGraphicsItem*,QGraphicsItem*)"},
-        {"minimap click", AT(w->miniMapView), "sigClickedOnImage(QPointF)", AT(w), "slotClickedOnImage(QPointF)"},
+        {"second focus", AT(w->secondView), "sigWidgetFocus()", AT(w), "setSnapShotView()", Both,
+         TYPED(w->secondView, &snapshotView::sigWidgetFocus, w, &MainWindow::setSnapShotView)},
+        {"second minizoom", AT(w->secondView), "sigMiniZoom2(QRectF)", AT(w), "slotShowMiniZoom2(QRectF)", Both,
+         TYPED(w->secondView, &snapshotView::sigMiniZoom2, w, &MainWindow::slotShowMiniZoom2)},
+        {"second add item", AT(w->secondView), "sigAddDrawItem(gShape,QGraphicsItem*)", AT(w), "slotAddDrawItem(gShape,QGraphicsItem*)", Both,
+         TYPED(w->secondView, &snapshotView::sigAddDrawItem, w, &MainWindow::slotAddDrawItem)},
+        {"second remove item", AT(w->secondView), "sigRemoveDrawItem(gShape,QGraphicsItem*)", AT(w), "slotRemoveDrawItem(gShape,QGraphicsItem*)", Both,
+         TYPED(w->secondView, &snapshotView::sigRemoveDrawItem, w, &MainWindow::slotRemoveDrawItem)},
+        {"second update item", AT(w->secondView), "sigUpdateDrawItem(gShape,QGraphicsItem*,QGraphicsItem*)", AT(w), "slotUpdateDrawItem(gShape,QGraphicsItem*,QGraphicsItem*)", Both,
+         TYPED(w->secondView, &snapshotView::sigUpdateDrawItem, w, &MainWindow::slotUpdateDrawItem)},
+        {"minimap click", AT(w->miniMapView), "sigClickedOnImage(QPointF)", AT(w), "slotClickedOnImage(QPointF)", Both,
+         TYPED(w->miniMapView, &snapshotView::sigClickedOnImage, w, &MainWindow::slotClickedOnImage)},
         {"second drop", AT(w->secondView), "sigSetImage(QImage,QString)", AT(w), "setBackgroundImage(QImage,QString)"},
         {"second new image", AT(w->secondView), "sigNewImage(QImage)", AT(w), "slotAddNewImage(QImage)"},
-        {"minimap move 1", AT(w->miniMapView), "sigMoveMiniRect1(QPointF)", AT(w->mainView), "slotSetCenterFromMini(QPointF)"},
-        {"minimap move 2", AT(w->miniMapView), "sigMoveMiniRect2(QPointF)", AT(w->secondView), "slotSetCenterFromMini(QPointF)"},
+        {"minimap move 1", AT(w->miniMapView), "sigMoveMiniRect1(QPointF)", AT(w->mainView), "slotSetCenterFromMini(QPointF)", Both,
+         TYPED(w->miniMapView, &snapshotView::sigMoveMiniRect1, w->mainView, &snapshotView::slotSetCenterFromMini)},
+        {"minimap move 2", AT(w->miniMapView), "sigMoveMiniRect2(QPointF)", AT(w->secondView), "slotSetCenterFromMini(QPointF)", Both,
+         TYPED(w->miniMapView, &snapshotView::sigMoveMiniRect2, w->secondView, &snapshotView::slotSetCenterFromMini)},
         {"low mag snapshot", AT(w->lowMagView), "sigFullScreenSnapShot(QImage)", AT(w), "slotFullScreenSnapShot(QImage)"},
 
         // Instrument panel tabs and the 3D relief view.
         {"panel tabs", AT(w->cameraTabs), "currentChanged(int)", AT(w), "slotCurrentMainChanged(int)"},
-        {"3d wheel", AT(w->glWidget), "sigWheelEvent(int)", AT(w), "slotSetZoomSlider(int)"},
-        {"3d x changed", AT(w->glWidget), "xRotationChanged(int)", AT(w), "slotXRotation(int)"},
-        {"3d y changed", AT(w->glWidget), "yRotationChanged(int)", AT(w), "slotYRotation(int)"},
-        {"3d z changed", AT(w->glWidget), "zRotationChanged(int)", AT(w), "slotZRotation(int)"},
+        {"3d wheel", AT(w->glWidget), "sigWheelEvent(int)", AT(w), "slotSetZoomSlider(int)", Both,
+         TYPED(w->glWidget, &MyGLWidget::sigWheelEvent, w, &MainWindow::slotSetZoomSlider)},
+        {"3d x changed", AT(w->glWidget), "xRotationChanged(int)", AT(w), "slotXRotation(int)", Both,
+         TYPED(w->glWidget, &MyGLWidget::xRotationChanged, w, &MainWindow::slotXRotation)},
+        {"3d y changed", AT(w->glWidget), "yRotationChanged(int)", AT(w), "slotYRotation(int)", Both,
+         TYPED(w->glWidget, &MyGLWidget::yRotationChanged, w, &MainWindow::slotYRotation)},
+        {"3d z changed", AT(w->glWidget), "zRotationChanged(int)", AT(w), "slotZRotation(int)", Both,
+         TYPED(w->glWidget, &MyGLWidget::zRotationChanged, w, &MainWindow::slotZRotation)},
 
         // Start-up launcher (its motor control tile: see launcherTileAndMissingSignals).
         {"launcher instrument", AT(w->startupWin), "sigInstrumentWin()", AT(w), "slotSetInstrumentMode()"},
@@ -217,8 +257,10 @@ const QList<Row>& table()
         {"config report format", AT(w->configWin), "sigSetReportformat(bool)", AT(w), "slotSetReportFormat(bool)"},
         {"config template", AT(w->configWin), "sigTemplateChanged(QString)", AT(w->reportWorker), "slotTemplateChanged(QString)"},
         {"config language", AT(w->configWin), "sigLanguageChanged(QString)", AT(w), "slotLanguageChanged(QString)"},
-        {"config crosshair", AT(w->configWin), "sigCrosshairColorChange()", AT(w), "slotCrosshairColorChange()"},
-        {"config roi", AT(w->configWin), "sigROIColorChange()", AT(w), "slotROIColorChange()"},
+        {"config crosshair", AT(w->configWin), "sigCrosshairColorChange()", AT(w), "slotCrosshairColorChange()", Both,
+         TYPED(w->configWin, &ConfigWin::sigCrosshairColorChange, w, &MainWindow::slotCrosshairColorChange)},
+        {"config roi", AT(w->configWin), "sigROIColorChange()", AT(w), "slotROIColorChange()", Both,
+         TYPED(w->configWin, &ConfigWin::sigROIColorChange, w, &MainWindow::slotROIColorChange)},
         {"config date format", AT(w->configWin), "sigSetDateTimeFormat(QString)", AT(w), "slotSetDateTimeFormat(QString)"},
 
         // Companion-instrument settings window (client mode).
@@ -348,14 +390,7 @@ const QList<Row>& table()
         {"tool about", AT(w->aboutToolBtn), "clicked(bool)", AT(w), "showAbout()", Local},
         {"tool exit", AT(w->exitToolBtn), "clicked(bool)", AT(w), "promptExit()", Local},
         {"clock", AT(w->clockTimer), "timeout()", AT(w), "slotShowDateTime()", Local,
-         [](MainWindow* w) {
-             if (!w->clockTimer)
-                 return false;
-             const QMetaObject::Connection made = QObject::connect(
-                 w->clockTimer, &QTimer::timeout, w, &MainWindow::slotShowDateTime, Qt::UniqueConnection);
-             QObject::disconnect(made);
-             return !made;
-         }},
+         TYPED(w->clockTimer, &QTimer::timeout, w, &MainWindow::slotShowDateTime)},
     };
     return rows;
 }
