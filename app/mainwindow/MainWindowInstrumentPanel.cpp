@@ -221,13 +221,7 @@ void MainWindow::slotTestInfo(QStringList fields)
     if (zh::EventWait::deferredWhileWaiting(this, [this, fields] { slotTestInfo(fields); }))
         return;
     qDebug() << "slotTestInfo" << fields.size();
-    QLineEdit* edits[] = {customerEdit, testerIdEdit, partNumberEdit, serialNumberEdit, connectorFiberPortEdit,
-                          stationEdit};
-    for (int i = 0; i < 6; ++i)
-        if (edits[i])
-            edits[i]->setText(fields.value(i));
-    if (notesEdit)
-        notesEdit->setPlainText(fields.value(6));
+    dut.setFields(CustomerDutFields::fromList(fields));
 }
 
 void MainWindow::slotTestClear()
