@@ -143,6 +143,11 @@ int fitLocateCladding(FitContext* context, const FitParams* params, FitSummary* 
 
 int fitAnalyseFerrule(FitContext* context, const FitParams& params, const FitPassSizes& sizes)
 {
+    return fitAnalyseFerrule(context, params, sizes, nullptr);
+}
+
+int fitAnalyseFerrule(FitContext* context, const FitParams& params, const FitPassSizes& sizes, FitPassPlanes* around)
+{
     if (!fitValid(context))
         return kFitFailed;
     FitPlane** p = context->planes;
@@ -155,13 +160,31 @@ int fitAnalyseFerrule(FitContext* context, const FitParams& params, const FitPas
             return kFitTooFarFromCentre;
     }
     const bool single = !(params.fibreType & 2);
+    FitParticleMode mode{false, single, true};
     if (single) {
         const int threshold = fitFerruleEdgeThreshold(params.ferruleSensitivity, params.curveType);
-        if (fitGradient(p[0], context, params.curveType == 64 ? 2 : 1, true) != 0 ||
-            fitSuppressNonMaxima(p[5], p[4], p[6], threshold) != 0)
-            return kFitFailed;
+        const int smoothing = params.curveType == 64 ? 2 : 1;
+        FitRect box{};
+        if (around && fitFerrulePassBox(p[0], params.centerX, params.centerY, sizes.coreNm, sizes.claddingNm,
+                                        sizes.outerNm, box)) {
+            // The seeds lie in the outer zone: the planes around it first,
+            // the rest only when a trace or fill reaches beyond.
+            *around = FitPassPlanes{box, smoothing, threshold, false};
+            if (fitGradientEdgesRegion(p[0], context, smoothing, threshold, box.x0, box.x1, box.y0, box.y1, false) !=
+                0)
+                return kFitFailed;
+            mode.around = around;
+        } else {
+            if (around)
+                around->whole = true;
+            if (fitGradient(p[0], context, smoothing, true) != 0 ||
+                fitSuppressNonMaxima(p[5], p[4], p[6], threshold) != 0)
+                return kFitFailed;
+        }
+    } else if (around) {
+        around->whole = true;
     }
-    return fitFindParticles(context, params, sizes, {false, single, true}) != 0 ? kFitFailed : kFitOk;
+    return fitFindParticles(context, params, sizes, mode) != 0 ? kFitFailed : kFitOk;
 }
 
 namespace {
@@ -188,8 +211,10 @@ int ferrulePass(FitContext* context, FitParams* params, FitSummary* summary, int
         sizes.claddingNm = static_cast<int>(summary->diameterPix * p[0]->nmPerPixel);
     }
     p[7]->clearHead();
-    const int rc = fitAnalyseFerrule(context, *params, sizes);
-    copyLabels(p[7], p[0], labels, nullptr, span);
+    FitPassPlanes around{};
+    const int rc = fitAnalyseFerrule(context, *params, sizes, &around);
+    // Labels were written in the box only unless the pass derived the rest.
+    copyLabels(p[7], p[0], labels, around.whole ? nullptr : &around.box, span);
     summary->defectCount = context->defects->count;
     return rc;
 }

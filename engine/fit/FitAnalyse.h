@@ -41,3 +41,8 @@ int fitLocateCladding(FitContext* context, const FitParams* params, FitSummary* 
 // The ferrule pass at the parameters' centre, with the given sizes: -5
 // when the centre lies farther than the zone limit from the image centre.
 int fitAnalyseFerrule(FitContext* context, const FitParams& params, const FitPassSizes& sizes);
+// The same; a single fibre's pass then derives its planes around the fibre
+// where it can (around says where, and whether the rest was derived too:
+// whole), else over the whole plane (whole set).
+struct FitPassPlanes;
+int fitAnalyseFerrule(FitContext* context, const FitParams& params, const FitPassSizes& sizes, FitPassPlanes* around);
