@@ -221,6 +221,25 @@ int ferrulePass(FitContext* context, FitParams* params, FitSummary* summary, int
 
 FitRect grown(const FitRect& r, int by) { return {r.x0 - by, r.x1 + by, r.y0 - by, r.y1 + by}; }
 
+FitRect united(const FitRect& a, const FitRect& b)
+{
+    return {std::min(a.x0, b.x0), std::max(a.x1, b.x1), std::min(a.y0, b.y0), std::max(a.y1, b.y1)};
+}
+
+// Where the cladding pass smooths the image when its boundary ring confines
+// it to reach: the edges' reach, and for the scratch pass's gradient its
+// box of the smoothed image.
+FitRect smoothingBox(const FitPlane* image, const FitParams& params, const FitPassSizes& sizes, const FitRect& reach)
+{
+    FitRect smooth = grown(reach, 2);
+    if (params.scratchDetection != 0) {
+        const FitScratchReach s = fitScratchReach(image, params.centerX, params.centerY, sizes.claddingNm);
+        if (s.x1 > s.x0 && s.y1 > s.y0)
+            smooth = united(smooth, {s.x0 - 1, s.x1 + 1, s.y0 - 1, s.y1 + 1});
+    }
+    return smooth;
+}
+
 // The edge preparation of the cladding pass (Gaussian smoothing, gradient
 // directions and magnitudes, edge plane). Where the boundary ring confines
 // the particle pass, only within it and, for the scratch pass's gradient,
@@ -238,13 +257,7 @@ int claddingEdges(FitContext* context, const FitParams* params, const FitPassSiz
     // The edge plane where the pass reads it needs the gradient one pixel
     // further out, and that the smoothed image one more.
     const FitRect& reach = *bounded;
-    FitRect smooth = grown(reach, 2);
-    if (params->scratchDetection != 0) {
-        const FitScratchReach s = fitScratchReach(p[0], params->centerX, params->centerY, sizes.claddingNm);
-        if (s.x1 > s.x0 && s.y1 > s.y0)
-            smooth = {std::min(smooth.x0, s.x0 - 1), std::max(smooth.x1, s.x1 + 1), std::min(smooth.y0, s.y0 - 1),
-                      std::max(smooth.y1, s.y1 + 1)};
-    }
+    const FitRect smooth = smoothingBox(p[0], *params, sizes, reach);
     const FitRect gradient = grown(reach, 1);
     fitGaussian5x5Region(p[0], p[1], kFitGaussian5x5, smooth.x0, smooth.x1, smooth.y0, smooth.y1);
     fitSobelRegion(p[1], p[5], p[4], nullptr, nullptr, gradient.x0, gradient.x1, gradient.y0, gradient.y1);
@@ -306,6 +319,32 @@ int claddingPass(FitContext* context, const FitParams* params, FitSummary* summa
 }
 
 } // namespace
+
+bool fitCladdingPassImageBox(int width, int height, float nmPerPixel, const FitParams& params, FitRect& box)
+{
+    if (width <= 0 || height <= 0 || params.ferrulePass != 0 || params.curveType == 64 ||
+        !fitParamsInRange(params, nmPerPixel))
+        return false;
+    // The head of the image the pass runs on (no pixels are read here).
+    const FitPlane image{width, height, nmPerPixel, -1};
+    const FitPassSizes sizes = passSizes(params);
+    FitRect reach{};
+    if (!fitCladdingPassReach(&image, params.centerX, params.centerY, sizes.coreNm, sizes.claddingNm, sizes.outerNm,
+                              reach))
+        return false;
+    // The Gaussian reads two pixels around what it smooths; the particles'
+    // grey values lie in the label box; the core's saturation and the means
+    // of large cores lie within the cladding.
+    FitRect read = united(grown(smoothingBox(&image, params, sizes, reach), 2),
+                          fitCladdingLabelBox(reach, width, height));
+    const float r = std::max(sizes.coreNm, sizes.claddingNm) / nmPerPixel * 0.5f + 2.0f;
+    if (!(r < kFitMaxSizePx))
+        return false;
+    read = united(read, {static_cast<int>(params.centerX - r) - 1, static_cast<int>(params.centerX + r) + 2,
+                         static_cast<int>(params.centerY - r) - 1, static_cast<int>(params.centerY + r) + 2});
+    box = {std::max(read.x0, 0), std::min(read.x1, width), std::max(read.y0, 0), std::min(read.y1, height)};
+    return box.x1 > box.x0 && box.y1 > box.y0;
+}
 
 int fitAnalyse(FitContext* context, FitParams* params, FitSummary* summary, int32_t* labels, FitLabelSpan* span)
 {

@@ -4,6 +4,7 @@
 #include "FitPlaneFilters.h"
 #include "NumText.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -75,6 +76,12 @@ int fitLoadImage(FitContext* context, const FitPlane* head, const uint8_t* pixel
 
 int fitLoadImage(FitContext* context, const FitPlane* head, const uint8_t* pixels, long long rowStride)
 {
+    return fitLoadImagePart(context, head, pixels, rowStride, 0, head ? head->width : 0, 0, head ? head->height : 0);
+}
+
+int fitLoadImagePart(FitContext* context, const FitPlane* head, const uint8_t* pixels, long long rowStride, int x0,
+                     int x1, int y0, int y1)
+{
     if (!fitValid(context) || !head || !pixels || head->width < 0 || head->height < 0)
         return 0;
     // A scale that is not a number or beyond any optics (its rounding and
@@ -86,11 +93,23 @@ int fitLoadImage(FitContext* context, const FitPlane* head, const uint8_t* pixel
         return 0;
     FitPlane* image = context->planes[0];
     int32_t* out = image->pixels();
-    if (rowStride == head->width) {
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, head->width);
+    y1 = std::min(y1, head->height);
+    if (x0 > 0 || y0 > 0 || x1 < head->width || y1 < head->height) {
+        // A part of the image only.
+        for (int y = y0; y < y1; ++y) {
+            const uint8_t* row = pixels + y * rowStride;
+            int32_t* to = out + static_cast<size_t>(y) * head->width;
+            for (int x = x0; x < x1; ++x)
+                to[x] = row[x];
+        }
+    } else if (rowStride == head->width) {
         // A whole frame in bands of rows on several threads.
         const int w = head->width;
-        fitForRows(0, head->height, static_cast<int>(count), [&](int y0, int y1) {
-            const size_t begin = static_cast<size_t>(y0) * w, end = static_cast<size_t>(y1) * w;
+        fitForRows(0, head->height, static_cast<int>(count), [&](int r0, int r1) {
+            const size_t begin = static_cast<size_t>(r0) * w, end = static_cast<size_t>(r1) * w;
             for (size_t i = begin; i < end; ++i)
                 out[i] = pixels[i];
         });

@@ -173,6 +173,11 @@ inline bool fitValid(const FitContext* context) { return context && context->tag
 int fitLoadImage(FitContext* context, const FitPlane* head, const uint8_t* pixels);
 // The same from rows rowStride bytes apart (a rectangle of a larger image).
 int fitLoadImage(FitContext* context, const FitPlane* head, const uint8_t* pixels, long long rowStride);
+// The same, with only the columns x0 ... x1 - 1 of the rows y0 ... y1 - 1
+// (cut to the image) widened into plane 0: for a pass that reads no other
+// pixel of it (fitCladdingPassImageBox). The head is the whole image's.
+int fitLoadImagePart(FitContext* context, const FitPlane* head, const uint8_t* pixels, long long rowStride, int x0,
+                     int x1, int y0, int y1);
 
 // Reports a record through the owner into its current list. Without a list
 // the record is freed and false returned; otherwise the owner's answer

@@ -2,6 +2,7 @@
 
 #include "FitAnalyse.h"
 #include "FitCladdingSearch.h"
+#include "FitParticlePass.h"
 #include "FitThresholds.h"
 
 #include <algorithm>
@@ -41,6 +42,24 @@ int ZHFitAnalysis::setImageRegion(const ZH_Image& image, int x, int y, int width
     const FitPlane head{width, height, image.nmPerPixel, -1};
     const uint8_t* first = image.data + static_cast<size_t>(y) * static_cast<size_t>(image.width) + x;
     return fitLoadImage(m_context, &head, first, image.width) == 1 ? ZH_ANALYSER_OK : ZH_ANALYSER_BAD_ARGUMENT;
+}
+
+int ZHFitAnalysis::setImageRegionFor(const ZH_Image& image, int x, int y, int width, int height, int fiberType,
+                                     const ZH_AnalysisSettings& settings)
+{
+    FitRect part{};
+    if (!fitCladdingPassImageBox(width, height, image.nmPerPixel, fitParamsFromSettings(settings, fiberType, false),
+                                 part))
+        return setImageRegion(image, x, y, width, height);
+    m_nmPerPixel = image.nmPerPixel;
+    if (!image.data || x < 0 || y < 0 || width < 0 || height < 0 || x + width > image.width ||
+        y + height > image.height)
+        return ZH_ANALYSER_BAD_ARGUMENT;
+    const FitPlane head{width, height, image.nmPerPixel, -1};
+    const uint8_t* first = image.data + static_cast<size_t>(y) * static_cast<size_t>(image.width) + x;
+    return fitLoadImagePart(m_context, &head, first, image.width, part.x0, part.x1, part.y0, part.y1) == 1
+               ? ZH_ANALYSER_OK
+               : ZH_ANALYSER_BAD_ARGUMENT;
 }
 
 int ZHFitAnalysis::mergeHdr(const ZH_Image& second, float centerX, float centerY, float diameterPix)

@@ -23,6 +23,11 @@ public:
     // setImageData of the width x height rectangle of image at (x, y), which
     // the caller keeps inside image, read in place.
     int setImageRegion(const ZH_Image& image, int x, int y, int width, int height);
+    // The same for one analyzeCladding at settings (centre in the
+    // rectangle's coordinates) and nothing else before the next image: only
+    // the part of the rectangle that the cladding pass reads is loaded.
+    int setImageRegionFor(const ZH_Image& image, int x, int y, int width, int height, int fiberType,
+                          const ZH_AnalysisSettings& settings);
     int mergeHdr(const ZH_Image& second, float centerX, float centerY, float diameterPix) override;
     int getInputImage(ZH_Image& destination) override;
     int findHoles(int fiberType, const ZH_AnalysisSettings* settings, ResultList& list, int count) override;
