@@ -161,6 +161,8 @@ int fitAnalyseFerrule(FitContext* context, const FitParams& params, const FitPas
     }
     const bool single = !(params.fibreType & 2);
     FitParticleMode mode{false, single, true};
+    if (!single || !around)
+        fitNeedWholeImage(context);
     if (single) {
         const int threshold = fitFerruleEdgeThreshold(params.ferruleSensitivity, params.curveType);
         const int smoothing = params.curveType == 64 ? 2 : 1;
@@ -170,6 +172,9 @@ int fitAnalyseFerrule(FitContext* context, const FitParams& params, const FitPas
             // The seeds lie in the outer zone: the planes around it first,
             // the rest only when a trace or fill reaches beyond.
             *around = FitPassPlanes{box, smoothing, threshold, false};
+            // The smoothing reads one pixel around what it smooths, two
+            // pixels around the box.
+            fitNeedImage(context, box.x0 - 3, box.x1 + 3, box.y0 - 3, box.y1 + 3);
             if (fitGradientEdgesRegion(p[0], context, smoothing, threshold, box.x0, box.x1, box.y0, box.y1, false) !=
                 0)
                 return kFitFailed;
@@ -177,6 +182,7 @@ int fitAnalyseFerrule(FitContext* context, const FitParams& params, const FitPas
         } else {
             if (around)
                 around->whole = true;
+            fitNeedWholeImage(context);
             if (fitGradient(p[0], context, smoothing, true) != 0 ||
                 fitSuppressNonMaxima(p[5], p[4], p[6], threshold) != 0)
                 return kFitFailed;
@@ -291,6 +297,12 @@ int claddingPass(FitContext* context, const FitParams* params, FitSummary* summa
                                                sizes.claddingNm, sizes.outerNm, reach);
     if (confined)
         zoneBox = fitCladdingLabelBox(reach, p[0]->width, p[0]->height);
+    // The image where the pass reads it.
+    FitRect read{};
+    if (confined && fitCladdingPassImageBox(p[0]->width, p[0]->height, p[0]->nmPerPixel, *params, read))
+        fitNeedImage(context, read.x0, read.x1, read.y0, read.y1);
+    else
+        fitNeedWholeImage(context);
     int rc = claddingEdges(context, params, sizes, confined ? &reach : nullptr);
     if (rc == kFitOk &&
         fitFindParticles(context, *params, sizes, {true, false, false, confined ? &zoneBox : nullptr}) != 0)

@@ -52,6 +52,7 @@ FitContext* fitCreateContext(int capacity)
     context->lossesLogged = 0;
     context->workTracked = false;
     context->marksTracked = false;
+    context->deferred = nullptr;
     context->tag = kFitContextTag;
     return context;
 }
@@ -121,10 +122,77 @@ int fitLoadImagePart(FitContext* context, const FitPlane* head, const uint8_t* p
         }
     }
     image->takeHead(*head);
+    context->deferred = nullptr;
     fitForgetWorkPlanes(context);
     for (int k = 1; k < kFitPlaneCount; ++k)
         context->planes[k]->clearHead();
     return 1;
+}
+
+int fitLoadImageDeferred(FitContext* context, const FitPlane* head, const uint8_t* pixels)
+{
+    // Checked and loaded as by fitLoadImage, with no pixel widened.
+    if (fitLoadImagePart(context, head, pixels, head ? head->width : 0, 0, 0, 0, 0) != 1)
+        return 0;
+    context->deferred = pixels;
+    context->deferredStride = head->width;
+    for (int32_t& v : context->widened)
+        v = 0;
+    return 1;
+}
+
+void fitNeedImage(FitContext* context, int x0, int x1, int y0, int y1)
+{
+    if (!fitValid(context) || !context->deferred)
+        return;
+    FitPlane* image = context->planes[0];
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, image->width);
+    y1 = std::min(y1, image->height);
+    if (x1 <= x0 || y1 <= y0)
+        return;
+    int32_t* w = context->widened;
+    if (x0 >= w[0] && x1 <= w[1] && y0 >= w[2] && y1 <= w[3])
+        return;
+    const uint8_t* source = context->deferred;
+    const long long stride = context->deferredStride;
+    int32_t* out = image->pixels();
+    auto widen = [&](int c0, int c1, int r0, int r1) {
+        if (c1 <= c0)
+            return;
+        fitForRows(r0, r1, (c1 - c0) * (r1 - r0), [&](int a, int b) {
+            for (int y = a; y < b; ++y) {
+                const uint8_t* row = source + y * stride;
+                int32_t* to = out + static_cast<size_t>(y) * image->width;
+                for (int x = c0; x < c1; ++x)
+                    to[x] = row[x];
+            }
+        });
+    };
+    if (w[1] <= w[0] || w[3] <= w[2]) {
+        widen(x0, x1, y0, y1);
+        w[0] = x0;
+        w[1] = x1;
+        w[2] = y0;
+        w[3] = y1;
+        if (x0 == 0 && y0 == 0 && x1 == image->width && y1 == image->height)
+            context->deferred = nullptr;
+        return;
+    }
+    // Everything around what is widened already.
+    const int width = image->width, height = image->height;
+    widen(0, width, 0, w[2]);
+    widen(0, width, w[3], height);
+    widen(0, w[0], w[2], w[3]);
+    widen(w[1], width, w[2], w[3]);
+    context->deferred = nullptr;
+}
+
+void fitNeedWholeImage(FitContext* context)
+{
+    if (fitValid(context) && context->deferred)
+        fitNeedImage(context, 0, context->planes[0]->width, 0, context->planes[0]->height);
 }
 
 bool fitReport(FitContext* context, ZH_FeatureHead* record, const ZH_Cladding* parent)

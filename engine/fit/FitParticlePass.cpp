@@ -432,6 +432,7 @@ void fitParticleNeed(FitParticleScan& s, int x0, int x1, int y0, int y1)
     if (x0 >= b.x0 && x1 <= b.x1 && y0 >= b.y0 && y1 <= b.y1)
         return;
     FitPlane** p = s.context->planes;
+    fitNeedWholeImage(s.context);
     fitGradientEdgesRegion(p[0], s.context, around->smoothing, around->threshold, b.x0, b.x1, b.y0, b.y1, true);
     // The zones and free labels beyond the box.
     int32_t* zones = p[8]->pixels();

@@ -8,6 +8,7 @@
 #include "ZHFiberAnalysis.h"
 
 #include <memory>
+#include <vector>
 
 class ZHFitAnalysis : public ZHFiberAnalysis, public FitAnalyserOwner {
 public:
@@ -46,6 +47,9 @@ private:
     int runPass(int fiberType, const ZH_AnalysisSettings& settings, ResultList& list, bool ferrulePass);
 
     FitContext* m_context = nullptr;
+    // The bytes of the image last given to setImageData, widened into the
+    // context where a pass needs them.
+    std::vector<uint8_t> m_image;
     std::unique_ptr<int32_t[]> m_labels;
     FitLabelSpan m_labelSpan{0, 0}; // where the labels may be non-zero
     ResultList* m_currentList = nullptr;

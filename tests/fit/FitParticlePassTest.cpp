@@ -436,15 +436,26 @@ TEST(FitParticlePass, FerrulePassAroundTheFibreGivesWhatTheWholePlanesGive)
         scene.scratches = k.scratches;
         const std::vector<uint8_t> pixels = zh::sim::render(scene);
         const FitPlane head{kW, kH, 450.0f, -1};
-        TestOwner owners[2];
-        ContextPtr contexts[2] = {ContextPtr(fitCreateContext(kCapacity)), ContextPtr(fitCreateContext(kCapacity))};
-        FitPassPlanes around{};
-        int results[2];
-        for (int run = 0; run < 2; ++run) { // 0: whole planes, 1: around the fibre
+        std::vector<uint8_t> noise(pixels.size());
+        for (size_t i = 0; i < noise.size(); ++i)
+            noise[i] = static_cast<uint8_t>((i * 2654435761u) >> 11);
+        TestOwner owners[3];
+        ContextPtr contexts[3] = {ContextPtr(fitCreateContext(kCapacity)), ContextPtr(fitCreateContext(kCapacity)),
+                                  ContextPtr(fitCreateContext(kCapacity))};
+        FitPassPlanes around{}, deferredAround{};
+        int results[3];
+        // 0: whole planes, 1: around the fibre, 2: the same with the image
+        // widened only where the pass reads it, over a plane of noise.
+        for (int run = 0; run < 3; ++run) {
             FitContext* c = contexts[run].get();
             ASSERT_NE(c, nullptr);
             c->owner = &owners[run];
-            ASSERT_EQ(fitLoadImage(c, &head, pixels.data()), 1);
+            if (run == 2) {
+                ASSERT_EQ(fitLoadImage(c, &head, noise.data()), 1);
+                ASSERT_EQ(fitLoadImageDeferred(c, &head, pixels.data()), 1);
+            } else {
+                ASSERT_EQ(fitLoadImage(c, &head, pixels.data()), 1);
+            }
             ZH_Cladding* cladding = zh::engine::newCladding();
             cladding->centerX = float(k.cx);
             cladding->centerY = float(k.cy);
@@ -453,12 +464,23 @@ TEST(FitParticlePass, FerrulePassAroundTheFibreGivesWhatTheWholePlanesGive)
             params.ferrulePass = 1;
             c->defects->reset();
             c->planes[7]->clearHead();
-            results[run] = run ? fitAnalyseFerrule(c, params, {9000, 125000, 250000}, &around)
+            results[run] = run ? fitAnalyseFerrule(c, params, {9000, 125000, 250000}, run == 1 ? &around : &deferredAround)
                                : fitAnalyseFerrule(c, params, {9000, 125000, 250000});
         }
         SCOPED_TRACE(k.what);
         EXPECT_EQ(results[0], results[1]);
+        EXPECT_EQ(results[0], results[2]);
         EXPECT_EQ(around.whole, k.completed);
+        EXPECT_EQ(contexts[2]->deferred != nullptr, k.boxed && !k.completed); // widened in part only
+        ASSERT_EQ(owners[0].list.size(), owners[2].list.size());
+        for (size_t i = 1; i < owners[0].list.size(); ++i) {
+            const auto *a = reinterpret_cast<const ZH_Particle*>(owners[0].list[i]),
+                       *b = reinterpret_cast<const ZH_Particle*>(owners[2].list[i]);
+            EXPECT_EQ(std::memcmp(&a->Type, &b->Type, offsetof(ZH_Particle, reservedId) - offsetof(ZH_Particle, Type)),
+                      0);
+            ASSERT_EQ(a->pointCount, b->pointCount);
+            EXPECT_EQ(std::memcmp(a->points, b->points, sizeof(ZH_Point) * size_t(a->pointCount)), 0);
+        }
         const std::vector<ZH_Particle*> whole = owners[0].records<ZH_Particle>(ZH_FEATURE_PARTICLE);
         const std::vector<ZH_Particle*> boxed = owners[1].records<ZH_Particle>(ZH_FEATURE_PARTICLE);
         ASSERT_EQ(whole.size(), boxed.size());
