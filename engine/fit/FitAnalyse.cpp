@@ -39,7 +39,20 @@ void copyLabels(const FitPlane* plane, const FitPlane* image, int32_t* labels, c
     const bool written = plane->width == image->width && plane->height == image->height;
     FitLabelSpan left{0, 0}; // what stays non-zero beyond the image
     if (span) {
-        clearLabels(labels, std::max(span->begin, 0), std::min(span->end, count));
+        const int begin = std::max(span->begin, 0), end = std::min(span->end, count);
+        const int w = image->width;
+        if (written && box && box->x1 > box->x0 && box->y1 > box->y0 && w > 0) {
+            // What the box's copy writes below need not be cleared first.
+            for (int y = box->y0; y < box->y1; ++y) {
+                const int rowBegin = y * w;
+                clearLabels(labels, std::max(begin, rowBegin), std::min(end, rowBegin + box->x0));
+                clearLabels(labels, std::max(begin, rowBegin + box->x1), std::min(end, rowBegin + w));
+            }
+            clearLabels(labels, begin, std::min(end, box->y0 * w));
+            clearLabels(labels, std::max(begin, box->y1 * w), end);
+        } else {
+            clearLabels(labels, begin, end);
+        }
         if (span->end > count)
             left = {std::max(span->begin, count), span->end};
     }
