@@ -520,8 +520,9 @@ TEST(FitParticlePass, FerrulePassAroundTheFibreGivesWhatTheWholePlanesGive)
             }
         EXPECT_EQ(differing, 0);
         EXPECT_EQ(outside, 0);
-        if (std::string(k.what) != "spots far out on the ferrule only")
+        if (std::string(k.what) != "spots far out on the ferrule only") {
             EXPECT_GT(found, 0) << "no particle labelled";
+        }
         for (TestOwner& o : owners) {
             for (ZH_FeatureHead* r : o.list)
                 zh::engine::freeRecord(r);
