@@ -15,6 +15,7 @@ namespace {
 struct Route {
     QRegularExpression pattern;
     QMetaMethod method;
+    QString logLine;  // "finished(): " and the method's name
 };
 
 // The route slots of a listener class with their patterns, in declaration
@@ -32,7 +33,8 @@ const QVector<Route>& routesOf(const QMetaObject* meta)
             continue;
         QString pattern = QString::fromLatin1(method.name());
         pattern.replace("STAR", "*");
-        routes.append({QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern)), method});
+        routes.append({QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern)), method,
+                       "finished(): " + QString::fromLatin1(method.name())});
     }
     return *cache.insert(meta, routes);
 }
@@ -89,7 +91,7 @@ void RESTRequest::finished()
         for (const Route& route : routesOf(m_listener->metaObject())) {
             if (!route.pattern.match(key).hasMatch())
                 continue;
-            qDebug().noquote() << "finished(): " + QString::fromLatin1(route.method.name());
+            qDebug().noquote() << route.logLine;
             route.method.invoke(m_listener, Qt::DirectConnection, Q_ARG(RESTRequest*, this));
             break;
         }
