@@ -75,6 +75,10 @@ private:
 // errno.
 int setResetOnClose(int fd);
 
+// Bytes that have arrived on the connected descriptor fd and wait to be
+// read (of any socket object, the toolkit's too); -1 when fd is no socket.
+long bytesWaiting(int fd);
+
 // Seam for tests: replaces the send of every TcpSocket (an empty function
 // restores the real one). The hook gets the descriptor, the bytes and their
 // count and returns like send, setting *error on failure.

@@ -186,6 +186,16 @@ void QHttpConnection::refuse(int status)
     }
 }
 
+void QHttpConnection::readArrived()
+{
+    if (!m_socket || m_refused || m_phase != Phase::Receiving || m_socket->bytesAvailable() > 0)
+        return;
+    // Only when bytes wait: then the toolkit reads them at once and reports
+    // them as it would from the event loop (parseRequest).
+    if (zh::platform::bytesWaiting(int(m_socket->socketDescriptor())) > 0)
+        m_socket->waitForReadyRead(0);
+}
+
 void QHttpConnection::parseRequest()
 {
     // After the last answer, what the peer still sends is read and dropped.
