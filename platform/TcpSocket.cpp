@@ -150,6 +150,14 @@ int setResetOnClose(int fd)
     return ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l) != 0 ? errno : 0;
 }
 
+int setCork(int fd, bool on)
+{
+    if (fd < 0)
+        return EBADF;
+    int v = on ? 1 : 0;
+    return ::setsockopt(fd, IPPROTO_TCP, TCP_CORK, &v, sizeof v) != 0 ? errno : 0;
+}
+
 long bytesWaiting(int fd)
 {
     int waiting = 0;

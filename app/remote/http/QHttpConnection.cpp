@@ -279,7 +279,9 @@ void QHttpConnection::responseDone()
         m_phase = Phase::Closing;
         if (m_socket) {
             // Handed to the system at once, so that the connection can close
-            // now instead of at a later turn of the event loop.
+            // now instead of at a later turn of the event loop; the answer's
+            // tail and the end of the connection then go in one segment.
+            zh::platform::setCork(int(m_socket->socketDescriptor()), true);
             m_socket->flush();
             m_socket->disconnectFromHost();
             // The answer must be taken within the time, too.
