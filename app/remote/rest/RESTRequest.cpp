@@ -15,7 +15,6 @@ namespace {
 struct Route {
     QRegularExpression pattern;
     QMetaMethod method;
-    QString logLine;  // "finished(): " and the method's name
 };
 
 // The route slots of a listener class with their patterns, in declaration
@@ -33,8 +32,7 @@ const QVector<Route>& routesOf(const QMetaObject* meta)
             continue;
         QString pattern = QString::fromLatin1(method.name());
         pattern.replace("STAR", "*");
-        routes.append({QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern)), method,
-                       "finished(): " + QString::fromLatin1(method.name())});
+        routes.append({QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern)), method});
     }
     return *cache.insert(meta, routes);
 }
@@ -70,6 +68,17 @@ QByteArray RESTRequest::routeKey(const QByteArray& methodName, const QString& pa
     return (methodName + p.toLatin1()).toLower();
 }
 
+QMetaMethod RESTRequest::routeOf(const QMetaObject* meta, const QByteArray& methodName, const QString& path)
+{
+    if (!meta || methodName.isEmpty())
+        return QMetaMethod();
+    const QString key = QString::fromLatin1(routeKey(methodName, path));
+    for (const Route& route : routesOf(meta))
+        if (route.pattern.match(key).hasMatch())
+            return route.method;
+    return QMetaMethod();
+}
+
 void RESTRequest::finished()
 {
     if (m_answered || !m_request)
@@ -85,16 +94,10 @@ void RESTRequest::finished()
     m_result.status = 404;
     m_result.body = "Can not find " + path.toLatin1();
 
-    const QByteArray methodName = HttpMethods::name(m_request->method());
-    if (!methodName.isEmpty()) {
-        const QString key = QString::fromLatin1(routeKey(methodName, path));
-        for (const Route& route : routesOf(m_listener->metaObject())) {
-            if (!route.pattern.match(key).hasMatch())
-                continue;
-            qDebug().noquote() << route.logLine;
-            route.method.invoke(m_listener, Qt::DirectConnection, Q_ARG(RESTRequest*, this));
-            break;
-        }
+    const QMetaMethod route = routeOf(m_listener->metaObject(), HttpMethods::name(m_request->method()), path);
+    if (route.isValid()) {
+        qDebug().noquote() << "finished(): " + QString::fromLatin1(route.name());
+        route.invoke(m_listener, Qt::DirectConnection, Q_ARG(RESTRequest*, this));
     }
 
     if (m_response) {
