@@ -55,9 +55,6 @@ bool sameCladding(const ZH_Cladding& a, const ZH_Cladding& b)
     return a.centerX == b.centerX && a.centerY == b.centerY && a.diameterPix == b.diameterPix;
 }
 
-const char* const kBannerStyle = "QLabel { background-color: %1; color : %2; font-size: %3px; font: bold; "
-                                 "qproperty-alignment: AlignCenter; border-radius: 4px }";
-
 } // namespace
 
 // ---- the plan of a multi-fibre connector
@@ -520,18 +517,12 @@ void MainWindow::slotAnalysisComplete(bool ok)
 
 void MainWindow::showTestVerdict(bool failed, bool error)
 {
-    if (!resultBanner)
-        return;
-    if (error) {
-        resultBanner->setText(tr("Inspection Error\nCheck Configuration"));
-        resultBanner->setStyleSheet(QString(kBannerStyle).arg("#4D431A", "#FBBF00", "24"));
-    } else if (failed) {
-        resultBanner->setText(tr("TEST FAIL"));
-        resultBanner->setStyleSheet(QString(kBannerStyle).arg("#FF3333", "#5A2323", "48"));
-    } else {
-        resultBanner->setText(tr("TEST PASS"));
-        resultBanner->setStyleSheet(QString(kBannerStyle).arg("#42FF42", "#255A25", "48"));
-    }
+    // The whole test's verdict: an image not judged makes it an inspection
+    // error, any failing field of view a fail.
+    zh::verdict::InspectionVerdict test;
+    test.failed = failed;
+    test.unjudged = error;
+    verdictBanner.setVerdict(test);
 }
 
 // ---- connections

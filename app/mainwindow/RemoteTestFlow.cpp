@@ -43,13 +43,6 @@
 
 namespace {
 
-const char* const kErrorBannerStyle =
-    "QLabel { background-color: %1; color : %2; font-size: 24px; font: bold; "
-    "qproperty-alignment: AlignCenter; border-radius: 4px }";
-const char* const kVerdictBannerStyle =
-    "QLabel { background-color: %1; color : %2; font-size: 48px; font: bold; "
-    "qproperty-alignment: AlignCenter; border-radius: 4px }";
-
 // What the REST endpoints read of the main window and the commands they
 // pass on, run on the GUI thread.
 class MainWindowRestHost : public RestListenerHost
@@ -226,10 +219,7 @@ void RemoteTestFlow::startRemoteTest()
 
 void RemoteTestFlow::clearRemoteResult()
 {
-    if (w.resultBanner) {
-        w.resultBanner->setText(QString());
-        w.resultBanner->setStyleSheet(QString("QLabel { background-color: %1; color : white; }").arg(g_colorBackground));
-    }
+    w.verdictBanner.clearVerdict();
     m_lowMagImageNames.clear();
     m_fibreImageNames.clear();
     m_overlayImageNames.clear();
@@ -471,12 +461,7 @@ void RemoteTestFlow::showResults()
     }
 
     const QString status = g_ravlinAPI->read(&RavlinAPI::resultStatus);
-    if (w.resultBanner) {
-        w.resultBanner->setText(QString("TEST %1").arg(status.toUpper()));
-        const bool fail = zh::verdict::instrumentFibreFails(status);
-        w.resultBanner->setStyleSheet(
-            QString(kVerdictBannerStyle).arg(fail ? "#FF3333" : "#42FF42", fail ? "#5A2323" : "#255A25"));
-    }
+    w.verdictBanner.setVerdict(VerdictBanner::RemoteState::result(status));
     if (w.currentImage)
         for (snapshotView* view : {w.mainView, w.secondView})
             if (view)
@@ -573,10 +558,7 @@ void RemoteTestFlow::errorResult(const QString& code)
         if (g_ravlinThread)
             g_ravlinThread->invokeCancelTestStart();
     }
-    if (w.resultBanner) {
-        w.resultBanner->setText(bannerText);
-        w.resultBanner->setStyleSheet(QString(kErrorBannerStyle).arg("#4D431A", "#FBBF00"));
-    }
+    w.verdictBanner.setVerdict(VerdictBanner::RemoteState::error(bannerText));
 }
 
 // ---- the main window's slots and calls of the flow
