@@ -13,10 +13,6 @@
 //   MainWindowDeviceFiles.cpp device-under-test, calibration, layout and
 //                           profile files, and the fibre-type selectors
 //   MainWindowAgent.cpp     what the local agent link needs of the window
-//
-// Windows and objects whose classes are not in the program yet have their
-// place in the construction and destruction order as a null member marked
-// "created once <class> exists".
 
 #include "AgentLinkHost.h"
 #include "DeviceEnums.h"
@@ -115,7 +111,6 @@ class MotorControlWin;
 class cReports;
 class snapshotView;
 class MyGLWidget;
-// Classes the window owns that are not in the program yet.
 class MicroscopeWin;
 
 class MainWindow : public QMainWindow,
@@ -221,7 +216,7 @@ public:
     ProfileWin* profileWin = nullptr;
     MotorControlWin* motorControlWin = nullptr;  // owns the motor worker and its thread
     MetaDataWin* metaDataWin = nullptr;
-    MicroscopeWin* microscopeWin = nullptr;   // client mode; created once MicroscopeWin exists
+    MicroscopeWin* microscopeWin = nullptr;   // client mode only
     XmlParser* xmlParser = nullptr;
     JsonParser* jsonParser = nullptr;
     StreamJpeg* streamJpeg = nullptr;
