@@ -5,16 +5,6 @@
 
 namespace EntryProtocol {
 
-wAnimatedDialog* createOverlay(QWidget* parent, QObject* owner)
-{
-    auto* overlay = new wAnimatedDialog(parent);
-    QObject::connect(overlay, SIGNAL(sigDialogOpened()), owner, SLOT(slotDialogOpened()));
-    QObject::connect(overlay, SIGNAL(sigDialogClosed()), owner, SLOT(slotDialogClosed()));
-    overlay->raise();
-    overlay->hide();
-    return overlay;
-}
-
 void openOverlay(wAnimatedDialog* overlay, const QWidget* owner)
 {
     overlay->setAnimation(owner->frameGeometry(), kOverlayGeometry, kOverlayDurationMs);
@@ -29,12 +19,10 @@ void showOverlay(wAnimatedDialog* overlay)
     overlay->show();
 }
 
-void hostEntry(wAnimatedDialog* overlay, wEntryWidget* entry, QObject* owner, const char* setterSlot)
+void placeEntry(wAnimatedDialog* overlay, wEntryWidget* entry)
 {
     overlay->addWidget((overlay->width() - entry->width()) / 2, (overlay->height() - entry->height()) / 2, entry);
-    QObject::connect(entry, SIGNAL(sigTextEntered(QString)), owner, setterSlot);
-    QObject::connect(entry, SIGNAL(sigClose()), overlay, SLOT(closeDialog()));
-    entry->setTextFocus();
+    QObject::connect(entry, &wEntryWidget::sigClose, overlay, &wAnimatedDialog::closeDialog);
 }
 
 void closeOverlay(wAnimatedDialog* overlay, QWidget* owner)

@@ -44,8 +44,8 @@ talMessageBox::talMessageBox(QWidget* parent)
     m_messageLabel->setFont(m_textFont);
     m_leftButton = makeButton(this, m_buttonFont);
     m_rightButton = makeButton(this, m_buttonFont);
-    connect(m_leftButton, SIGNAL(clicked()), this, SLOT(reject()));
-    connect(m_rightButton, SIGNAL(clicked()), this, SIGNAL(sigAccepted()));
+    connect(m_leftButton, &QAbstractButton::clicked, this, &talMessageBox::reject);
+    connect(m_rightButton, &QAbstractButton::clicked, this, &talMessageBox::sigAccepted);
     m_busy = new talBusy(this);
     m_busy->setFixedSize(50, 50);
 

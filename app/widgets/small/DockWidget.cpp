@@ -27,7 +27,7 @@ DockWidget::DockWidget(const QString& title, const QColor& titleColour, const QF
         setFeatures(QDockWidget::NoDockWidgetFeatures);
     m_opacity = 1.0;
     installEventFilter(this);
-    connect(this, SIGNAL(topLevelChanged(bool)), this, SLOT(slotTopLevelChanged(bool)));
+    connect(this, &QDockWidget::topLevelChanged, this, &DockWidget::slotTopLevelChanged);
 }
 
 void DockWidget::setTitleFont(const QFont& font)

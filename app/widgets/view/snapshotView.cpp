@@ -61,20 +61,20 @@ snapshotView::snapshotView(bool miniView, QWidget* parent)
 
     m_contextMenu = new QMenu(this);
     QAction* centre = m_contextMenu->addAction("Center");
-    connect(centre, SIGNAL(triggered()), this, SLOT(slotCenterMap()));
+    connect(centre, &QAction::triggered, this, &snapshotView::slotCenterMap);
     QAction* fit = m_contextMenu->addAction("Fit To View");
-    connect(fit, SIGNAL(triggered()), this, SLOT(slotFitInView()));
+    connect(fit, &QAction::triggered, this, [this] { slotFitInView(); });
     // The region of interest of a still image becomes a new image; offered
     // while one is drawn.
     QAction* crop = m_contextMenu->addAction("Crop");
     crop->setObjectName("cropAction");
     crop->setVisible(false);
-    connect(crop, SIGNAL(triggered()), this, SLOT(slotCropImage()));
+    connect(crop, &QAction::triggered, this, &snapshotView::slotCropImage);
 
     m_scene = new snapshotScene(nullptr);
     m_scene->setItemIndexMethod(QGraphicsScene::NoIndex);
-    connect(m_scene, SIGNAL(sigRefreshRate(QString)), this, SIGNAL(sigRefreshRate(QString)));
-    connect(m_scene, SIGNAL(sigSetImage(QImage, QString)), this, SIGNAL(sigSetImage(QImage, QString)));
+    connect(m_scene, &snapshotScene::sigRefreshRate, this, &snapshotView::sigRefreshRate);
+    connect(m_scene, &snapshotScene::sigSetImage, this, &snapshotView::sigSetImage);
     setScene(m_scene);
 
     m_drawPen = m_scene->drawPen();

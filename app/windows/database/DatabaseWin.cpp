@@ -17,10 +17,9 @@ DatabaseWin::DatabaseWin(QWidget* parent)
     dbSetup = new DataBaseSetup(nullptr);
     ui->dbSetupBtn->setIcon(QIcon(":/DatabaseIcon"));
     ui->backBtn->setOffImage(QPixmap(":/Cancel"));
-    connect(ui->dbSetupBtn, SIGNAL(clicked()), this, SLOT(showDBSetup()));
-    connect(ui->backBtn, SIGNAL(clicked()), this, SLOT(closeWindow()));
-    connect(dbSetup, SIGNAL(sigDataBaseSelected(QString, QString)), this,
-            SLOT(slotDataBaseSelected(QString, QString)));
+    connect(ui->dbSetupBtn, &QAbstractButton::clicked, this, &DatabaseWin::showDBSetup);
+    connect(ui->backBtn, &QAbstractButton::clicked, this, &DatabaseWin::closeWindow);
+    connect(dbSetup, &DataBaseSetup::sigDataBaseSelected, this, &DatabaseWin::slotDataBaseSelected);
 }
 
 DatabaseWin::~DatabaseWin()

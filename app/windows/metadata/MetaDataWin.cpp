@@ -49,8 +49,8 @@ MetaDataWin::MetaDataWin(QWidget* parent)
     m_ui->backBtn->setFocusPolicy(Qt::NoFocus);
     m_ui->clipBoardBtn->setIcon(QIcon(":/ClipBoard"));
 
-    connect(m_ui->backBtn, SIGNAL(clicked()), this, SLOT(closeWindow()));
-    connect(m_ui->clipBoardBtn, SIGNAL(clicked()), this, SLOT(copyToClipboard()));
+    connect(m_ui->backBtn, &QAbstractButton::clicked, this, &MetaDataWin::closeWindow);
+    connect(m_ui->clipBoardBtn, &QAbstractButton::clicked, this, &MetaDataWin::copyToClipboard);
 }
 
 MetaDataWin::~MetaDataWin()

@@ -56,10 +56,10 @@ MicroscopeWin::MicroscopeWin(QWidget* parent) : QWidget(parent)
     ui.reConnectBtn->hide();
     ui.downloadBtn->setEnabled(false);
 
-    connect(ui.pbClose, SIGNAL(clicked()), this, SLOT(closeWindow()));
-    connect(ui.upgradeBtn, SIGNAL(clicked()), this, SLOT(slotStartUpgrade()));
-    connect(ui.downloadBtn, SIGNAL(clicked()), this, SLOT(slotDiagnosticRavlin()));
-    connect(ui.folderBtn, SIGNAL(clicked()), this, SLOT(slotOpenLicenseFolder()));
+    connect(ui.pbClose, &QAbstractButton::clicked, this, &MicroscopeWin::closeWindow);
+    connect(ui.upgradeBtn, &QAbstractButton::clicked, this, &MicroscopeWin::slotStartUpgrade);
+    connect(ui.downloadBtn, &QAbstractButton::clicked, this, &MicroscopeWin::slotDiagnosticRavlin);
+    connect(ui.folderBtn, &QAbstractButton::clicked, this, &MicroscopeWin::slotOpenLicenseFolder);
 }
 
 void MicroscopeWin::setupUi()

@@ -93,14 +93,14 @@ MotorControlWin::MotorControlWin(QWidget* parent) : QWidget(parent), ui(new Ui::
 
     showFocusSpeedIndex();
 
-    connect(ui->closeBtn, SIGNAL(clicked()), this, SLOT(closeWindow()));
-    connect(ui->magTabWid, SIGNAL(currentChanged(int)), this, SLOT(slotMagTabChanged(int)));
-    connect(motorWorker, SIGNAL(sigPanMoveComplete()), this, SIGNAL(sigPanMoveComplete()));
-    connect(motorWorker, SIGNAL(sigPanHomeComplete()), this, SIGNAL(sigPanHomeComplete()));
-    connect(motorWorker, SIGNAL(sigScanMoveComplete()), this, SIGNAL(sigScanMoveComplete()));
-    connect(motorWorker, SIGNAL(sigScanHomeComplete()), this, SIGNAL(sigScanHomeComplete()));
-    connect(motorWorker, SIGNAL(sigFocusMoveComplete()), this, SIGNAL(sigFocusMoveComplete()));
-    connect(motorWorker, SIGNAL(sigMotorConnected(bool)), this, SLOT(slotMotorConnected(bool)));
+    connect(ui->closeBtn, &QAbstractButton::clicked, this, &MotorControlWin::closeWindow);
+    connect(ui->magTabWid, &QTabWidget::currentChanged, this, &MotorControlWin::slotMagTabChanged);
+    connect(motorWorker, &MC_Thread::sigPanMoveComplete, this, &MotorControlWin::sigPanMoveComplete);
+    connect(motorWorker, &MC_Thread::sigPanHomeComplete, this, &MotorControlWin::sigPanHomeComplete);
+    connect(motorWorker, &MC_Thread::sigScanMoveComplete, this, &MotorControlWin::sigScanMoveComplete);
+    connect(motorWorker, &MC_Thread::sigScanHomeComplete, this, &MotorControlWin::sigScanHomeComplete);
+    connect(motorWorker, &MC_Thread::sigFocusMoveComplete, this, &MotorControlWin::sigFocusMoveComplete);
+    connect(motorWorker, &MC_Thread::sigMotorConnected, this, &MotorControlWin::slotMotorConnected);
 }
 
 MotorControlWin::~MotorControlWin()

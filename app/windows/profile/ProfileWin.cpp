@@ -76,12 +76,13 @@ ProfileWin::ProfileWin(QWidget* parent)
         ui->profileCmbox->addItem(name);
     readProfile(ui->profileCmbox->currentText());
 
-    connect(ui->closeBtn, SIGNAL(clicked()), this, SLOT(closeWindow()));
-    connect(ui->dirtSlider, SIGNAL(valueChanged(int)), this, SLOT(slotSetDirtNum(int)));
-    connect(ui->chipSlider, SIGNAL(valueChanged(int)), this, SLOT(slotSetChipNum(int)));
-    connect(ui->ferruleSlider, SIGNAL(valueChanged(int)), this, SLOT(slotSetFerruleNum(int)));
-    connect(ui->scratchSlider, SIGNAL(valueChanged(int)), this, SLOT(slotSetScratchNum(int)));
-    connect(ui->profileCmbox, SIGNAL(currentIndexChanged(QString)), this, SLOT(readProfile(QString)));
+    connect(ui->closeBtn, &QAbstractButton::clicked, this, &ProfileWin::closeWindow);
+    connect(ui->dirtSlider, &QAbstractSlider::valueChanged, this, &ProfileWin::slotSetDirtNum);
+    connect(ui->chipSlider, &QAbstractSlider::valueChanged, this, &ProfileWin::slotSetChipNum);
+    connect(ui->ferruleSlider, &QAbstractSlider::valueChanged, this, &ProfileWin::slotSetFerruleNum);
+    connect(ui->scratchSlider, &QAbstractSlider::valueChanged, this, &ProfileWin::slotSetScratchNum);
+    connect(ui->profileCmbox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this](int index) { readProfile(ui->profileCmbox->itemText(index)); });
 }
 
 ProfileWin::~ProfileWin()

@@ -74,7 +74,7 @@ ReportsWin::ReportsWin(QWidget* parent)
                {tr("Feature ID"), tr("Cladding ID"), tr("Zone Name"), tr("Length (um)")});
 
     m_ui->backBtn->setOffImage(QPixmap(":/Cancel"));
-    connect(m_ui->backBtn, SIGNAL(clicked(bool)), this, SLOT(closeWindow()));
+    connect(m_ui->backBtn, &QAbstractButton::clicked, this, &ReportsWin::closeWindow);
 }
 
 ReportsWin::~ReportsWin()

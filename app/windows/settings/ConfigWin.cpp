@@ -119,21 +119,21 @@ ConfigWin::ConfigWin(bool clientMode, QWidget* parent)
     m_overlay = new wAnimatedDialog(parent);
     m_overlay->hide();
 
-    connect(ui->fontSizecmbox, SIGNAL(currentIndexChanged(int)), this, SIGNAL(sigFontSizeChanged(int)));
-    connect(ui->widFileType, SIGNAL(toggled(bool)), this, SIGNAL(sigSetReportformat(bool)));
-    connect(ui->templateCmbox, SIGNAL(currentTextChanged(QString)), this, SIGNAL(sigTemplateChanged(QString)));
-    connect(ui->languageCmbox, SIGNAL(currentTextChanged(QString)), this, SLOT(slotLanguageChanged(QString)));
-    connect(ui->autoFocusChkBox, SIGNAL(toggled(bool)), this, SIGNAL(sigContinuousAutoFocus(bool)));
-    connect(ui->dateTimeCmbox, SIGNAL(currentTextChanged(QString)), this, SIGNAL(sigSetDateTimeFormat(QString)));
-    connect(ui->pbClose, SIGNAL(clicked()), this, SLOT(closeWindow()));
-    connect(ui->crosshairBtn, SIGNAL(clicked()), this, SLOT(slotGetCrosshairColor()));
-    connect(ui->roiBtn, SIGNAL(clicked()), this, SLOT(slotGetROIColor()));
-    connect(ui->wLogoFileName, SIGNAL(clicked()), this, SLOT(slotLogoSelection()));
-    connect(ui->reportChkBox, SIGNAL(toggled(bool)), this, SLOT(slotToggleReportSettings(bool)));
-    connect(ui->refreshBtn, SIGNAL(clicked()), this, SLOT(slotRefreshRemoteDrives()));
-    connect(ui->mapBtn, SIGNAL(clicked()), this, SLOT(slotMapVolume()));
-    connect(ui->unmapBtn, SIGNAL(clicked()), this, SLOT(slotUnMapVolume()));
-    connect(ui->testBtn, SIGNAL(clicked()), this, SLOT(slotSendTestFile()));
+    connect(ui->fontSizecmbox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &ConfigWin::sigFontSizeChanged);
+    connect(ui->widFileType, &QAbstractButton::toggled, this, &ConfigWin::sigSetReportformat);
+    connect(ui->templateCmbox, &QComboBox::currentTextChanged, this, &ConfigWin::sigTemplateChanged);
+    connect(ui->languageCmbox, &QComboBox::currentTextChanged, this, &ConfigWin::slotLanguageChanged);
+    connect(ui->autoFocusChkBox, &QAbstractButton::toggled, this, &ConfigWin::sigContinuousAutoFocus);
+    connect(ui->dateTimeCmbox, &QComboBox::currentTextChanged, this, &ConfigWin::sigSetDateTimeFormat);
+    connect(ui->pbClose, &QAbstractButton::clicked, this, &ConfigWin::closeWindow);
+    connect(ui->crosshairBtn, &QAbstractButton::clicked, this, &ConfigWin::slotGetCrosshairColor);
+    connect(ui->roiBtn, &QAbstractButton::clicked, this, &ConfigWin::slotGetROIColor);
+    connect(ui->wLogoFileName, &QAbstractButton::clicked, this, &ConfigWin::slotLogoSelection);
+    connect(ui->reportChkBox, &QAbstractButton::toggled, this, &ConfigWin::slotToggleReportSettings);
+    connect(ui->refreshBtn, &QAbstractButton::clicked, this, &ConfigWin::slotRefreshRemoteDrives);
+    connect(ui->mapBtn, &QAbstractButton::clicked, this, &ConfigWin::slotMapVolume);
+    connect(ui->unmapBtn, &QAbstractButton::clicked, this, &ConfigWin::slotUnMapVolume);
+    connect(ui->testBtn, &QAbstractButton::clicked, this, &ConfigWin::slotSendTestFile);
 
     ui->lblFileType->hide();
     ui->widFileType->hide();
@@ -267,7 +267,7 @@ void ConfigWin::closeWindow()
     close();
 }
 
-void ConfigWin::pickColour(QPushButton* button, const char* changeSignal)
+void ConfigWin::pickColour(QPushButton* button, void (ConfigWin::*changeSignal)())
 {
     const QColor colour =
         QColorDialog::getColor(colourOf(button), this, QString(), QColorDialog::DontUseNativeDialog);
@@ -275,17 +275,17 @@ void ConfigWin::pickColour(QPushButton* button, const char* changeSignal)
     if (!colour.isValid())
         return;
     showColour(button, colour, colour.name());
-    QMetaObject::invokeMethod(this, changeSignal);
+    emit(this->*changeSignal)();
 }
 
 void ConfigWin::slotGetCrosshairColor()
 {
-    pickColour(ui->crosshairBtn, "sigCrosshairColorChange");
+    pickColour(ui->crosshairBtn, &ConfigWin::sigCrosshairColorChange);
 }
 
 void ConfigWin::slotGetROIColor()
 {
-    pickColour(ui->roiBtn, "sigROIColorChange");
+    pickColour(ui->roiBtn, &ConfigWin::sigROIColorChange);
 }
 
 void ConfigWin::slotLogoSelection()
@@ -375,7 +375,7 @@ void ConfigWin::slotSendTestFile()
 
     auto* box = new talMessageBox(nullptr);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    connect(box, SIGNAL(sigAccepted()), box, SLOT(close()));
+    connect(box, &talMessageBox::sigAccepted, box, &QWidget::close);
     box->showMessage(tr("Copy File"), copied ? tr("%1 successfully copied.").arg(source) : file.errorString(),
                      talMessageBox::buttonsOk, false);
 }

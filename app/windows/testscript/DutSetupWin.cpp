@@ -12,7 +12,7 @@ DutSetupWin::DutSetupWin(QWidget* parent)
     setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint);
     setStyleSheet("QWidget#DutSetupWin { background-color: #303030 } QLabel { color: white }");
     m_ui->closeBtn->setOffImage(QPixmap(":/Cancel"));
-    connect(m_ui->closeBtn, SIGNAL(clicked()), this, SLOT(closeWindow()));
+    connect(m_ui->closeBtn, &QAbstractButton::clicked, this, &DutSetupWin::closeWindow);
 }
 
 DutSetupWin::~DutSetupWin()
