@@ -1,5 +1,6 @@
 #include "EntryProtocol.h"
 
+#include "Theme.h"
 #include "wAnimatedDialog.h"
 #include "wEntryWidget.h"
 
@@ -15,7 +16,7 @@ void openOverlay(wAnimatedDialog* overlay, const QWidget* owner)
 void showOverlay(wAnimatedDialog* overlay)
 {
     overlay->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    overlay->setStyleSheet(kOverlayStyleSheet);
+    overlay->setStyleSheet(Theme::kEntryOverlay);
     overlay->show();
 }
 

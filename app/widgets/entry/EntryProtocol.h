@@ -28,8 +28,6 @@ namespace EntryProtocol {
 // screen's size), and the stored duration of its opening.
 inline const QRect kOverlayGeometry{0, 0, 1920, 1061};
 constexpr int kOverlayDurationMs = 500;
-// Reaches the entry widget's keys.
-inline const char* const kOverlayStyleSheet = "QPushButton { background-color: #424242; color: #f0f0f0 }";
 
 // A new overlay with parent (the owner's own parent widget, null for a
 // top-level owner), its signals connected to the owner's slotDialogOpened()

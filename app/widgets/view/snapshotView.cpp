@@ -11,6 +11,7 @@
 #include "ResultFormat.h"
 #include "RubberBand.h"
 #include "snapshotScene.h"
+#include "Theme.h"
 
 #include <QAction>
 #include <QCursor>
@@ -26,16 +27,6 @@
 #include <cmath>
 
 namespace {
-
-const char* const kScrollBarStyle =
-    "QScrollBar:vertical { background: rgb(225,225,225); border-radius: 6px; }"
-    "QScrollBar::handle:vertical { background: rgb(119,119,119); min-width: 20px; border-radius: 6px; }"
-    "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
-    "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"
-    "QScrollBar:horizontal { background: rgb(225,225,225); border-radius: 6px; }"
-    "QScrollBar::handle:horizontal { background: rgb(119,119,119); min-width: 20px; border-radius: 6px; }"
-    "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0px; }"
-    "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: none; }";
 
 QString significant(double value)
 {
@@ -57,7 +48,7 @@ snapshotView::snapshotView(bool miniView, QWidget* parent)
     setAttribute(Qt::WA_MouseTracking);
     setMouseTracking(true);
     setFrameStyle(QFrame::Box);
-    setStyleSheet(QString("QGraphicsView { background: %1 } %2").arg(g_colorPanel, kScrollBarStyle));
+    setStyleSheet(Theme::imageView());
 
     m_contextMenu = new QMenu(this);
     QAction* centre = m_contextMenu->addAction("Center");

@@ -1,4 +1,5 @@
 #include "DataBaseSetup.h"
+#include "Theme.h"
 #include "ui_DataBaseSetup.h"
 
 #include "EntryProtocol.h"
@@ -47,7 +48,7 @@ DataBaseSetup::DataBaseSetup(QWidget* parent)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint);
-    setStyleSheet("QWidget#DataBaseSetup { background-color: #303030 } QLabel { color: white }");
+    setStyleSheet(Theme::namedDarkWindow("DataBaseSetup"));
     ui->closeBtn->setOffImage(QPixmap(":/Cancel"));
     ui->remoteBtn->setTitle("Host Address");
     ui->portBtn->setTitle("Port Number");

@@ -1,4 +1,5 @@
 #include "DatabaseWin.h"
+#include "Theme.h"
 #include "ui_DatabaseWin.h"
 
 #include "DataBaseSetup.h"
@@ -13,7 +14,7 @@ DatabaseWin::DatabaseWin(QWidget* parent)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint);
-    setStyleSheet("QWidget { background-color: #303030 } QLabel { color: white }");
+    setStyleSheet(Theme::kDarkWindow);
     dbSetup = new DataBaseSetup(nullptr);
     ui->dbSetupBtn->setIcon(QIcon(":/DatabaseIcon"));
     ui->backBtn->setOffImage(QPixmap(":/Cancel"));

@@ -1,5 +1,6 @@
 #include "MetaDataWin.h"
 
+#include "Theme.h"
 #include "ui_MetaDataWin.h"
 
 #include <QApplication>
@@ -10,14 +11,6 @@
 #include <QTableWidget>
 
 namespace {
-
-const char* const kTableStyle =
-    "QHeaderView::section { background-color: #646464; color: white; padding: 4px; "
-    "border: 1px solid #fffff8; font-size: %1pt; }"
-    "QTableWidget { gridline-color: #fffff8; font-size: %1px; }"
-    "QTableWidget QTableCornerButton::section { background-color: #646464; "
-    "border: 1px solid #fffff8; }"
-    "QTableWidget::item { color: white }";
 
 // Selectable, not editable.
 QTableWidgetItem* newItem(const QString& text)
@@ -37,10 +30,10 @@ MetaDataWin::MetaDataWin(QWidget* parent)
     setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint
                    | Qt::WindowStaysOnTopHint);
     setWindowIcon(QIcon(":/glintraxIcon"));
-    setStyleSheet("QWidget { background-color: #303030 } QLabel { color: white }");
+    setStyleSheet(Theme::kDarkWindow);
 
     QTableWidget* table = m_ui->metaDataTableWid;
-    table->setStyleSheet(QString(kTableStyle).arg(14));
+    table->setStyleSheet(QString(Theme::kMetaDataTable).arg(14));
     table->setColumnCount(2);
     table->setHorizontalHeaderLabels({tr("Property"), tr("Value")});
     table->verticalHeader()->hide();

@@ -1,6 +1,7 @@
 #include "MicroscopeWin.h"
 
 #include "Globals.h"
+#include "Theme.h"
 #include "UrlOpener.h"
 #include "PlacedWidget.h"
 #include "talButton.h"
@@ -134,18 +135,7 @@ void MicroscopeWin::retranslateUi()
 
 void MicroscopeWin::applyStyleSheet()
 {
-    const QString sheet =
-        QString("QLabel { background: transparent; color: white; font-size: %1px; }"
-                "QAbstractItemView { border: 1px solid darkgray; selection-background-color: darkgray; "
-                "color: black } QComboBox::disabled { background-color: %3 }"
-                "QPushButton { background-color: %4; color: white; font-size: %1px } "
-                "QPushButton::disabled { background-color: %3 }"
-                "talLabel { font-size: %2px; font: bold }")
-            .arg(font14.pointSize())
-            .arg(g_font24.pointSize())
-            .arg(QColor(Qt::darkGray).name())
-            .arg(g_colorPanel);
-    setStyleSheet(sheet);
+    setStyleSheet(Theme::microscopeWindow(font14.pointSize(), g_font24.pointSize()));
 }
 
 void MicroscopeWin::setFontPointSize(int points)

@@ -1,4 +1,5 @@
 #include "MotorControlWin.h"
+#include "Theme.h"
 #include "ui_MotorControlWin.h"
 
 #include "AdapterSettings.h"
@@ -21,9 +22,6 @@ constexpr int kMaxRingLevel = 100;
 constexpr int kHighMagAxialPower = 80;
 constexpr float kPresetPanMoveSpeed = 1000.0f;
 constexpr int kRingChannels = 8;
-
-const char* const kMarkedColour = "#ffff00";
-const char* const kUnmarkedColour = "#ffffff";
 
 // Ring light channels.
 constexpr int kCenter = 1, kWest = 2, kInner = 3, kNorth = 4, kOuterA = 5, kEast = 6, kOuterB = 7, kSouth = 8;
@@ -60,9 +58,9 @@ MotorControlWin::MotorControlWin(QWidget* parent) : QWidget(parent), ui(new Ui::
     motorThread = new QThread;
 
     setWindowFlags(Qt::SubWindow | Qt::WindowStaysOnTopHint);
-    setStyleSheet("QWidget#MotorControlWin { background-color: #303030 } QLabel, talCheckBox { color: white }");
-    ui->magTabWid->setStyleSheet("QTabWidget::pane { border-top: 2px solid #C2C7CB;}");
-    ui->closeBtn->setStyleSheet("talButton { background-color: #303030 }");
+    setStyleSheet(Theme::kMotorControlWindow);
+    ui->magTabWid->setStyleSheet(Theme::kMotorControlTabs);
+    ui->closeBtn->setStyleSheet(Theme::kMotorControlClose);
 
     setUpControls();
 
@@ -643,7 +641,7 @@ void MotorControlWin::markFocusTable(int table)
     const int marked = table == 0 || table == 1 ? table : 2;
     for (int i = 0; i < 3; ++i) {
         const bool on = i == marked;
-        labels[i]->setStyleSheet(QString("QLabel { color: %1 }").arg(on ? kMarkedColour : kUnmarkedColour));
+        labels[i]->setStyleSheet(Theme::lightLabel(on));
         labels[i]->setProperty("selected", on);
     }
 }

@@ -3,6 +3,7 @@
 #include "FileNames.h"
 #include "Globals.h"
 #include "InspectionProfile.h"
+#include "Theme.h"
 #include "ui_ProfileWin.h"
 
 #include <QColorDialog>
@@ -17,9 +18,6 @@
 
 namespace {
 
-const char* const kColorStyle = "QPushButton { background-color: %1 }";
-const char* const kCheckStyle = "talCheckBox { color: white }";
-const char* const kNumberStyle = "QLineEdit { background-color: #303030; color: white }";
 
 float tenth(const QLineEdit* field)
 {
@@ -52,7 +50,7 @@ ProfileWin::ProfileWin(QWidget* parent)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint);
-    setStyleSheet("QWidget#ProfileWin { background-color: #303030 } QLabel { color: white }");
+    setStyleSheet(Theme::namedDarkWindow("ProfileWin"));
 
     ui->claddingDiatxtbox->setValidator(new QIntValidator(1, 999, this));
     // The core diameter is the property named like the chosen entry.
@@ -65,10 +63,10 @@ ProfileWin::ProfileWin(QWidget* parent)
         box->setOnImage(QPixmap(":/Checked"));
         box->setDownImage(QPixmap(":/Checked"));
         box->setFocusPolicy(Qt::NoFocus);
-        box->setStyleSheet(kCheckStyle);
+        box->setStyleSheet(Theme::kProfileCheck);
     }
     for (QLineEdit* field : {ui->lblDirtNum, ui->lblChipNum, ui->lblFerruleNum, ui->lblScratchNum})
-        field->setStyleSheet(kNumberStyle);
+        field->setStyleSheet(Theme::kProfileNumber);
     ui->closeBtn->setOffImage(QPixmap(":/Cancel"));
     ui->closeBtn->setFocusPolicy(Qt::NoFocus);
 
@@ -208,7 +206,7 @@ void ProfileWin::setButtonColor(const QColor& colour)
     palette.setColor(QPalette::Window, colour);
     palette.setColor(QPalette::Button, colour);
     ui->colorBtn->setPalette(palette);
-    ui->colorBtn->setStyleSheet(QString(kColorStyle).arg(colour.name()));
+    ui->colorBtn->setStyleSheet(Theme::colourButton(colour.name()));
 }
 
 QColor ProfileWin::buttonColor() const

@@ -4,6 +4,7 @@
 #include "ConfigWinForm.h"
 #include "Environment.h"
 #include "Globals.h"
+#include "Theme.h"
 #include "WholeFile.h"
 #include "NetworkDrives.h"
 #include "ProcessRunner.h"
@@ -49,11 +50,6 @@ QString languagesDir()
     return g_programDir + "/languages";
 }
 
-QString colourSheet(const QString& colour)
-{
-    return QString("QPushButton { background-color: %1 }").arg(colour);
-}
-
 // The colour in the button's palette (all groups) and as its background.
 void showColour(QPushButton* button, const QColor& colour, const QString& sheetColour)
 {
@@ -61,7 +57,7 @@ void showColour(QPushButton* button, const QColor& colour, const QString& sheetC
     for (auto g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         pal.setColor(g, QPalette::Button, colour);
     button->setPalette(pal);
-    button->setStyleSheet(colourSheet(sheetColour));
+    button->setStyleSheet(Theme::colourButton(sheetColour));
 }
 
 QColor colourOf(const QPushButton* button)
@@ -200,21 +196,8 @@ void ConfigWin::setFontPointSize(int size)
 
 void ConfigWin::applyStyleSheet()
 {
-    const QString sheet =
-        QString("QAbstractItemView { border: 1px solid darkgray; selection-background-color: darkgray; color: black } "
-                "QComboBox::disabled { background-color: %3 }"
-                "QPushButton { background-color: %4; color: white; font-size: %1px } "
-                "QPushButton::disabled { background-color: %3 }"
-                "QRadioButton { color: white; font-size: %1px }"
-                "QLineEdit { background-color: %4; color: white; border: none; font-size: %1px }"
-                "talCheckBox { color: white; border: none; }"
-                "talLabel { font-size: %2px; font: bold }")
-            .arg(m_font.pointSize())
-            .arg(g_font24.pointSize())
-            .arg(QColor(Qt::darkGray).name())
-            .arg(g_colorPanel);
-    setStyleSheet(sheet);
-    ui->wLogoFileName->setStyleSheet("QPushButton { text-align: left }");
+    setStyleSheet(Theme::settingsWindow(m_font.pointSize(), g_font24.pointSize()));
+    ui->wLogoFileName->setStyleSheet(Theme::kSettingsLogoButton);
 }
 
 void ConfigWin::setLogoFile(QString path)

@@ -4,6 +4,7 @@
 #include "Globals.h"
 #include "PasswordHash.h"
 #include "StartupWinForm.h"
+#include "Theme.h"
 #include "wAnimatedDialog.h"
 #include "wKeyboard.h"
 #include "wMetroPanel.h"
@@ -39,8 +40,7 @@ StartupWin::StartupWin(bool /*clientMode*/, QWidget* parent)
             tile->hide();
     }
 
-    setStyleSheet("QLabel { color: white; font-size: 24px }"
-                  "QDialog { border-image: url(\":/GxApexSplash\") 0 0 0 0 stretch stretch; }");
+    setStyleSheet(Theme::kStartupWindow);
 
     const QColor panel(g_colorPanel);
     const QList<const char*> icons = {":/StartRXMode",   ":/StartConfiguration", ":/StartDUTMode",
