@@ -15,6 +15,7 @@
 #include "MpoLayout.h"
 #include "ProfileWin.h"
 #include "TestBaseName.h"
+#include "Theme.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -172,8 +173,7 @@ void MainWindow::slotNewTest()
         notesEdit->clear();
     if (resultBanner) {
         resultBanner->setText(QString());
-        resultBanner->setStyleSheet(
-            QString("QLabel { background-color: %1; color : white; }").arg(g_colorBackground));
+        resultBanner->setStyleSheet(Theme::idleBanner());
     }
     if (g_instrumentClientMode) {
         closeAllImages();

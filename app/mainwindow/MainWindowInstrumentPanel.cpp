@@ -14,6 +14,7 @@
 #include "StartupWin.h"
 #include "StreamJpeg.h"
 #include "talAnimateButton.h"
+#include "Theme.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -151,7 +152,7 @@ void MainWindow::clearVerdictBanner()
     if (!resultBanner)
         return;
     resultBanner->setText(QString());
-    resultBanner->setStyleSheet(QString("QLabel { background-color: %1; color : white; }").arg(g_colorBackground));
+    resultBanner->setStyleSheet(Theme::idleBanner());
 }
 
 // ---- profiles and connector layouts

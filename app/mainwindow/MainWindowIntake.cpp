@@ -19,6 +19,7 @@
 #include "MotorControlWin.h"
 #include "ProfileWin.h"
 #include "ResultMetadata.h"
+#include "Theme.h"
 #include "XmlParser.h"
 #include "cReports.h"
 #include "snapshotScene.h"
@@ -55,8 +56,6 @@ bool sameCladding(const ZH_Cladding& a, const ZH_Cladding& b)
     return a.centerX == b.centerX && a.centerY == b.centerY && a.diameterPix == b.diameterPix;
 }
 
-const char* const kBannerStyle = "QLabel { background-color: %1; color : %2; font-size: %3px; font: bold; "
-                                 "qproperty-alignment: AlignCenter; border-radius: 4px }";
 
 } // namespace
 
@@ -464,7 +463,7 @@ void MainWindow::slotAnalysisComplete(bool ok)
         currentImage->verdictColor = colour;
         for (snapshotView* view : {mainView, secondView})
             if (view)
-                view->setStyleSheet(QString("QGraphicsView { border: 2px solid %1;  }").arg(currentImage->failed ? "red" : "green"));
+                view->setStyleSheet(Theme::imageViewVerdictFrame(currentImage->failed ? "red" : "green"));
         if (imageListWidget && imageListWidget->currentItem())
             imageListWidget->currentItem()->setBackground(colour);
         qDebug() << "slotAnalysisComplete (2)";
@@ -524,13 +523,13 @@ void MainWindow::showTestVerdict(bool failed, bool error)
         return;
     if (error) {
         resultBanner->setText(tr("Inspection Error\nCheck Configuration"));
-        resultBanner->setStyleSheet(QString(kBannerStyle).arg("#4D431A", "#FBBF00", "24"));
+        resultBanner->setStyleSheet(Theme::banner(Theme::BannerLook::Warning));
     } else if (failed) {
         resultBanner->setText(tr("TEST FAIL"));
-        resultBanner->setStyleSheet(QString(kBannerStyle).arg("#FF3333", "#5A2323", "48"));
+        resultBanner->setStyleSheet(Theme::banner(Theme::BannerLook::Fail));
     } else {
         resultBanner->setText(tr("TEST PASS"));
-        resultBanner->setStyleSheet(QString(kBannerStyle).arg("#42FF42", "#255A25", "48"));
+        resultBanner->setStyleSheet(Theme::banner(Theme::BannerLook::Pass));
     }
 }
 

@@ -10,6 +10,7 @@
 #include "FeatureId.h"
 #include "FileNames.h"
 #include "Globals.h"
+#include "Theme.h"
 #include "WholeFile.h"
 #include "ImageLayer.h"
 #include "RavlinAPI.h"
@@ -43,12 +44,6 @@
 
 namespace {
 
-const char* const kErrorBannerStyle =
-    "QLabel { background-color: %1; color : %2; font-size: 24px; font: bold; "
-    "qproperty-alignment: AlignCenter; border-radius: 4px }";
-const char* const kVerdictBannerStyle =
-    "QLabel { background-color: %1; color : %2; font-size: 48px; font: bold; "
-    "qproperty-alignment: AlignCenter; border-radius: 4px }";
 
 // What the REST endpoints read of the main window, read on the GUI thread.
 class MainWindowRestHost : public RestListenerHost
@@ -229,7 +224,7 @@ void MainWindow::clearRemoteResult()
 {
     if (resultBanner) {
         resultBanner->setText(QString());
-        resultBanner->setStyleSheet(QString("QLabel { background-color: %1; color : white; }").arg(g_colorBackground));
+        resultBanner->setStyleSheet(Theme::idleBanner());
     }
     lowMagImageNames.clear();
     fibreImageNames.clear();
@@ -475,14 +470,12 @@ void MainWindow::showRavlinResults()
     if (resultBanner) {
         resultBanner->setText(QString("TEST %1").arg(status.toUpper()));
         const bool fail = zh::verdict::instrumentFibreFails(status);
-        resultBanner->setStyleSheet(
-            QString(kVerdictBannerStyle).arg(fail ? "#FF3333" : "#42FF42", fail ? "#5A2323" : "#255A25"));
+        resultBanner->setStyleSheet(Theme::banner(fail ? Theme::BannerLook::Fail : Theme::BannerLook::Pass));
     }
     if (currentImage)
         for (snapshotView* view : {mainView, secondView})
             if (view)
-                view->setStyleSheet(
-                    QString("QGraphicsView { border: 2px solid %1;  }").arg(currentImage->verdictColor.name()));
+                view->setStyleSheet(Theme::imageViewVerdictFrame(currentImage->verdictColor.name()));
     if (printReportBtn)
         printReportBtn->show();
     QApplication::restoreOverrideCursor();
@@ -576,6 +569,6 @@ void MainWindow::slotErrorResult(QString code)
     }
     if (resultBanner) {
         resultBanner->setText(bannerText);
-        resultBanner->setStyleSheet(QString(kErrorBannerStyle).arg("#4D431A", "#FBBF00"));
+        resultBanner->setStyleSheet(Theme::banner(Theme::BannerLook::Warning));
     }
 }

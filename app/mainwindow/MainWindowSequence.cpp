@@ -17,6 +17,7 @@
 #include "EventWait.h"
 #include "FileNames.h"
 #include "Globals.h"
+#include "Theme.h"
 #include "WholeFile.h"
 #include "IE_Thread.h"
 #include "ImageLayer.h"
@@ -386,7 +387,7 @@ void MainWindow::setCameraImage(QPixmap pixmap)
 void MainWindow::slotFullScreenSnapShot(QImage image)
 {
     fullScreenSnapshotPending = true;
-    const QString style = "QGraphicsView { border: 1px solid black;  }";
+    const QString style = Theme::kImageViewFrame;
     for (snapshotView* view : {mainView, secondView}) {
         if (!view)
             continue;
@@ -435,8 +436,7 @@ void MainWindow::slotStartTest()
     showTestPhase(tr("Locating the fiber"));
     if (resultBanner) {
         resultBanner->setText(QString());
-        resultBanner->setStyleSheet(
-            QString("QLabel { background-color: %1; color : white; }").arg(g_colorBackground));
+        resultBanner->setStyleSheet(Theme::idleBanner());
     }
     // The remote test's per-fibre image lists are emptied by the remote
     // flow, which owns them.

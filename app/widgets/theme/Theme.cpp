@@ -190,4 +190,39 @@ QString mainWindowSheet(int number)
     return number > 0 && number < count ? QString::fromLatin1(kMainWindowSheets[number]) : QString();
 }
 
+QString idleBanner()
+{
+    return QString("QLabel { background-color: %1; color : white; }").arg(g_colorBackground);
+}
+
+QString banner(BannerLook look)
+{
+    const char* const sheet = "QLabel { background-color: %1; color : %2; font-size: %3px; font: bold; "
+                              "qproperty-alignment: AlignCenter; border-radius: 4px }";
+    switch (look) {
+    case BannerLook::Pass:
+        return QString(sheet).arg(kBannerPassFill, kBannerPassText, "48");
+    case BannerLook::Fail:
+        return QString(sheet).arg(kBannerFailFill, kBannerFailText, "48");
+    case BannerLook::Warning:
+        break;
+    }
+    return QString(sheet).arg(kBannerWarningFill, kBannerWarningText, "24");
+}
+
+QString imageViewVerdictFrame(const QString& colour)
+{
+    return QString("QGraphicsView { border: 2px solid %1;  }").arg(colour);
+}
+
+QString instrumentPanel()
+{
+    return QString("QWidget { background-color: %1; color: black; border: none }").arg(g_colorBackground);
+}
+
+QString histogramHolder()
+{
+    return QString("QWidget { background-color: %1; color: white }").arg(g_colorBackground);
+}
+
 } // namespace Theme

@@ -35,8 +35,10 @@ QString lightLabel(bool marked);
 // The launcher: white 24 px labels over the splash picture.
 inline constexpr char kStartupWindow[] = "QLabel { color: white; font-size: 24px }"
                                          "QDialog { border-image: url(\":/GxApexSplash\") 0 0 0 0 stretch stretch; }";
-// The profile window's check boxes, number fields and colour button.
-inline constexpr char kProfileCheck[] = "talCheckBox { color: white }";
+// A check box with white text (the profile window's, the main window's
+// display options).
+inline constexpr char kWhiteCheckBox[] = "talCheckBox { color: white }";
+// The profile window's number fields.
 inline constexpr char kProfileNumber[] = "QLineEdit { background-color: #303030; color: white }";
 // A push button filled with colour (the profile colour, the settings
 // window's crosshair and region colours).
@@ -81,5 +83,42 @@ QString drawingDialog();
 // The main window's sheets, numbered S1 to S21; the text of sheet number
 // with its placeholders (%1 ...) unfilled, empty for a number outside them.
 QString mainWindowSheet(int number);
+
+// The verdict banner: empty on the background colour between tests, and
+// the look of each outcome (its fill and text colours, and its size: 48 px
+// for a verdict, 24 px for an error or a warning).
+enum class BannerLook { Pass, Fail, Warning };
+inline constexpr char kBannerPassFill[] = "#42FF42";
+inline constexpr char kBannerPassText[] = "#255A25";
+inline constexpr char kBannerFailFill[] = "#FF3333";
+inline constexpr char kBannerFailText[] = "#5A2323";
+inline constexpr char kBannerWarningFill[] = "#4D431A";
+inline constexpr char kBannerWarningText[] = "#FBBF00";
+QString idleBanner();
+QString banner(BannerLook look);
+
+// The image views' frame: black while no verdict is shown, else 2 px in the
+// verdict's colour (a colour name).
+inline constexpr char kImageViewFrame[] = "QGraphicsView { border: 1px solid black;  }";
+QString imageViewVerdictFrame(const QString& colour);
+
+// The light buttons of the manual controls, lit or not: the axial light
+// (with its left padding) and the ring light.
+inline constexpr char kAxialLightOn[] =
+    "QPushButton { font: bold; font-size: 18pt; background-color: #303030; color: white; padding-left }";
+inline constexpr char kAxialLightOff[] =
+    "QPushButton { font: bold; font-size: 18pt; background-color: #303030; color: gray; padding-left }";
+inline constexpr char kRingLightOn[] = "QPushButton { font: bold; font-size: 18pt; background-color: #303030; color: white }";
+inline constexpr char kRingLightOff[] = "QPushButton { font: bold; font-size: 18pt; background-color: #303030; color: gray }";
+
+// The panels: a white dividing line, the instrument panel and the histogram
+// holder on the background colour, the motor control heading, the New Test
+// and Print Report buttons and the test phase label.
+inline constexpr char kPanelRule[] = "QFrame { color: white }";
+QString instrumentPanel();
+QString histogramHolder();
+inline constexpr char kMotorControlHeading[] = "QPushButton { color: white; font: bold; font-size: 18pt }";
+inline constexpr char kTestButton[] = "QPushButton { border: 2px solid white; border-radius: 2px; font: bold; }";
+inline constexpr char kTestPhaseLabel[] = "QLabel { font: bold; }";
 
 } // namespace Theme

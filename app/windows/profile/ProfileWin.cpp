@@ -63,7 +63,7 @@ ProfileWin::ProfileWin(QWidget* parent)
         box->setOnImage(QPixmap(":/Checked"));
         box->setDownImage(QPixmap(":/Checked"));
         box->setFocusPolicy(Qt::NoFocus);
-        box->setStyleSheet(Theme::kProfileCheck);
+        box->setStyleSheet(Theme::kWhiteCheckBox);
     }
     for (QLineEdit* field : {ui->lblDirtNum, ui->lblChipNum, ui->lblFerruleNum, ui->lblScratchNum})
         field->setStyleSheet(Theme::kProfileNumber);
