@@ -1,11 +1,11 @@
 #include "DataBaseSetup.h"
-#include "Theme.h"
 #include "ui_DataBaseSetup.h"
 
 #include "EntryProtocol.h"
 #include "Globals.h"
 #include "WholeFile.h"
 #include "SecretStore.h"
+#include "Theme.h"
 #include "cDatabase.h"
 #include "wAnimatedDialog.h"
 #include "wKeyboard.h"

@@ -1,9 +1,9 @@
 #include "DatabaseWin.h"
-#include "Theme.h"
 #include "ui_DatabaseWin.h"
 
 #include "DataBaseSetup.h"
 #include "Globals.h"
+#include "Theme.h"
 #include "cDatabase.h"
 
 #include <QIcon>

@@ -1,10 +1,10 @@
 #include "MotorControlWin.h"
-#include "Theme.h"
 #include "ui_MotorControlWin.h"
 
 #include "AdapterSettings.h"
 #include "Globals.h"
 #include "MC_Thread.h"
+#include "Theme.h"
 #include "zhDriver.h"
 
 #include <QDebug>
