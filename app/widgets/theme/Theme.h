@@ -21,6 +21,15 @@ inline constexpr char kMarkedLabelColour[] = "#ffff00";   // a selected light ch
 inline constexpr char kUnmarkedLabelColour[] = "#ffffff";
 
 // ---- the auxiliary windows
+// The database windows: the set-up's two pages, its tiles (and the set-up
+// button of the database window), its white buttons and lists, and its two
+// connect buttons, blue while checked.
+inline constexpr char kDatabasePage[] = "QWidget { background-color: #424242 }";
+inline constexpr char kDatabaseTile[] = "QPushButton { background-color: #426da9 }";
+inline constexpr char kWhiteButton[] = "QPushButton { background-color: white }";
+inline constexpr char kWhiteComboBox[] = "QComboBox { background-color: white; color: black }";
+inline constexpr char kDatabaseConnectButton[] =
+    "QPushButton { background-color: white } QPushButton::checked { background-color: #426da9; color: white }";
 // A dark window with white labels (the reports, metadata and database windows).
 inline constexpr char kDarkWindow[] = "QWidget { background-color: #303030 } QLabel { color: white }";
 // The same for the window named objectName only (its children keep their own).

@@ -49,6 +49,16 @@ DataBaseSetup::DataBaseSetup(QWidget* parent)
     ui->setupUi(this);
     setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint);
     setStyleSheet(Theme::namedDarkWindow("DataBaseSetup"));
+    for (QWidget* page : {ui->frame1, ui->frame2})
+        page->setStyleSheet(Theme::kDatabasePage);
+    for (QWidget* tile : {ui->remoteBtn, ui->portBtn, ui->userNameBtn, ui->passwdBtn})
+        tile->setStyleSheet(Theme::kDatabaseTile);
+    for (QWidget* button : {static_cast<QWidget*>(ui->getdbBtn), static_cast<QWidget*>(ui->closeBtn)})
+        button->setStyleSheet(Theme::kWhiteButton);
+    for (QWidget* list : {ui->localdbcmbox, ui->dbcmbox})
+        list->setStyleSheet(Theme::kWhiteComboBox);
+    for (QWidget* button : {ui->connectBtn, ui->localdbBtn})
+        button->setStyleSheet(Theme::kDatabaseConnectButton);
     ui->closeBtn->setOffImage(QPixmap(":/Cancel"));
     ui->remoteBtn->setTitle("Host Address");
     ui->portBtn->setTitle("Port Number");

@@ -15,6 +15,7 @@ DatabaseWin::DatabaseWin(QWidget* parent)
     ui->setupUi(this);
     setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint);
     setStyleSheet(Theme::kDarkWindow);
+    ui->dbSetupBtn->setStyleSheet(Theme::kDatabaseTile);
     dbSetup = new DataBaseSetup(nullptr);
     ui->dbSetupBtn->setIcon(QIcon(":/DatabaseIcon"));
     ui->backBtn->setOffImage(QPixmap(":/Cancel"));
