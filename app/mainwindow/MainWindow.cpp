@@ -9,6 +9,7 @@
 #include "DutSetupWin.h"
 #include "Globals.h"
 #include "InspectionResult.h"
+#include "InstrumentLinkPanel.h"
 #include "JsonParser.h"
 #include "MetaDataWin.h"
 #include "MicroscopeWin.h"
@@ -16,6 +17,7 @@
 #include "ProfileWin.h"
 #include "RavlinAPI.h"
 #include "RavlinThread.h"
+#include "RemoteTestFlow.h"
 #include "ReportsWin.h"
 #include "StartupWin.h"
 #include "StreamJpeg.h"
@@ -38,7 +40,20 @@
 #include <QTimer>
 #include <QTranslator>
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent),
+      instrumentLink(std::make_unique<InstrumentLinkPanel>(*this)),
+      profileIndexList(instrumentLink->profileIndexList()),
+      connectorIndexList(instrumentLink->connectorIndexList()),
+      ravlinLinkUp(instrumentLink->linkUp()),
+      comPortThread(instrumentLink->comPortThread()),
+      remoteFlow(std::make_unique<RemoteTestFlow>(*this)),
+      fibreImageNames(remoteFlow->fibreImageNames()),
+      lowMagImageNames(remoteFlow->lowMagImageNames()),
+      overlayImageNames(remoteFlow->overlayImageNames()),
+      testBaseName(remoteFlow->testBaseName()),
+      endFaceFolder(remoteFlow->endFaceFolder()),
+      ravlinReportPath(remoteFlow->reportPath())
 {
     // 1. Members are default-constructed in the class; reportThread is made,
     //    not started (the agent link keeps its own request body).
@@ -122,8 +137,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
     // Every file the program fails to write is named to the operator.
     zh::files::setWriteFailureListener([this](const zh::files::WriteFailure& failure) {
-        QMetaObject::invokeMethod(this, "slotWriteFailed", Qt::QueuedConnection, Q_ARG(QString, failure.path),
-                                  Q_ARG(bool, failure.diskFull));
+        QMetaObject::invokeMethod(
+            this, [this, failure] { slotWriteFailed(failure.path, failure.diskFull); }, Qt::QueuedConnection);
     });
 }
 
@@ -237,7 +252,7 @@ void MainWindow::applyInitialState(bool clientMode)
 void MainWindow::showStartupWin()
 {
     if (g_instrumentClientMode) {
-        QTimer::singleShot(10000, this, SLOT(slotCloseSplashScreen()));
+        QTimer::singleShot(10000, this, &MainWindow::slotCloseSplashScreen);
         startupWin->show();
     } else {
         runLauncher();
@@ -260,7 +275,6 @@ void MainWindow::setPcAddress(const QString& address)
 
 void MainWindow::startRestServer()
 {
-    restHost = makeRestHost();
     restServer = new restThread;
     restServer->listenerFactory = [this] { return createRestListener(); };
     restServer->start(QThread::InheritPriority);
@@ -293,7 +307,7 @@ void MainWindow::connectMicroscope()
 
 void MainWindow::connectOwnedObjects()
 {
-    connect(configWin, SIGNAL(sigCloseWin()), this, SLOT(slotCloseConfigWin()));
+    connect(configWin, &ConfigWin::sigCloseWin, this, &MainWindow::slotCloseConfigWin);
     connect(motorControlWin, SIGNAL(sigShowMessageBox(QString, QString, int)), this,
             SLOT(slotShowMessageBox(QString, QString, int)));
 }

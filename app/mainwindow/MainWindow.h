@@ -13,6 +13,11 @@
 //   MainWindowDeviceFiles.cpp device-under-test, calibration, layout and
 //                           profile files, and the fibre-type selectors
 //   MainWindowAgent.cpp     what the local agent link needs of the window
+// and components with state of their own, to which its slots forward:
+//   RemoteTestFlow          the test on the companion instrument, the REST
+//                           API's view of it
+//   InstrumentLinkPanel     the companion-instrument panel, link state and
+//                           serial switch-over
 
 #include "AgentLinkHost.h"
 #include "DeviceEnums.h"
@@ -26,7 +31,6 @@
 #include "gShape.h"
 #include "MainWindowServices.h"
 #include "RavlinAPI.h"
-#include "RestListenerHost.h"
 #include "StageCalibration.h"
 #include "ComPort_Thread.h"
 
@@ -111,6 +115,8 @@ class MotorControlWin;
 class cReports;
 class snapshotView;
 class MyGLWidget;
+class RemoteTestFlow;
+class InstrumentLinkPanel;
 class MicroscopeWin;
 
 class MainWindow : public QMainWindow,
@@ -635,8 +641,9 @@ private:
     QString fieldText(QLineEdit* field) const;
 
     // ==== companion-instrument panel, link state, switch-over and settings
-    // window (MainWindowInstrumentPanel.cpp)
+    // window (InstrumentLinkPanel.h; the calls and slots below forward to it)
 public:
+    std::unique_ptr<InstrumentLinkPanel> instrumentLink;
     // The state word of the REST API: "disconnected", "testing", "tip",
     // "error", "tested" or "idle" (the first rule that applies). GUI thread;
     // the REST thread asks for it by a blocking queued call.
@@ -647,19 +654,12 @@ public:
     void connectInstrumentPanelSignals();
 
     // The instrument's index of the entry in each row of the profile and
-    // connector combo boxes.
-    QList<int> profileIndexList;
-    QList<int> connectorIndexList;
-    // The link to the instrument as last reported (down until the first
-    // report).
-    bool ravlinLinkUp = false;
-    // While the link is down the instrument is asked again, one request at
-    // a time: a retry is pending until its pause has passed.
-    bool ravlinRetryPending = false;
-    void scheduleInstrumentRetry();
-    void showInstrumentLinkLost();
-    // The serial switch-over watcher, built with the window.
-    ComPort_Thread comPortThread;
+    // connector combo boxes, the link as last reported, and the serial
+    // switch-over watcher: the panel's.
+    QList<int>& profileIndexList;
+    QList<int>& connectorIndexList;
+    bool& ravlinLinkUp;
+    ComPort_Thread& comPortThread;
 
 public slots:
     void setRavlinProfiles(QStringList names, QStringList indices);
@@ -687,16 +687,9 @@ public slots:
     void slotUpgradeRavlin();
 
 private:
-    // Empty verdict banner on the background colour.
-    void clearVerdictBanner();
     // True when the running slot was called by the instrument client or the
     // instrument model (a value read back from the instrument).
     bool calledByInstrument() const;
-    // Runs change on the control with its connections to this window removed,
-    // then connects signal to slot again (exactly once).
-    void changeQuietly(QObject* control, const char* signal, const char* slot,
-                       const std::function<void()>& change);
-    void setSliderPosition(QSlider* slider, const char* slot, int steps);
     // ==== end of companion-instrument panel, link state, switch-over and
     // settings window
 
@@ -904,8 +897,7 @@ public:
     // with drawZones the zone circles go on the views.
     void setDefectZones(bool drawZones);
     // Fills the tables from the current image; true when a zone of it fails.
-    // (invokable: the remote result display reaches it by name)
-    Q_INVOKABLE bool setResultTables();
+    bool setResultTables();
     void clearResultTables();
     // Read-only cells whose WhatsThis role holds the row index; a number
     // cell holds the value itself, so that the table sorts numerically.
@@ -1107,52 +1099,34 @@ private:
     // The exposure and gain fields show the values, and the camera takes them.
     void applyCameraValues(int exposure, int gain);
     // ==== end of local test sequence and manual microscope controls
-    // ==== remote test flow and REST endpoints (MainWindowRemoteFlow.cpp)
+    // ==== remote test flow and REST endpoints (RemoteTestFlow.h; the calls
+    // and slots below forward to it)
 public:
+    std::unique_ptr<RemoteTestFlow> remoteFlow;
     // The endpoint object of the REST thread (made on that thread).
     RESTRequestListener* createRestListener();
     // The remote test ended: a waiting GET test/run is released with its
-    // result (empty errorText) or with that error, which a later GET
-    // test/result also serves. Nothing is released when none waits.
+    // result (empty errorText) or with that error.
     void releaseRemoteTestWait(const QString& errorText);
     // The instrument-client branches of slotStartTest and
     // slotCaptureAnalyzeImage.
     void startRemoteTest();
     void captureAnalyzeRemote();
-    // The verdict banner cleared and the file names of the last result
-    // forgotten.
-    void clearRemoteResult();
-    // Report jobs for the last remote result; the path of the report file
-    // posted (per fibre: the first end face's), empty when none was posted.
+    // Report jobs for the last remote result; the report file posted.
     QString generateRavlinReports();
     // The stored result rewritten with the saved file names and the report.
     QByteArray getTestResult();
-    // GET test/result: the error of a failed last test, else getTestResult.
-    RestTestResult restTestResult();
-    void connectRemoteFlowSignals();
-    // "Load File Set": shows a saved remote result; writes no result file
-    // or report, sends nothing to the instrument and releases nothing.
+    // "Load File Set": shows a saved remote result.
     void loadRavlinResultFile(const QString& path);
-    std::unique_ptr<RestListenerHost> makeRestHost();
 
-    // File names of the last remote result, by end face.
-    QStringList fibreImageNames;
-    QStringList lowMagImageNames;
-    QStringList overlayImageNames;
-    QString testBaseName;
-    QString endFaceFolder;
-    // The report file posted for the last remote result (empty: none).
-    QString ravlinReportPath;
-    // The connector picture's file of the result being shown (written once).
-    QString connectorImageName;
-    // A remote test runs from its start to its result or error; the error
-    // that ended the last one (empty after a result).
-    bool remoteTestActive = false;
-    QString remoteTestError;
-    // Size of the fibre image being shown.
-    int captureImageWidth = 0;
-    int captureImageHeight = 0;
-    std::unique_ptr<RestListenerHost> restHost;
+    // File names of the last remote result, by end face, its base name and
+    // folder, and the report file posted for it: the flow's.
+    QStringList& fibreImageNames;
+    QStringList& lowMagImageNames;
+    QStringList& overlayImageNames;
+    QString& testBaseName;
+    QString& endFaceFolder;
+    QString& ravlinReportPath;
 
 public slots:
     void slotTestStarted();

@@ -144,9 +144,9 @@ void MainWindow::checkFullScreenMode()
          {viewInstrumentAct, viewDutAct, viewLowMagAct, viewStreamAct, viewImagesAct, viewResultsAct})
         anyDock = anyDock || isChecked(action);
 
-    disconnect(fullScreenAct, SIGNAL(triggered(bool)), this, SLOT(toggleFullScreen(bool)));
+    disconnect(fullScreenAct, &QAction::triggered, this, &MainWindow::toggleFullScreen);
     fullScreenAct->setChecked(!anyDock);
-    connect(fullScreenAct, SIGNAL(triggered(bool)), this, SLOT(toggleFullScreen(bool)));
+    connect(fullScreenAct, &QAction::triggered, this, &MainWindow::toggleFullScreen);
 }
 
 void MainWindow::toggleFullScreen(bool on)
@@ -178,7 +178,7 @@ void MainWindow::toggleFullScreen(bool on)
             if (docks[i])
                 setChecked(actions[i], shown[i]);
     }
-    QTimer::singleShot(kSplitScreenDelayMs, this, SLOT(slotIsSplitScreen()));
+    QTimer::singleShot(kSplitScreenDelayMs, this, &MainWindow::slotIsSplitScreen);
 }
 
 void MainWindow::restoreWindowSettings()

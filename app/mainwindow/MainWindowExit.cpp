@@ -53,8 +53,8 @@ void MainWindow::askExitQuestion()
     if (!slotShowMessageBox(tr("Exiting Application"), tr("Are you sure you want to exit?"),
                             talMessageBox::buttonsNoYes, false))
         return;
-    disconnect(messageBox, SIGNAL(sigAccepted()), nullptr, nullptr);
-    connect(messageBox, SIGNAL(sigAccepted()), this, SLOT(slotCloseApp()));
+    disconnect(messageBox, &talMessageBox::sigAccepted, nullptr, nullptr);
+    connect(messageBox, &talMessageBox::sigAccepted, this, &MainWindow::slotCloseApp);
 }
 
 void MainWindow::slotCloseApp()
@@ -87,7 +87,7 @@ void MainWindow::slotCloseApp()
     // notice waits for the operator, half a minute at most.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     if (writeFailureBox && writeFailureBox->isVisible()) {
-        QTimer::singleShot(kExitNoticeMs, writeFailureBox, SLOT(close()));
+        QTimer::singleShot(kExitNoticeMs, writeFailureBox, [box = writeFailureBox] { box->close(); });
         writeFailureBox->exec();
     }
 

@@ -51,18 +51,18 @@ void MainWindow::createMenus(QIcon openIcon, QIcon saveIcon)
 
     fileMenu = menubar->addMenu(tr("File"));
     loadAct = fileAction(tr("Load"), openIcon, true);
-    connect(loadAct, SIGNAL(triggered(bool)), this, SLOT(openImage()));
+    connect(loadAct, &QAction::triggered, this, &MainWindow::openImage);
     if (local) {
         overlayAct = fileAction(tr("Overlay"), openIcon, false);
-        connect(overlayAct, SIGNAL(triggered(bool)), this, SLOT(openOverlayFile()));
+        connect(overlayAct, &QAction::triggered, this, &MainWindow::openOverlayFile);
         saveAct = fileAction(tr("Save"), saveIcon, false);
-        connect(saveAct, SIGNAL(triggered(bool)), this, SLOT(saveImage()));
+        connect(saveAct, &QAction::triggered, this, &MainWindow::saveImage);
     }
     saveAsAct = fileAction(tr("Save As"), saveIcon, false);
-    connect(saveAsAct, SIGNAL(triggered(bool)), this, SLOT(saveAsImage()));
+    connect(saveAsAct, &QAction::triggered, this, &MainWindow::saveAsImage);
     fileMenu->addSeparator();
     exitAct = fileAction(tr("Exit"), QIcon(), true);
-    connect(exitAct, SIGNAL(triggered(bool)), this, SLOT(close()));
+    connect(exitAct, &QAction::triggered, this, &QWidget::close);
 
     // View: every dock's switch, checked; full screen unchecked. The dock
     // switches and full screen reach the window's dock toggles.
@@ -129,22 +129,22 @@ void MainWindow::createToolBar(QIcon openIcon, QIcon saveIcon, QIcon settingsIco
     settingsToolBtn = button(tr("Settings"), settingsIcon, true, true);
 
     loadToolBtn = button(tr("Load"), openIcon, false, true);
-    connect(loadToolBtn, SIGNAL(clicked(bool)), this, SLOT(openImage()));
+    connect(loadToolBtn, &QToolButton::clicked, this, &MainWindow::openImage);
     overlayToolBtn = button(tr("Overlay"), openIcon, false, local);
     overlayToolBtn->setEnabled(false);
-    connect(overlayToolBtn, SIGNAL(clicked(bool)), this, SLOT(openOverlayFile()));
+    connect(overlayToolBtn, &QToolButton::clicked, this, &MainWindow::openOverlayFile);
     saveToolBtn = button(tr("Save"), saveIcon, false, local);
     saveToolBtn->setEnabled(false);
-    connect(saveToolBtn, SIGNAL(clicked(bool)), this, SLOT(saveImage()));
+    connect(saveToolBtn, &QToolButton::clicked, this, &MainWindow::saveImage);
     saveAsToolBtn = button(tr("Save As"), saveIcon, false, true);
     saveAsToolBtn->setEnabled(false);
-    connect(saveAsToolBtn, SIGNAL(clicked(bool)), this, SLOT(saveTestResults()));
+    connect(saveAsToolBtn, &QToolButton::clicked, this, &MainWindow::saveTestResults);
     threeDToolBtn = button(tr("3D View"), icon3D, true, local);
-    connect(threeDToolBtn, SIGNAL(toggled(bool)), this, SLOT(show3DImage(bool)));
+    connect(threeDToolBtn, &QToolButton::toggled, this, &MainWindow::show3DImage);
     if (local) {
         aboutToolBtn = button(tr("About"), infoIcon, true, true);
         exitToolBtn = button(tr("Exit"), exitIcon, false, true);
-        connect(exitToolBtn, SIGNAL(clicked(bool)), this, SLOT(promptExit()));
+        connect(exitToolBtn, &QToolButton::clicked, this, &MainWindow::promptExit);
     }
 
     auto* filler = new QWidget;

@@ -32,7 +32,7 @@ bool MainWindow::slotShowMessageBox(QString title, QString text, int buttons, bo
         && senderSignalIndex() == QMetaMethod::fromSignal(&MotorControlWin::sigShowMessageBox).methodIndex();
     auto* motorWindow = askedByMotorWindow ? motorControlWin : nullptr;
     messageBox = new talMessageBox(motorWindow);
-    connect(messageBox, SIGNAL(sigAccepted()), this, SLOT(slotCloseMessageBox()));
+    connect(messageBox, &talMessageBox::sigAccepted, this, &MainWindow::slotCloseMessageBox);
 
     messageBox->showMessage(title, text, buttons, busy);
     if (motorWindow)
@@ -85,7 +85,7 @@ void MainWindow::slotWriteFailed(QString path, bool diskFull)
     // One notice: while it is on screen, later files join its list.
     if (!writeFailureBox) {
         writeFailureBox = new talMessageBox(nullptr);
-        connect(writeFailureBox, SIGNAL(sigAccepted()), this, SLOT(slotCloseWriteFailureNotice()));
+        connect(writeFailureBox, &talMessageBox::sigAccepted, this, &MainWindow::slotCloseWriteFailureNotice);
     }
     writeFailureBox->showMessage(title, text, talMessageBox::buttonsOk, false);
     writeFailureBox->raise();

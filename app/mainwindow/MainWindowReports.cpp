@@ -48,22 +48,22 @@ QString serverVersion(const QString& identification)
 
 void MainWindow::connectReportSignals()
 {
+    // Made once each, however often this runs (after a control is replaced).
     const auto unique = Qt::UniqueConnection;
     if (printReportBtn)
-        connect(printReportBtn, SIGNAL(clicked(bool)), this, SLOT(slotPrintReport()), unique);
+        connect(printReportBtn, &QPushButton::clicked, this, &MainWindow::slotPrintReport, unique);
     if (reportWorker) {
-        connect(reportWorker, SIGNAL(sigReportPrinted(QString)), this, SLOT(slotReportPrinted(QString)), unique);
-        connect(reportWorker, SIGNAL(sigReportNotWritten(QString)), this, SLOT(slotReportNotWritten(QString)),
-                unique);
+        connect(reportWorker, &cReports::sigReportPrinted, this, &MainWindow::slotReportPrinted, unique);
+        connect(reportWorker, &cReports::sigReportNotWritten, this, &MainWindow::slotReportNotWritten, unique);
     }
     if (configWin)
-        connect(configWin, SIGNAL(sigSetReportformat(bool)), this, SLOT(slotSetReportFormat(bool)), unique);
+        connect(configWin, &ConfigWin::sigSetReportformat, this, &MainWindow::slotSetReportFormat, unique);
     if (startupWin)
-        connect(startupWin, SIGNAL(sigReportsWin()), this, SLOT(slotShowReportWin()), unique);
+        connect(startupWin, &StartupWin::sigReportsWin, this, &MainWindow::slotShowReportWin, unique);
     if (aboutAct)
-        connect(aboutAct, SIGNAL(triggered(bool)), this, SLOT(showAbout()), unique);
+        connect(aboutAct, &QAction::triggered, this, &MainWindow::showAbout, unique);
     if (aboutToolBtn && !g_instrumentClientMode)
-        connect(aboutToolBtn, SIGNAL(clicked(bool)), this, SLOT(showAbout()), unique);
+        connect(aboutToolBtn, &QToolButton::clicked, this, &MainWindow::showAbout, unique);
 }
 
 void MainWindow::slotPrintReport()

@@ -3,7 +3,7 @@
 // the connections are made. Every connection has the automatic type, so the
 // signals of the workers on other threads arrive queued on the GUI thread.
 // The connections of each concern's own controls come from that concern's
-// connect function, called from here.
+// connect function, called from here; each connection is made once.
 
 #include "MainWindow.h"
 
@@ -13,6 +13,7 @@
 #include "Globals.h"
 #include "MetaDataWin.h"
 #include "ProfileWin.h"
+#include "RemoteTestFlow.h"
 #include "ReportsWin.h"
 #include "StartupWin.h"
 #include "StreamJpeg.h"
@@ -22,38 +23,38 @@
 #include "snapshotView.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QPushButton>
 #include <QToolButton>
 
 namespace {
-// Automatic type; a pair that is already connected is not connected twice.
-constexpr auto kOnce = Qt::ConnectionType(Qt::AutoConnection | Qt::UniqueConnection);
-
-void wire(const QObject* sender, const char* signal, const QObject* receiver, const char* slot)
+// Connects with the automatic type when both ends exist (a control of the
+// other mode, or a window not built, has nothing to connect).
+template <typename Sender, typename Signal, typename Receiver, typename Slot>
+void wire(Sender* sender, Signal signal, const Receiver* receiver, Slot slot)
 {
     if (sender && receiver)
-        QObject::connect(sender, signal, receiver, slot, kOnce);
+        QObject::connect(sender, signal, receiver, slot);
 }
 
 } // namespace
 
 void MainWindow::connectDockToggles()
 {
-    wire(viewInstrumentAct, SIGNAL(toggled(bool)), this, SLOT(toggleInstrumentWin(bool)));
-    wire(viewMiniMapAct, SIGNAL(toggled(bool)), this, SLOT(toggleMiniMapWin(bool)));
-    wire(viewLowMagAct, SIGNAL(toggled(bool)), this, SLOT(toggleFullWin(bool)));
-    wire(viewImagesAct, SIGNAL(toggled(bool)), this, SLOT(toggleImagesWin(bool)));
-    wire(viewResultsAct, SIGNAL(toggled(bool)), this, SLOT(toggleResultWin(bool)));
-    wire(viewDutAct, SIGNAL(toggled(bool)), this, SLOT(toggleDUTWin(bool)));
-    wire(viewStreamAct, SIGNAL(toggled(bool)), this, SLOT(toggleStreamWin(bool)));
+    wire(viewInstrumentAct, &QAction::toggled, this, &MainWindow::toggleInstrumentWin);
+    wire(viewMiniMapAct, &QAction::toggled, this, &MainWindow::toggleMiniMapWin);
+    wire(viewLowMagAct, &QAction::toggled, this, &MainWindow::toggleFullWin);
+    wire(viewImagesAct, &QAction::toggled, this, &MainWindow::toggleImagesWin);
+    wire(viewResultsAct, &QAction::toggled, this, &MainWindow::toggleResultWin);
+    wire(viewDutAct, &QAction::toggled, this, &MainWindow::toggleDUTWin);
+    wire(viewStreamAct, &QAction::toggled, this, &MainWindow::toggleStreamWin);
 }
 
 void MainWindow::connectSignals()
 {
     const bool client = g_instrumentClientMode;
 
-    // What each concern connects for its own controls comes first; the rows
-    // below then add what is still missing without doubling anything.
+    // Each concern connects its own controls and senders, once.
     connectDeviceSelectors();
     connectOwnedObjects();
     connectViewToolSignals();
@@ -62,74 +63,59 @@ void MainWindow::connectSignals()
     connectReportSignals();
     connectAnalysisSignals();
     connectSequenceSignals();
-    connectRemoteFlowSignals();
+    remoteFlow->connectSignals();
 
-    // The View menu (the docks' closed states are the panels'), and the
-    // builders' rows whose slots are here.
+    // The View menu (the docks' closed states are the panels') and the tool
+    // bar's mode and settings buttons. The view tool row's buttons are the
+    // view tools' (connectViewToolSignals).
     connectDockToggles();
-    wire(fullScreenAct, SIGNAL(triggered(bool)), this, SLOT(toggleFullScreen(bool)));
-    wire(instrumentToolBtn, SIGNAL(clicked(bool)), this, SLOT(slotSetInstrumentMode()));
+    wire(fullScreenAct, &QAction::triggered, this, &MainWindow::toggleFullScreen);
+    wire(instrumentToolBtn, &QToolButton::clicked, this, &MainWindow::slotSetInstrumentMode);
     if (!client)
-        wire(dutToolBtn, SIGNAL(clicked(bool)), this, SLOT(slotSetDUTMode()));
-    wire(settingsToolBtn, SIGNAL(toggled(bool)), this, SLOT(slotShowSettings(bool)));
-
-    // View tool row under the image views.
-    wire(fitViewBtn, SIGNAL(clicked(bool)), this, SLOT(slotFitInView()));
-    wire(centerBtn, SIGNAL(clicked(bool)), this, SLOT(slotCenterMap()));
-    wire(zoomInBtn, SIGNAL(clicked(bool)), this, SLOT(slotZoomIn()));
-    wire(zoomOutBtn, SIGNAL(clicked(bool)), this, SLOT(slotZoomOut()));
-    wire(zoomRectBtn, SIGNAL(toggled(bool)), this, SLOT(slotSetZoomRect(bool)));
-    wire(overlayCheckBox, SIGNAL(toggled(bool)), this, SLOT(slotSetOverlay(bool)));
-    wire(rectangleBtn, SIGNAL(clicked(bool)), this, SLOT(setDrawRectangle(bool)));
-    wire(circleBtn, SIGNAL(clicked(bool)), this, SLOT(setDrawCircle(bool)));
-    wire(lineBtn, SIGNAL(clicked(bool)), this, SLOT(setDrawLine(bool)));
-    wire(scribbleBtn, SIGNAL(clicked(bool)), this, SLOT(setDrawScribble(bool)));
-    wire(textBtn, SIGNAL(clicked(bool)), this, SLOT(setDrawText(bool)));
-    wire(roiBtn, SIGNAL(clicked(bool)), this, SLOT(setDrawROI(bool)));
-    if (!client)
-        wire(splitScreenBtn, SIGNAL(toggled(bool)), this, SLOT(showSplitScreen(bool)));
+        wire(dutToolBtn, &QToolButton::clicked, this, &MainWindow::slotSetDUTMode);
+    wire(settingsToolBtn, &QToolButton::toggled, this, &MainWindow::slotShowSettings);
 
     // The mode-dependent controls of the view tool row.
     if (client) {
-        wire(viewSaveAsBtn, SIGNAL(clicked(bool)), this, SLOT(saveAsImage()));
-        wire(fullScreenBtn, SIGNAL(clicked(bool)), this, SLOT(toggleFullScreen(bool)));
+        wire(viewSaveAsBtn, &QPushButton::clicked, this, &MainWindow::saveAsImage);
+        wire(fullScreenBtn, &QPushButton::clicked, this, &MainWindow::toggleFullScreen);
     }
 
     // Image views: what the view tools do not connect themselves.
-    wire(mainView, SIGNAL(sigDrawOverlay(bool)), overlayCheckBox, SLOT(setChecked(bool)));
-    wire(mainView, SIGNAL(sigSetImage(QImage,QString)), this, SLOT(openThisImage(QImage,QString)));
-    wire(mainView, SIGNAL(sigNewImage(QImage)), this, SLOT(slotAddNewImage(QImage)));
-    wire(secondView, SIGNAL(sigSetImage(QImage,QString)), this, SLOT(setBackgroundImage(QImage,QString)));
-    wire(secondView, SIGNAL(sigNewImage(QImage)), this, SLOT(slotAddNewImage(QImage)));
+    wire(mainView, &snapshotView::sigDrawOverlay, overlayCheckBox, &talCheckBox::setChecked);
+    wire(mainView, &snapshotView::sigSetImage, this, &MainWindow::openThisImage);
+    wire(mainView, &snapshotView::sigNewImage, this, &MainWindow::slotAddNewImage);
+    wire(secondView, &snapshotView::sigSetImage, this, &MainWindow::setBackgroundImage);
+    wire(secondView, &snapshotView::sigNewImage, this, &MainWindow::slotAddNewImage);
 
     // Start-up launcher; its motor control tile reaches nothing here.
-    wire(startupWin, SIGNAL(sigInstrumentWin()), this, SLOT(slotSetInstrumentMode()));
-    wire(startupWin, SIGNAL(sigDutSetupWin()), this, SLOT(slotSetDUTMode()));
-    wire(startupWin, SIGNAL(sigConfigWin()), configWin, SLOT(show()));
-    wire(startupWin, SIGNAL(sigDatabaseWin()), databaseWin, SLOT(show()));
-    wire(startupWin, SIGNAL(sigProfileWin()), profileWin, SLOT(show()));
-    wire(startupWin, SIGNAL(sigCloseWin()), this, SLOT(slotCloseSplashScreen()));
-    wire(startupWin, SIGNAL(finished(int)), this, SLOT(slotLauncherFinished()));
+    wire(startupWin, &StartupWin::sigInstrumentWin, this, &MainWindow::slotSetInstrumentMode);
+    wire(startupWin, &StartupWin::sigDutSetupWin, this, &MainWindow::slotSetDUTMode);
+    wire(startupWin, &StartupWin::sigConfigWin, configWin, &QWidget::show);
+    wire(startupWin, &StartupWin::sigDatabaseWin, databaseWin, &QWidget::show);
+    wire(startupWin, &StartupWin::sigProfileWin, profileWin, &QWidget::show);
+    wire(startupWin, &StartupWin::sigCloseWin, this, &MainWindow::slotCloseSplashScreen);
+    wire(startupWin, &QDialog::finished, this, &MainWindow::slotLauncherFinished);
     connectLauncherReturns();
 
     // Settings window.
-    wire(configWin, SIGNAL(sigTemplateChanged(QString)), reportWorker, SLOT(slotTemplateChanged(QString)));
-    wire(configWin, SIGNAL(sigLanguageChanged(QString)), this, SLOT(slotLanguageChanged(QString)));
+    wire(configWin, &ConfigWin::sigTemplateChanged, reportWorker, &cReports::slotTemplateChanged);
+    wire(configWin, &ConfigWin::sigLanguageChanged, this, &MainWindow::slotLanguageChanged);
 
     // Stream view.
-    wire(streamJpeg, SIGNAL(sigRefreshRate(QString)), this, SLOT(showRefreshRate(QString)));
+    wire(streamJpeg, &StreamJpeg::sigRefreshRate, this, &MainWindow::showRefreshRate);
 
     // Database object.
-    wire(g_database, SIGNAL(sigConnectionChanged()), this, SLOT(slotDatabaseChanged()));
+    wire(g_database, &cDatabase::sigConnectionChanged, this, &MainWindow::slotDatabaseChanged);
 
     // Closing the test-script window brings the launcher back; so do the
     // database and reports windows in instrument-client mode. In local mode
     // those are opened from the launcher and lead back to the main window
     // (connectLauncherReturns; the settings window's close is the owned
     // objects').
-    wire(dutSetupWin, SIGNAL(sigCloseWin()), startupWin, SLOT(show()));
+    wire(dutSetupWin, &DutSetupWin::sigCloseWin, startupWin, &QWidget::show);
     if (client) {
-        wire(databaseWin, SIGNAL(sigCloseWin()), startupWin, SLOT(show()));
-        wire(reportsWin, SIGNAL(sigCloseWin()), startupWin, SLOT(show()));
+        wire(databaseWin, &DatabaseWin::sigCloseWin, startupWin, &QWidget::show);
+        wire(reportsWin, &ReportsWin::sigCloseWin, startupWin, &QWidget::show);
     }
 }

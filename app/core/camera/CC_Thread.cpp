@@ -7,7 +7,7 @@
 #include <QMetaObject>
 #include <QTime>
 
-CC_Thread::CC_Thread(QObject* owner) : mainWindow(owner)
+CC_Thread::CC_Thread()
 {
     QElapsedTimer monotonic;
     monotonic.start();
@@ -114,18 +114,13 @@ void CC_Thread::startCamera()
         const int colon = lines[i].indexOf(':');
         return colon < 0 ? QString() : lines[i].mid(colon + 1);
     };
-    if (mainWindow) {
-        QMetaObject::invokeMethod(mainWindow, "setCameraInfo", Qt::QueuedConnection,
-                                  Q_ARG(QString, afterColon(1)), Q_ARG(QString, afterColon(2)));
-        const float exposure = getExposureTime(cameraHandle);
-        QMetaObject::invokeMethod(mainWindow, "setExposureFields", Qt::QueuedConnection,
-                                  Q_ARG(float, exposure), Q_ARG(bool, true));
-        setExposureTime(cameraHandle, exposure);
-        const float gain = getGainDb(cameraHandle);
-        QMetaObject::invokeMethod(mainWindow, "setGainFields", Qt::QueuedConnection,
-                                  Q_ARG(float, gain), Q_ARG(bool, true));
-        setGainDb(cameraHandle, gain);
-    }
+    emit sigCameraInfo(afterColon(1), afterColon(2));
+    const float exposure = getExposureTime(cameraHandle);
+    emit sigExposureFields(exposure, true);
+    setExposureTime(cameraHandle, exposure);
+    const float gain = getGainDb(cameraHandle);
+    emit sigGainFields(gain, true);
+    setGainDb(cameraHandle, gain);
     stopRequested = false;
     frameCount = 0;
     rateStart = clock();

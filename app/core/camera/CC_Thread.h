@@ -23,10 +23,9 @@ class CC_Thread : public QObject
 {
     Q_OBJECT
 public:
-    // mainWindow receives setCameraInfo(QString, QString),
-    // setExposureFields(float, bool) and setGainFields(float, bool), always
-    // queued on its own thread.
-    explicit CC_Thread(QObject* mainWindow = nullptr);
+    // Made on the GUI thread (its frame pictures are made there), then moved
+    // to the worker's thread.
+    CC_Thread();
     ~CC_Thread() override;
 
     void invokeInitializeCamera(const char* serial);
@@ -48,6 +47,12 @@ public:
     static QString rateText(int frames, qint64 elapsedMs);
 
 signals:
+    // What the camera says when it starts, for the main window's
+    // setCameraInfo, setExposureFields and setGainFields (apply true); a
+    // receiver on the GUI thread gets them queued.
+    void sigCameraInfo(QString vendor, QString model);
+    void sigExposureFields(float exposure, bool applyToCamera);
+    void sigGainFields(float gain, bool applyToCamera);
     void sigRefreshRate(QString fps);
     void sigFrameProcessed(QPixmap picture);
     void sigSnapShot(QImage image);
@@ -77,6 +82,5 @@ private:
     int frameCount = 0;
     std::atomic<bool> decimationWanted{false};
     std::atomic<bool> picturePending{false};
-    QPointer<QObject> mainWindow;
     QObject* guiRelay = nullptr; // lives on the GUI thread, makes the pictures there
 };

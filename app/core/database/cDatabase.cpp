@@ -39,7 +39,7 @@ cDatabase::cDatabase()
 {
     closeDatabase();
     keepAliveTimer.setInterval(kKeepAliveMs);
-    connect(&keepAliveTimer, SIGNAL(timeout()), this, SLOT(slotKeepAlive()));
+    connect(&keepAliveTimer, &QTimer::timeout, this, &cDatabase::slotKeepAlive);
     keepAliveTimer.start();
 }
 

@@ -1,11 +1,14 @@
 #pragma once
-// What the image-engine worker reads of the main window. The main window
-// implements it beside MainWindowServices; every call runs on the GUI thread
-// (the worker copies what it needs there and works on the copies).
+// What the image-engine worker reads of the main window and hands to it. The
+// main window implements it beside MainWindowServices; every call runs on
+// the GUI thread (the worker copies what it needs there and works on the
+// copies, and waits there while a record is handed over).
 
+#include "FeatureRecords.h"
 #include "ZHImageEngine.h"
 
 #include <QList>
+#include <QString>
 
 // The multi-fibre layout of the connector under test, as the layout file
 // gives it (the main window's defaults below).
@@ -39,4 +42,16 @@ public:
     // claddings the operator picked; empty without a current image.
     virtual QList<ZH_Cladding> currentCladdings() = 0;
     virtual QList<ZH_Cladding> currentSelectedCladdings() = 0;
+
+    // What the worker hands over, under the names of the main window's slots
+    // that take it (those slots implement these). A record belongs to the
+    // receiver from the call on.
+    virtual void slotCladding(ZH_Cladding* cladding) = 0;
+    virtual void slotParticle(ZH_FullParticle* particle) = 0;
+    virtual void slotScratch(ZH_FullScratch* scratch) = 0;
+    // The worker's signals arrive here (queued on the GUI thread).
+    virtual bool slotShowMessageBox(QString title, QString text, int buttons, bool busy) = 0;
+    virtual void slotCloseMessageBox() = 0;
+    virtual void slotAnalysisComplete(bool ok) = 0;
+    virtual void slotAnalysisTimer(int ms) = 0;
 };

@@ -83,11 +83,17 @@ IE_Thread::IE_Thread()
     if (g_mainWindow) {
         services_ = dynamic_cast<EngineWorkerServices*>(g_mainWindow);
         QObject* window = g_mainWindow->qObject();
-        connect(this, SIGNAL(sigShowMessageBox(QString, QString, int, bool)), window,
-                SLOT(slotShowMessageBox(QString, QString, int, bool)));
-        connect(this, SIGNAL(sigCloseMessageBox()), window, SLOT(slotCloseMessageBox()));
-        connect(this, SIGNAL(sigAnalysisComplete(bool)), window, SLOT(slotAnalysisComplete(bool)));
-        connect(this, SIGNAL(sigAnalysisTimer(int)), window, SLOT(slotAnalysisTimer(int)));
+        // The window is the context: the calls run queued on its thread and
+        // end with it.
+        if (EngineWorkerServices* s = services_) {
+            connect(this, &IE_Thread::sigShowMessageBox, window,
+                    [s](QString title, QString text, int buttons, bool busy) {
+                        s->slotShowMessageBox(title, text, buttons, busy);
+                    });
+            connect(this, &IE_Thread::sigCloseMessageBox, window, [s] { s->slotCloseMessageBox(); });
+            connect(this, &IE_Thread::sigAnalysisComplete, window, [s](bool ok) { s->slotAnalysisComplete(ok); });
+            connect(this, &IE_Thread::sigAnalysisTimer, window, [s](int ms) { s->slotAnalysisTimer(ms); });
+        }
     }
 }
 
@@ -357,7 +363,7 @@ void IE_Thread::takeRecords(ZH_FeatureHead** records, uint32_t count)
     if (records[0]->featureType == ZH_FEATURE_CLADDING) {
         auto* cladding = new ZH_Cladding(freshCladding());
         *cladding = *reinterpret_cast<const ZH_Cladding*>(records[0]);
-        if (!handOver("slotCladding", "ZH_Cladding*", cladding))
+        if (!handOver(cladding, &EngineWorkerServices::slotCladding))
             delete cladding;
         return;
     }
@@ -383,7 +389,7 @@ void IE_Thread::takeRecords(ZH_FeatureHead** records, uint32_t count)
             if (hasParent(engine->head.parentId)) {
                 for (int32_t p = 0; engine->points && p < engine->pointCount; ++p)
                     particle->points.append(engine->points[p]);
-                taken = handOver("slotParticle", "ZH_FullParticle*", particle);
+                taken = handOver(particle, &EngineWorkerServices::slotParticle);
             }
             if (!taken)
                 delete particle;
@@ -391,26 +397,20 @@ void IE_Thread::takeRecords(ZH_FeatureHead** records, uint32_t count)
             const auto* engine = reinterpret_cast<const ZH_Scratch*>(head);
             auto* scratch = new ZH_FullScratch;
             *scratch->scratch = *engine;
-            if (!hasParent(engine->head.parentId) || !handOver("slotScratch", "ZH_FullScratch*", scratch))
+            if (!hasParent(engine->head.parentId) || !handOver(scratch, &EngineWorkerServices::slotScratch))
                 delete scratch;
         }
     }
 }
 
-bool IE_Thread::handOver(const char* slot, const char* typeName, void* record)
+template <typename Record>
+bool IE_Thread::handOver(Record* record, void (EngineWorkerServices::*slot)(Record*))
 {
-    if (abandoned || !g_mainWindow)
+    if (abandoned || !g_mainWindow || !services_)
         return false;
-    QObject* window = g_mainWindow->qObject();
-    const Qt::ConnectionType type =
-        window->thread() == QThread::currentThread() ? Qt::DirectConnection : Qt::BlockingQueuedConnection;
-    // The argument's type name is the slot's parameter type; the value is
-    // the record pointer.
-    const QGenericArgument argument(typeName, &record);
-    if (QMetaObject::invokeMethod(window, slot, type, argument))
-        return true;
-    qWarning() << "IE_Thread: the main window has no" << slot;
-    return false;
+    EngineWorkerServices* services = services_;
+    onGuiThread(g_mainWindow->qObject(), [services, slot, record] { (services->*slot)(record); });
+    return true;
 }
 
 void IE_Thread::freePixels(ZH_Image& input)

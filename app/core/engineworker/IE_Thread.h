@@ -34,7 +34,8 @@ class IE_Thread : public QObject
     Q_OBJECT
 public:
     // Opens the analyser through g_driver and connects the signals to the
-    // main window (g_mainWindow) by name. Runs on the GUI thread.
+    // main window's EngineWorkerServices (g_mainWindow). Runs on the GUI
+    // thread.
     IE_Thread();
     // Frees the pixel buffers and closes the analyser when it was opened.
     ~IE_Thread() override;
@@ -103,9 +104,11 @@ private:
     void runAnalysis(Request& request);
     void fillFromProfile(ZH_AnalysisSettings& settings, const Request& request) const;
     QList<ZH_Cladding> fetchCurrentCladdings();
-    // Hands the record to the main window's slot; false (the caller frees
-    // the record) when abandoned or when the slot cannot be reached.
-    bool handOver(const char* slot, const char* typeName, void* record);
+    // Hands the record to the main window (on its thread, waiting until it
+    // has taken it); false (the caller frees the record) when abandoned or
+    // without a main window.
+    template <typename Record>
+    bool handOver(Record* record, void (EngineWorkerServices::*slot)(Record*));
     template <typename Call>
     int guarded(int before, Call call);
 

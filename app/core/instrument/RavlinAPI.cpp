@@ -458,7 +458,7 @@ bool RavlinAPI::decodeTestResult(QJsonObject result)
         return false;
 
     // The old records go once every receiver queued before now has run.
-    QMetaObject::invokeMethod(this, "dropRetiredEndFaces", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { dropRetiredEndFaces(); }, Qt::QueuedConnection);
 
     for (size_t i = 0; i < announced.size(); ++i)
         emit sigEndFace(announced[i], int(i) + 1);

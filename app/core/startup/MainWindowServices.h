@@ -12,7 +12,8 @@ public:
     // main deletes the main window through this pointer.
     virtual ~MainWindowServices() = default;
 
-    // The main window as an object, for connections and slots reached by name.
+    // The main window as an object: the context (and thread) of the calls
+    // that other threads make into it.
     virtual QObject* qObject() = 0;
 
     // Shows the start-up launcher: in instrument-client mode non-modally

@@ -68,6 +68,17 @@ QByteArray RESTRequest::routeKey(const QByteArray& methodName, const QString& pa
     return (methodName + p.toLatin1()).toLower();
 }
 
+QMetaMethod RESTRequest::routeOf(const QMetaObject* meta, const QByteArray& methodName, const QString& path)
+{
+    if (!meta || methodName.isEmpty())
+        return QMetaMethod();
+    const QString key = QString::fromLatin1(routeKey(methodName, path));
+    for (const Route& route : routesOf(meta))
+        if (route.pattern.match(key).hasMatch())
+            return route.method;
+    return QMetaMethod();
+}
+
 void RESTRequest::finished()
 {
     if (m_answered || !m_request)
@@ -83,16 +94,10 @@ void RESTRequest::finished()
     m_result.status = 404;
     m_result.body = "Can not find " + path.toLatin1();
 
-    const QByteArray methodName = HttpMethods::name(m_request->method());
-    if (!methodName.isEmpty()) {
-        const QString key = QString::fromLatin1(routeKey(methodName, path));
-        for (const Route& route : routesOf(m_listener->metaObject())) {
-            if (!route.pattern.match(key).hasMatch())
-                continue;
-            qDebug().noquote() << "finished(): " + QString::fromLatin1(route.method.name());
-            route.method.invoke(m_listener, Qt::DirectConnection, Q_ARG(RESTRequest*, this));
-            break;
-        }
+    const QMetaMethod route = routeOf(m_listener->metaObject(), HttpMethods::name(m_request->method()), path);
+    if (route.isValid()) {
+        qDebug().noquote() << "finished(): " + QString::fromLatin1(route.name());
+        route.invoke(m_listener, Qt::DirectConnection, Q_ARG(RESTRequest*, this));
     }
 
     if (m_response) {

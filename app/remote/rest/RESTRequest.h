@@ -8,6 +8,7 @@
 #include "RESTResult.h"
 
 #include <QByteArray>
+#include <QMetaMethod>
 #include <QObject>
 #include <QPointer>
 
@@ -30,6 +31,11 @@ public:
     // The key that names the endpoint slot: the method's name and the path
     // ("-" dropped, "/" and "." as "_"), lower case, the query left out.
     static QByteArray routeKey(const QByteArray& methodName, const QString& path);
+    // The endpoint slot of listener class meta that serves the method
+    // ("HTTP_GET" ...) and path: the first of the class's own slots taking a
+    // RESTRequest* whose name ("STAR" as a wildcard) matches the whole
+    // route key; an invalid method when none does (404).
+    static QMetaMethod routeOf(const QMetaObject* meta, const QByteArray& methodName, const QString& path);
 
 public slots:
     void finished();

@@ -1,9 +1,10 @@
 #pragma once
-// What the REST endpoints read of the program besides the instrument model:
-// the test state word, the device-under-test fields and the last test
-// result. The getters run on the thread of guiObject() (the GUI thread): the
-// endpoints call them there and wait for the answer. guiObject() is also the
-// receiver of the endpoints' command signals (connected by slot name).
+// What the REST endpoints read of the program besides the instrument model
+// (the test state word, the device-under-test fields, the last test result)
+// and the commands they pass on. Everything runs on the thread of
+// guiObject() (the GUI thread): the endpoints call the getters there and
+// wait for the answer, and their command signals reach the commands there,
+// queued, with guiObject() as the context.
 
 #include <QByteArray>
 #include <QString>
@@ -31,4 +32,15 @@ public:
     // station, notes.
     virtual QStringList testInfo() = 0;
     virtual RestTestResult testResult() = 0;
+
+    // The commands, under the names of the main window's slots that carry
+    // them out.
+    virtual void slotStartTest() = 0;
+    virtual void slotProfileChanged(int row) = 0;
+    virtual void slotConnectorChanged(int row) = 0;
+    virtual void slotTestInfo(QStringList fields) = 0;
+    virtual void slotTestClear() = 0;
+    virtual void slotPanSliderPosition(int steps) = 0;
+    virtual void slotFocusSliderPosition(int steps) = 0;
+    virtual void slotDoAutoFocus() = 0;
 };

@@ -27,20 +27,6 @@ namespace {
 
 const char* const kTestInfoKeys[] = {"Customer", "Tester", "PN", "SN", "Connector", "Station", "Notes"};
 
-// Connects signal to the slot of the same signature on receiver when it has
-// one (the main window gains its slots one concern at a time).
-void connectByName(QObject* sender, const char* signal, QObject* receiver, const char* slot)
-{
-    if (!receiver)
-        return;
-    const QByteArray normalized = QMetaObject::normalizedSignature(slot + 1);
-    if (receiver->metaObject()->indexOfSlot(normalized.constData()) < 0) {
-        qDebug().noquote() << "talListener: no slot" << normalized;
-        return;
-    }
-    QObject::connect(sender, signal, receiver, slot);
-}
-
 // Characters, not UTF-16 units: a text of 1,024 emoji is 1,024 long.
 int characters(const QString& text)
 {
@@ -68,21 +54,31 @@ struct talListener::PublishedState {
 talListener::talListener(RestListenerHost* host, RavlinAPI* api)
     : RESTRequestListener("/"), m_host(host), m_api(api), m_published(std::make_shared<PublishedState>())
 {
-    QObject* gui = host ? host->guiObject() : nullptr;
-    connectByName(this, SIGNAL(sigTestStart()), gui, SLOT(slotStartTest()));
-    connectByName(this, SIGNAL(sigProfileSelected(int)), gui, SLOT(slotProfileChanged(int)));
-    connectByName(this, SIGNAL(sigConnectorSelected(int)), gui, SLOT(slotConnectorChanged(int)));
-    connectByName(this, SIGNAL(sigTestInfo(QStringList)), gui, SLOT(slotTestInfo(QStringList)));
-    connectByName(this, SIGNAL(sigTestClear()), gui, SLOT(slotTestClear()));
-    connectByName(this, SIGNAL(sigPanPosition(int)), gui, SLOT(slotPanSliderPosition(int)));
-    connectByName(this, SIGNAL(sigFocusPosition(int)), gui, SLOT(slotFocusSliderPosition(int)));
-    connectByName(this, SIGNAL(sigAutoFocus()), gui, SLOT(slotDoAutoFocus()));
+    connectCommands();
     startPublishing();
 }
 
 talListener::~talListener()
 {
     stopPublishing();
+}
+
+void talListener::connectCommands()
+{
+    RestListenerHost* host = m_host;
+    QObject* gui = host ? host->guiObject() : nullptr;
+    if (!gui)
+        return;
+    // The listener lives on the REST thread, the context on the GUI thread:
+    // every command arrives queued there, in the order sent.
+    connect(this, &talListener::sigTestStart, gui, [host] { host->slotStartTest(); });
+    connect(this, &talListener::sigProfileSelected, gui, [host](int row) { host->slotProfileChanged(row); });
+    connect(this, &talListener::sigConnectorSelected, gui, [host](int row) { host->slotConnectorChanged(row); });
+    connect(this, &talListener::sigTestInfo, gui, [host](const QStringList& fields) { host->slotTestInfo(fields); });
+    connect(this, &talListener::sigTestClear, gui, [host] { host->slotTestClear(); });
+    connect(this, &talListener::sigPanPosition, gui, [host](int steps) { host->slotPanSliderPosition(steps); });
+    connect(this, &talListener::sigFocusPosition, gui, [host](int steps) { host->slotFocusSliderPosition(steps); });
+    connect(this, &talListener::sigAutoFocus, gui, [host] { host->slotDoAutoFocus(); });
 }
 
 void talListener::startPublishing()
@@ -102,7 +98,7 @@ void talListener::startPublishing()
     QObject::connect(timer, &QTimer::timeout, publisher, publish);
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(guiThread))
         QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, publisher, publish);
-    QMetaObject::invokeMethod(timer, "start", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(timer, [timer] { timer->start(); }, Qt::QueuedConnection);
     QMutexLocker locker(&m_publisherLock);
     m_publisher = publisher;
 }

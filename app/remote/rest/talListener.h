@@ -63,8 +63,9 @@ public:
     static const QString timedOutText;
     static const QString closingText;
 
-    // Connects the command signals to host->guiObject(). api null: the
-    // program's model (g_ravlinAPI).
+    // Connects the command signals to the host's commands, run on the
+    // thread of host->guiObject(). api null: the program's model
+    // (g_ravlinAPI).
     explicit talListener(RestListenerHost* host, RavlinAPI* api = nullptr);
     ~talListener() override;
 
@@ -138,6 +139,7 @@ private:
     // The state word as the GUI thread last published it (see below).
     struct PublishedState;
     RavlinAPI* api() const;
+    void connectCommands();
     // GET state answers from a copy of the state word that the GUI thread
     // publishes whenever its event loop goes idle (and every 100 ms while it
     // is busy). A command passed on to the main window makes the copy stale

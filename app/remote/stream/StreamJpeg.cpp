@@ -61,7 +61,7 @@ void StreamJpeg::startStreamJpeg()
     qDebug() << "startStreamJpeg";
     m_clientThread->start(QThread::InheritPriority);
     QMutexLocker lock(&m_client->mutex);
-    QMetaObject::invokeMethod(m_client, "startStream", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_client, [client = m_client] { client->startStream(); }, Qt::QueuedConnection);
 }
 
 void StreamJpeg::showPicture(const QString& resource)

@@ -5,6 +5,7 @@
 // switch-over watcher (with the port and adapter doubles), and the settings
 // window's upgrade and diagnostics cycles.
 
+#include "EventWait.h"
 #include "Globals.h"
 #include "InstrumentApi.h"
 #include "MainWindow.h"
@@ -350,6 +351,31 @@ private slots:
         QCOMPARE(pan->maximum(), 1000);
         QCOMPARE(pan->value(), 1000);
         QCOMPARE(loggedStartingWith("invokeSetPanPosition 1000 "), 0);
+        QCOMPARE(pan->valueChangedReceivers(), 1);
+    }
+
+    void readBackDeferredByAWaitIsStillNotSentBack()
+    {
+        // While the window waits (a capture step), a position read back from
+        // the instrument is shown afterwards, and still not sent back as a
+        // move; one given through the REST API meanwhile moves once.
+        zh::EventWait::waitFor([this](std::function<void()> finish) {
+            emit client->sigPanSliderPosition(2500);
+            emit client->sigFocusSliderPosition(3500);
+            QCOMPARE(pan->value(), 0);
+            finish();
+        });
+        QTRY_COMPARE(pan->value(), 2500);
+        QTRY_COMPARE(focus->value(), 3500);
+        QCOMPARE(loggedStartingWith("invokeSetPanPosition 2500 "), 0);
+        QCOMPARE(loggedStartingWith("invokeSetFocusPosition 3500 "), 0);
+
+        zh::EventWait::waitFor([this](std::function<void()> finish) {
+            w->slotPanSliderPosition(2600);
+            finish();
+        });
+        QTRY_COMPARE(pan->value(), 2600);
+        QTRY_COMPARE(loggedStartingWith("invokeSetPanPosition 2600 "), 1);
         QCOMPARE(pan->valueChangedReceivers(), 1);
     }
 

@@ -1,7 +1,8 @@
 // The whole wiring of the main window as one table: for each row, in each
 // mode, the sender's signal is connected to the named receiver's slot (or,
 // where the row does not belong to the mode, it is not), checked against
-// the live window's connections. Behaviour on top: the order of the 3D
+// the live window's connections (by signature, or by member-function
+// pointers for the rows connected that way). Behaviour on top: the order of the 3D
 // "Reset", the launcher coming back when windows close, the launcher's motor
 // tile reaching nothing, queued delivery from the instrument's thread, and
 // the controls of each mode.
@@ -73,6 +74,23 @@ struct Row {
 
 #define AT(expr) [](MainWindow * w) -> QObject* { Q_UNUSED(w); return (expr); }
 
+// A pair connected with member-function pointers: a unique connection of it
+// is refused exactly when it is connected already; one that is made here is
+// taken away again at once.
+template <typename Sender, typename Signal, typename Receiver, typename Slot>
+bool connectedTyped(Sender* sender, Signal signal, Receiver* receiver, Slot slot)
+{
+    if (!sender || !receiver)
+        return false;
+    const QMetaObject::Connection made = QObject::connect(sender, signal, receiver, slot, Qt::UniqueConnection);
+    if (!made)
+        return true;
+    QObject::disconnect(made);
+    return false;
+}
+#define TYPED(sender, signal, receiver, slot) \
+    [](MainWindow * w) { Q_UNUSED(w); return connectedTyped((sender), signal, (receiver), slot); }
+
 // The tables, by sender, in the order the connections are made.
 const QList<Row>& table()
 {
@@ -96,11 +114,16 @@ const QList<Row>& table()
         {"dock results", AT(w->resultsDock), "sigClosed(bool)", AT(w->viewResultsAct), "setChecked(bool)"},
         {"dock dut", AT(w->dutDock), "sigClosed(bool)", AT(w->viewDutAct), "setChecked(bool)"},
         {"dock stream", AT(w->streamDock), "sigClosed(bool)", AT(w->viewStreamAct), "setChecked(bool)"},
-        {"view instrument", AT(w->viewInstrumentAct), "toggled(bool)", AT(w), "toggleInstrumentWin(bool)"},
-        {"view minimap", AT(w->viewMiniMapAct), "toggled(bool)", AT(w), "toggleMiniMapWin(bool)"},
-        {"view low mag", AT(w->viewLowMagAct), "toggled(bool)", AT(w), "toggleFullWin(bool)"},
-        {"view images", AT(w->viewImagesAct), "toggled(bool)", AT(w), "toggleImagesWin(bool)"},
-        {"view results", AT(w->viewResultsAct), "toggled(bool)", AT(w), "toggleResultWin(bool)"},
+        {"view instrument", AT(w->viewInstrumentAct), "toggled(bool)", AT(w), "toggleInstrumentWin(bool)", Both,
+         TYPED(w->viewInstrumentAct, &QAction::toggled, w, &MainWindow::toggleInstrumentWin)},
+        {"view minimap", AT(w->viewMiniMapAct), "toggled(bool)", AT(w), "toggleMiniMapWin(bool)", Both,
+         TYPED(w->viewMiniMapAct, &QAction::toggled, w, &MainWindow::toggleMiniMapWin)},
+        {"view low mag", AT(w->viewLowMagAct), "toggled(bool)", AT(w), "toggleFullWin(bool)", Both,
+         TYPED(w->viewLowMagAct, &QAction::toggled, w, &MainWindow::toggleFullWin)},
+        {"view images", AT(w->viewImagesAct), "toggled(bool)", AT(w), "toggleImagesWin(bool)", Both,
+         TYPED(w->viewImagesAct, &QAction::toggled, w, &MainWindow::toggleImagesWin)},
+        {"view results", AT(w->viewResultsAct), "toggled(bool)", AT(w), "toggleResultWin(bool)", Both,
+         TYPED(w->viewResultsAct, &QAction::toggled, w, &MainWindow::toggleResultWin)},
 
         // View tool row.
         {"fit in view", AT(w->fitViewBtn), "clicked(bool)", AT(w), "slotFitInView()"},
@@ -131,10 +154,14 @@ const QList<Row>& table()
         {"analysis analyze", AT(w->analyzeBtn), "clicked(bool)", AT(w), "slotAnalyzeImage()"},
         {"analysis profiles", AT(w->profilesBtn), "clicked(bool)", AT(w->profileWin), "show()"},
         {"analysis metadata", AT(w->metaDataBtn), "clicked(bool)", AT(w->metaDataWin), "show()"},
-        {"view dut", AT(w->viewDutAct), "toggled(bool)", AT(w), "toggleDUTWin(bool)"},
-        {"view stream", AT(w->viewStreamAct), "toggled(bool)", AT(w), "toggleStreamWin(bool)"},
-        {"row save as", AT(w->viewSaveAsBtn), "clicked(bool)", AT(w), "saveAsImage()", Client},
-        {"row full screen", AT(w->fullScreenBtn), "clicked(bool)", AT(w), "toggleFullScreen(bool)", Client},
+        {"view dut", AT(w->viewDutAct), "toggled(bool)", AT(w), "toggleDUTWin(bool)", Both,
+         TYPED(w->viewDutAct, &QAction::toggled, w, &MainWindow::toggleDUTWin)},
+        {"view stream", AT(w->viewStreamAct), "toggled(bool)", AT(w), "toggleStreamWin(bool)", Both,
+         TYPED(w->viewStreamAct, &QAction::toggled, w, &MainWindow::toggleStreamWin)},
+        {"row save as", AT(w->viewSaveAsBtn), "clicked(bool)", AT(w), "saveAsImage()", Client,
+         TYPED(w->viewSaveAsBtn, &QPushButton::clicked, w, &MainWindow::saveAsImage)},
+        {"row full screen", AT(w->fullScreenBtn), "clicked(bool)", AT(w), "toggleFullScreen(bool)", Client,
+         TYPED(w->fullScreenBtn, &QPushButton::clicked, w, &MainWindow::toggleFullScreen)},
         {"dut fiber", AT(w->dutFiberCombo), "currentIndexChanged(QString)", AT(w), "slotDUTFiberTypeChanged(QString)", Local},
         {"dut mpo", AT(w->dutMpoTypeCombo), "currentIndexChanged(QString)", AT(w), "set_MPOType(QString)", Local},
         {"dut settings", AT(w->dutSettingsCombo), "currentIndexChanged(QString)", AT(w), "readDUTSettings(QString)", Local},
@@ -142,7 +169,8 @@ const QList<Row>& table()
         // DUT panel, live stream panel, camera page, image list, result tables.
         {"start test", AT(w->startTestBtn), "clicked(bool)", AT(w), "slotStartTest()"},
         {"new test", AT(w->newTestBtn), "clicked(bool)", AT(w), "slotNewTest()"},
-        {"print report", AT(w->printReportBtn), "clicked(bool)", AT(w), "slotPrintReport()"},
+        {"print report", AT(w->printReportBtn), "clicked(bool)", AT(w), "slotPrintReport()", Both,
+         TYPED(w->printReportBtn, &QPushButton::clicked, w, &MainWindow::slotPrintReport)},
         {"stream af", AT(w->afBtn), "clicked(bool)", AT(w), "slotDoAutoFocus()"},
         {"snapshot", AT(w->snapshotBtn), "clicked(bool)", AT(w), "slotSnapShot()"},
         {"image list click", AT(w->imageListWidget), "clicked(QModelIndex)", AT(w), "setCurrentImage(QModelIndex)"},
@@ -159,19 +187,24 @@ const QList<Row>& table()
         {"main add item", AT(w->mainView), "sigAddDrawItem(gShape,QGraphicsItem*)", AT(w), "slotAddDrawItem(gShape,QGraphicsItem*)"},
         {"main remove item", AT(w->mainView), "sigRemoveDrawItem(gShape,QGraphicsItem*)", AT(w), "slotRemoveDrawItem(gShape,QGraphicsItem*)"},
         {"main update item", AT(w->mainView), "sigUpdateDrawItem(gShape,QGraphicsItem*,QGraphicsItem*)", AT(w), "slotUpdateDrawItem(gShape,QGraphicsItem*,QGraphicsItem*)"},
-        {"main overlay", AT(w->mainView), "sigDrawOverlay(bool)", AT(w->overlayCheckBox), "setChecked(bool)"},
+        {"main overlay", AT(w->mainView), "sigDrawOverlay(bool)", AT(w->overlayCheckBox), "setChecked(bool)", Both,
+         TYPED(w->mainView, &snapshotView::sigDrawOverlay, w->overlayCheckBox, &QAbstractButton::setChecked)},
         {"main click", AT(w->mainView), "sigClickedOnImage(QPointF)", AT(w), "slotCheckWithinCladding(QPointF)"},
-        {"main drop", AT(w->mainView), "sigSetImage(QImage,QString)", AT(w), "openThisImage(QImage,QString)"},
+        {"main drop", AT(w->mainView), "sigSetImage(QImage,QString)", AT(w), "openThisImage(QImage,QString)", Both,
+         TYPED(w->mainView, &snapshotView::sigSetImage, w, &MainWindow::openThisImage)},
         {"main refresh", AT(w->mainView), "sigRefreshRate(QString)", AT(w), "showRefreshRate(QString)"},
-        {"main new image", AT(w->mainView), "sigNewImage(QImage)", AT(w), "slotAddNewImage(QImage)"},
+        {"main new image", AT(w->mainView), "sigNewImage(QImage)", AT(w), "slotAddNewImage(QImage)", Both,
+         TYPED(w->mainView, &snapshotView::sigNewImage, w, &MainWindow::slotAddNewImage)},
         {"second focus", AT(w->secondView), "sigWidgetFocus()", AT(w), "setSnapShotView()"},
         {"second minizoom", AT(w->secondView), "sigMiniZoom2(QRectF)", AT(w), "slotShowMiniZoom2(QRectF)"},
         {"second add item", AT(w->secondView), "sigAddDrawItem(gShape,QGraphicsItem*)", AT(w), "slotAddDrawItem(gShape,QGraphicsItem*)"},
         {"second remove item", AT(w->secondView), "sigRemoveDrawItem(gShape,QGraphicsItem*)", AT(w), "slotRemoveDrawItem(gShape,QGraphicsItem*)"},
         {"second update item", AT(w->secondView), "sigUpdateDrawItem(gShape,QGraphicsItem*,QGraphicsItem*)", AT(w), "slotUpdateDrawItem(gShape,QGraphicsItem*,QGraphicsItem*)"},
         {"minimap click", AT(w->miniMapView), "sigClickedOnImage(QPointF)", AT(w), "slotClickedOnImage(QPointF)"},
-        {"second drop", AT(w->secondView), "sigSetImage(QImage,QString)", AT(w), "setBackgroundImage(QImage,QString)"},
-        {"second new image", AT(w->secondView), "sigNewImage(QImage)", AT(w), "slotAddNewImage(QImage)"},
+        {"second drop", AT(w->secondView), "sigSetImage(QImage,QString)", AT(w), "setBackgroundImage(QImage,QString)", Both,
+         TYPED(w->secondView, &snapshotView::sigSetImage, w, &MainWindow::setBackgroundImage)},
+        {"second new image", AT(w->secondView), "sigNewImage(QImage)", AT(w), "slotAddNewImage(QImage)", Both,
+         TYPED(w->secondView, &snapshotView::sigNewImage, w, &MainWindow::slotAddNewImage)},
         {"minimap move 1", AT(w->miniMapView), "sigMoveMiniRect1(QPointF)", AT(w->mainView), "slotSetCenterFromMini(QPointF)"},
         {"minimap move 2", AT(w->miniMapView), "sigMoveMiniRect2(QPointF)", AT(w->secondView), "slotSetCenterFromMini(QPointF)"},
         {"low mag snapshot", AT(w->lowMagView), "sigFullScreenSnapShot(QImage)", AT(w), "slotFullScreenSnapShot(QImage)"},
@@ -184,27 +217,40 @@ const QList<Row>& table()
         {"3d z changed", AT(w->glWidget), "zRotationChanged(int)", AT(w), "slotZRotation(int)"},
 
         // Start-up launcher (its motor control tile: see launcherTileAndMissingSignals).
-        {"launcher instrument", AT(w->startupWin), "sigInstrumentWin()", AT(w), "slotSetInstrumentMode()"},
-        {"launcher dut", AT(w->startupWin), "sigDutSetupWin()", AT(w), "slotSetDUTMode()"},
-        {"launcher config", AT(w->startupWin), "sigConfigWin()", AT(w->configWin), "show()"},
-        {"launcher database", AT(w->startupWin), "sigDatabaseWin()", AT(w->databaseWin), "show()"},
-        {"launcher reports", AT(w->startupWin), "sigReportsWin()", AT(w), "slotShowReportWin()"},
-        {"launcher profiles", AT(w->startupWin), "sigProfileWin()", AT(w->profileWin), "show()"},
-        {"launcher close", AT(w->startupWin), "sigCloseWin()", AT(w), "slotCloseSplashScreen()"},
+        {"launcher instrument", AT(w->startupWin), "sigInstrumentWin()", AT(w), "slotSetInstrumentMode()", Both,
+         TYPED(w->startupWin, &StartupWin::sigInstrumentWin, w, &MainWindow::slotSetInstrumentMode)},
+        {"launcher dut", AT(w->startupWin), "sigDutSetupWin()", AT(w), "slotSetDUTMode()", Both,
+         TYPED(w->startupWin, &StartupWin::sigDutSetupWin, w, &MainWindow::slotSetDUTMode)},
+        {"launcher config", AT(w->startupWin), "sigConfigWin()", AT(w->configWin), "show()", Both,
+         TYPED(w->startupWin, &StartupWin::sigConfigWin, w->configWin, &QWidget::show)},
+        {"launcher database", AT(w->startupWin), "sigDatabaseWin()", AT(w->databaseWin), "show()", Both,
+         TYPED(w->startupWin, &StartupWin::sigDatabaseWin, w->databaseWin, &QWidget::show)},
+        {"launcher reports", AT(w->startupWin), "sigReportsWin()", AT(w), "slotShowReportWin()", Both,
+         TYPED(w->startupWin, &StartupWin::sigReportsWin, w, &MainWindow::slotShowReportWin)},
+        {"launcher profiles", AT(w->startupWin), "sigProfileWin()", AT(w->profileWin), "show()", Both,
+         TYPED(w->startupWin, &StartupWin::sigProfileWin, w->profileWin, &QWidget::show)},
+        {"launcher close", AT(w->startupWin), "sigCloseWin()", AT(w), "slotCloseSplashScreen()", Both,
+         TYPED(w->startupWin, &StartupWin::sigCloseWin, w, &MainWindow::slotCloseSplashScreen)},
 
         // Settings window.
         {"config font", AT(w->configWin), "sigFontSizeChanged(int)", AT(w), "slotFontSizeChanged(int)"},
-        {"config report format", AT(w->configWin), "sigSetReportformat(bool)", AT(w), "slotSetReportFormat(bool)"},
-        {"config template", AT(w->configWin), "sigTemplateChanged(QString)", AT(w->reportWorker), "slotTemplateChanged(QString)"},
-        {"config language", AT(w->configWin), "sigLanguageChanged(QString)", AT(w), "slotLanguageChanged(QString)"},
+        {"config report format", AT(w->configWin), "sigSetReportformat(bool)", AT(w), "slotSetReportFormat(bool)", Both,
+         TYPED(w->configWin, &ConfigWin::sigSetReportformat, w, &MainWindow::slotSetReportFormat)},
+        {"config template", AT(w->configWin), "sigTemplateChanged(QString)", AT(w->reportWorker), "slotTemplateChanged(QString)", Both,
+         TYPED(w->configWin, &ConfigWin::sigTemplateChanged, w->reportWorker, &cReports::slotTemplateChanged)},
+        {"config language", AT(w->configWin), "sigLanguageChanged(QString)", AT(w), "slotLanguageChanged(QString)", Both,
+         TYPED(w->configWin, &ConfigWin::sigLanguageChanged, w, &MainWindow::slotLanguageChanged)},
         {"config crosshair", AT(w->configWin), "sigCrosshairColorChange()", AT(w), "slotCrosshairColorChange()"},
         {"config roi", AT(w->configWin), "sigROIColorChange()", AT(w), "slotROIColorChange()"},
         {"config date format", AT(w->configWin), "sigSetDateTimeFormat(QString)", AT(w), "slotSetDateTimeFormat(QString)"},
 
         // Companion-instrument settings window (client mode).
-        {"microscope upgrade", AT(w->microscopeWin), "sigUpgradeRavlin()", AT(w), "slotUpgradeRavlin()", Client},
-        {"microscope diagnostic", AT(w->microscopeWin), "sigDiagnosticRavlin()", AT(w), "slotDiagnosticRavlin()", Client},
-        {"microscope close", AT(w->microscopeWin), "sigCloseWin()", AT(w), "slotCloseMicroscopeWin()", Client},
+        {"microscope upgrade", AT(w->microscopeWin), "sigUpgradeRavlin()", AT(w), "slotUpgradeRavlin()", Client,
+         TYPED(w->microscopeWin, &MicroscopeWin::sigUpgradeRavlin, w, &MainWindow::slotUpgradeRavlin)},
+        {"microscope diagnostic", AT(w->microscopeWin), "sigDiagnosticRavlin()", AT(w), "slotDiagnosticRavlin()", Client,
+         TYPED(w->microscopeWin, &MicroscopeWin::sigDiagnosticRavlin, w, &MainWindow::slotDiagnosticRavlin)},
+        {"microscope close", AT(w->microscopeWin), "sigCloseWin()", AT(w), "slotCloseMicroscopeWin()", Client,
+         TYPED(w->microscopeWin, &MicroscopeWin::sigCloseWin, w, &MainWindow::slotCloseMicroscopeWin)},
 
         // Motor control window, first group.
         {"motor message", AT(w->motorControlWin), "sigShowMessageBox(QString,QString,int)", AT(w), "slotShowMessageBox(QString,QString,int)"},
@@ -216,7 +262,8 @@ const QList<Row>& table()
         {"motor connected", AT(w->motorControlWin), "sigMotorConnected(bool)", AT(w), "slotMotorConnected(bool)"},
 
         // Database object.
-        {"database", AT(g_database), "sigConnectionChanged()", AT(w), "slotDatabaseChanged()"},
+        {"database", AT(g_database), "sigConnectionChanged()", AT(w), "slotDatabaseChanged()", Both,
+         TYPED(g_database, &cDatabase::sigConnectionChanged, w, &MainWindow::slotDatabaseChanged)},
 
         // Instrument panel, camera tab (the 3D "Reset" a second time).
         {"auto exposure", AT(w->autoExposureBtn), "clicked(bool)", AT(w), "slotSetAutoExposure(bool)"},
@@ -273,60 +320,105 @@ const QList<Row>& table()
         {"west led icon", AT(w->westLedIcon), "sigLabelClicked()", AT(w), "slotWestLabelClicked()"},
 
         // Closing auxiliary windows.
-        {"close test script", AT(w->dutSetupWin), "sigCloseWin()", AT(w->startupWin), "show()"},
-        {"close config", AT(w->configWin), "sigCloseWin()", AT(w), "slotCloseConfigWin()"},
-        {"close database", AT(w->databaseWin), "sigCloseWin()", AT(w->startupWin), "show()", Client},
-        {"close reports", AT(w->reportsWin), "sigCloseWin()", AT(w->startupWin), "show()", Client},
-        {"launcher finished", AT(w->startupWin), "finished(int)", AT(w), "slotLauncherFinished()"},
+        {"close test script", AT(w->dutSetupWin), "sigCloseWin()", AT(w->startupWin), "show()", Both,
+         TYPED(w->dutSetupWin, &DutSetupWin::sigCloseWin, w->startupWin, &QWidget::show)},
+        {"close config", AT(w->configWin), "sigCloseWin()", AT(w), "slotCloseConfigWin()", Both,
+         TYPED(w->configWin, &ConfigWin::sigCloseWin, w, &MainWindow::slotCloseConfigWin)},
+        {"close database", AT(w->databaseWin), "sigCloseWin()", AT(w->startupWin), "show()", Client,
+         TYPED(w->databaseWin, &DatabaseWin::sigCloseWin, w->startupWin, &QWidget::show)},
+        {"close reports", AT(w->reportsWin), "sigCloseWin()", AT(w->startupWin), "show()", Client,
+         TYPED(w->reportsWin, &ReportsWin::sigCloseWin, w->startupWin, &QWidget::show)},
+        {"launcher finished", AT(w->startupWin), "finished(int)", AT(w), "slotLauncherFinished()", Both,
+         TYPED(w->startupWin, &QDialog::finished, w, &MainWindow::slotLauncherFinished)},
 
         // Companion-instrument model (queued: its decoders run on the worker's thread).
-        {"api end face", AT(g_ravlinAPI), "sigEndFace(RavlinAPI::EndFace*,int)", AT(w), "slotEndFace(RavlinAPI::EndFace*,int)"},
-        {"api tip", AT(g_ravlinAPI), "sigTipChanged(QString)", AT(w), "slotTipChanged(QString)"},
-        {"api profiles", AT(g_ravlinAPI), "sigProfiles(QStringList,QStringList)", AT(w), "setRavlinProfiles(QStringList,QStringList)"},
-        {"api profile", AT(g_ravlinAPI), "sigSelectedProfile(QString)", AT(w), "slotSelectedProfile(QString)"},
-        {"api connectors", AT(g_ravlinAPI), "sigConnectors(QStringList,QStringList)", AT(w), "setRavlinConnectors(QStringList,QStringList)"},
-        {"api connector", AT(g_ravlinAPI), "sigSelectedConnector(QString)", AT(w), "slotSelectedConnector(QString)"},
-        {"api pan range", AT(g_ravlinAPI), "sigSetPanRange(int,int)", AT(w), "slotSetPanRange(int,int)"},
-        {"api asset", AT(g_ravlinAPI), "sigAssetInfo(QString,QString,QString)", AT(w), "slotAssetInfo(QString,QString,QString)"},
-        {"api error", AT(g_ravlinAPI), "sigErrorResult(QString)", AT(w), "slotErrorResult(QString)"},
-        {"api firmware", AT(g_ravlinAPI), "sigFirmWareProgress(int)", AT(w->microscopeWin), "slotFirmWareProgress(int)", Client},
-        {"api dut info", AT(g_ravlinAPI), "sigDUTInfo(QStringList)", AT(w), "slotTestInfo(QStringList)"},
+        {"api end face", AT(g_ravlinAPI), "sigEndFace(RavlinAPI::EndFace*,int)", AT(w), "slotEndFace(RavlinAPI::EndFace*,int)", Both,
+         TYPED(g_ravlinAPI, &RavlinAPI::sigEndFace, w, &MainWindow::slotEndFace)},
+        {"api tip", AT(g_ravlinAPI), "sigTipChanged(QString)", AT(w), "slotTipChanged(QString)", Both,
+         TYPED(g_ravlinAPI, &RavlinAPI::sigTipChanged, w, &MainWindow::slotTipChanged)},
+        {"api profiles", AT(g_ravlinAPI), "sigProfiles(QStringList,QStringList)", AT(w), "setRavlinProfiles(QStringList,QStringList)", Both,
+         TYPED(g_ravlinAPI, &RavlinAPI::sigProfiles, w, &MainWindow::setRavlinProfiles)},
+        {"api profile", AT(g_ravlinAPI), "sigSelectedProfile(QString)", AT(w), "slotSelectedProfile(QString)", Both,
+         TYPED(g_ravlinAPI, &RavlinAPI::sigSelectedProfile, w, &MainWindow::slotSelectedProfile)},
+        {"api connectors", AT(g_ravlinAPI), "sigConnectors(QStringList,QStringList)", AT(w), "setRavlinConnectors(QStringList,QStringList)", Both,
+         TYPED(g_ravlinAPI, &RavlinAPI::sigConnectors, w, &MainWindow::setRavlinConnectors)},
+        {"api connector", AT(g_ravlinAPI), "sigSelectedConnector(QString)", AT(w), "slotSelectedConnector(QString)", Both,
+         TYPED(g_ravlinAPI, &RavlinAPI::sigSelectedConnector, w, &MainWindow::slotSelectedConnector)},
+        {"api pan range", AT(g_ravlinAPI), "sigSetPanRange(int,int)", AT(w), "slotSetPanRange(int,int)", Both,
+         TYPED(g_ravlinAPI, &RavlinAPI::sigSetPanRange, w, &MainWindow::slotSetPanRange)},
+        {"api asset", AT(g_ravlinAPI), "sigAssetInfo(QString,QString,QString)", AT(w), "slotAssetInfo(QString,QString,QString)", Both,
+         TYPED(g_ravlinAPI, &RavlinAPI::sigAssetInfo, w, &MainWindow::slotAssetInfo)},
+        {"api error", AT(g_ravlinAPI), "sigErrorResult(QString)", AT(w), "slotErrorResult(QString)", Both,
+         TYPED(g_ravlinAPI, &RavlinAPI::sigErrorResult, w, &MainWindow::slotErrorResult)},
+        {"api firmware", AT(g_ravlinAPI), "sigFirmWareProgress(int)", AT(w->microscopeWin), "slotFirmWareProgress(int)", Client,
+         TYPED(g_ravlinAPI, &RavlinAPI::sigFirmWareProgress, w->microscopeWin, &MicroscopeWin::slotFirmWareProgress)},
+        {"api dut info", AT(g_ravlinAPI), "sigDUTInfo(QStringList)", AT(w), "slotTestInfo(QStringList)", Both,
+         TYPED(g_ravlinAPI, &RavlinAPI::sigDUTInfo, w, &MainWindow::slotTestInfo)},
 
         // Companion-instrument worker (queued).
-        {"worker results", AT(g_ravlinThread), "sigShowRavlinResults()", AT(w), "showRavlinResults()"},
-        {"worker pan", AT(g_ravlinThread), "sigPanSliderPosition(int)", AT(w), "slotPanSliderPosition(int)"},
-        {"worker focus", AT(g_ravlinThread), "sigFocusSliderPosition(int)", AT(w), "slotFocusSliderPosition(int)"},
-        {"worker started", AT(g_ravlinThread), "sigTestStarted()", AT(w), "slotTestStarted()"},
-        {"worker connected", AT(g_ravlinThread), "sigRavlinConnected(bool)", AT(w), "slotRavlinConnected(bool)"},
-        {"worker error", AT(g_ravlinThread), "sigErrorDetect(QString)", AT(w), "slotErrorResult(QString)"},
-        {"worker download", AT(g_ravlinThread), "sigFileDownloadComplete()", AT(w), "slotFileDownloadComplete()"},
-        {"worker ready", AT(g_ravlinThread), "sigRavlinReady(bool)", AT(w), "enableRavlinState(bool)"},
+        {"worker results", AT(g_ravlinThread), "sigShowRavlinResults()", AT(w), "showRavlinResults()", Both,
+         TYPED(g_ravlinThread, &RavlinThread::sigShowRavlinResults, w, &MainWindow::showRavlinResults)},
+        {"worker pan", AT(g_ravlinThread), "sigPanSliderPosition(int)", AT(w), "slotPanSliderPosition(int)", Both,
+         TYPED(g_ravlinThread, &RavlinThread::sigPanSliderPosition, w, &MainWindow::slotPanSliderPosition)},
+        {"worker focus", AT(g_ravlinThread), "sigFocusSliderPosition(int)", AT(w), "slotFocusSliderPosition(int)", Both,
+         TYPED(g_ravlinThread, &RavlinThread::sigFocusSliderPosition, w, &MainWindow::slotFocusSliderPosition)},
+        {"worker started", AT(g_ravlinThread), "sigTestStarted()", AT(w), "slotTestStarted()", Both,
+         TYPED(g_ravlinThread, &RavlinThread::sigTestStarted, w, &MainWindow::slotTestStarted)},
+        {"worker connected", AT(g_ravlinThread), "sigRavlinConnected(bool)", AT(w), "slotRavlinConnected(bool)", Both,
+         TYPED(g_ravlinThread, &RavlinThread::sigRavlinConnected, w, &MainWindow::slotRavlinConnected)},
+        {"worker error", AT(g_ravlinThread), "sigErrorDetect(QString)", AT(w), "slotErrorResult(QString)", Both,
+         TYPED(g_ravlinThread, &RavlinThread::sigErrorDetect, w, &MainWindow::slotErrorResult)},
+        {"worker download", AT(g_ravlinThread), "sigFileDownloadComplete()", AT(w), "slotFileDownloadComplete()", Both,
+         TYPED(g_ravlinThread, &RavlinThread::sigFileDownloadComplete, w, &MainWindow::slotFileDownloadComplete)},
+        {"worker ready", AT(g_ravlinThread), "sigRavlinReady(bool)", AT(w), "enableRavlinState(bool)", Both,
+         TYPED(g_ravlinThread, &RavlinThread::sigRavlinReady, w, &MainWindow::enableRavlinState)},
 
         // Last group.
-        {"report printed", AT(w->reportWorker), "sigReportPrinted(QString)", AT(w), "slotReportPrinted(QString)"},
-        {"stream refresh", AT(w->streamJpeg), "sigRefreshRate(QString)", AT(w), "showRefreshRate(QString)"},
-        {"com port switch-over", AT(&w->comPortThread), "sigComPortSwitchOver()", AT(w), "slotComPortSwitchOver()"},
+        {"report printed", AT(w->reportWorker), "sigReportPrinted(QString)", AT(w), "slotReportPrinted(QString)", Both,
+         TYPED(w->reportWorker, &cReports::sigReportPrinted, w, &MainWindow::slotReportPrinted)},
+        {"stream refresh", AT(w->streamJpeg), "sigRefreshRate(QString)", AT(w), "showRefreshRate(QString)", Both,
+         TYPED(w->streamJpeg, &StreamJpeg::sigRefreshRate, w, &MainWindow::showRefreshRate)},
+        {"com port switch-over", AT(&w->comPortThread), "sigComPortSwitchOver()", AT(w), "slotComPortSwitchOver()", Both,
+         TYPED(&w->comPortThread, &ComPort_Thread::sigComPortSwitchOver, w, &MainWindow::slotComPortSwitchOver)},
 
         // Made by the builders before the wiring step.
         {"trace added", AT(w->histogramTraces), "sigTraceAdded(int)", AT(w), "slotTraceAdded(int)"},
-        {"file load", AT(w->loadAct), "triggered(bool)", AT(w), "openImage()"},
-        {"file overlay", AT(w->overlayAct), "triggered(bool)", AT(w), "openOverlayFile()", Local},
-        {"file save", AT(w->saveAct), "triggered(bool)", AT(w), "saveImage()", Local},
-        {"file save as", AT(w->saveAsAct), "triggered(bool)", AT(w), "saveAsImage()"},
-        {"file exit", AT(w->exitAct), "triggered(bool)", AT(w), "close()"},
-        {"view full screen", AT(w->fullScreenAct), "triggered(bool)", AT(w), "toggleFullScreen(bool)"},
-        {"help about", AT(w->aboutAct), "triggered(bool)", AT(w), "showAbout()"},
-        {"tool instrument", AT(w->instrumentToolBtn), "clicked(bool)", AT(w), "slotSetInstrumentMode()"},
-        {"tool microscope", AT(w->microscopeToolBtn), "toggled(bool)", AT(w), "slotShowMicroscope(bool)", Client},
-        {"tool dut", AT(w->dutToolBtn), "clicked(bool)", AT(w), "slotSetDUTMode()", Local},
-        {"tool settings", AT(w->settingsToolBtn), "toggled(bool)", AT(w), "slotShowSettings(bool)"},
-        {"tool load", AT(w->loadToolBtn), "clicked(bool)", AT(w), "openImage()"},
-        {"tool overlay", AT(w->overlayToolBtn), "clicked(bool)", AT(w), "openOverlayFile()"},
-        {"tool save", AT(w->saveToolBtn), "clicked(bool)", AT(w), "saveImage()"},
-        {"tool save as", AT(w->saveAsToolBtn), "clicked(bool)", AT(w), "saveTestResults()"},
-        {"tool 3d", AT(w->threeDToolBtn), "toggled(bool)", AT(w), "show3DImage(bool)"},
-        {"tool about", AT(w->aboutToolBtn), "clicked(bool)", AT(w), "showAbout()", Local},
-        {"tool exit", AT(w->exitToolBtn), "clicked(bool)", AT(w), "promptExit()", Local},
+        {"file load", AT(w->loadAct), "triggered(bool)", AT(w), "openImage()", Both,
+         TYPED(w->loadAct, &QAction::triggered, w, &MainWindow::openImage)},
+        {"file overlay", AT(w->overlayAct), "triggered(bool)", AT(w), "openOverlayFile()", Local,
+         TYPED(w->overlayAct, &QAction::triggered, w, &MainWindow::openOverlayFile)},
+        {"file save", AT(w->saveAct), "triggered(bool)", AT(w), "saveImage()", Local,
+         TYPED(w->saveAct, &QAction::triggered, w, &MainWindow::saveImage)},
+        {"file save as", AT(w->saveAsAct), "triggered(bool)", AT(w), "saveAsImage()", Both,
+         TYPED(w->saveAsAct, &QAction::triggered, w, &MainWindow::saveAsImage)},
+        {"file exit", AT(w->exitAct), "triggered(bool)", AT(w), "close()", Both,
+         TYPED(w->exitAct, &QAction::triggered, w, &QWidget::close)},
+        {"view full screen", AT(w->fullScreenAct), "triggered(bool)", AT(w), "toggleFullScreen(bool)", Both,
+         TYPED(w->fullScreenAct, &QAction::triggered, w, &MainWindow::toggleFullScreen)},
+        {"help about", AT(w->aboutAct), "triggered(bool)", AT(w), "showAbout()", Both,
+         TYPED(w->aboutAct, &QAction::triggered, w, &MainWindow::showAbout)},
+        {"tool instrument", AT(w->instrumentToolBtn), "clicked(bool)", AT(w), "slotSetInstrumentMode()", Both,
+         TYPED(w->instrumentToolBtn, &QToolButton::clicked, w, &MainWindow::slotSetInstrumentMode)},
+        {"tool microscope", AT(w->microscopeToolBtn), "toggled(bool)", AT(w), "slotShowMicroscope(bool)", Client,
+         TYPED(w->microscopeToolBtn, &QToolButton::toggled, w, &MainWindow::slotShowMicroscope)},
+        {"tool dut", AT(w->dutToolBtn), "clicked(bool)", AT(w), "slotSetDUTMode()", Local,
+         TYPED(w->dutToolBtn, &QToolButton::clicked, w, &MainWindow::slotSetDUTMode)},
+        {"tool settings", AT(w->settingsToolBtn), "toggled(bool)", AT(w), "slotShowSettings(bool)", Both,
+         TYPED(w->settingsToolBtn, &QToolButton::toggled, w, &MainWindow::slotShowSettings)},
+        {"tool load", AT(w->loadToolBtn), "clicked(bool)", AT(w), "openImage()", Both,
+         TYPED(w->loadToolBtn, &QToolButton::clicked, w, &MainWindow::openImage)},
+        {"tool overlay", AT(w->overlayToolBtn), "clicked(bool)", AT(w), "openOverlayFile()", Both,
+         TYPED(w->overlayToolBtn, &QToolButton::clicked, w, &MainWindow::openOverlayFile)},
+        {"tool save", AT(w->saveToolBtn), "clicked(bool)", AT(w), "saveImage()", Both,
+         TYPED(w->saveToolBtn, &QToolButton::clicked, w, &MainWindow::saveImage)},
+        {"tool save as", AT(w->saveAsToolBtn), "clicked(bool)", AT(w), "saveTestResults()", Both,
+         TYPED(w->saveAsToolBtn, &QToolButton::clicked, w, &MainWindow::saveTestResults)},
+        {"tool 3d", AT(w->threeDToolBtn), "toggled(bool)", AT(w), "show3DImage(bool)", Both,
+         TYPED(w->threeDToolBtn, &QToolButton::toggled, w, &MainWindow::show3DImage)},
+        {"tool about", AT(w->aboutToolBtn), "clicked(bool)", AT(w), "showAbout()", Local,
+         TYPED(w->aboutToolBtn, &QToolButton::clicked, w, &MainWindow::showAbout)},
+        {"tool exit", AT(w->exitToolBtn), "clicked(bool)", AT(w), "promptExit()", Local,
+         TYPED(w->exitToolBtn, &QToolButton::clicked, w, &MainWindow::promptExit)},
         {"clock", AT(w->clockTimer), "timeout()", AT(w), "slotShowDateTime()", Local,
          [](MainWindow* w) {
              if (!w->clockTimer)

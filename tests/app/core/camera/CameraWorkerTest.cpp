@@ -8,8 +8,8 @@
 
 #include <atomic>
 
-// Receives the worker's calls of the main window and notes the thread they
-// ran on.
+// Receives what the worker tells the main window and notes the thread it
+// arrived on.
 class MainWindowDouble : public QObject
 {
     Q_OBJECT
@@ -64,7 +64,10 @@ private slots:
     void streamsReportsTheRateAndStops()
     {
         MainWindowDouble window;
-        CC_Thread worker(&window);
+        CC_Thread worker;
+        connect(&worker, &CC_Thread::sigCameraInfo, &window, &MainWindowDouble::setCameraInfo);
+        connect(&worker, &CC_Thread::sigExposureFields, &window, &MainWindowDouble::setExposureFields);
+        connect(&worker, &CC_Thread::sigGainFields, &window, &MainWindowDouble::setGainFields);
         // Every reading of the clock is 40 ms later: 25 frames per second.
         std::atomic<qint64> now{0};
         worker.clock = [&now] { return now += 40; };

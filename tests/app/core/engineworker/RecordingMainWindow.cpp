@@ -77,11 +77,12 @@ void RecordingMainWindow::slotScratch(ZH_FullScratch* scratch)
         delete scratch;
 }
 
-void RecordingMainWindow::slotShowMessageBox(QString title, QString text, int buttons, bool busy)
+bool RecordingMainWindow::slotShowMessageBox(QString title, QString text, int buttons, bool busy)
 {
     slotThreads << QThread::currentThread();
     log << "message";
     messages << QString("%1|%2|%3|%4").arg(title, text).arg(buttons).arg(busy ? "true" : "false");
+    return true;
 }
 
 void RecordingMainWindow::slotCloseMessageBox()

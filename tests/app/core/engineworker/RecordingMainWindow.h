@@ -1,7 +1,7 @@
 #pragma once
 // A recording double of the main window for the engine worker: a QObject
-// on the GUI thread with the slots the worker reaches by name and the
-// values it reads. Its current image takes the records handed over (a
+// on the GUI thread with the calls the worker makes of the main window and
+// the values it reads. Its current image takes the records handed over (a
 // record arriving without a current image is deleted); every slot call is
 // logged in order, with the thread it ran on.
 
@@ -67,11 +67,11 @@ public:
     std::function<void()> onParticle;
 
 public slots:
-    void slotCladding(ZH_Cladding* cladding);
-    void slotParticle(ZH_FullParticle* particle);
-    void slotScratch(ZH_FullScratch* scratch);
-    void slotShowMessageBox(QString title, QString text, int buttons, bool busy);
-    void slotCloseMessageBox();
-    void slotAnalysisComplete(bool ok);
-    void slotAnalysisTimer(int ms);
+    void slotCladding(ZH_Cladding* cladding) override;
+    void slotParticle(ZH_FullParticle* particle) override;
+    void slotScratch(ZH_FullScratch* scratch) override;
+    bool slotShowMessageBox(QString title, QString text, int buttons, bool busy) override;
+    void slotCloseMessageBox() override;
+    void slotAnalysisComplete(bool ok) override;
+    void slotAnalysisTimer(int ms) override;
 };

@@ -14,7 +14,7 @@
 
 #include <memory>
 
-// The main window's side: the slots the listener's signals reach and the
+// The main window's side: the commands the listener's signals reach and the
 // values it reads on this (the GUI) thread.
 class RecordingHost : public QObject, public RestListenerHost
 {
@@ -37,19 +37,19 @@ public:
     RestTestResult testResult() override { return result; }
 
 public slots:
-    void slotStartTest()
+    void slotStartTest() override
     {
         calls << "start";
         if (!stateAfterStart.isEmpty())
             state = stateAfterStart;
     }
-    void slotProfileChanged(int row) { calls << QString("profile:%1").arg(row); }
-    void slotConnectorChanged(int row) { calls << QString("connector:%1").arg(row); }
-    void slotTestInfo(QStringList fields) { calls << QString("info:%1:%2").arg(fields.size()).arg(fields.join('|')); }
-    void slotTestClear() { calls << "clear"; }
-    void slotPanSliderPosition(int steps) { calls << QString("pan:%1").arg(steps); }
-    void slotFocusSliderPosition(int steps) { calls << QString("focus:%1").arg(steps); }
-    void slotDoAutoFocus() { calls << "autofocus"; }
+    void slotProfileChanged(int row) override { calls << QString("profile:%1").arg(row); }
+    void slotConnectorChanged(int row) override { calls << QString("connector:%1").arg(row); }
+    void slotTestInfo(QStringList fields) override { calls << QString("info:%1:%2").arg(fields.size()).arg(fields.join('|')); }
+    void slotTestClear() override { calls << "clear"; }
+    void slotPanSliderPosition(int steps) override { calls << QString("pan:%1").arg(steps); }
+    void slotFocusSliderPosition(int steps) override { calls << QString("focus:%1").arg(steps); }
+    void slotDoAutoFocus() override { calls << "autofocus"; }
 };
 
 namespace {

@@ -1,8 +1,8 @@
-// A test on the companion instrument as the main window runs it: starting
-// it, one image per end face of the result with the instrument's zones,
-// cladding, defects and scratches, the files of the result, the verdict, the
-// errors, and the REST API's view of it (the endpoint object, the release of
-// a waiting test run).
+// A test on the companion instrument as the main window runs it (see
+// RemoteTestFlow.h), and the main window's slots of the flow, which forward
+// here.
+
+#include "RemoteTestFlow.h"
 
 #include "MainWindow.h"
 
@@ -44,8 +44,8 @@
 
 namespace {
 
-
-// What the REST endpoints read of the main window, read on the GUI thread.
+// What the REST endpoints read of the main window and the commands they
+// pass on, run on the GUI thread.
 class MainWindowRestHost : public RestListenerHost
 {
 public:
@@ -58,7 +58,16 @@ public:
                 m_window->getSerialNumber(),       m_window->getConnectorFiberPort(),
                 m_window->getStation(),            m_window->getNotes()};
     }
-    RestTestResult testResult() override { return m_window->restTestResult(); }
+    RestTestResult testResult() override { return m_window->remoteFlow->restTestResult(); }
+
+    void slotStartTest() override { m_window->slotStartTest(); }
+    void slotProfileChanged(int row) override { m_window->slotProfileChanged(row); }
+    void slotConnectorChanged(int row) override { m_window->slotConnectorChanged(row); }
+    void slotTestInfo(QStringList fields) override { m_window->slotTestInfo(fields); }
+    void slotTestClear() override { m_window->slotTestClear(); }
+    void slotPanSliderPosition(int steps) override { m_window->slotPanSliderPosition(steps); }
+    void slotFocusSliderPosition(int steps) override { m_window->slotFocusSliderPosition(steps); }
+    void slotDoAutoFocus() override { m_window->slotDoAutoFocus(); }
 
 private:
     MainWindow* m_window;
@@ -115,82 +124,71 @@ QHash<int, QList<ZH_Point>> outlinesOf(const QByteArray& grid, int width, int he
 
 // ---- the REST side
 
-std::unique_ptr<RestListenerHost> MainWindow::makeRestHost()
+RemoteTestFlow::RemoteTestFlow(MainWindow& window)
+    : w(window), m_restHost(std::make_unique<MainWindowRestHost>(&window))
 {
-    return std::make_unique<MainWindowRestHost>(this);
 }
 
-RESTRequestListener* MainWindow::createRestListener()
+RemoteTestFlow::~RemoteTestFlow() = default;
+
+RESTRequestListener* RemoteTestFlow::createRestListener()
 {
-    return new talListener(restHost.get());
+    return new talListener(m_restHost.get());
 }
 
-void MainWindow::releaseRemoteTestWait(const QString& errorText)
+void RemoteTestFlow::releaseRemoteTestWait(const QString& errorText)
 {
-    if (remoteTestActive) {
-        remoteTestActive = false;
-        remoteTestError = errorText;
+    if (m_active) {
+        m_active = false;
+        m_error = errorText;
     }
-    if (restServer)
-        restServer->releaseSemaphore(errorText);
+    if (w.restServer)
+        w.restServer->releaseSemaphore(errorText);
 }
 
-RestTestResult MainWindow::restTestResult()
+RestTestResult RemoteTestFlow::restTestResult()
 {
     RestTestResult outcome;
-    if (!remoteTestError.isEmpty()) {
+    if (!m_error.isEmpty()) {
         outcome.failed = true;
-        outcome.error = remoteTestError;
+        outcome.error = m_error;
         return outcome;
     }
     outcome.result = getTestResult();
     return outcome;
 }
 
-QByteArray MainWindow::getTestResult()
+QByteArray RemoteTestFlow::getTestResult()
 {
     if (!g_ravlinAPI)
         return QByteArray();
-    return g_ravlinAPI->buildResultJson(lowMagImageNames, fibreImageNames, overlayImageNames, ravlinReportPath,
-                                        configWin && configWin->isIncludeInspectionDetails());
+    return g_ravlinAPI->buildResultJson(m_lowMagImageNames, m_fibreImageNames, m_overlayImageNames, m_reportPath,
+                                        w.configWin && w.configWin->isIncludeInspectionDetails());
 }
 
-void MainWindow::connectRemoteFlowSignals()
+void RemoteTestFlow::connectSignals()
 {
     // The companion instrument's signals are connected in both modes (they
-    // never fire in local mode).
+    // never fire in local mode). The Start Test button is the sequence's.
     if (g_ravlinAPI) {
-        connect(g_ravlinAPI, SIGNAL(sigEndFace(RavlinAPI::EndFace*,int)), this,
-                SLOT(slotEndFace(RavlinAPI::EndFace*,int)), Qt::UniqueConnection);
-        connect(g_ravlinAPI, SIGNAL(sigErrorResult(QString)), this, SLOT(slotErrorResult(QString)),
-                Qt::UniqueConnection);
+        QObject::connect(g_ravlinAPI, &RavlinAPI::sigEndFace, &w, &MainWindow::slotEndFace);
+        QObject::connect(g_ravlinAPI, &RavlinAPI::sigErrorResult, &w, &MainWindow::slotErrorResult);
     }
     if (g_ravlinThread) {
-        connect(g_ravlinThread, SIGNAL(sigShowRavlinResults()), this, SLOT(showRavlinResults()),
-                Qt::UniqueConnection);
-        connect(g_ravlinThread, SIGNAL(sigTestStarted()), this, SLOT(slotTestStarted()), Qt::UniqueConnection);
-        connect(g_ravlinThread, SIGNAL(sigErrorDetect(QString)), this, SLOT(slotErrorResult(QString)),
-                Qt::UniqueConnection);
+        QObject::connect(g_ravlinThread, &RavlinThread::sigShowRavlinResults, &w, &MainWindow::showRavlinResults);
+        QObject::connect(g_ravlinThread, &RavlinThread::sigTestStarted, &w, &MainWindow::slotTestStarted);
+        QObject::connect(g_ravlinThread, &RavlinThread::sigErrorDetect, &w, &MainWindow::slotErrorResult);
     }
-    if (!g_instrumentClientMode)
-        return;
-    if (startTestBtn)
-        connect(startTestBtn, SIGNAL(clicked(bool)), this, SLOT(slotStartTest()), Qt::UniqueConnection);
 }
 
 // ---- starting a test
 
-void MainWindow::slotTestStarted()
-{
-    slotStartTest();
-}
-
-void MainWindow::startRemoteTest()
+void RemoteTestFlow::startRemoteTest()
 {
     auto state = [] { return g_ravlinAPI ? g_ravlinAPI->read(&RavlinAPI::state) : QString(); };
     qDebug().noquote() << "slotStartTest" << state();
-    remoteTestActive = true;
-    remoteTestError.clear();
+    m_active = true;
+    m_error.clear();
 
     // Up to 20 checks 100 ms apart for the live view; the client keeps
     // polling on its own thread, so a new state shows at the next check.
@@ -199,7 +197,7 @@ void MainWindow::startRemoteTest()
     while (state() != QLatin1String("live")) {
         if (checks == 20) {
             QApplication::restoreOverrideCursor();
-            slotErrorResult(tr("Cannot start test\nnot in live mode"));
+            errorResult(MainWindow::tr("Cannot start test\nnot in live mode"));
             if (g_ravlinThread)
                 g_ravlinThread->invokeGoLive();
             return;
@@ -210,33 +208,33 @@ void MainWindow::startRemoteTest()
     }
     QApplication::restoreOverrideCursor();
 
-    if (cameraTabs)
-        cameraTabs->setCurrentIndex(2);
-    setStartTestIdle(false);
+    if (w.cameraTabs)
+        w.cameraTabs->setCurrentIndex(2);
+    w.setStartTestIdle(false);
     clearRemoteResult();
 
-    slotCaptureAnalyzeImage();
-    if (printReportBtn)
-        printReportBtn->hide();
+    w.slotCaptureAnalyzeImage();
+    if (w.printReportBtn)
+        w.printReportBtn->hide();
 }
 
-void MainWindow::clearRemoteResult()
+void RemoteTestFlow::clearRemoteResult()
 {
-    if (resultBanner) {
-        resultBanner->setText(QString());
-        resultBanner->setStyleSheet(Theme::idleBanner());
+    if (w.resultBanner) {
+        w.resultBanner->setText(QString());
+        w.resultBanner->setStyleSheet(Theme::idleBanner());
     }
-    lowMagImageNames.clear();
-    fibreImageNames.clear();
-    overlayImageNames.clear();
+    m_lowMagImageNames.clear();
+    m_fibreImageNames.clear();
+    m_overlayImageNames.clear();
 }
 
-void MainWindow::captureAnalyzeRemote()
+void RemoteTestFlow::captureAnalyzeRemote()
 {
-    qDebug().noquote() << "slotCaptureAnalyzeImage(1) _analysisState" << _analysisState;
+    qDebug().noquote() << "slotCaptureAnalyzeImage(1) _analysisState" << w._analysisState;
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    if (_analysisState == 6) {
-        closeAllImages();
+    if (w._analysisState == 6) {
+        w.closeAllImages();
         if (g_ravlinThread)
             g_ravlinThread->invokeTestStart();
     }
@@ -245,67 +243,67 @@ void MainWindow::captureAnalyzeRemote()
 
 // ---- one end face
 
-void MainWindow::slotEndFace(RavlinAPI::EndFace* endFace, int index)
+void RemoteTestFlow::endFace(RavlinAPI::EndFace* endFace, int index)
 {
     if (!endFace || !g_ravlinAPI)
         return;
     const QString status = endFace->status;
     qDebug().noquote() << "slotEndFace()" << status;
-    const QString baseName = makeTestBaseName();
+    const QString baseName = w.makeTestBaseName();
     if (index == 1) {
-        testBaseName = baseName;
-        endFaceFolder = QString("%1%2/").arg(g_cacheDir, testBaseName);
-        QDir().mkpath(endFaceFolder);
-        connectorImageName.clear();
+        m_testBaseName = baseName;
+        m_endFaceFolder = QString("%1%2/").arg(g_cacheDir, m_testBaseName);
+        QDir().mkpath(m_endFaceFolder);
+        m_connectorImageName.clear();
     }
     const QImage fibre = endFace->highMag[0].image;
-    captureImageWidth = fibre.width();
-    captureImageHeight = fibre.height();
+    m_captureWidth = fibre.width();
+    m_captureHeight = fibre.height();
 
-    const QString fibreName = QString("%1fiber%2_%3.jpeg").arg(endFaceFolder).arg(index).arg(now("yyyyMMddhhmmsszzz"));
-    fibreImageNames.append(fibreName);
+    const QString fibreName = QString("%1fiber%2_%3.jpeg").arg(m_endFaceFolder).arg(index).arg(now("yyyyMMddhhmmsszzz"));
+    m_fibreImageNames.append(fibreName);
     QImage shown = status == QLatin1String("ignored") ? QImage(":/IgnoreImage")
                    : status.isEmpty()                 ? QImage(":/UnknownImage")
                                                       : fibre;
     // Written under its name, so that the result and the reports name a
     // real file.
-    if (saveImageFile(shown, fibreName))
-        writeImageEXIF(fibreName);
-    loadThisImage(shown, fibreName);
+    if (w.saveImageFile(shown, fibreName))
+        w.writeImageEXIF(fibreName);
+    w.loadThisImage(shown, fibreName);
     // Without the "Images" list nothing picks the new image: it is the last.
-    if (!imageListWidget && !imageList.isEmpty())
-        currentImage = imageList.last();
-    if (!currentImage)
+    if (!w.imageListWidget && !w.imageList.isEmpty())
+        w.currentImage = w.imageList.last();
+    if (!w.currentImage)
         return;
 
-    currentImage->overlayVisible = true;
-    currentImage->nmPerPixel = float(endFace->nmPerPixel);
+    w.currentImage->overlayVisible = true;
+    w.currentImage->nmPerPixel = float(endFace->nmPerPixel);
     g_resultMetadata.setNmPerPixel(endFace->nmPerPixel);
-    currentImage->failed = !zh::verdict::instrumentFibrePasses(status);
+    w.currentImage->failed = !zh::verdict::instrumentFibrePasses(status);
 
     QColor colour = status == QLatin1String("ignored") ? QColor(Qt::gray)
-                    : status.isEmpty()                 ? highlightColor
-                    : currentImage->failed             ? QColor("red")
+                    : status.isEmpty()                 ? w.highlightColor
+                    : w.currentImage->failed             ? QColor("red")
                                                        : QColor("green");
-    currentImage->verdictColor = colour;
-    if (imageListWidget && imageListWidget->currentItem()) {
-        imageListWidget->currentItem()->setBackground(QBrush(colour, Qt::SolidPattern));
-        imageListWidget->currentItem()->setText(QString::number(index));
+    w.currentImage->verdictColor = colour;
+    if (w.imageListWidget && w.imageListWidget->currentItem()) {
+        w.imageListWidget->currentItem()->setBackground(QBrush(colour, Qt::SolidPattern));
+        w.imageListWidget->currentItem()->setText(QString::number(index));
     }
-    for (snapshotView* view : {mainView, secondView})
+    for (snapshotView* view : {w.mainView, w.secondView})
         if (view)
-            view->setOverlayFlag(currentImage->overlayVisible);
+            view->setOverlayFlag(w.currentImage->overlayVisible);
 
     const bool connector = g_ravlinAPI->read(&RavlinAPI::connectorImageLoaded);
     auto lowMagFromConnector = [&] {
         // One file for the whole result, made at the first end face.
-        if (connectorImageName.isEmpty()) {
-            connectorImageName = QString("%1fiber_lowMag_%2.jpeg").arg(endFaceFolder, now("yyyyMMddhhmm"));
-            saveImageFile(g_ravlinAPI->read(&RavlinAPI::connectorImage), connectorImageName);
+        if (m_connectorImageName.isEmpty()) {
+            m_connectorImageName = QString("%1fiber_lowMag_%2.jpeg").arg(m_endFaceFolder, now("yyyyMMddhhmm"));
+            w.saveImageFile(g_ravlinAPI->read(&RavlinAPI::connectorImage), m_connectorImageName);
         }
-        currentImage->remoteImagePath = connectorImageName;
-        currentImage->remoteImage = g_ravlinAPI->read(&RavlinAPI::connectorImage);
-        lowMagImageNames.append(connectorImageName);
+        w.currentImage->remoteImagePath = m_connectorImageName;
+        w.currentImage->remoteImage = g_ravlinAPI->read(&RavlinAPI::connectorImage);
+        m_lowMagImageNames.append(m_connectorImageName);
     };
 
     if (isTested(status)) {
@@ -314,22 +312,22 @@ void MainWindow::slotEndFace(RavlinAPI::EndFace* endFace, int index)
         cladding->centerY = float(endFace->fiberCenterYPix);
         cladding->diameterUm = float(endFace->claddingDiamUM);
         cladding->diameterPix = toPixels(endFace->claddingDiamUM, endFace->nmPerPixel);
-        currentImage->addCladding(cladding);
+        w.currentImage->addCladding(cladding);
         // The image takes the renderer over (the record never deletes it).
-        currentImage->setSvgRenderer(endFace->highMag[1].svg);
+        w.currentImage->setSvgRenderer(endFace->highMag[1].svg);
 
         for (const RavlinAPI::zoneDefinition& zone : endFace->zones)
-            currentImage->addZone(zoneOf(zone));
+            w.currentImage->addZone(zoneOf(zone));
 
         const QHash<int, QList<ZH_Point>> outlines =
             outlinesOf(endFace->featureMap, endFace->featureMapWidth, endFace->featureMapHeight);
         for (int i = 0; i < endFace->defects.size(); ++i) {
             QList<ZH_Point> points = outlines.value(i + 2);
             std::reverse(points.begin(), points.end());
-            slotAddRavlinParticle(endFace->defects.at(i), cladding, points);
+            addParticle(endFace->defects.at(i), cladding, points);
         }
         for (Scratch* scratch : endFace->scratches)
-            slotAddRavlinScratch(scratch, cladding, currentImage->nmPerPixel);
+            addScratch(scratch, cladding, w.currentImage->nmPerPixel);
 
         if (connector) {
             lowMagFromConnector();
@@ -337,23 +335,23 @@ void MainWindow::slotEndFace(RavlinAPI::EndFace* endFace, int index)
             // The time stamp alone would give two end faces of one second
             // the same file: the index keeps them apart.
             const QString lowMagName = QString("%1fiber_lowMag_%2_%3.jpeg")
-                                           .arg(endFaceFolder, now("yyyyMMddhhmmss"))
+                                           .arg(m_endFaceFolder, now("yyyyMMddhhmmss"))
                                            .arg(index);
-            currentImage->remoteImagePath = lowMagName;
-            currentImage->remoteImage = endFace->lowMag[0].image;
-            lowMagImageNames.append(lowMagName);
-            saveImageFile(currentImage->remoteImage, lowMagName);
+            w.currentImage->remoteImagePath = lowMagName;
+            w.currentImage->remoteImage = endFace->lowMag[0].image;
+            m_lowMagImageNames.append(lowMagName);
+            w.saveImageFile(w.currentImage->remoteImage, lowMagName);
         }
-        currentImage->overlayWidth = endFace->featureMapWidth;
-        currentImage->overlayHeight = endFace->featureMapHeight;
+        w.currentImage->overlayWidth = endFace->featureMapWidth;
+        w.currentImage->overlayHeight = endFace->featureMapHeight;
 
         // The drawing also gives the defects and scratches their zones.
-        createOverlay(false);
+        w.createOverlay(false);
 
         // The counts of the end face's zones, for its report.
         const zh::verdict::InspectionVerdict counted =
-            zh::verdict::judge(zh::verdict::Source::Instrument, {cladding}, currentImage->allParticles(),
-                               currentImage->allScratches(), currentImage->zones);
+            zh::verdict::judge(zh::verdict::Source::Instrument, {cladding}, w.currentImage->allParticles(),
+                               w.currentImage->allScratches(), w.currentImage->zones);
         const QVector<zh::verdict::ZoneVerdict> zones =
             counted.fibres.isEmpty() ? QVector<zh::verdict::ZoneVerdict>() : counted.fibres.first().zones;
         for (int z = 0; z < zones.size(); ++z)
@@ -364,18 +362,18 @@ void MainWindow::slotEndFace(RavlinAPI::EndFace* endFace, int index)
 
     // The overlay snapshot: the image's part of the main view as drawn.
     const QString overlayName =
-        QString("%1overlay%2_%3.jpeg").arg(endFaceFolder).arg(index).arg(now("yyyyMMddhhmmsszzz"));
-    if (mainView) {
-        const QImage* picture = currentImage->layers[currentImage->currentLayer]->image;
-        const QRect area = mainView->mapFromScene(QRectF(0, 0, picture->width(), picture->height())).boundingRect();
-        saveImageFile(mainView->grab(area).toImage(), overlayName);
+        QString("%1overlay%2_%3.jpeg").arg(m_endFaceFolder).arg(index).arg(now("yyyyMMddhhmmsszzz"));
+    if (w.mainView) {
+        const QImage* picture = w.currentImage->layers[w.currentImage->currentLayer]->image;
+        const QRect area = w.mainView->mapFromScene(QRectF(0, 0, picture->width(), picture->height())).boundingRect();
+        w.saveImageFile(w.mainView->grab(area).toImage(), overlayName);
     }
-    overlayImageNames.append(overlayName);
+    m_overlayImageNames.append(overlayName);
 }
 
-void MainWindow::slotAddRavlinParticle(Particle* defect, ZH_Cladding* cladding, QList<ZH_Point> points)
+void RemoteTestFlow::addParticle(Particle* defect, ZH_Cladding* cladding, QList<ZH_Point> points)
 {
-    if (!defect || !currentImage)
+    if (!defect || !w.currentImage)
         return;
     auto* record = new ZH_FullParticle;
     ZH_Particle* p = record->particle;
@@ -390,14 +388,14 @@ void MainWindow::slotAddRavlinParticle(Particle* defect, ZH_Cladding* cladding, 
     p->YCentroidUM = float(defect->yCentroidUM);
     p->Passes = defect->passes ? 0 : 1;
     record->points = points;
-    record->color = p->Passes == 1 ? particleColor : instrumentParticleColor;
+    record->color = p->Passes == 1 ? w.particleColor : w.instrumentParticleColor;
     record->label = defect->label;
-    currentImage->addParticle(record);
+    w.currentImage->addParticle(record);
 }
 
-void MainWindow::slotAddRavlinScratch(Scratch* scratch, ZH_Cladding* cladding, float nmPerPixel)
+void RemoteTestFlow::addScratch(Scratch* scratch, ZH_Cladding* cladding, float nmPerPixel)
 {
-    if (!scratch || !cladding || !currentImage)
+    if (!scratch || !cladding || !w.currentImage)
         return;
     auto* record = new ZH_FullScratch;
     ZH_Scratch* s = record->scratch;
@@ -421,77 +419,77 @@ void MainWindow::slotAddRavlinScratch(Scratch* scratch, ZH_Cladding* cladding, f
     s->endX = toPixels(scratch->x2UM, nmPerPixel) + cladding->centerX;
     s->endY = toPixels(scratch->y2UM, nmPerPixel) + cladding->centerY;
     s->Zones = 0;
-    record->color = scratchColor;
+    record->color = w.scratchColor;
     record->zoneName = scratch->zoneName;
-    currentImage->addScratch(record);
+    w.currentImage->addScratch(record);
 }
 
-void MainWindow::slotAddRavlinZone(RavlinAPI::zoneDefinition zone)
+void RemoteTestFlow::addZone(const RavlinAPI::zoneDefinition& zone)
 {
-    if (currentImage)
-        currentImage->addZone(zoneOf(zone));
+    if (w.currentImage)
+        w.currentImage->addZone(zoneOf(zone));
 }
 
 // ---- the whole result
 
-void MainWindow::showRavlinResults()
+void RemoteTestFlow::showResults()
 {
     if (!g_ravlinAPI)
         return;
     const bool loading = g_ravlinAPI->read(&RavlinAPI::loadingSavedResult);
-    if (currentImage)
-        setOverlayCheckQuietly(currentImage->overlayVisible);
-    setResultTables();
-    if (lowMagView && currentImage) {
-        lowMagView->setImage(currentImage->remoteImage.copy(), false);
-        lowMagView->imageFile = currentImage->remoteImagePath;
+    if (w.currentImage)
+        w.setOverlayCheckQuietly(w.currentImage->overlayVisible);
+    w.setResultTables();
+    if (w.lowMagView && w.currentImage) {
+        w.lowMagView->setImage(w.currentImage->remoteImage.copy(), false);
+        w.lowMagView->imageFile = w.currentImage->remoteImagePath;
     }
-    g_ravlinAPI->setResultInfo({getCustomer(), getTesterID(), getPartNumber(), getSerialNumber(),
-                                getConnectorFiberPort(), getStation(), getNotes()});
+    g_ravlinAPI->setResultInfo({w.getCustomer(), w.getTesterID(), w.getPartNumber(), w.getSerialNumber(),
+                                w.getConnectorFiberPort(), w.getStation(), w.getNotes()});
 
-    ravlinReportPath.clear();
+    m_reportPath.clear();
     if (!loading) {
         QDir().mkpath(g_resultsDir);
-        zh::files::writeFileWhole(QString("%1%2.json").arg(g_resultsDir, testBaseName),
+        zh::files::writeFileWhole(QString("%1%2.json").arg(g_resultsDir, m_testBaseName),
                                   g_ravlinAPI->read(&RavlinAPI::resultJson));
-        if (configWin && configWin->isGenerateReports())
-            ravlinReportPath = generateRavlinReports();
+        if (w.configWin && w.configWin->isGenerateReports())
+            m_reportPath = generateReports();
     }
     getTestResult();
 
     if (!loading) {
-        setStartTestIdle(true);
+        w.setStartTestIdle(true);
         if (g_ravlinThread)
             g_ravlinThread->invokeGoLive();
         releaseRemoteTestWait(QString());
     }
 
     const QString status = g_ravlinAPI->read(&RavlinAPI::resultStatus);
-    if (resultBanner) {
-        resultBanner->setText(QString("TEST %1").arg(status.toUpper()));
+    if (w.resultBanner) {
+        w.resultBanner->setText(QString("TEST %1").arg(status.toUpper()));
         const bool fail = zh::verdict::instrumentFibreFails(status);
-        resultBanner->setStyleSheet(Theme::banner(fail ? Theme::BannerLook::Fail : Theme::BannerLook::Pass));
+        w.resultBanner->setStyleSheet(Theme::banner(fail ? Theme::BannerLook::Fail : Theme::BannerLook::Pass));
     }
-    if (currentImage)
-        for (snapshotView* view : {mainView, secondView})
+    if (w.currentImage)
+        for (snapshotView* view : {w.mainView, w.secondView})
             if (view)
-                view->setStyleSheet(Theme::imageViewVerdictFrame(currentImage->verdictColor.name()));
-    if (printReportBtn)
-        printReportBtn->show();
+                view->setStyleSheet(Theme::imageViewVerdictFrame(w.currentImage->verdictColor.name()));
+    if (w.printReportBtn)
+        w.printReportBtn->show();
     QApplication::restoreOverrideCursor();
 }
 
-QString MainWindow::generateRavlinReports()
+QString RemoteTestFlow::generateReports()
 {
-    if (!reportWorker || !g_ravlinAPI)
+    if (!w.reportWorker || !g_ravlinAPI)
         return QString();
-    const QString suffix = reportWorker->outputMode() == 1 ? ".pdf" : ".html";
-    const QStringList images = configWin && configWin->isDefectOverlay() ? overlayImageNames : fibreImageNames;
-    const QString templateName = configWin ? configWin->getTemplateName() : QString();
-    const QString logo = configWin ? configWin->logoFileName : QString();
+    const QString suffix = w.reportWorker->outputMode() == 1 ? ".pdf" : ".html";
+    const QStringList images = w.configWin && w.configWin->isDefectOverlay() ? m_overlayImageNames : m_fibreImageNames;
+    const QString templateName = w.configWin ? w.configWin->getTemplateName() : QString();
+    const QString logo = w.configWin ? w.configWin->logoFileName : QString();
     QString firstReport;
 
-    if (configWin && configWin->isPerFiberReport()) {
+    if (w.configWin && w.configWin->isPerFiberReport()) {
         const int count = g_ravlinAPI->read(&RavlinAPI::endFaceCount);
         for (int i = 1; i <= count; ++i) {
             const QString status = g_ravlinAPI->withLock([i](const RavlinAPI& m) {
@@ -499,36 +497,36 @@ QString MainWindow::generateRavlinReports()
             });
             if (!isTested(status))
                 continue;
-            const QString name = QString("fiber%1_%2").arg(i).arg(testBaseName);
+            const QString name = QString("fiber%1_%2").arg(i).arg(m_testBaseName);
             const QString outputBase = g_reportsDir + name.section('/', -1);
-            reportWorker->invokeGenerateRavlinReport(g_ravlinAPI, lowMagImageNames, images, outputBase, templateName,
+            w.reportWorker->invokeGenerateRavlinReport(g_ravlinAPI, m_lowMagImageNames, images, outputBase, templateName,
                                                      logo, true, i);
             if (firstReport.isEmpty())
                 firstReport = outputBase + suffix;
         }
         // Without a template the per-fibre reports are not written.
-        return reportWorker->hasTemplate() ? firstReport : QString();
+        return w.reportWorker->hasTemplate() ? firstReport : QString();
     }
-    const QString outputBase = g_reportsDir + testBaseName;
-    reportWorker->invokeGenerateRavlinReport(g_ravlinAPI, lowMagImageNames, images, outputBase, templateName, logo,
+    const QString outputBase = g_reportsDir + m_testBaseName;
+    w.reportWorker->invokeGenerateRavlinReport(g_ravlinAPI, m_lowMagImageNames, images, outputBase, templateName, logo,
                                              false, 0);
     return outputBase + suffix;
 }
 
-void MainWindow::loadRavlinResultFile(const QString& path)
+void RemoteTestFlow::loadResultFile(const QString& path)
 {
     if (!g_ravlinAPI)
         return;
     QApplication::setOverrideCursor(Qt::BusyCursor);
     clearRemoteResult();
-    closeAllImages();
+    w.closeAllImages();
     // The decoder announces the end faces on this thread: the slots run
     // before loadResultFile returns.
     g_ravlinAPI->write(&RavlinAPI::loadingSavedResult, true);
     if (g_ravlinAPI->loadResultFile(path))
-        showRavlinResults();
+        showResults();
     g_ravlinAPI->write(&RavlinAPI::loadingSavedResult, false);
-    for (QPushButton* button : {newTestBtn, printReportBtn})
+    for (QPushButton* button : {w.newTestBtn, w.printReportBtn})
         if (button)
             button->setEnabled(true);
     QApplication::restoreOverrideCursor();
@@ -536,9 +534,9 @@ void MainWindow::loadRavlinResultFile(const QString& path)
 
 // ---- errors
 
-void MainWindow::slotErrorResult(QString code)
+void RemoteTestFlow::errorResult(const QString& code)
 {
-    setStartTestIdle(true);
+    w.setStartTestIdle(true);
     QString bannerText = code;
     QString storedText;
     if (code == QLatin1String("TEST_ERROR_CONFIG")) {
@@ -553,7 +551,7 @@ void MainWindow::slotErrorResult(QString code)
     } else if (code == QLatin1String("NONE")) {
         bannerText.clear();
     } else if (code == QLatin1String("No Tip Attached")) {
-        set_startBtn(tr("Start Test"), QColor(66, 255, 66, 30), false);
+        w.set_startBtn(MainWindow::tr("Start Test"), QColor(66, 255, 66, 30), false);
     }
     if (!storedText.isEmpty() && g_ravlinAPI)
         g_ravlinAPI->write(&RavlinAPI::resultJson, storedText.toUtf8());
@@ -567,8 +565,80 @@ void MainWindow::slotErrorResult(QString code)
         if (g_ravlinThread)
             g_ravlinThread->invokeCancelTestStart();
     }
-    if (resultBanner) {
-        resultBanner->setText(bannerText);
-        resultBanner->setStyleSheet(Theme::banner(Theme::BannerLook::Warning));
+    if (w.resultBanner) {
+        w.resultBanner->setText(bannerText);
+        w.resultBanner->setStyleSheet(Theme::banner(Theme::BannerLook::Warning));
     }
+}
+
+// ---- the main window's slots and calls of the flow
+
+RESTRequestListener* MainWindow::createRestListener()
+{
+    return remoteFlow->createRestListener();
+}
+
+void MainWindow::releaseRemoteTestWait(const QString& errorText)
+{
+    remoteFlow->releaseRemoteTestWait(errorText);
+}
+
+void MainWindow::startRemoteTest()
+{
+    remoteFlow->startRemoteTest();
+}
+
+void MainWindow::captureAnalyzeRemote()
+{
+    remoteFlow->captureAnalyzeRemote();
+}
+
+QString MainWindow::generateRavlinReports()
+{
+    return remoteFlow->generateReports();
+}
+
+QByteArray MainWindow::getTestResult()
+{
+    return remoteFlow->getTestResult();
+}
+
+void MainWindow::loadRavlinResultFile(const QString& path)
+{
+    remoteFlow->loadResultFile(path);
+}
+
+void MainWindow::slotTestStarted()
+{
+    slotStartTest();
+}
+
+void MainWindow::slotEndFace(RavlinAPI::EndFace* endFace, int index)
+{
+    remoteFlow->endFace(endFace, index);
+}
+
+void MainWindow::slotAddRavlinParticle(Particle* defect, ZH_Cladding* cladding, QList<ZH_Point> points)
+{
+    remoteFlow->addParticle(defect, cladding, points);
+}
+
+void MainWindow::slotAddRavlinScratch(Scratch* scratch, ZH_Cladding* cladding, float nmPerPixel)
+{
+    remoteFlow->addScratch(scratch, cladding, nmPerPixel);
+}
+
+void MainWindow::slotAddRavlinZone(RavlinAPI::zoneDefinition zone)
+{
+    remoteFlow->addZone(zone);
+}
+
+void MainWindow::showRavlinResults()
+{
+    remoteFlow->showResults();
+}
+
+void MainWindow::slotErrorResult(QString code)
+{
+    remoteFlow->errorResult(code);
 }
