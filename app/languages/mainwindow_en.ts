@@ -615,12 +615,6 @@
         <translation>Instrument disconnected</translation>
     </message>
     <message>
-        <source>Instrument link lost: %1
-Trying again ...</source>
-        <translation>Instrument link lost: %1
-Trying again ...</translation>
-    </message>
-    <message>
         <source>No firmware package to install</source>
         <translation>No firmware package to install</translation>
     </message>
@@ -631,20 +625,6 @@ Trying again ...</translation>
     <message>
         <source>Cannot analyze image with depth greater than 8 bit.</source>
         <translation>Cannot analyze image with depth greater than 8 bit.</translation>
-    </message>
-    <message>
-        <source>Inspection Error
-Check Configuration</source>
-        <translation>Inspection Error
-Check Configuration</translation>
-    </message>
-    <message>
-        <source>TEST FAIL</source>
-        <translation>TEST FAIL</translation>
-    </message>
-    <message>
-        <source>TEST PASS</source>
-        <translation>TEST PASS</translation>
     </message>
     <message>
         <source>Min Distance (mm)</source>
@@ -1410,6 +1390,61 @@ Control</translation>
     <message>
         <source>GlintraxAPEX</source>
         <translation>GlintraxAPEX</translation>
+    </message>
+</context>
+<context>
+    <name>VerdictBanner</name>
+    <message>
+        <source>TEST PASS</source>
+        <translation>TEST PASS</translation>
+    </message>
+    <message>
+        <source>TEST FAIL</source>
+        <translation>TEST FAIL</translation>
+    </message>
+    <message>
+        <source>TEST %1</source>
+        <translation>TEST %1</translation>
+    </message>
+    <message>
+        <source>Inspection Error
+Check Configuration</source>
+        <translation>Inspection Error
+Check Configuration</translation>
+    </message>
+    <message>
+        <source>Instrument link lost: %1
+Trying again ...</source>
+        <translation>Instrument link lost: %1
+Trying again ...</translation>
+    </message>
+    <message>
+        <source>Inspection Error
+Reinsert tip</source>
+        <translation>Inspection Error
+Reinsert tip</translation>
+    </message>
+    <message>
+        <source>SCPI Connection Error</source>
+        <translation>SCPI Connection Error</translation>
+    </message>
+    <message>
+        <source>No Tip Attached</source>
+        <translation>No Tip Attached</translation>
+    </message>
+    <message>
+        <source>Invalid results</source>
+        <translation>Invalid results</translation>
+    </message>
+    <message>
+        <source>Test aborted</source>
+        <translation>Test aborted</translation>
+    </message>
+    <message>
+        <source>Unit has stopped working
+Reboot device</source>
+        <translation>Unit has stopped working
+Reboot device</translation>
     </message>
 </context>
 <context>

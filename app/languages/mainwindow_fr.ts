@@ -455,11 +455,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Instrument link lost: %1
-Trying again ...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>No firmware package to install</source>
         <translation type="unfinished"></translation>
     </message>
@@ -473,19 +468,6 @@ Trying again ...</source>
     </message>
     <message>
         <source>Cannot analyze image with depth greater than 8 bit.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Inspection Error
-Check Configuration</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>TEST FAIL</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>TEST PASS</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -1401,6 +1383,57 @@ database</source>
     </message>
     <message>
         <source>GlintraxAPEX</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>VerdictBanner</name>
+    <message>
+        <source>TEST PASS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TEST FAIL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TEST %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Inspection Error
+Check Configuration</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Instrument link lost: %1
+Trying again ...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Inspection Error
+Reinsert tip</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SCPI Connection Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No Tip Attached</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid results</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Test aborted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unit has stopped working
+Reboot device</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -13,7 +13,6 @@
 #include "StartupWin.h"
 #include "StreamJpeg.h"
 #include "talAnimateButton.h"
-#include "Theme.h"
 
 #include <QApplication>
 #include <QAction>
@@ -79,7 +78,7 @@ QString InstrumentLinkPanel::testState() const
         return "disconnected";
     if (w.startTestBtn && w.startTestBtn->isBusy())
         return "testing";
-    const QString banner = w.resultBanner ? w.resultBanner->text() : QString();
+    const QString banner = w.verdictBanner.sourceText();
     if (banner.contains("No Tip Attached"))
         return "tip";
     if (banner.contains("Error"))
@@ -155,10 +154,7 @@ void changeQuietly(Control* control, Signal signal, MainWindow* window, Slot slo
 
 void InstrumentLinkPanel::clearVerdictBanner()
 {
-    if (!w.resultBanner)
-        return;
-    w.resultBanner->setText(QString());
-    w.resultBanner->setStyleSheet(Theme::idleBanner());
+    w.verdictBanner.clearVerdict();
 }
 
 // ---- profiles and connector layouts
@@ -229,13 +225,7 @@ void InstrumentLinkPanel::setTestInfo(const QStringList& fields)
     if (zh::EventWait::deferredWhileWaiting(&w, [this, fields] { setTestInfo(fields); }))
         return;
     qDebug() << "slotTestInfo" << fields.size();
-    QLineEdit* edits[] = {w.customerEdit, w.testerIdEdit, w.partNumberEdit, w.serialNumberEdit,
-                          w.connectorFiberPortEdit, w.stationEdit};
-    for (int i = 0; i < 6; ++i)
-        if (edits[i])
-            edits[i]->setText(fields.value(i));
-    if (w.notesEdit)
-        w.notesEdit->setPlainText(fields.value(6));
+    w.dut.setFields(CustomerDutFields::fromList(fields));
 }
 
 void InstrumentLinkPanel::clearTestInfo()
@@ -319,8 +309,7 @@ void InstrumentLinkPanel::showLinkLost()
         w.assetLabel->clear();
     w.showRefreshRate("0");
     const QString address = g_ravlinThread ? g_ravlinThread->getBaseUrl() : QString();
-    if (w.resultBanner)
-        w.resultBanner->setText(MainWindow::tr("Instrument link lost: %1\nTrying again ...").arg(address));
+    w.verdictBanner.setVerdict(VerdictBanner::RemoteState::linkLost(address));
 }
 
 void InstrumentLinkPanel::scheduleRetry()

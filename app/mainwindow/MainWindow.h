@@ -22,6 +22,9 @@
 #include "AgentLinkHost.h"
 #include "DeviceEnums.h"
 #include "DutFieldsServices.h"
+#include "DutPanel.h"
+#include "VerdictBanner.h"
+#include "ViewTools.h"
 #include "EngineWorkerServices.h"
 #include "FeatureRecords.h"
 #include "InspectionResult.h"
@@ -274,12 +277,21 @@ public:
     bool fullScreenSnapshotPending = false;
     bool streamStartPending = true;
 
-    // The multi-fibre layout (the layout file replaces these defaults).
-    int mpoColumns = 12;
-    int mpoRows = 1;
-    float fiberHSpacingUM = 0.0f;
-    float fiberVSpacingUM = 250.0f;
-    double pinDiameterUM = 700.0;
+    // The DUT panel (DutPanel.h): the device-under-test fields, the
+    // illumination set and the multi-fibre layout; the members below that
+    // name them are references into it.
+    DutPanel dut;
+    // The verdict banner (VerdictBanner.h) on the DUT panel's label.
+    VerdictBanner verdictBanner;
+    // The view tools (ViewTools.h) with the buttons of the tool row.
+    ViewTools viewTools{*this};
+
+    // The multi-fibre layout (the layout file replaces its defaults).
+    int& mpoColumns = dut.layout().columns;
+    int& mpoRows = dut.layout().rows;
+    float& fiberHSpacingUM = dut.layout().fiberHSpacingUM;
+    float& fiberVSpacingUM = dut.layout().fiberVSpacingUM;
+    double& pinDiameterUM = dut.layout().pinDiameterUM;
 
     // ---- local microscope state
     bool cameraOpen = false;
@@ -325,18 +337,18 @@ public:
     QWidget* threeDPage = nullptr;
     QPushButton* snapshotBtn = nullptr;
     QLabel* zoomLabel = nullptr;
-    QPushButton* fitViewBtn = nullptr;
-    QPushButton* centerBtn = nullptr;
-    QPushButton* zoomInBtn = nullptr;
-    QPushButton* zoomOutBtn = nullptr;
-    QPushButton* zoomRectBtn = nullptr;
+    QPushButton*& fitViewBtn = viewTools.button(ViewTools::Fit);
+    QPushButton*& centerBtn = viewTools.button(ViewTools::Center);
+    QPushButton*& zoomInBtn = viewTools.button(ViewTools::ZoomIn);
+    QPushButton*& zoomOutBtn = viewTools.button(ViewTools::ZoomOut);
+    QPushButton*& zoomRectBtn = viewTools.button(ViewTools::ZoomRect);
     QLabel* drawLabel = nullptr;
-    QPushButton* rectangleBtn = nullptr;
-    QPushButton* circleBtn = nullptr;
-    QPushButton* lineBtn = nullptr;
-    QPushButton* scribbleBtn = nullptr;
-    QPushButton* textBtn = nullptr;
-    QPushButton* roiBtn = nullptr;
+    QPushButton*& rectangleBtn = viewTools.button(ViewTools::Rectangle);
+    QPushButton*& circleBtn = viewTools.button(ViewTools::Circle);
+    QPushButton*& lineBtn = viewTools.button(ViewTools::Line);
+    QPushButton*& scribbleBtn = viewTools.button(ViewTools::Scribble);
+    QPushButton*& textBtn = viewTools.button(ViewTools::Text);
+    QPushButton*& roiBtn = viewTools.button(ViewTools::Roi);
     talCheckBox* overlayCheckBox = nullptr;
     QPushButton* fullScreenBtn = nullptr;     // client mode
     QPushButton* viewSaveAsBtn = nullptr;     // client mode
@@ -376,13 +388,14 @@ public:
     QPushButton* afBtn = nullptr;
     QPushButton* newTestBtn = nullptr;
     QPushButton* printReportBtn = nullptr;
-    QLineEdit* customerEdit = nullptr;
-    QLineEdit* testerIdEdit = nullptr;
-    QLineEdit* partNumberEdit = nullptr;
-    QLineEdit* serialNumberEdit = nullptr;
-    QLineEdit* connectorFiberPortEdit = nullptr;
-    QLineEdit* stationEdit = nullptr;
-    QTextEdit* notesEdit = nullptr;
+    // The DUT panel's fields, in field order.
+    QLineEdit*& customerEdit = dut.lineField(0);
+    QLineEdit*& testerIdEdit = dut.lineField(1);
+    QLineEdit*& partNumberEdit = dut.lineField(2);
+    QLineEdit*& serialNumberEdit = dut.lineField(3);
+    QLineEdit*& connectorFiberPortEdit = dut.lineField(4);
+    QLineEdit*& stationEdit = dut.lineField(5);
+    QTextEdit*& notesEdit = dut.notesField();
 
     // ==== device-under-test, calibration, layout and profile files
     // (MainWindowDeviceFiles.cpp)
@@ -413,16 +426,16 @@ public:
     void connectDeviceSelectors();
 
     // The illumination set (from the selected device-under-test file).
-    int claddingExposureHighMag = 1000;
-    int claddingGainHighMag = 0;
-    int claddingIntensityHighMag = 0;
-    int ferruleExposureHighMag = 1000;
-    int ferruleGainHighMag = 0;
-    int ferruleIntensityHighMag = 0;
-    int exposureLowMag = 1000;
-    int gainLowMag = 0;
+    int& claddingExposureHighMag = dut.illumination().claddingExposureHighMag;
+    int& claddingGainHighMag = dut.illumination().claddingGainHighMag;
+    int& claddingIntensityHighMag = dut.illumination().claddingIntensityHighMag;
+    int& ferruleExposureHighMag = dut.illumination().ferruleExposureHighMag;
+    int& ferruleGainHighMag = dut.illumination().ferruleGainHighMag;
+    int& ferruleIntensityHighMag = dut.illumination().ferruleIntensityHighMag;
+    int& exposureLowMag = dut.illumination().exposureLowMag;
+    int& gainLowMag = dut.illumination().gainLowMag;
     // Index = ring channel - 1.
-    std::array<int, 8> ringLightLevels{};
+    std::array<int, 8>& ringLightLevels = dut.illumination().ringLightLevels;
 
     // The calibration as read (or its defaults) and the chassis it belongs to.
     StageCalibration stageCalibration;
@@ -430,8 +443,8 @@ public:
     QString chassisPartNumber;
     // The rest of the multi-fibre layout (rows, columns, spacings and pin-hole
     // diameter are above).
-    QString mpoType = "12/12F";
-    double pinDistanceMM = 4.6;
+    QString& mpoType = dut.layout().type;
+    double& pinDistanceMM = dut.layout().pinDistanceMM;
     // "SimplexAdapter.json" or "MPOAdapter.json".
     QString adapterFileName;
 
@@ -440,11 +453,11 @@ public:
     QComboBox* fiberCombo = nullptr;          // instrument panel "Fiber"
     QComboBox* mpoTypeCombo = nullptr;        // instrument panel "MPO Type"
     QLabel* mpoTypeLabel = nullptr;
-    QComboBox* dutFiberCombo = nullptr;       // DUT panel "Fiber"
-    QComboBox* dutMpoTypeCombo = nullptr;     // DUT panel "MPO Type"
-    QLabel* dutMpoTypeLabel = nullptr;
-    QComboBox* dutSettingsCombo = nullptr;    // DUT panel "Device Under Test"
-    QLabel* resultBanner = nullptr;           // the verdict banner
+    QComboBox*& dutFiberCombo = dut.fiberSelector();        // DUT panel "Fiber"
+    QComboBox*& dutMpoTypeCombo = dut.mpoTypeSelector();    // DUT panel "MPO Type"
+    QLabel*& dutMpoTypeLabel = dut.mpoTypeLabel();
+    QComboBox*& dutSettingsCombo = dut.settingsSelector();  // DUT panel "Device Under Test"
+    QLabel*& resultBanner = verdictBanner.label();  // the verdict banner
     QTabWidget* cameraTabs = nullptr;         // camera, magnification, analysis
 
 public slots:

@@ -15,7 +15,6 @@
 #include "MpoLayout.h"
 #include "ProfileWin.h"
 #include "TestBaseName.h"
-#include "Theme.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -32,17 +31,6 @@ namespace {
 
 const char* const kCustomerDutFile = "customerDUT.settings";
 const char* const kSimplex = "Simplex";
-
-void setText(QLineEdit* field, const QString& text)
-{
-    if (field)
-        field->setText(text);
-}
-
-QString textOf(const QLineEdit* field)
-{
-    return field ? field->text() : QString();
-}
 
 void showIf(QWidget* widget, bool visible)
 {
@@ -66,60 +54,6 @@ void fill(QComboBox* combo, const QStringList& items)
     combo->addItems(items);
 }
 
-// The illumination set and the layout as the file modules hold them, and
-// back into the window's members.
-DeviceUnderTestSettings illuminationOf(const MainWindow& w)
-{
-    DeviceUnderTestSettings s;
-    s.claddingExposureHighMag = w.claddingExposureHighMag;
-    s.claddingGainHighMag = w.claddingGainHighMag;
-    s.claddingIntensityHighMag = w.claddingIntensityHighMag;
-    s.ferruleExposureHighMag = w.ferruleExposureHighMag;
-    s.ferruleGainHighMag = w.ferruleGainHighMag;
-    s.ferruleIntensityHighMag = w.ferruleIntensityHighMag;
-    s.exposureLowMag = w.exposureLowMag;
-    s.gainLowMag = w.gainLowMag;
-    s.ringLightLevels = w.ringLightLevels;
-    return s;
-}
-
-void applyIllumination(const DeviceUnderTestSettings& s, MainWindow* w)
-{
-    w->claddingExposureHighMag = s.claddingExposureHighMag;
-    w->claddingGainHighMag = s.claddingGainHighMag;
-    w->claddingIntensityHighMag = s.claddingIntensityHighMag;
-    w->ferruleExposureHighMag = s.ferruleExposureHighMag;
-    w->ferruleGainHighMag = s.ferruleGainHighMag;
-    w->ferruleIntensityHighMag = s.ferruleIntensityHighMag;
-    w->exposureLowMag = s.exposureLowMag;
-    w->gainLowMag = s.gainLowMag;
-    w->ringLightLevels = s.ringLightLevels;
-}
-
-MpoLayout layoutOf(const MainWindow& w)
-{
-    MpoLayout layout;
-    layout.type = w.mpoType;
-    layout.rows = w.mpoRows;
-    layout.columns = w.mpoColumns;
-    layout.pinDiameterUM = w.pinDiameterUM;
-    layout.pinDistanceMM = w.pinDistanceMM;
-    layout.fiberHSpacingUM = w.fiberHSpacingUM;
-    layout.fiberVSpacingUM = w.fiberVSpacingUM;
-    return layout;
-}
-
-void applyLayout(const MpoLayout& layout, MainWindow* w)
-{
-    w->mpoType = layout.type;
-    w->mpoRows = layout.rows;
-    w->mpoColumns = layout.columns;
-    w->pinDiameterUM = layout.pinDiameterUM;
-    w->pinDistanceMM = layout.pinDistanceMM;
-    w->fiberHSpacingUM = layout.fiberHSpacingUM;
-    w->fiberVSpacingUM = layout.fiberVSpacingUM;
-}
-
 } // namespace
 
 // ---- device-under-test fields
@@ -128,33 +62,15 @@ void MainWindow::loadCustomerDut()
 {
     const QString path = g_settingsDir + kCustomerDutFile;
     qDebug() << "loadCustomerDut" << path;
-    CustomerDutFields fields;
-    if (!fields.read(path))
-        return;
-    setText(customerEdit, fields.customer);
-    setText(testerIdEdit, fields.testerId);
-    setText(partNumberEdit, fields.partNumber);
-    setText(serialNumberEdit, fields.serialNumber);
-    setText(connectorFiberPortEdit, fields.connectorFiberPort);
-    setText(stationEdit, fields.station);
-    if (notesEdit)
-        notesEdit->setPlainText(fields.notes);
+    dut.loadFields(path);
 }
 
 void MainWindow::saveCustomerDut()
 {
     const QString path = g_settingsDir + kCustomerDutFile;
     qDebug() << "saveCustomerDut" << path;
-    CustomerDutFields fields;
-    fields.customer = textOf(customerEdit);
-    fields.testerId = textOf(testerIdEdit);
-    fields.partNumber = textOf(partNumberEdit);
-    fields.serialNumber = textOf(serialNumberEdit);
-    fields.connectorFiberPort = textOf(connectorFiberPortEdit);
-    fields.station = textOf(stationEdit);
-    fields.notes = notesEdit ? notesEdit->toPlainText() : QString();
     QDir().mkpath(g_settingsDir);
-    if (!fields.write(path))
+    if (!dut.saveFields(path))
         qWarning() << "saveCustomerDut cannot write" << path;
 }
 
@@ -165,16 +81,8 @@ QString MainWindow::makeTestBaseName()
 
 void MainWindow::slotNewTest()
 {
-    for (QLineEdit* field : {customerEdit, testerIdEdit, partNumberEdit, serialNumberEdit,
-                             connectorFiberPortEdit, stationEdit})
-        if (field)
-            field->clear();
-    if (notesEdit)
-        notesEdit->clear();
-    if (resultBanner) {
-        resultBanner->setText(QString());
-        resultBanner->setStyleSheet(Theme::idleBanner());
-    }
+    dut.clearFields();
+    verdictBanner.clearVerdict();
     if (g_instrumentClientMode) {
         closeAllImages();
     } else if (cameraTabs) {
@@ -198,10 +106,9 @@ void MainWindow::listDutSettings()
 void MainWindow::readDUTSettings(QString fileName)
 {
     qDebug() << "readDUTSettings" << fileName;
-    DeviceUnderTestSettings settings = illuminationOf(*this);
+    DeviceUnderTestSettings& settings = dut.illumination();
     if (settings.read(g_dutsDir + fileName) == DeviceUnderTestSettings::ReadResult::Unreadable)
         return;
-    applyIllumination(settings, this);
 
     // The motor control window remembers the lights it switches to with the
     // magnification; nothing reaches the camera or the lights yet.
@@ -227,9 +134,8 @@ void MainWindow::saveDutSettings()
 {
     const QString path = g_dutsDir + (dutSettingsCombo ? dutSettingsCombo->currentText() : QString());
     qDebug() << "saveDutSettings" << path;
-    const DeviceUnderTestSettings settings = illuminationOf(*this);
     const std::array<int, 8> levels = motorControlWin ? motorControlWin->ringLightLevels : ringLightLevels;
-    if (!settings.write(path, levels))
+    if (!dut.illumination().write(path, levels))
         qWarning() << "saveDutSettings cannot write" << path;
 }
 
@@ -269,9 +175,7 @@ void MainWindow::listMpoLayouts()
 void MainWindow::readMPOFiber(QString fileName)
 {
     qDebug() << "reading" << fileName;
-    MpoLayout layout = layoutOf(*this);
-    if (layout.read(g_configDir + fileName) != MpoLayout::ReadResult::Unreadable)
-        applyLayout(layout, this);
+    dut.layout().read(g_configDir + fileName);
     qDebug() << "type" << mpoType << "rows" << mpoRows << "columns" << mpoColumns
              << "pinDiameterUM" << pinDiameterUM << "fiberhSpacingUM" << fiberHSpacingUM
              << "fibervSpacingUM" << fiberVSpacingUM;
@@ -330,19 +234,19 @@ void MainWindow::connectDeviceSelectors()
 {
     // A selector reports its text only when its index really changes, so
     // the mirrored updates end after one pass.
-    const auto onIndex = [this](QComboBox* combo, const char* slot) {
+    const auto onIndex = [this](QComboBox* combo, void (MainWindow::*slot)(QString)) {
         if (combo)
-            connect(combo, SIGNAL(currentIndexChanged(QString)), this, slot, Qt::UniqueConnection);
+            connect(combo, QOverload<const QString&>::of(&QComboBox::currentIndexChanged), this, slot);
     };
-    onIndex(fiberCombo, SLOT(slotFiberTypeChanged(QString)));
-    onIndex(mpoTypeCombo, SLOT(set_DUTMPOType(QString)));
+    onIndex(fiberCombo, &MainWindow::slotFiberTypeChanged);
+    onIndex(mpoTypeCombo, &MainWindow::set_DUTMPOType);
     if (newTestBtn)
-        connect(newTestBtn, SIGNAL(clicked(bool)), this, SLOT(slotNewTest()), Qt::UniqueConnection);
+        connect(newTestBtn, &QPushButton::clicked, this, &MainWindow::slotNewTest);
     if (g_instrumentClientMode)
         return;
-    onIndex(dutFiberCombo, SLOT(slotDUTFiberTypeChanged(QString)));
-    onIndex(dutMpoTypeCombo, SLOT(set_MPOType(QString)));
-    onIndex(dutSettingsCombo, SLOT(readDUTSettings(QString)));
+    onIndex(dutFiberCombo, &MainWindow::slotDUTFiberTypeChanged);
+    onIndex(dutMpoTypeCombo, &MainWindow::set_MPOType);
+    onIndex(dutSettingsCombo, &MainWindow::readDUTSettings);
 }
 
 // ---- inspection profile

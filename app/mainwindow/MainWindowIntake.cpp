@@ -56,7 +56,6 @@ bool sameCladding(const ZH_Cladding& a, const ZH_Cladding& b)
     return a.centerX == b.centerX && a.centerY == b.centerY && a.diameterPix == b.diameterPix;
 }
 
-
 } // namespace
 
 // ---- the plan of a multi-fibre connector
@@ -519,18 +518,12 @@ void MainWindow::slotAnalysisComplete(bool ok)
 
 void MainWindow::showTestVerdict(bool failed, bool error)
 {
-    if (!resultBanner)
-        return;
-    if (error) {
-        resultBanner->setText(tr("Inspection Error\nCheck Configuration"));
-        resultBanner->setStyleSheet(Theme::banner(Theme::BannerLook::Warning));
-    } else if (failed) {
-        resultBanner->setText(tr("TEST FAIL"));
-        resultBanner->setStyleSheet(Theme::banner(Theme::BannerLook::Fail));
-    } else {
-        resultBanner->setText(tr("TEST PASS"));
-        resultBanner->setStyleSheet(Theme::banner(Theme::BannerLook::Pass));
-    }
+    // The whole test's verdict: an image not judged makes it an inspection
+    // error, any failing field of view a fail.
+    zh::verdict::InspectionVerdict test;
+    test.failed = failed;
+    test.unjudged = error;
+    verdictBanner.setVerdict(test);
 }
 
 // ---- connections

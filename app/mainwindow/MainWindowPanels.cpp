@@ -439,7 +439,7 @@ void MainWindow::createDutPanel()
     testButtons->addItem(new QSpacerItem(250, 1, QSizePolicy::Preferred, QSizePolicy::Minimum));
     dut->addLayout(testButtons, 11, 1);
 
-    resultBanner = new QLabel(tr(""));
+    resultBanner = new QLabel;
     dut->addWidget(resultBanner, 12, 0, 1, 2);
 }
 

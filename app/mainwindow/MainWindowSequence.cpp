@@ -434,10 +434,7 @@ void MainWindow::slotStartTest()
                 cameraTabs->setCurrentIndex(i);
     setStartTestIdle(false);
     showTestPhase(tr("Locating the fiber"));
-    if (resultBanner) {
-        resultBanner->setText(QString());
-        resultBanner->setStyleSheet(Theme::idleBanner());
-    }
+    verdictBanner.clearVerdict();
     // The remote test's per-fibre image lists are emptied by the remote
     // flow, which owns them.
     slotCaptureAnalyzeImage();

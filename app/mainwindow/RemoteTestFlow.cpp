@@ -220,10 +220,7 @@ void RemoteTestFlow::startRemoteTest()
 
 void RemoteTestFlow::clearRemoteResult()
 {
-    if (w.resultBanner) {
-        w.resultBanner->setText(QString());
-        w.resultBanner->setStyleSheet(Theme::idleBanner());
-    }
+    w.verdictBanner.clearVerdict();
     m_lowMagImageNames.clear();
     m_fibreImageNames.clear();
     m_overlayImageNames.clear();
@@ -465,11 +462,7 @@ void RemoteTestFlow::showResults()
     }
 
     const QString status = g_ravlinAPI->read(&RavlinAPI::resultStatus);
-    if (w.resultBanner) {
-        w.resultBanner->setText(QString("TEST %1").arg(status.toUpper()));
-        const bool fail = zh::verdict::instrumentFibreFails(status);
-        w.resultBanner->setStyleSheet(Theme::banner(fail ? Theme::BannerLook::Fail : Theme::BannerLook::Pass));
-    }
+    w.verdictBanner.setVerdict(VerdictBanner::RemoteState::result(status));
     if (w.currentImage)
         for (snapshotView* view : {w.mainView, w.secondView})
             if (view)
@@ -565,10 +558,7 @@ void RemoteTestFlow::errorResult(const QString& code)
         if (g_ravlinThread)
             g_ravlinThread->invokeCancelTestStart();
     }
-    if (w.resultBanner) {
-        w.resultBanner->setText(bannerText);
-        w.resultBanner->setStyleSheet(Theme::banner(Theme::BannerLook::Warning));
-    }
+    w.verdictBanner.setVerdict(VerdictBanner::RemoteState::error(bannerText));
 }
 
 // ---- the main window's slots and calls of the flow

@@ -39,7 +39,20 @@ void copyLabels(const FitPlane* plane, const FitPlane* image, int32_t* labels, c
     const bool written = plane->width == image->width && plane->height == image->height;
     FitLabelSpan left{0, 0}; // what stays non-zero beyond the image
     if (span) {
-        clearLabels(labels, std::max(span->begin, 0), std::min(span->end, count));
+        const int begin = std::max(span->begin, 0), end = std::min(span->end, count);
+        const int w = image->width;
+        if (written && box && box->x1 > box->x0 && box->y1 > box->y0 && w > 0) {
+            // What the box's copy writes below need not be cleared first.
+            for (int y = box->y0; y < box->y1; ++y) {
+                const int rowBegin = y * w;
+                clearLabels(labels, std::max(begin, rowBegin), std::min(end, rowBegin + box->x0));
+                clearLabels(labels, std::max(begin, rowBegin + box->x1), std::min(end, rowBegin + w));
+            }
+            clearLabels(labels, begin, std::min(end, box->y0 * w));
+            clearLabels(labels, std::max(begin, box->y1 * w), end);
+        } else {
+            clearLabels(labels, begin, end);
+        }
         if (span->end > count)
             left = {std::max(span->begin, count), span->end};
     }
@@ -143,6 +156,11 @@ int fitLocateCladding(FitContext* context, const FitParams* params, FitSummary* 
 
 int fitAnalyseFerrule(FitContext* context, const FitParams& params, const FitPassSizes& sizes)
 {
+    return fitAnalyseFerrule(context, params, sizes, nullptr);
+}
+
+int fitAnalyseFerrule(FitContext* context, const FitParams& params, const FitPassSizes& sizes, FitPassPlanes* around)
+{
     if (!fitValid(context))
         return kFitFailed;
     FitPlane** p = context->planes;
@@ -155,13 +173,37 @@ int fitAnalyseFerrule(FitContext* context, const FitParams& params, const FitPas
             return kFitTooFarFromCentre;
     }
     const bool single = !(params.fibreType & 2);
+    FitParticleMode mode{false, single, true};
+    if (!single || !around)
+        fitNeedWholeImage(context);
     if (single) {
         const int threshold = fitFerruleEdgeThreshold(params.ferruleSensitivity, params.curveType);
-        if (fitGradient(p[0], context, params.curveType == 64 ? 2 : 1, true) != 0 ||
-            fitSuppressNonMaxima(p[5], p[4], p[6], threshold) != 0)
-            return kFitFailed;
+        const int smoothing = params.curveType == 64 ? 2 : 1;
+        FitRect box{};
+        if (around && fitFerrulePassBox(p[0], params.centerX, params.centerY, sizes.coreNm, sizes.claddingNm,
+                                        sizes.outerNm, box)) {
+            // The seeds lie in the outer zone: the planes around it first,
+            // the rest only when a trace or fill reaches beyond.
+            *around = FitPassPlanes{box, smoothing, threshold, false};
+            // The smoothing reads one pixel around what it smooths, two
+            // pixels around the box.
+            fitNeedImage(context, box.x0 - 3, box.x1 + 3, box.y0 - 3, box.y1 + 3);
+            if (fitGradientEdgesRegion(p[0], context, smoothing, threshold, box.x0, box.x1, box.y0, box.y1, false) !=
+                0)
+                return kFitFailed;
+            mode.around = around;
+        } else {
+            if (around)
+                around->whole = true;
+            fitNeedWholeImage(context);
+            if (fitGradient(p[0], context, smoothing, true) != 0 ||
+                fitSuppressNonMaxima(p[5], p[4], p[6], threshold) != 0)
+                return kFitFailed;
+        }
+    } else if (around) {
+        around->whole = true;
     }
-    return fitFindParticles(context, params, sizes, {false, single, true}) != 0 ? kFitFailed : kFitOk;
+    return fitFindParticles(context, params, sizes, mode) != 0 ? kFitFailed : kFitOk;
 }
 
 namespace {
@@ -188,13 +230,34 @@ int ferrulePass(FitContext* context, FitParams* params, FitSummary* summary, int
         sizes.claddingNm = static_cast<int>(summary->diameterPix * p[0]->nmPerPixel);
     }
     p[7]->clearHead();
-    const int rc = fitAnalyseFerrule(context, *params, sizes);
-    copyLabels(p[7], p[0], labels, nullptr, span);
+    FitPassPlanes around{};
+    const int rc = fitAnalyseFerrule(context, *params, sizes, &around);
+    // Labels were written in the box only unless the pass derived the rest.
+    copyLabels(p[7], p[0], labels, around.whole ? nullptr : &around.box, span);
     summary->defectCount = context->defects->count;
     return rc;
 }
 
 FitRect grown(const FitRect& r, int by) { return {r.x0 - by, r.x1 + by, r.y0 - by, r.y1 + by}; }
+
+FitRect united(const FitRect& a, const FitRect& b)
+{
+    return {std::min(a.x0, b.x0), std::max(a.x1, b.x1), std::min(a.y0, b.y0), std::max(a.y1, b.y1)};
+}
+
+// Where the cladding pass smooths the image when its boundary ring confines
+// it to reach: the edges' reach, and for the scratch pass's gradient its
+// box of the smoothed image.
+FitRect smoothingBox(const FitPlane* image, const FitParams& params, const FitPassSizes& sizes, const FitRect& reach)
+{
+    FitRect smooth = grown(reach, 2);
+    if (params.scratchDetection != 0) {
+        const FitScratchReach s = fitScratchReach(image, params.centerX, params.centerY, sizes.claddingNm);
+        if (s.x1 > s.x0 && s.y1 > s.y0)
+            smooth = united(smooth, {s.x0 - 1, s.x1 + 1, s.y0 - 1, s.y1 + 1});
+    }
+    return smooth;
+}
 
 // The edge preparation of the cladding pass (Gaussian smoothing, gradient
 // directions and magnitudes, edge plane). Where the boundary ring confines
@@ -213,13 +276,7 @@ int claddingEdges(FitContext* context, const FitParams* params, const FitPassSiz
     // The edge plane where the pass reads it needs the gradient one pixel
     // further out, and that the smoothed image one more.
     const FitRect& reach = *bounded;
-    FitRect smooth = grown(reach, 2);
-    if (params->scratchDetection != 0) {
-        const FitScratchReach s = fitScratchReach(p[0], params->centerX, params->centerY, sizes.claddingNm);
-        if (s.x1 > s.x0 && s.y1 > s.y0)
-            smooth = {std::min(smooth.x0, s.x0 - 1), std::max(smooth.x1, s.x1 + 1), std::min(smooth.y0, s.y0 - 1),
-                      std::max(smooth.y1, s.y1 + 1)};
-    }
+    const FitRect smooth = smoothingBox(p[0], *params, sizes, reach);
     const FitRect gradient = grown(reach, 1);
     fitGaussian5x5Region(p[0], p[1], kFitGaussian5x5, smooth.x0, smooth.x1, smooth.y0, smooth.y1);
     fitSobelRegion(p[1], p[5], p[4], nullptr, nullptr, gradient.x0, gradient.x1, gradient.y0, gradient.y1);
@@ -253,6 +310,12 @@ int claddingPass(FitContext* context, const FitParams* params, FitSummary* summa
                                                sizes.claddingNm, sizes.outerNm, reach);
     if (confined)
         zoneBox = fitCladdingLabelBox(reach, p[0]->width, p[0]->height);
+    // The image where the pass reads it.
+    FitRect read{};
+    if (confined && fitCladdingPassImageBox(p[0]->width, p[0]->height, p[0]->nmPerPixel, *params, read))
+        fitNeedImage(context, read.x0, read.x1, read.y0, read.y1);
+    else
+        fitNeedWholeImage(context);
     int rc = claddingEdges(context, params, sizes, confined ? &reach : nullptr);
     if (rc == kFitOk &&
         fitFindParticles(context, *params, sizes, {true, false, false, confined ? &zoneBox : nullptr}) != 0)
@@ -281,6 +344,32 @@ int claddingPass(FitContext* context, const FitParams* params, FitSummary* summa
 }
 
 } // namespace
+
+bool fitCladdingPassImageBox(int width, int height, float nmPerPixel, const FitParams& params, FitRect& box)
+{
+    if (width <= 0 || height <= 0 || params.ferrulePass != 0 || params.curveType == 64 ||
+        !fitParamsInRange(params, nmPerPixel))
+        return false;
+    // The head of the image the pass runs on (no pixels are read here).
+    const FitPlane image{width, height, nmPerPixel, -1};
+    const FitPassSizes sizes = passSizes(params);
+    FitRect reach{};
+    if (!fitCladdingPassReach(&image, params.centerX, params.centerY, sizes.coreNm, sizes.claddingNm, sizes.outerNm,
+                              reach))
+        return false;
+    // The Gaussian reads two pixels around what it smooths; the particles'
+    // grey values lie in the label box; the core's saturation and the means
+    // of large cores lie within the cladding.
+    FitRect read = united(grown(smoothingBox(&image, params, sizes, reach), 2),
+                          fitCladdingLabelBox(reach, width, height));
+    const float r = std::max(sizes.coreNm, sizes.claddingNm) / nmPerPixel * 0.5f + 2.0f;
+    if (!(r < kFitMaxSizePx))
+        return false;
+    read = united(read, {static_cast<int>(params.centerX - r) - 1, static_cast<int>(params.centerX + r) + 2,
+                         static_cast<int>(params.centerY - r) - 1, static_cast<int>(params.centerY + r) + 2});
+    box = {std::max(read.x0, 0), std::min(read.x1, width), std::max(read.y0, 0), std::min(read.y1, height)};
+    return box.x1 > box.x0 && box.y1 > box.y0;
+}
 
 int fitAnalyse(FitContext* context, FitParams* params, FitSummary* summary, int32_t* labels, FitLabelSpan* span)
 {

@@ -36,8 +36,20 @@ struct FitLabelSpan {
 // what the pass may have left non-zero. Only the labels of that span and of
 // the pass's own box are written, not the whole array.
 int fitAnalyse(FitContext* context, FitParams* params, FitSummary* summary, int32_t* labels, FitLabelSpan* span);
+// The part of plane 0 (columns x0 ... x1 - 1 of rows y0 ... y1 - 1) that a
+// cladding pass with these parameters reads on an image of width x height
+// at nmPerPixel, which its boundary ring confines: the smoothed image's
+// reach, the label box (the particles' grey values) and the core's discs.
+// False when the pass may read anywhere (or reads nothing).
+struct FitRect;
+bool fitCladdingPassImageBox(int width, int height, float nmPerPixel, const FitParams& params, FitRect& box);
 // 1 found (the summary takes the first circle), 0 not found.
 int fitLocateCladding(FitContext* context, const FitParams* params, FitSummary* summary);
 // The ferrule pass at the parameters' centre, with the given sizes: -5
 // when the centre lies farther than the zone limit from the image centre.
 int fitAnalyseFerrule(FitContext* context, const FitParams& params, const FitPassSizes& sizes);
+// The same; a single fibre's pass then derives its planes around the fibre
+// where it can (around says where, and whether the rest was derived too:
+// whole), else over the whole plane (whole set).
+struct FitPassPlanes;
+int fitAnalyseFerrule(FitContext* context, const FitParams& params, const FitPassSizes& sizes, FitPassPlanes* around);

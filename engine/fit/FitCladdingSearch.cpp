@@ -622,6 +622,7 @@ int fitCircleFit(FitContext* context, FitSearch* s, bool wholePlane)
 
 int fitSearchCircle(FitContext* context, int claddingNm, FitCircle* out, int type, bool wholePlane)
 {
+    fitNeedWholeImage(context);
     if (!fitValid(context) || !out || !workPlanesHold(context))
         return -1;
     const FitPlane* p5 = context->planes[5];
@@ -725,6 +726,7 @@ int fitPredictArray(int peakIndex, FitContext* context, FitSearch* s, FitCircle*
 int fitSearchArray(FitContext* context, int claddingNm, FitCircle* circles, int count, int groups, int groupSize,
                    int type)
 {
+    fitNeedWholeImage(context);
     if (!fitValid(context) || !circles || count < 1)
         return -1;
     if (fitSearchCircle(context, claddingNm, &circles[0], 2, false) != 0)
@@ -848,6 +850,7 @@ int fitReportCladding(FitContext* context, const FitCircle* circle)
 
 int fitFindBrightestSpot(FitContext* context, FitCircle* out)
 {
+    fitNeedWholeImage(context);
     if (!fitValid(context) || !out)
         return -1;
     FitPlane** p = context->planes;
@@ -871,6 +874,7 @@ int fitFindBrightestSpot(FitContext* context, FitCircle* out)
 
 int fitFindCladdings(FitContext* context, int threshold, int type, int claddingNm, int maxCount, FitCircle* out)
 {
+    fitNeedWholeImage(context);
     if (!fitValid(context) || claddingNm == 0 || !out)
         return -1;
     FitPlane** p = context->planes;

@@ -4,6 +4,7 @@
 #include "FitPlaneFilters.h"
 #include "NumText.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -51,6 +52,7 @@ FitContext* fitCreateContext(int capacity)
     context->lossesLogged = 0;
     context->workTracked = false;
     context->marksTracked = false;
+    context->deferred = nullptr;
     context->tag = kFitContextTag;
     return context;
 }
@@ -75,6 +77,12 @@ int fitLoadImage(FitContext* context, const FitPlane* head, const uint8_t* pixel
 
 int fitLoadImage(FitContext* context, const FitPlane* head, const uint8_t* pixels, long long rowStride)
 {
+    return fitLoadImagePart(context, head, pixels, rowStride, 0, head ? head->width : 0, 0, head ? head->height : 0);
+}
+
+int fitLoadImagePart(FitContext* context, const FitPlane* head, const uint8_t* pixels, long long rowStride, int x0,
+                     int x1, int y0, int y1)
+{
     if (!fitValid(context) || !head || !pixels || head->width < 0 || head->height < 0)
         return 0;
     // A scale that is not a number or beyond any optics (its rounding and
@@ -86,11 +94,23 @@ int fitLoadImage(FitContext* context, const FitPlane* head, const uint8_t* pixel
         return 0;
     FitPlane* image = context->planes[0];
     int32_t* out = image->pixels();
-    if (rowStride == head->width) {
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, head->width);
+    y1 = std::min(y1, head->height);
+    if (x0 > 0 || y0 > 0 || x1 < head->width || y1 < head->height) {
+        // A part of the image only.
+        for (int y = y0; y < y1; ++y) {
+            const uint8_t* row = pixels + y * rowStride;
+            int32_t* to = out + static_cast<size_t>(y) * head->width;
+            for (int x = x0; x < x1; ++x)
+                to[x] = row[x];
+        }
+    } else if (rowStride == head->width) {
         // A whole frame in bands of rows on several threads.
         const int w = head->width;
-        fitForRows(0, head->height, static_cast<int>(count), [&](int y0, int y1) {
-            const size_t begin = static_cast<size_t>(y0) * w, end = static_cast<size_t>(y1) * w;
+        fitForRows(0, head->height, static_cast<int>(count), [&](int r0, int r1) {
+            const size_t begin = static_cast<size_t>(r0) * w, end = static_cast<size_t>(r1) * w;
             for (size_t i = begin; i < end; ++i)
                 out[i] = pixels[i];
         });
@@ -102,10 +122,77 @@ int fitLoadImage(FitContext* context, const FitPlane* head, const uint8_t* pixel
         }
     }
     image->takeHead(*head);
+    context->deferred = nullptr;
     fitForgetWorkPlanes(context);
     for (int k = 1; k < kFitPlaneCount; ++k)
         context->planes[k]->clearHead();
     return 1;
+}
+
+int fitLoadImageDeferred(FitContext* context, const FitPlane* head, const uint8_t* pixels)
+{
+    // Checked and loaded as by fitLoadImage, with no pixel widened.
+    if (fitLoadImagePart(context, head, pixels, head ? head->width : 0, 0, 0, 0, 0) != 1)
+        return 0;
+    context->deferred = pixels;
+    context->deferredStride = head->width;
+    for (int32_t& v : context->widened)
+        v = 0;
+    return 1;
+}
+
+void fitNeedImage(FitContext* context, int x0, int x1, int y0, int y1)
+{
+    if (!fitValid(context) || !context->deferred)
+        return;
+    FitPlane* image = context->planes[0];
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, image->width);
+    y1 = std::min(y1, image->height);
+    if (x1 <= x0 || y1 <= y0)
+        return;
+    int32_t* w = context->widened;
+    if (x0 >= w[0] && x1 <= w[1] && y0 >= w[2] && y1 <= w[3])
+        return;
+    const uint8_t* source = context->deferred;
+    const long long stride = context->deferredStride;
+    int32_t* out = image->pixels();
+    auto widen = [&](int c0, int c1, int r0, int r1) {
+        if (c1 <= c0)
+            return;
+        fitForRows(r0, r1, (c1 - c0) * (r1 - r0), [&](int a, int b) {
+            for (int y = a; y < b; ++y) {
+                const uint8_t* row = source + y * stride;
+                int32_t* to = out + static_cast<size_t>(y) * image->width;
+                for (int x = c0; x < c1; ++x)
+                    to[x] = row[x];
+            }
+        });
+    };
+    if (w[1] <= w[0] || w[3] <= w[2]) {
+        widen(x0, x1, y0, y1);
+        w[0] = x0;
+        w[1] = x1;
+        w[2] = y0;
+        w[3] = y1;
+        if (x0 == 0 && y0 == 0 && x1 == image->width && y1 == image->height)
+            context->deferred = nullptr;
+        return;
+    }
+    // Everything around what is widened already.
+    const int width = image->width, height = image->height;
+    widen(0, width, 0, w[2]);
+    widen(0, width, w[3], height);
+    widen(0, w[0], w[2], w[3]);
+    widen(w[1], width, w[2], w[3]);
+    context->deferred = nullptr;
+}
+
+void fitNeedWholeImage(FitContext* context)
+{
+    if (fitValid(context) && context->deferred)
+        fitNeedImage(context, 0, context->planes[0]->width, 0, context->planes[0]->height);
 }
 
 bool fitReport(FitContext* context, ZH_FeatureHead* record, const ZH_Cladding* parent)

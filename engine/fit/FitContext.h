@@ -100,6 +100,13 @@ struct FitContext {
     int32_t marksExtent;
     int32_t marksBegin;
     int32_t marksEnd;
+    // An image loaded deferred (fitLoadImageDeferred): its bytes, rows
+    // deferredStride apart, of which plane 0 holds the widened pixels only
+    // in columns widened[0] ... widened[1] - 1 of rows widened[2] ...
+    // widened[3] - 1; null once plane 0 holds the whole image.
+    const uint8_t* deferred;
+    long long deferredStride;
+    int32_t widened[4];
 };
 
 // Plane 10 is written at pixel index i (a wall mark or a scratch width).
@@ -173,6 +180,21 @@ inline bool fitValid(const FitContext* context) { return context && context->tag
 int fitLoadImage(FitContext* context, const FitPlane* head, const uint8_t* pixels);
 // The same from rows rowStride bytes apart (a rectangle of a larger image).
 int fitLoadImage(FitContext* context, const FitPlane* head, const uint8_t* pixels, long long rowStride);
+// The same, with only the columns x0 ... x1 - 1 of the rows y0 ... y1 - 1
+// (cut to the image) widened into plane 0: for a pass that reads no other
+// pixel of it (fitCladdingPassImageBox). The head is the whole image's.
+int fitLoadImagePart(FitContext* context, const FitPlane* head, const uint8_t* pixels, long long rowStride, int x0,
+                     int x1, int y0, int y1);
+
+// fitLoadImage without widening the pixels yet: plane 0 gets them where a
+// pass needs them (fitNeedImage), from pixels, which the caller keeps
+// unchanged until the next load.
+int fitLoadImageDeferred(FitContext* context, const FitPlane* head, const uint8_t* pixels);
+// Makes plane 0 hold the image's pixels in columns x0 ... x1 - 1 of rows
+// y0 ... y1 - 1 (the first such part of a deferred load alone; any other
+// makes it whole). Every reader of plane 0's pixels calls one of these.
+void fitNeedImage(FitContext* context, int x0, int x1, int y0, int y1);
+void fitNeedWholeImage(FitContext* context);
 
 // Reports a record through the owner into its current list. Without a list
 // the record is freed and false returned; otherwise the owner's answer

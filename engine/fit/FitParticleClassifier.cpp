@@ -76,6 +76,8 @@ void sortSeeds(FitParticleScan& s)
 // codes are turned by 4) until one fill is enclosed.
 bool fillFromContour(FitParticleScan& s, bool turn, int minX, int maxX, int minY, int maxY, bool walled)
 {
+    // A fill stays within the box and looks one pixel beyond.
+    fitParticleNeed(s, minX - 2, maxX + 3, minY - 2, maxY + 3);
     const int32_t* dir = s.context->planes[4]->pixels();
     const int32_t* labels = s.labels->pixels();
     for (int i = 0; i < s.points; ++i) {
@@ -112,10 +114,12 @@ void removeSwallowed(FitParticleScan& s, int32_t l, int visited)
     --table->particleCount;
     --table->count;
     int32_t* labels = s.labels->pixels();
-    const int n = s.width * s.height;
-    for (int i = 0; i < n; ++i)
-        if (labels[i] > l && labels[i] <= 24999)
-            --labels[i];
+    fitForLabelRows(s, [&](int y, int x0, int x1) {
+        int32_t* row = labels + static_cast<size_t>(y) * s.width;
+        for (int x = x0; x < x1; ++x)
+            if (row[x] > l && row[x] <= 24999)
+                --row[x];
+    });
     int32_t* old = s.context->planes[12]->pixels();
     for (int u = visited - 1; u >= 0; --u) {
         if (old[u] == l)

@@ -35,7 +35,10 @@ void layoutScratch(FitParticleScan& s)
     s.stack = reinterpret_cast<int32_t*>(take((kMaxFillStack + 1) * sizeof(int32_t)));
     s.histogram = reinterpret_cast<int32_t*>(take(256 * sizeof(int32_t)));
     s.records = reinterpret_cast<ZH_FeatureHead**>(take(kFitDefectCapacity * sizeof(ZH_FeatureHead*)));
-    std::memset(s.records, 0, kFitDefectCapacity * sizeof(ZH_FeatureHead*));
+    // Only the labels of the table's entries are looked up; every entry the
+    // run adds gets its record when it is stored.
+    const int entries = std::clamp(s.context->defects->count, 0, kFitDefectCapacity);
+    std::memset(s.records, 0, static_cast<size_t>(entries) * sizeof(ZH_FeatureHead*));
 }
 
 // One row of the zone plane and the label plane: zone codes by the squared
@@ -68,6 +71,9 @@ void buildZones(FitParticleScan& s, int coreNm, int claddingNm, int outerNm, con
     const FitZoneRadii radii = fitZoneRadii(p[0]->nmPerPixel, coreNm, claddingNm, outerNm);
     const long long coreR = radii.core, innerR = radii.inner, outerEdgeR = radii.outerEdge, zoneR = radii.zone;
     const long long cxr = rnd(s.cx), cyr = rnd(s.cy);
+    s.zoneCx = cxr;
+    s.zoneCy = cyr;
+    s.radii = radii;
     int32_t* zones = p[8]->pixels();
     int32_t* labels = s.labels->pixels();
     const int32_t* smooth = p[1]->pixels();
@@ -155,6 +161,9 @@ public:
     // One step from c in direction s (-1 or +1) after n steps of this direction.
     int step(int dirSign, int n, int& c, int& e)
     {
+        // A step looks at most four pixels away from c.
+        if (s.around)
+            fitParticleNeed(s, c % w - 5, c % w + 6, c / w - 5, c / w + 6);
         const int prev = s.points >= 2 ? s.contour[s.points - 2] : -1;
         if (!(dirSign == 1 && n == 0)) {
             for (int k = 1; k <= 8; ++k) {
@@ -395,6 +404,59 @@ int settleOutline(FitParticleScan& s, Tracer& tracer, const Trace& t, int minLen
 
 } // namespace
 
+bool fitFerrulePassBox(const FitPlane* image, float cx, float cy, int coreNm, int claddingNm, int outerNm,
+                       FitRect& box)
+{
+    // Room for the looks of traces and fills from seeds at the zone's edge.
+    constexpr long long kMargin = 16;
+    if (!(std::isfinite(cx) && std::isfinite(cy)))
+        return false;
+    const FitZoneRadii r = fitZoneRadii(image->nmPerPixel, coreNm, claddingNm, outerNm);
+    const long long radius =
+        std::max({std::llabs(r.zone), std::llabs(r.outerEdge), std::llabs(r.inner), std::llabs(r.core)}) + kMargin;
+    const long long cxr = rnd(cx), cyr = rnd(cy);
+    const long long x0 = cxr - radius, x1 = cxr + radius + 1, y0 = cyr - radius, y1 = cyr + radius + 1;
+    const long long w = image->width, h = image->height;
+    if (x0 < 4 || y0 < 4 || x1 > w - 4 || y1 > h - 4 || 2 * (x1 - x0) * (y1 - y0) > w * h)
+        return false;
+    box = {static_cast<int>(x0), static_cast<int>(x1), static_cast<int>(y0), static_cast<int>(y1)};
+    return true;
+}
+
+void fitParticleNeed(FitParticleScan& s, int x0, int x1, int y0, int y1)
+{
+    FitPassPlanes* around = s.around;
+    if (!around || around->whole)
+        return;
+    const FitRect& b = around->box;
+    if (x0 >= b.x0 && x1 <= b.x1 && y0 >= b.y0 && y1 <= b.y1)
+        return;
+    FitPlane** p = s.context->planes;
+    fitNeedWholeImage(s.context);
+    fitGradientEdgesRegion(p[0], s.context, around->smoothing, around->threshold, b.x0, b.x1, b.y0, b.y1, true);
+    // The zones and free labels beyond the box.
+    int32_t* zones = p[8]->pixels();
+    int32_t* labels = s.labels->pixels();
+    const FitZoneRadii& r = s.radii;
+    const double zoneR2 = static_cast<double>(r.zone * r.zone), outerEdgeR2 = static_cast<double>(r.outerEdge * r.outerEdge),
+                 innerR2 = static_cast<double>(r.inner * r.inner), coreR2 = static_cast<double>(r.core * r.core);
+    auto rows = [&](int c0, int c1, int r0, int r1) {
+        if (c1 <= c0)
+            return;
+        for (int y = r0; y < r1; ++y) {
+            const size_t row = static_cast<size_t>(y) * s.width + c0;
+            const long long dy = y - s.zoneCy;
+            zoneRow(zones + row, labels + row, c1 - c0, static_cast<double>(s.zoneCx - c0),
+                    static_cast<double>(dy * dy), zoneR2, outerEdgeR2, innerR2, coreR2);
+        }
+    };
+    rows(0, s.width, 0, b.y0);
+    rows(0, s.width, b.y1, s.height);
+    rows(0, b.x0, b.y0, b.y1);
+    rows(b.x1, s.width, b.y0, b.y1);
+    around->whole = true;
+}
+
 FitRect fitCladdingLabelBox(const FitRect& reach, int width, int height)
 {
     constexpr int kBridgeLookUp = 6;
@@ -523,8 +585,13 @@ int fitFindParticles(FitContext* context, const FitParams& params, const FitPass
     p[8]->height = p[0]->height;
     context->lossesLogged = 0;
     layoutScratch(s);
-    // A box only for a pass over the cladding zones.
+    // A box only for a pass over the cladding zones, or for a ferrule pass
+    // whose planes are derived around the fibre (its seeds, in the outer
+    // zone, lie in that box).
     const FitRect* within = claddingZones && !outerRing && !ferruleLabels ? mode.within : nullptr;
+    s.around = !claddingZones && outerRing && mode.around && !mode.around->whole ? mode.around : nullptr;
+    if (s.around)
+        within = &s.around->box;
     buildZones(s, coreNm, claddingNm, outerNm, params, within);
     if (!claddingZones && !outerRing)
         return kFitOk;
@@ -541,7 +608,8 @@ int fitFindParticles(FitContext* context, const FitParams& params, const FitPass
     const int32_t* labels = s.labels->pixels();
     const int32_t* mag = p[5]->pixels();
     const int32_t* edge = p[6]->pixels();
-    // Seeds lie in the core and cladding zones, which the box holds.
+    // Seeds lie in the core and cladding zones, or those of a ferrule pass
+    // in the outer zone, which the box holds.
     const FitRect seeds = within ? *within : FitRect{0, w, 0, s.height};
     for (int y = std::max(seeds.y0, 1); y < std::min(seeds.y1, s.height - 1) && !s.stopped; ++y) {
         for (int x = std::max(seeds.x0, 1); x < std::min(seeds.x1, w - 1) && !s.stopped; ++x) {

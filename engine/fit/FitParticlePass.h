@@ -40,6 +40,28 @@ struct FitRect {
 bool fitCladdingPassReach(const FitPlane* image, float cx, float cy, int coreNm, int claddingNm, int outerNm,
                           FitRect& reach);
 
+// The planes of a ferrule pass derived around the fibre only, since its
+// seeds lie in the outer zone: box is where the edge, zone and label planes
+// hold the pass's values (the gradient one pixel, the smoothed image two
+// pixels further out, fitGradientEdgesRegion with the smoothing mode and
+// threshold given here). The first time a trace or fill would read beyond
+// the box, the pass derives the rest of these planes (whole is set then);
+// what it has written so far lies well inside the box, so that from then on
+// the planes hold what the pass over the whole plane has in them.
+struct FitPassPlanes {
+    FitRect box;
+    int smoothing;
+    int threshold;
+    bool whole = false;
+};
+
+// The box of a ferrule pass around the fibre at (cx, cy): the outer zone,
+// the boundary ring, cladding and core with a margin; false when it comes
+// within a few pixels of the image border or covers most of the image (the
+// pass then derives its planes whole).
+bool fitFerrulePassBox(const FitPlane* image, float cx, float cy, int coreNm, int claddingNm, int outerNm,
+                       FitRect& box);
+
 // State of one run of the particle pass, shared with the classifier.
 struct FitParticleScan {
     FitContext* context;
@@ -71,7 +93,31 @@ struct FitParticleScan {
     int32_t* histogram;
     ZH_FeatureHead** records;   // record reported for each label in this run
     bool stopped;               // a report was refused: the run ends
+    // The planes derived around the fibre only (null: whole), with the zone
+    // plane's centre and radii to derive the rest.
+    FitPassPlanes* around;
+    long long zoneCx, zoneCy;
+    FitZoneRadii radii;
 };
+
+// Makes the planes of a pass derived around the fibre hold their values in
+// columns x0 ... x1 - 1 of rows y0 ... y1 - 1 (deriving the rest of them when
+// that reaches beyond their box); nothing for a pass over whole planes.
+void fitParticleNeed(FitParticleScan& scan, int x0, int x1, int y0, int y1);
+// Calls body(y, x0, x1) for the rows and columns of the label plane that
+// hold the pass's labels (beyond them every label is free).
+template <typename Body>
+void fitForLabelRows(const FitParticleScan& scan, const Body& body)
+{
+    if (scan.around && !scan.around->whole) {
+        const FitRect& b = scan.around->box;
+        for (int y = b.y0; y < b.y1; ++y)
+            body(y, b.x0, b.x1);
+        return;
+    }
+    for (int y = 0; y < scan.height; ++y)
+        body(y, 0, scan.width);
+}
 
 // Where the particle pass seeds and what it labels: claddingZones lets
 // seeds start in the core, cladding and boundary zones, outerRing in the
@@ -86,6 +132,8 @@ struct FitParticleMode {
     // seeds looked for, in this box only (fitCladdingLabelBox); the rest of
     // both planes is left as it was. Null: the whole plane.
     const FitRect* within = nullptr;
+    // A ferrule pass whose planes are derived around the fibre (null: whole).
+    FitPassPlanes* around = nullptr;
 };
 
 // The box of the zone and label planes that a confined cladding pass reads:

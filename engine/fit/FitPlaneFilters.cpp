@@ -117,6 +117,19 @@ void smoothRow(const int32_t* __restrict up, const int32_t* __restrict mid, cons
         out[w - 1] = mid[w - 1];
 }
 
+// Columns x0 ... x1 - 1 (all at least 1 from each end) of one row of a 3x3
+// smoothing, with the weights of smoothRow.
+FIT_ROW_KERNEL
+void smoothSpan(const int32_t* __restrict up, const int32_t* __restrict mid, const int32_t* __restrict down, int x0,
+                int x1, int diagonal, int edge, int centre, int divisor, int32_t* __restrict out)
+{
+    for (int x = x0; x < x1; ++x) {
+        const int diag = up[x - 1] + up[x + 1] + down[x - 1] + down[x + 1];
+        const int cross = up[x] + down[x] + mid[x - 1] + mid[x + 1];
+        out[x] = (diagonal * diag + edge * cross + centre * mid[x]) / divisor;
+    }
+}
+
 // A 3x3 smoothing; the one-pixel border is copied from the source.
 int smooth3x3(const FitPlane* source, FitPlane* destination, int diagonal, int edge, int centre, int divisor)
 {
@@ -287,6 +300,40 @@ int fitGaussian5x5Region(const FitPlane* source, FitPlane* destination, const in
 
 int fitSmooth3x3(const FitPlane* source, FitPlane* destination) { return smooth3x3(source, destination, 49, 63, 81, 529); }
 
+int fitSmooth3x3Region(const FitPlane* source, FitPlane* destination, bool narrow, int x0, int x1, int y0, int y1)
+{
+    const int diagonal = narrow ? 78 : 49, edge = narrow ? 123 : 63, centre = narrow ? 195 : 81,
+              divisor = narrow ? 999 : 529;
+    const int w = source->width, h = source->height;
+    destination->takeHead(*source);
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, w);
+    y0 = std::max(y0, 0);
+    y1 = std::min(y1, h);
+    if (x1 <= x0 || y1 <= y0)
+        return 0;
+    const int32_t* s = source->pixels();
+    int32_t* d = destination->pixels();
+    fitForRows(y0, y1, (x1 - x0) * (y1 - y0), [&](int r0, int r1) {
+        for (int y = r0; y < r1; ++y) {
+            const size_t row = static_cast<size_t>(y) * w;
+            if (y == 0 || y == h - 1) {
+                std::copy(s + row + x0, s + row + x1, d + row + x0);
+                continue;
+            }
+            // The border columns are copied, the others smoothed.
+            const int a = std::max(x0, 1), b = std::min(x1, w - 1);
+            if (x0 == 0)
+                d[row] = s[row];
+            if (x1 == w && w > 1)
+                d[row + w - 1] = s[row + w - 1];
+            if (b > a)
+                smoothSpan(s + row - w, s + row, s + row + w, a, b, diagonal, edge, centre, divisor, d + row);
+        }
+    });
+    return 0;
+}
+
 int fitSmooth3x3Narrow(const FitPlane* source, FitPlane* destination)
 {
     return smooth3x3(source, destination, 78, 123, 195, 999);
@@ -416,4 +463,61 @@ int fitEdgePlane(const FitPlane* source, FitContext* context, int threshold, int
         return rc;
     const FitPlane* m = context->planes[5];
     return suppress(m, context->planes[4], context->planes[6], threshold, true, 0, m->width, 0, m->height);
+}
+
+namespace {
+
+// The box grown by g on each side, and either it (rest clear) or the parts
+// of the plane around it (rest set: above, below, left, right).
+template <typename Body>
+void overBoxOrRest(int w, int h, int x0, int x1, int y0, int y1, int g, bool rest, const Body& body)
+{
+    x0 -= g;
+    x1 += g;
+    y0 -= g;
+    y1 += g;
+    if (!rest) {
+        body(x0, x1, y0, y1);
+        return;
+    }
+    body(0, w, 0, y0);
+    body(0, w, y1, h);
+    body(0, x0, y0, y1);
+    body(x1, w, y0, y1);
+}
+
+} // namespace
+
+int fitGradientEdgesRegion(const FitPlane* source, FitContext* context, int mode, int threshold, int x0, int x1,
+                           int y0, int y1, bool rest)
+{
+    FitPlane** p = context->planes;
+    const int w = source->width, h = source->height;
+    if (mode == 0 || x0 < 3 || y0 < 3 || x1 > w - 3 || y1 > h - 3 || x1 <= x0 || y1 <= y0)
+        return -1;
+    const FitPlane* sobelSource = source;
+    if (mode != 0) {
+        overBoxOrRest(w, h, x0, x1, y0, y1, 2, rest, [&](int a0, int a1, int b0, int b1) {
+            if (mode == 3)
+                fitGaussian5x5Region(source, p[1], kFitGaussian5x5, a0, a1, b0, b1);
+            else
+                fitSmooth3x3Region(source, p[1], mode == 2, a0, a1, b0, b1);
+        });
+        if (mode == 3 && rest)
+            fitClearBorder(p[1], 2);
+        sobelSource = p[1];
+    }
+    overBoxOrRest(w, h, x0, x1, y0, y1, 1, rest, [&](int a0, int a1, int b0, int b1) {
+        fitSobelRegion(sobelSource, p[5], p[4], nullptr, nullptr, a0, a1, b0, b1);
+    });
+    if (rest) {
+        fitClearBorder(p[4], 2);
+        fitClearBorder(p[5], 2);
+    }
+    overBoxOrRest(w, h, x0, x1, y0, y1, 0, rest, [&](int a0, int a1, int b0, int b1) {
+        fitSuppressNonMaximaRegion(p[5], p[4], p[6], threshold, a0, a1, b0, b1);
+    });
+    if (rest)
+        fitClearBorder(p[6], 3);
+    return 0;
 }

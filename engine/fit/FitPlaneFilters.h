@@ -89,3 +89,17 @@ int fitSuppressNonMaximaRegion(const FitPlane* magnitude, const FitPlane* direct
 int fitGradient(const FitPlane* source, FitContext* context, int mode, bool directionOnly);
 // fitGradient, then the edge plane (plane 6) of strict local maxima.
 int fitEdgePlane(const FitPlane* source, FitContext* context, int threshold, int mode);
+// A 3x3 smoothing (narrow: the narrow weights) over the columns x0 ... x1 - 1
+// of the rows y0 ... y1 - 1 only, the plane's one-pixel border there copied
+// as by the whole operation; the head as by the whole operation.
+int fitSmooth3x3Region(const FitPlane* source, FitPlane* destination, bool narrow, int x0, int x1, int y0, int y1);
+// The gradient directions and magnitudes without components
+// (fitGradient with directionOnly) and their local maxima above threshold
+// (fitSuppressNonMaxima) around a box only: the edge plane (6) within the
+// box, the gradient (planes 4 and 5) one pixel and the smoothed image
+// (plane 1) two pixels further out. With rest set, everywhere else, the
+// planes' borders included: after both, the three planes hold what the
+// whole operations give. The box must lie at least 3 pixels inside the
+// plane, and a smoothing step must be asked for (mode not 0): else -1.
+int fitGradientEdgesRegion(const FitPlane* source, FitContext* context, int mode, int threshold, int x0, int x1,
+                           int y0, int y1, bool rest);

@@ -2,6 +2,7 @@
 
 #include "FitAnalyse.h"
 #include "FitCladdingSearch.h"
+#include "FitParticlePass.h"
 #include "FitThresholds.h"
 
 #include <algorithm>
@@ -29,7 +30,19 @@ int ZHFitAnalysis::setImageData(const ZH_Image& image)
 {
     m_nmPerPixel = image.nmPerPixel;
     const FitPlane head{image.width, image.height, image.nmPerPixel, -1};
-    return fitLoadImage(m_context, &head, image.data) == 1 ? ZH_ANALYSER_OK : ZH_ANALYSER_BAD_ARGUMENT;
+    // A copy of the bytes (a quarter of the widened plane), widened where a
+    // pass reads them: the ferrule and cladding passes read only around
+    // their fibre.
+    const long long count = static_cast<long long>(image.width) * image.height;
+    if (!fitValid(m_context) || !image.data || image.width < 0 || image.height < 0 || count > m_context->capacity)
+        return fitLoadImage(m_context, &head, image.data) == 1 ? ZH_ANALYSER_OK : ZH_ANALYSER_BAD_ARGUMENT;
+    try {
+        m_image.assign(image.data, image.data + count);
+    } catch (const std::bad_alloc&) {
+        m_image = {};
+        return fitLoadImage(m_context, &head, image.data) == 1 ? ZH_ANALYSER_OK : ZH_ANALYSER_BAD_ARGUMENT;
+    }
+    return fitLoadImageDeferred(m_context, &head, m_image.data()) == 1 ? ZH_ANALYSER_OK : ZH_ANALYSER_BAD_ARGUMENT;
 }
 
 int ZHFitAnalysis::setImageRegion(const ZH_Image& image, int x, int y, int width, int height)
@@ -43,10 +56,29 @@ int ZHFitAnalysis::setImageRegion(const ZH_Image& image, int x, int y, int width
     return fitLoadImage(m_context, &head, first, image.width) == 1 ? ZH_ANALYSER_OK : ZH_ANALYSER_BAD_ARGUMENT;
 }
 
+int ZHFitAnalysis::setImageRegionFor(const ZH_Image& image, int x, int y, int width, int height, int fiberType,
+                                     const ZH_AnalysisSettings& settings)
+{
+    FitRect part{};
+    if (!fitCladdingPassImageBox(width, height, image.nmPerPixel, fitParamsFromSettings(settings, fiberType, false),
+                                 part))
+        return setImageRegion(image, x, y, width, height);
+    m_nmPerPixel = image.nmPerPixel;
+    if (!image.data || x < 0 || y < 0 || width < 0 || height < 0 || x + width > image.width ||
+        y + height > image.height)
+        return ZH_ANALYSER_BAD_ARGUMENT;
+    const FitPlane head{width, height, image.nmPerPixel, -1};
+    const uint8_t* first = image.data + static_cast<size_t>(y) * static_cast<size_t>(image.width) + x;
+    return fitLoadImagePart(m_context, &head, first, image.width, part.x0, part.x1, part.y0, part.y1) == 1
+               ? ZH_ANALYSER_OK
+               : ZH_ANALYSER_BAD_ARGUMENT;
+}
+
 int ZHFitAnalysis::mergeHdr(const ZH_Image& second, float centerX, float centerY, float diameterPix)
 {
     if (!fitValid(m_context))
         return ZH_ANALYSER_BAD_ARGUMENT;
+    fitNeedWholeImage(m_context);
     FitPlane* work = m_context->planes[0];
     const int W = work->width;
     const int H = work->height;
@@ -97,6 +129,7 @@ int ZHFitAnalysis::getInputImage(ZH_Image& destination)
 {
     if (!fitValid(m_context))
         return ZH_ANALYSER_BAD_ARGUMENT;
+    fitNeedWholeImage(m_context);
     const FitPlane* work = m_context->planes[0];
     if (!destination.data || destination.width != work->width || destination.height != work->height)
         return ZH_ANALYSER_BAD_ARGUMENT;

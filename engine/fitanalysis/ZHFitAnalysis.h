@@ -8,6 +8,7 @@
 #include "ZHFiberAnalysis.h"
 
 #include <memory>
+#include <vector>
 
 class ZHFitAnalysis : public ZHFiberAnalysis, public FitAnalyserOwner {
 public:
@@ -23,6 +24,11 @@ public:
     // setImageData of the width x height rectangle of image at (x, y), which
     // the caller keeps inside image, read in place.
     int setImageRegion(const ZH_Image& image, int x, int y, int width, int height);
+    // The same for one analyzeCladding at settings (centre in the
+    // rectangle's coordinates) and nothing else before the next image: only
+    // the part of the rectangle that the cladding pass reads is loaded.
+    int setImageRegionFor(const ZH_Image& image, int x, int y, int width, int height, int fiberType,
+                          const ZH_AnalysisSettings& settings);
     int mergeHdr(const ZH_Image& second, float centerX, float centerY, float diameterPix) override;
     int getInputImage(ZH_Image& destination) override;
     int findHoles(int fiberType, const ZH_AnalysisSettings* settings, ResultList& list, int count) override;
@@ -41,6 +47,9 @@ private:
     int runPass(int fiberType, const ZH_AnalysisSettings& settings, ResultList& list, bool ferrulePass);
 
     FitContext* m_context = nullptr;
+    // The bytes of the image last given to setImageData, widened into the
+    // context where a pass needs them.
+    std::vector<uint8_t> m_image;
     std::unique_ptr<int32_t[]> m_labels;
     FitLabelSpan m_labelSpan{0, 0}; // where the labels may be non-zero
     ResultList* m_currentList = nullptr;

@@ -188,9 +188,13 @@ void ZHFitAsyncAnalysis::runItem(FitWorker& w, ZHFitAnalysis& analysis)
             return;
         }
         // The crop goes straight from the image into the analyser's working
-        // plane: no copy of it in between.
+        // plane, no copy of it in between, and only where the cladding's
+        // pass reads it.
         const ZH_Image whole{m_nmPerPixel, m_width, m_height, 8, m_image.data()};
-        failure = analysis.setImageRegion(whole, w.cropX, w.cropY, w.cropWidth, w.cropHeight);
+        ZH_AnalysisSettings inCrop = w.settings;
+        inCrop.centerX = c.centerX - static_cast<float>(w.cropX);
+        inCrop.centerY = c.centerY - static_cast<float>(w.cropY);
+        failure = analysis.setImageRegionFor(whole, w.cropX, w.cropY, w.cropWidth, w.cropHeight, w.fibreType, inCrop);
         if (failure == ZH_ANALYSER_OK) {
             c.centerX -= static_cast<float>(w.cropX);
             c.centerY -= static_cast<float>(w.cropY);

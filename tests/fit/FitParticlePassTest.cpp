@@ -9,6 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -391,5 +395,138 @@ TEST(FitParticlePass, LabelsKeptWithinTheirSpanMatchThoseClearedWhole)
         EXPECT_EQ(outside, 0) << step.cx << ", " << step.cy;
         if (!step.ferrule) // the spots lie in the cladding, which the ferrule pass leaves alone
             EXPECT_GT(particles, 0) << step.cx << ", " << step.cy;
+    }
+}
+
+// A single fibre's ferrule pass derives its planes around the fibre (its
+// seeds lie in the outer zone) and the rest only when a trace or fill
+// reaches beyond: its records, defect table, labels and edge planes are
+// those of the pass over whole planes, whether it stays in its box, has to
+// derive the rest halfway, or finds no box (a fibre near the border).
+TEST(FitParticlePass, FerrulePassAroundTheFibreGivesWhatTheWholePlanesGive)
+{
+    constexpr int kW = 1600, kH = 1200;
+    struct Case {
+        const char* what;
+        double cx, cy;
+        std::vector<zh::sim::SceneParticle> particles;
+        std::vector<zh::sim::SceneScratch> scratches;
+        bool boxed, completed;
+    };
+    const double x = 800.4, y = 600.7;
+    auto px = [](double um) { return um * 1000.0 / 450.0; };
+    const Case cases[] = {
+        {"spots in the outer zone", x, y,
+         {{x + px(80), y - px(30), 10.0, 40}, {x - px(70), y + px(60), 8.0, 200}, {x + px(5), y + px(100), 14.0, 50}},
+         {},
+         true,
+         false},
+        {"a spot across the zone's edge", x, y, {{x + px(122), y + px(8), 44.0, 35}}, {}, true, true},
+        {"a dark line from the zone far onto the ferrule", x, y, {},
+         {{x + px(90), y - px(20), x + px(330), y - px(160), 6.0, 30}}, true, true},
+        {"spots far out on the ferrule only", x, y, {{x + px(200), y, 10.0, 40}, {x - px(250), y - px(40), 12, 200}},
+         {}, true, false},
+        {"a fibre near the border", 200.2, 600.5, {{200.2 + px(80), 600.5 - px(30), 10.0, 40}}, {}, false, true},
+    };
+    constexpr int kCapacity = kW * kH;
+    for (const Case& k : cases) {
+        zh::sim::Scene scene = endFace(kW, kH, 450.0);
+        addFibre(scene, k.cx, k.cy);
+        scene.particles = k.particles;
+        scene.scratches = k.scratches;
+        const std::vector<uint8_t> pixels = zh::sim::render(scene);
+        const FitPlane head{kW, kH, 450.0f, -1};
+        std::vector<uint8_t> noise(pixels.size());
+        for (size_t i = 0; i < noise.size(); ++i)
+            noise[i] = static_cast<uint8_t>((i * 2654435761u) >> 11);
+        TestOwner owners[3];
+        ContextPtr contexts[3] = {ContextPtr(fitCreateContext(kCapacity)), ContextPtr(fitCreateContext(kCapacity)),
+                                  ContextPtr(fitCreateContext(kCapacity))};
+        FitPassPlanes around{}, deferredAround{};
+        int results[3];
+        // 0: whole planes, 1: around the fibre, 2: the same with the image
+        // widened only where the pass reads it, over a plane of noise.
+        for (int run = 0; run < 3; ++run) {
+            FitContext* c = contexts[run].get();
+            ASSERT_NE(c, nullptr);
+            c->owner = &owners[run];
+            if (run == 2) {
+                ASSERT_EQ(fitLoadImage(c, &head, noise.data()), 1);
+                ASSERT_EQ(fitLoadImageDeferred(c, &head, pixels.data()), 1);
+            } else {
+                ASSERT_EQ(fitLoadImage(c, &head, pixels.data()), 1);
+            }
+            ZH_Cladding* cladding = zh::engine::newCladding();
+            cladding->centerX = float(k.cx);
+            cladding->centerY = float(k.cy);
+            owners[run].list.push_back(&cladding->head);
+            FitParams params = defaultFitParams(cladding->centerX, cladding->centerY);
+            params.ferrulePass = 1;
+            c->defects->reset();
+            c->planes[7]->clearHead();
+            results[run] = run ? fitAnalyseFerrule(c, params, {9000, 125000, 250000}, run == 1 ? &around : &deferredAround)
+                               : fitAnalyseFerrule(c, params, {9000, 125000, 250000});
+        }
+        SCOPED_TRACE(k.what);
+        EXPECT_EQ(results[0], results[1]);
+        EXPECT_EQ(results[0], results[2]);
+        EXPECT_EQ(around.whole, k.completed);
+        EXPECT_EQ(contexts[2]->deferred != nullptr, k.boxed && !k.completed); // widened in part only
+        ASSERT_EQ(owners[0].list.size(), owners[2].list.size());
+        for (size_t i = 1; i < owners[0].list.size(); ++i) {
+            const auto *a = reinterpret_cast<const ZH_Particle*>(owners[0].list[i]),
+                       *b = reinterpret_cast<const ZH_Particle*>(owners[2].list[i]);
+            EXPECT_EQ(std::memcmp(&a->Type, &b->Type, offsetof(ZH_Particle, reservedId) - offsetof(ZH_Particle, Type)),
+                      0);
+            ASSERT_EQ(a->pointCount, b->pointCount);
+            EXPECT_EQ(std::memcmp(a->points, b->points, sizeof(ZH_Point) * size_t(a->pointCount)), 0);
+        }
+        const std::vector<ZH_Particle*> whole = owners[0].records<ZH_Particle>(ZH_FEATURE_PARTICLE);
+        const std::vector<ZH_Particle*> boxed = owners[1].records<ZH_Particle>(ZH_FEATURE_PARTICLE);
+        ASSERT_EQ(whole.size(), boxed.size());
+        EXPECT_EQ(owners[0].list.size(), owners[1].list.size());
+        for (size_t i = 0; i < whole.size(); ++i) {
+            const ZH_Particle *a = whole[i], *b = boxed[i];
+            EXPECT_EQ(std::memcmp(&a->Type, &b->Type, offsetof(ZH_Particle, reservedId) - offsetof(ZH_Particle, Type)),
+                      0);
+            ASSERT_EQ(a->pointCount, b->pointCount);
+            EXPECT_EQ(std::memcmp(a->points, b->points, sizeof(ZH_Point) * size_t(a->pointCount)), 0);
+        }
+        const FitDefectTable *ta = contexts[0]->defects, *tb = contexts[1]->defects;
+        ASSERT_EQ(ta->count, tb->count);
+        EXPECT_EQ(ta->particleCount, tb->particleCount);
+        // Entries 0 and 1 are reserved (only their kind is set).
+        EXPECT_EQ(std::memcmp(ta->entries + 2, tb->entries + 2, sizeof(FitDefect) * size_t(ta->count - 2)), 0);
+        // Labels and edge planes where the boxed pass derived them; beyond
+        // its box every label of the whole pass is free.
+        const FitRect all{0, kW, 0, kH};
+        const FitRect& in = around.whole || !k.boxed ? all : around.box;
+        if (k.boxed) {
+            EXPECT_LT(around.box.x1 - around.box.x0, kW / 2);
+        }
+        int differing = 0, outside = 0, found = 0;
+        for (int yy = 0; yy < kH; ++yy)
+            for (int xx = 0; xx < kW; ++xx) {
+                const size_t i = size_t(yy) * kW + xx;
+                const int32_t label = contexts[0]->planes[7]->pixels()[i];
+                found += label > 1;
+                if (xx >= in.x0 && xx < in.x1 && yy >= in.y0 && yy < in.y1) {
+                    for (int plane : {5, 6, 7, 8})
+                        differing += contexts[0]->planes[plane]->pixels()[i] !=
+                                     contexts[1]->planes[plane]->pixels()[i];
+                } else {
+                    outside += label != 0;
+                }
+            }
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(outside, 0);
+        if (std::string(k.what) != "spots far out on the ferrule only") {
+            EXPECT_GT(found, 0) << "no particle labelled";
+        }
+        for (TestOwner& o : owners) {
+            for (ZH_FeatureHead* r : o.list)
+                zh::engine::freeRecord(r);
+            o.list.clear();
+        }
     }
 }

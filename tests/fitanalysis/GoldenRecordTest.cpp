@@ -4,10 +4,13 @@
 // that is meant to change results, ZH_WRITE_GOLDEN=<file> writes the new
 // records there for review.
 #include "AnalysisFixtures.h"
+#include "FitAnalyse.h"
+#include "FitParticlePass.h"
 #include "ZHFitAnalysis.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -184,3 +187,69 @@ TEST(GoldenRecords, EveryFieldAsKept)
 }
 
 } // namespace
+
+// A worker loads only the part of its crop that the cladding pass reads:
+// over a plane that holds another image, its records are those of the whole
+// crop loaded, for every cladding of the scenes above and a fibre with a
+// large core (whose discs the pass measures).
+TEST(GoldenRecords, APartOfTheCropLoadedForOneCladdingGivesTheSameRecords)
+{
+    std::vector<GoldenScene> all = scenes();
+    {
+        zh::sim::Scene s = endFace(800, 600, 450.0);
+        addFibre(s, 402.2, 297.4);
+        s.fibres.back().coreUm = 50.0;
+        s.fibres.back().coreGrey = 230;
+        all.push_back({"large core", withDefects(s, 402.2, 297.4), 1});
+    }
+    int partial = 0;
+    for (const GoldenScene& g : all) {
+        const std::vector<uint8_t> px = zh::sim::render(g.scene);
+        std::vector<uint8_t> other(px.size());
+        for (size_t i = 0; i < other.size(); ++i)
+            other[i] = static_cast<uint8_t>((i * 2654435761u) >> 13);
+        const ZH_Image image{float(g.scene.nmPerPixel), g.scene.width, g.scene.height, 8,
+                             const_cast<uint8_t*>(px.data())};
+        const ZH_Image noise{image.nmPerPixel, image.width, image.height, 8, other.data()};
+        ZHFitAnalysis finder(g.scene.width * g.scene.height);
+        ASSERT_EQ(finder.setImageData(image), 0);
+        ResultList found;
+        ZH_AnalysisSettings s = defaultSettings(0, 0);
+        finder.findHoles(g.fibreType, &s, found, g.fibreType == 2 ? 24 : 1);
+        for (const ZH_FeatureHead* r : found) {
+            if (r->featureType != ZH_FEATURE_CLADDING)
+                continue;
+            const auto* c = reinterpret_cast<const ZH_Cladding*>(r);
+            const int r0 = static_cast<int>(std::min(c->diameterPix, 319.0f));
+            const int x = std::max(static_cast<int>(c->centerX) - r0, 0), y = std::max(static_cast<int>(c->centerY) - r0, 0);
+            const int w = std::min(2 * r0, g.scene.width - x), h = std::min(2 * r0, g.scene.height - y);
+            ZH_AnalysisSettings run = defaultSettings(c->centerX - x, c->centerY - y);
+            run.darkScratchDetection = 1;
+            std::string records[2];
+            for (int k = 0; k < 2; ++k) {
+                ZHFitAnalysis a(640 * 640);
+                ASSERT_EQ(a.setImageRegion(noise, x, y, w, h), 0);
+                ASSERT_EQ(k ? a.setImageRegionFor(image, x, y, w, h, g.fibreType, run)
+                            : a.setImageRegion(image, x, y, w, h),
+                          0);
+                ZH_Cladding* own = zh::engine::newCladding();
+                own->centerX = run.centerX;
+                own->centerY = run.centerY;
+                ResultList list{&own->head};
+                a.analyzeCladding(g.fibreType, &run, list);
+                for (const ZH_FeatureHead* rec : list)
+                    records[k] += describe(rec) + '\n';
+                for (ZH_FeatureHead* rec : list)
+                    zh::engine::freeRecord(rec);
+            }
+            EXPECT_EQ(records[0], records[1]) << g.name << " at " << c->centerX << ", " << c->centerY;
+            FitRect part{};
+            partial += fitCladdingPassImageBox(w, h, image.nmPerPixel, fitParamsFromSettings(run, g.fibreType, false),
+                                               part) &&
+                       (part.x1 - part.x0) * (part.y1 - part.y0) < w * h;
+        }
+        for (ZH_FeatureHead* r : found)
+            zh::engine::freeRecord(r);
+    }
+    EXPECT_GT(partial, 3);
+}

@@ -1,12 +1,24 @@
 #include "CustomerDutFile.h"
 
+#include "DutFieldsServices.h"
 #include "JsonSettingsFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 namespace {
-constexpr int kLineFields = 6;
+// The fields that take one line each; the notes come last.
+constexpr int kLineFields = CustomerDutFields::kFieldCount - 1;
+}
+
+const std::array<CustomerDutFields::Field, CustomerDutFields::kFieldCount>& CustomerDutFields::fieldOrder()
+{
+    static const std::array<Field, kFieldCount> order = {
+        &CustomerDutFields::customer,     &CustomerDutFields::testerId,
+        &CustomerDutFields::partNumber,   &CustomerDutFields::serialNumber,
+        &CustomerDutFields::connectorFiberPort, &CustomerDutFields::station,
+        &CustomerDutFields::notes};
+    return order;
 }
 
 bool CustomerDutFields::read(const QString& path)
@@ -15,10 +27,9 @@ bool CustomerDutFields::read(const QString& path)
     if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = file.readAll();
-    QString* lines[kLineFields] = {&customer, &testerId, &partNumber, &serialNumber,
-                                   &connectorFiberPort, &station};
     int start = 0;
-    for (QString* field : lines) {
+    for (int i = 0; i < kLineFields; ++i) {
+        QString* field = &(this->*fieldOrder()[size_t(i)]);
         if (start > bytes.size()) {
             field->clear();
             continue;
@@ -36,9 +47,8 @@ bool CustomerDutFields::read(const QString& path)
 bool CustomerDutFields::write(const QString& path) const
 {
     QByteArray bytes;
-    for (const QString* field : {&customer, &testerId, &partNumber, &serialNumber,
-                                 &connectorFiberPort, &station}) {
-        bytes += field->toLatin1();
+    for (int i = 0; i < kLineFields; ++i) {
+        bytes += (this->*fieldOrder()[size_t(i)]).toLatin1();
         bytes += '\n';
     }
     bytes += notes.toLatin1();
@@ -47,8 +57,36 @@ bool CustomerDutFields::write(const QString& path) const
 
 bool CustomerDutFields::operator==(const CustomerDutFields& other) const
 {
-    return customer == other.customer && testerId == other.testerId &&
-           partNumber == other.partNumber && serialNumber == other.serialNumber &&
-           connectorFiberPort == other.connectorFiberPort && station == other.station &&
-           notes == other.notes;
+    return toList() == other.toList();
+}
+
+QStringList CustomerDutFields::toList() const
+{
+    QStringList texts;
+    for (Field field : fieldOrder())
+        texts << this->*field;
+    return texts;
+}
+
+CustomerDutFields CustomerDutFields::fromList(const QStringList& texts)
+{
+    CustomerDutFields fields;
+    for (int i = 0; i < kFieldCount; ++i)
+        fields.*fieldOrder()[size_t(i)] = texts.value(i);
+    return fields;
+}
+
+CustomerDutFields CustomerDutFields::from(const DutFieldsServices* source)
+{
+    CustomerDutFields fields;
+    if (!source)
+        return fields;
+    fields.customer = source->getCustomer();
+    fields.testerId = source->getTesterID();
+    fields.partNumber = source->getPartNumber();
+    fields.serialNumber = source->getSerialNumber();
+    fields.connectorFiberPort = source->getConnectorFiberPort();
+    fields.station = source->getStation();
+    fields.notes = source->getNotes();
+    return fields;
 }

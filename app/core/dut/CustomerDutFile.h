@@ -5,8 +5,17 @@
 // connector/fibre/port and station, each ended by a line feed; everything
 // after the sixth line feed is the notes text as it stands (its own line
 // feeds included, nothing added after it).
+//
+// The same seven texts are what the DUT panel shows, what the companion
+// instrument's test information sets, and what the reports and the image
+// metadata carry: this is the one record of them.
 
 #include <QString>
+#include <QStringList>
+
+#include <array>
+
+class DutFieldsServices;
 
 struct CustomerDutFields {
     QString customer;
@@ -25,4 +34,18 @@ struct CustomerDutFields {
     bool write(const QString& path) const;
 
     bool operator==(const CustomerDutFields& other) const;
+
+    // The seven fields in the order of the file's lines, of the panel's
+    // rows and of the instrument's test information.
+    static constexpr int kFieldCount = 7;
+    using Field = QString CustomerDutFields::*;
+    static const std::array<Field, kFieldCount>& fieldOrder();
+
+    // The texts in field order; from a list, a missing entry is empty and
+    // entries after the seventh are ignored.
+    QStringList toList() const;
+    static CustomerDutFields fromList(const QStringList& texts);
+    // What a source of the device-under-test texts holds; empty texts for a
+    // null source.
+    static CustomerDutFields from(const DutFieldsServices* fields);
 };

@@ -1,26 +1,10 @@
 #include "ReportData.h"
 
-#include "DutFieldsServices.h"
 #include "ImageLayer.h"
 #include "InspectionVerdict.h"
 #include "talImage.h"
 
 #include <algorithm>
-
-DutTexts DutTexts::from(const DutFieldsServices* fields)
-{
-    DutTexts texts;
-    if (!fields)
-        return texts;
-    texts.customer = fields->getCustomer();
-    texts.testerId = fields->getTesterID();
-    texts.partNumber = fields->getPartNumber();
-    texts.serialNumber = fields->getSerialNumber();
-    texts.connectorFiberPort = fields->getConnectorFiberPort();
-    texts.station = fields->getStation();
-    texts.notes = fields->getNotes();
-    return texts;
-}
 
 LocalReportData LocalReportData::from(const talImage* image, const QString& imagePath,
                                       const QString& outputBase, const DutTexts& dut)

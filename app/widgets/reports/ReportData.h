@@ -3,6 +3,7 @@
 // the report worker never reads the image record, the instrument model or the
 // main window's form while their owners may change or delete them.
 
+#include "CustomerDutFile.h"
 #include "RavlinAPI.h"
 
 #include <QList>
@@ -10,22 +11,10 @@
 #include <QString>
 #include <QStringList>
 
-class DutFieldsServices;
 class talImage;
 
-// The device-under-test fields and the notes.
-struct DutTexts {
-    QString customer;
-    QString testerId;
-    QString partNumber;
-    QString serialNumber;
-    QString connectorFiberPort;
-    QString station;
-    QString notes;
-
-    // Empty texts for a null source.
-    static DutTexts from(const DutFieldsServices* fields);
-};
+// The device-under-test fields and the notes, as the reports name them.
+using DutTexts = CustomerDutFields;
 
 // One zone of the local image's zone list with its fail limits.
 struct LocalReportZone {

@@ -554,8 +554,8 @@ private slots:
         QVERIFY(!h.w->textBtn->isChecked());
         QVERIFY(h.w->zoomRectBtn->isChecked());
         // Exactly one connection is left.
-        QVERIFY(disconnect(h.w->zoomRectBtn, SIGNAL(toggled(bool)), h.w.get(), SLOT(slotSetZoomRect(bool))));
-        QVERIFY(!disconnect(h.w->zoomRectBtn, SIGNAL(toggled(bool)), h.w.get(), SLOT(slotSetZoomRect(bool))));
+        QVERIFY(disconnect(h.w->zoomRectBtn, &QPushButton::toggled, h.w.get(), &MainWindow::slotSetZoomRect));
+        QVERIFY(!disconnect(h.w->zoomRectBtn, &QPushButton::toggled, h.w.get(), &MainWindow::slotSetZoomRect));
     }
 
     void zoomActsOnTheActiveView()

@@ -43,6 +43,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsItem>
 #include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
@@ -90,6 +91,7 @@ bool connectedTyped(Sender* sender, Signal signal, Receiver* receiver, Slot slot
 }
 #define TYPED(sender, signal, receiver, slot) \
     [](MainWindow * w) { Q_UNUSED(w); return connectedTyped((sender), signal, (receiver), slot); }
+#define INDEX_TEXT QOverload<const QString&>::of(&QComboBox::currentIndexChanged)
 
 // The tables, by sender, in the order the connections are made.
 const QList<Row>& table()
@@ -126,31 +128,51 @@ const QList<Row>& table()
          TYPED(w->viewResultsAct, &QAction::toggled, w, &MainWindow::toggleResultWin)},
 
         // View tool row.
-        {"fit in view", AT(w->fitViewBtn), "clicked(bool)", AT(w), "slotFitInView()"},
-        {"center", AT(w->centerBtn), "clicked(bool)", AT(w), "slotCenterMap()"},
-        {"zoom in", AT(w->zoomInBtn), "clicked(bool)", AT(w), "slotZoomIn()"},
-        {"zoom out", AT(w->zoomOutBtn), "clicked(bool)", AT(w), "slotZoomOut()"},
-        {"zoom window", AT(w->zoomRectBtn), "toggled(bool)", AT(w), "slotSetZoomRect(bool)"},
-        {"overlay", AT(w->overlayCheckBox), "toggled(bool)", AT(w), "slotSetOverlay(bool)"},
-        {"rectangle", AT(w->rectangleBtn), "clicked(bool)", AT(w), "setDrawRectangle(bool)"},
-        {"circle", AT(w->circleBtn), "clicked(bool)", AT(w), "setDrawCircle(bool)"},
-        {"line", AT(w->lineBtn), "clicked(bool)", AT(w), "setDrawLine(bool)"},
-        {"scribble", AT(w->scribbleBtn), "clicked(bool)", AT(w), "setDrawScribble(bool)"},
-        {"text", AT(w->textBtn), "clicked(bool)", AT(w), "setDrawText(bool)"},
-        {"roi", AT(w->roiBtn), "clicked(bool)", AT(w), "setDrawROI(bool)"},
-        {"split screen", AT(w->splitScreenBtn), "toggled(bool)", AT(w), "showSplitScreen(bool)", Local},
+        {"fit in view", AT(w->fitViewBtn), "clicked(bool)", AT(w), "slotFitInView()", Both,
+         TYPED(w->fitViewBtn, &QPushButton::clicked, w, &MainWindow::slotFitInView)},
+        {"center", AT(w->centerBtn), "clicked(bool)", AT(w), "slotCenterMap()", Both,
+         TYPED(w->centerBtn, &QPushButton::clicked, w, &MainWindow::slotCenterMap)},
+        {"zoom in", AT(w->zoomInBtn), "clicked(bool)", AT(w), "slotZoomIn()", Both,
+         TYPED(w->zoomInBtn, &QPushButton::clicked, w, &MainWindow::slotZoomIn)},
+        {"zoom out", AT(w->zoomOutBtn), "clicked(bool)", AT(w), "slotZoomOut()", Both,
+         TYPED(w->zoomOutBtn, &QPushButton::clicked, w, &MainWindow::slotZoomOut)},
+        {"zoom window", AT(w->zoomRectBtn), "toggled(bool)", AT(w), "slotSetZoomRect(bool)", Both,
+         TYPED(w->zoomRectBtn, &QAbstractButton::toggled, w, &MainWindow::slotSetZoomRect)},
+        {"overlay", AT(w->overlayCheckBox), "toggled(bool)", AT(w), "slotSetOverlay(bool)", Both,
+         TYPED(w->overlayCheckBox, &QAbstractButton::toggled, w, &MainWindow::slotSetOverlay)},
+        {"rectangle", AT(w->rectangleBtn), "clicked(bool)", AT(w), "setDrawRectangle(bool)", Both,
+         TYPED(w->rectangleBtn, &QPushButton::clicked, w, &MainWindow::setDrawRectangle)},
+        {"circle", AT(w->circleBtn), "clicked(bool)", AT(w), "setDrawCircle(bool)", Both,
+         TYPED(w->circleBtn, &QPushButton::clicked, w, &MainWindow::setDrawCircle)},
+        {"line", AT(w->lineBtn), "clicked(bool)", AT(w), "setDrawLine(bool)", Both,
+         TYPED(w->lineBtn, &QPushButton::clicked, w, &MainWindow::setDrawLine)},
+        {"scribble", AT(w->scribbleBtn), "clicked(bool)", AT(w), "setDrawScribble(bool)", Both,
+         TYPED(w->scribbleBtn, &QPushButton::clicked, w, &MainWindow::setDrawScribble)},
+        {"text", AT(w->textBtn), "clicked(bool)", AT(w), "setDrawText(bool)", Both,
+         TYPED(w->textBtn, &QPushButton::clicked, w, &MainWindow::setDrawText)},
+        {"roi", AT(w->roiBtn), "clicked(bool)", AT(w), "setDrawROI(bool)", Both,
+         TYPED(w->roiBtn, &QPushButton::clicked, w, &MainWindow::setDrawROI)},
+        {"split screen", AT(w->splitScreenBtn), "toggled(bool)", AT(w), "showSplitScreen(bool)", Local,
+         TYPED(w->splitScreenBtn, &QAbstractButton::toggled, w, &MainWindow::showSplitScreen)},
 
         // 3D page.
-        {"3d x", AT(w->xRotationSlider), "valueChanged(int)", AT(w->glWidget), "setXRotation(int)"},
-        {"3d y", AT(w->yRotationSlider), "valueChanged(int)", AT(w->glWidget), "setYRotation(int)"},
-        {"3d z", AT(w->zRotationSlider), "valueChanged(int)", AT(w->glWidget), "setZRotation(int)"},
-        {"3d zoom", AT(w->zoomSlider), "valueChanged(int)", AT(w->glWidget), "slotSetZoom(int)"},
-        {"3d height", AT(w->heightSlider), "valueChanged(int)", AT(w->glWidget), "setHeightAdjust(int)"},
+        {"3d x", AT(w->xRotationSlider), "valueChanged(int)", AT(w->glWidget), "setXRotation(int)", Both,
+         TYPED(w->xRotationSlider, &QAbstractSlider::valueChanged, w->glWidget, &MyGLWidget::setXRotation)},
+        {"3d y", AT(w->yRotationSlider), "valueChanged(int)", AT(w->glWidget), "setYRotation(int)", Both,
+         TYPED(w->yRotationSlider, &QAbstractSlider::valueChanged, w->glWidget, &MyGLWidget::setYRotation)},
+        {"3d z", AT(w->zRotationSlider), "valueChanged(int)", AT(w->glWidget), "setZRotation(int)", Both,
+         TYPED(w->zRotationSlider, &QAbstractSlider::valueChanged, w->glWidget, &MyGLWidget::setZRotation)},
+        {"3d zoom", AT(w->zoomSlider), "valueChanged(int)", AT(w->glWidget), "slotSetZoom(int)", Both,
+         TYPED(w->zoomSlider, &QAbstractSlider::valueChanged, w->glWidget, &MyGLWidget::slotSetZoom)},
+        {"3d height", AT(w->heightSlider), "valueChanged(int)", AT(w->glWidget), "setHeightAdjust(int)", Both,
+         TYPED(w->heightSlider, &QAbstractSlider::valueChanged, w->glWidget, &MyGLWidget::setHeightAdjust)},
         {"3d reset view", AT(w->resetBtn), "clicked(bool)", AT(w), "slotResetSettings()"},
 
         // Analysis tab, two View actions, mode-dependent controls.
-        {"analysis fiber", AT(w->fiberCombo), "currentIndexChanged(QString)", AT(w), "slotFiberTypeChanged(QString)"},
-        {"analysis mpo", AT(w->mpoTypeCombo), "currentIndexChanged(QString)", AT(w), "set_DUTMPOType(QString)"},
+        {"analysis fiber", AT(w->fiberCombo), "currentIndexChanged(QString)", AT(w), "slotFiberTypeChanged(QString)", Both,
+         TYPED(w->fiberCombo, INDEX_TEXT, w, &MainWindow::slotFiberTypeChanged)},
+        {"analysis mpo", AT(w->mpoTypeCombo), "currentIndexChanged(QString)", AT(w), "set_DUTMPOType(QString)", Both,
+         TYPED(w->mpoTypeCombo, INDEX_TEXT, w, &MainWindow::set_DUTMPOType)},
         {"analysis analyze", AT(w->analyzeBtn), "clicked(bool)", AT(w), "slotAnalyzeImage()"},
         {"analysis profiles", AT(w->profilesBtn), "clicked(bool)", AT(w->profileWin), "show()"},
         {"analysis metadata", AT(w->metaDataBtn), "clicked(bool)", AT(w->metaDataWin), "show()"},
@@ -162,13 +184,17 @@ const QList<Row>& table()
          TYPED(w->viewSaveAsBtn, &QPushButton::clicked, w, &MainWindow::saveAsImage)},
         {"row full screen", AT(w->fullScreenBtn), "clicked(bool)", AT(w), "toggleFullScreen(bool)", Client,
          TYPED(w->fullScreenBtn, &QPushButton::clicked, w, &MainWindow::toggleFullScreen)},
-        {"dut fiber", AT(w->dutFiberCombo), "currentIndexChanged(QString)", AT(w), "slotDUTFiberTypeChanged(QString)", Local},
-        {"dut mpo", AT(w->dutMpoTypeCombo), "currentIndexChanged(QString)", AT(w), "set_MPOType(QString)", Local},
-        {"dut settings", AT(w->dutSettingsCombo), "currentIndexChanged(QString)", AT(w), "readDUTSettings(QString)", Local},
+        {"dut fiber", AT(w->dutFiberCombo), "currentIndexChanged(QString)", AT(w), "slotDUTFiberTypeChanged(QString)", Local,
+         TYPED(w->dutFiberCombo, INDEX_TEXT, w, &MainWindow::slotDUTFiberTypeChanged)},
+        {"dut mpo", AT(w->dutMpoTypeCombo), "currentIndexChanged(QString)", AT(w), "set_MPOType(QString)", Local,
+         TYPED(w->dutMpoTypeCombo, INDEX_TEXT, w, &MainWindow::set_MPOType)},
+        {"dut settings", AT(w->dutSettingsCombo), "currentIndexChanged(QString)", AT(w), "readDUTSettings(QString)", Local,
+         TYPED(w->dutSettingsCombo, INDEX_TEXT, w, &MainWindow::readDUTSettings)},
 
         // DUT panel, live stream panel, camera page, image list, result tables.
         {"start test", AT(w->startTestBtn), "clicked(bool)", AT(w), "slotStartTest()"},
-        {"new test", AT(w->newTestBtn), "clicked(bool)", AT(w), "slotNewTest()"},
+        {"new test", AT(w->newTestBtn), "clicked(bool)", AT(w), "slotNewTest()", Both,
+         TYPED(w->newTestBtn, &QPushButton::clicked, w, &MainWindow::slotNewTest)},
         {"print report", AT(w->printReportBtn), "clicked(bool)", AT(w), "slotPrintReport()", Both,
          TYPED(w->printReportBtn, &QPushButton::clicked, w, &MainWindow::slotPrintReport)},
         {"stream af", AT(w->afBtn), "clicked(bool)", AT(w), "slotDoAutoFocus()"},
@@ -180,13 +206,20 @@ const QList<Row>& table()
         {"defect table", AT(w->defectTable), "itemClicked(QTableWidgetItem*)", AT(w), "slotDefectItemSelected(QTableWidgetItem*)"},
 
         // Image views.
-        {"camera minizoom to minimap", AT(w->cameraView), "sigMiniZoom1(QRectF)", AT(w->miniMapView), "slotShowMiniZoom1(QRectF)"},
-        {"camera minizoom", AT(w->cameraView), "sigMiniZoom1(QRectF)", AT(w), "slotShowMiniZoom(QRectF)"},
-        {"main focus", AT(w->mainView), "sigWidgetFocus()", AT(w), "setSnapShotView()"},
-        {"main minizoom", AT(w->mainView), "sigMiniZoom1(QRectF)", AT(w), "slotShowMiniZoom1(QRectF)"},
-        {"main add item", AT(w->mainView), "sigAddDrawItem(gShape,QGraphicsItem*)", AT(w), "slotAddDrawItem(gShape,QGraphicsItem*)"},
-        {"main remove item", AT(w->mainView), "sigRemoveDrawItem(gShape,QGraphicsItem*)", AT(w), "slotRemoveDrawItem(gShape,QGraphicsItem*)"},
-        {"main update item", AT(w->mainView), "sigUpdateDrawItem(gShape,QGraphicsItem*,QGraphicsItem*)", AT(w), "slotUpdateDrawItem(gShape,QGraphicsItem*,QGraphicsItem*)"},
+        {"camera minizoom to minimap", AT(w->cameraView), "sigMiniZoom1(QRectF)", AT(w->miniMapView), "slotShowMiniZoom1(QRectF)", Both,
+         TYPED(w->cameraView, &snapshotView::sigMiniZoom1, w->miniMapView, &snapshotView::slotShowMiniZoom1)},
+        {"camera minizoom", AT(w->cameraView), "sigMiniZoom1(QRectF)", AT(w), "slotShowMiniZoom(QRectF)", Both,
+         TYPED(w->cameraView, &snapshotView::sigMiniZoom1, w, &MainWindow::slotShowMiniZoom)},
+        {"main focus", AT(w->mainView), "sigWidgetFocus()", AT(w), "setSnapShotView()", Both,
+         TYPED(w->mainView, &snapshotView::sigWidgetFocus, w, &MainWindow::setSnapShotView)},
+        {"main minizoom", AT(w->mainView), "sigMiniZoom1(QRectF)", AT(w), "slotShowMiniZoom1(QRectF)", Both,
+         TYPED(w->mainView, &snapshotView::sigMiniZoom1, w, &MainWindow::slotShowMiniZoom1)},
+        {"main add item", AT(w->mainView), "sigAddDrawItem(gShape,QGraphicsItem*)", AT(w), "slotAddDrawItem(gShape,QGraphicsItem*)", Both,
+         TYPED(w->mainView, &snapshotView::sigAddDrawItem, w, &MainWindow::slotAddDrawItem)},
+        {"main remove item", AT(w->mainView), "sigRemoveDrawItem(gShape,QGraphicsItem*)", AT(w), "slotRemoveDrawItem(gShape,QGraphicsItem*)", Both,
+         TYPED(w->mainView, &snapshotView::sigRemoveDrawItem, w, &MainWindow::slotRemoveDrawItem)},
+        {"main update item", AT(w->mainView), "sigUpdateDrawItem(gShape,QGraphicsItem*,QGraphicsItem*)", AT(w), "slotUpdateDrawItem(gShape,QGraphicsItem*,QGraphicsItem*)", Both,
+         TYPED(w->mainView, &snapshotView::sigUpdateDrawItem, w, &MainWindow::slotUpdateDrawItem)},
         {"main overlay", AT(w->mainView), "sigDrawOverlay(bool)", AT(w->overlayCheckBox), "setChecked(bool)", Both,
          TYPED(w->mainView, &snapshotView::sigDrawOverlay, w->overlayCheckBox, &QAbstractButton::setChecked)},
         {"main click", AT(w->mainView), "sigClickedOnImage(QPointF)", AT(w), "slotCheckWithinCladding(QPointF)"},
@@ -195,26 +228,38 @@ const QList<Row>& table()
         {"main refresh", AT(w->mainView), "sigRefreshRate(QString)", AT(w), "showRefreshRate(QString)"},
         {"main new image", AT(w->mainView), "sigNewImage(QImage)", AT(w), "slotAddNewImage(QImage)", Both,
          TYPED(w->mainView, &snapshotView::sigNewImage, w, &MainWindow::slotAddNewImage)},
-        {"second focus", AT(w->secondView), "sigWidgetFocus()", AT(w), "setSnapShotView()"},
-        {"second minizoom", AT(w->secondView), "sigMiniZoom2(QRectF)", AT(w), "slotShowMiniZoom2(QRectF)"},
-        {"second add item", AT(w->secondView), "sigAddDrawItem(gShape,QGraphicsItem*)", AT(w), "slotAddDrawItem(gShape,QGraphicsItem*)"},
-        {"second remove item", AT(w->secondView), "sigRemoveDrawItem(gShape,QGraphicsItem*)", AT(w), "slotRemoveDrawItem(gShape,QGraphicsItem*)"},
-        {"second update item", AT(w->secondView), "sigUpdateDrawItem(gShape,QGraphicsItem*,QGraphicsItem*)", AT(w), "slotUpdateDrawItem(gShape,QGraphicsItem*,QGraphicsItem*)"},
-        {"minimap click", AT(w->miniMapView), "sigClickedOnImage(QPointF)", AT(w), "slotClickedOnImage(QPointF)"},
+        {"second focus", AT(w->secondView), "sigWidgetFocus()", AT(w), "setSnapShotView()", Both,
+         TYPED(w->secondView, &snapshotView::sigWidgetFocus, w, &MainWindow::setSnapShotView)},
+        {"second minizoom", AT(w->secondView), "sigMiniZoom2(QRectF)", AT(w), "slotShowMiniZoom2(QRectF)", Both,
+         TYPED(w->secondView, &snapshotView::sigMiniZoom2, w, &MainWindow::slotShowMiniZoom2)},
+        {"second add item", AT(w->secondView), "sigAddDrawItem(gShape,QGraphicsItem*)", AT(w), "slotAddDrawItem(gShape,QGraphicsItem*)", Both,
+         TYPED(w->secondView, &snapshotView::sigAddDrawItem, w, &MainWindow::slotAddDrawItem)},
+        {"second remove item", AT(w->secondView), "sigRemoveDrawItem(gShape,QGraphicsItem*)", AT(w), "slotRemoveDrawItem(gShape,QGraphicsItem*)", Both,
+         TYPED(w->secondView, &snapshotView::sigRemoveDrawItem, w, &MainWindow::slotRemoveDrawItem)},
+        {"second update item", AT(w->secondView), "sigUpdateDrawItem(gShape,QGraphicsItem*,QGraphicsItem*)", AT(w), "slotUpdateDrawItem(gShape,QGraphicsItem*,QGraphicsItem*)", Both,
+         TYPED(w->secondView, &snapshotView::sigUpdateDrawItem, w, &MainWindow::slotUpdateDrawItem)},
+        {"minimap click", AT(w->miniMapView), "sigClickedOnImage(QPointF)", AT(w), "slotClickedOnImage(QPointF)", Both,
+         TYPED(w->miniMapView, &snapshotView::sigClickedOnImage, w, &MainWindow::slotClickedOnImage)},
         {"second drop", AT(w->secondView), "sigSetImage(QImage,QString)", AT(w), "setBackgroundImage(QImage,QString)", Both,
          TYPED(w->secondView, &snapshotView::sigSetImage, w, &MainWindow::setBackgroundImage)},
         {"second new image", AT(w->secondView), "sigNewImage(QImage)", AT(w), "slotAddNewImage(QImage)", Both,
          TYPED(w->secondView, &snapshotView::sigNewImage, w, &MainWindow::slotAddNewImage)},
-        {"minimap move 1", AT(w->miniMapView), "sigMoveMiniRect1(QPointF)", AT(w->mainView), "slotSetCenterFromMini(QPointF)"},
-        {"minimap move 2", AT(w->miniMapView), "sigMoveMiniRect2(QPointF)", AT(w->secondView), "slotSetCenterFromMini(QPointF)"},
+        {"minimap move 1", AT(w->miniMapView), "sigMoveMiniRect1(QPointF)", AT(w->mainView), "slotSetCenterFromMini(QPointF)", Both,
+         TYPED(w->miniMapView, &snapshotView::sigMoveMiniRect1, w->mainView, &snapshotView::slotSetCenterFromMini)},
+        {"minimap move 2", AT(w->miniMapView), "sigMoveMiniRect2(QPointF)", AT(w->secondView), "slotSetCenterFromMini(QPointF)", Both,
+         TYPED(w->miniMapView, &snapshotView::sigMoveMiniRect2, w->secondView, &snapshotView::slotSetCenterFromMini)},
         {"low mag snapshot", AT(w->lowMagView), "sigFullScreenSnapShot(QImage)", AT(w), "slotFullScreenSnapShot(QImage)"},
 
         // Instrument panel tabs and the 3D relief view.
         {"panel tabs", AT(w->cameraTabs), "currentChanged(int)", AT(w), "slotCurrentMainChanged(int)"},
-        {"3d wheel", AT(w->glWidget), "sigWheelEvent(int)", AT(w), "slotSetZoomSlider(int)"},
-        {"3d x changed", AT(w->glWidget), "xRotationChanged(int)", AT(w), "slotXRotation(int)"},
-        {"3d y changed", AT(w->glWidget), "yRotationChanged(int)", AT(w), "slotYRotation(int)"},
-        {"3d z changed", AT(w->glWidget), "zRotationChanged(int)", AT(w), "slotZRotation(int)"},
+        {"3d wheel", AT(w->glWidget), "sigWheelEvent(int)", AT(w), "slotSetZoomSlider(int)", Both,
+         TYPED(w->glWidget, &MyGLWidget::sigWheelEvent, w, &MainWindow::slotSetZoomSlider)},
+        {"3d x changed", AT(w->glWidget), "xRotationChanged(int)", AT(w), "slotXRotation(int)", Both,
+         TYPED(w->glWidget, &MyGLWidget::xRotationChanged, w, &MainWindow::slotXRotation)},
+        {"3d y changed", AT(w->glWidget), "yRotationChanged(int)", AT(w), "slotYRotation(int)", Both,
+         TYPED(w->glWidget, &MyGLWidget::yRotationChanged, w, &MainWindow::slotYRotation)},
+        {"3d z changed", AT(w->glWidget), "zRotationChanged(int)", AT(w), "slotZRotation(int)", Both,
+         TYPED(w->glWidget, &MyGLWidget::zRotationChanged, w, &MainWindow::slotZRotation)},
 
         // Start-up launcher (its motor control tile: see launcherTileAndMissingSignals).
         {"launcher instrument", AT(w->startupWin), "sigInstrumentWin()", AT(w), "slotSetInstrumentMode()", Both,
@@ -240,8 +285,10 @@ const QList<Row>& table()
          TYPED(w->configWin, &ConfigWin::sigTemplateChanged, w->reportWorker, &cReports::slotTemplateChanged)},
         {"config language", AT(w->configWin), "sigLanguageChanged(QString)", AT(w), "slotLanguageChanged(QString)", Both,
          TYPED(w->configWin, &ConfigWin::sigLanguageChanged, w, &MainWindow::slotLanguageChanged)},
-        {"config crosshair", AT(w->configWin), "sigCrosshairColorChange()", AT(w), "slotCrosshairColorChange()"},
-        {"config roi", AT(w->configWin), "sigROIColorChange()", AT(w), "slotROIColorChange()"},
+        {"config crosshair", AT(w->configWin), "sigCrosshairColorChange()", AT(w), "slotCrosshairColorChange()", Both,
+         TYPED(w->configWin, &ConfigWin::sigCrosshairColorChange, w, &MainWindow::slotCrosshairColorChange)},
+        {"config roi", AT(w->configWin), "sigROIColorChange()", AT(w), "slotROIColorChange()", Both,
+         TYPED(w->configWin, &ConfigWin::sigROIColorChange, w, &MainWindow::slotROIColorChange)},
         {"config date format", AT(w->configWin), "sigSetDateTimeFormat(QString)", AT(w), "slotSetDateTimeFormat(QString)"},
 
         // Companion-instrument settings window (client mode).
@@ -420,14 +467,7 @@ const QList<Row>& table()
         {"tool exit", AT(w->exitToolBtn), "clicked(bool)", AT(w), "promptExit()", Local,
          TYPED(w->exitToolBtn, &QToolButton::clicked, w, &MainWindow::promptExit)},
         {"clock", AT(w->clockTimer), "timeout()", AT(w), "slotShowDateTime()", Local,
-         [](MainWindow* w) {
-             if (!w->clockTimer)
-                 return false;
-             const QMetaObject::Connection made = QObject::connect(
-                 w->clockTimer, &QTimer::timeout, w, &MainWindow::slotShowDateTime, Qt::UniqueConnection);
-             QObject::disconnect(made);
-             return !made;
-         }},
+         TYPED(w->clockTimer, &QTimer::timeout, w, &MainWindow::slotShowDateTime)},
     };
     return rows;
 }

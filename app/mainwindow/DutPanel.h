@@ -1,0 +1,62 @@
+#pragma once
+// What the DUT panel holds: the device-under-test fields and notes it shows,
+// the illumination set of the chosen device-under-test settings file and the
+// multi-fibre layout of the chosen layout file, and its selectors. The
+// settings and the layout are the file modules' own records, read into and
+// written from in place; the fields go to and from the customer file, the
+// instrument's test information and the reports as one CustomerDutFields.
+// The main window builds the panel's widgets into these slots (createDutPanel)
+// and keeps its named members as references into them.
+
+#include "CustomerDutFile.h"
+#include "DeviceUnderTestSettings.h"
+#include "MpoLayout.h"
+
+#include <array>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QTextEdit;
+
+class DutPanel
+{
+public:
+    DeviceUnderTestSettings& illumination() { return m_illumination; }
+    const DeviceUnderTestSettings& illumination() const { return m_illumination; }
+    MpoLayout& layout() { return m_layout; }
+    const MpoLayout& layout() const { return m_layout; }
+
+    // The texts the fields and the notes show (GUI thread); a field not
+    // built reads as empty and takes nothing.
+    CustomerDutFields fields() const;
+    void setFields(const CustomerDutFields& fields);
+    void clearFields() { setFields(CustomerDutFields()); }
+
+    // The customer file into the fields (false, fields untouched, when it
+    // does not open) and the fields into it (false, old file kept, when it
+    // cannot be written).
+    bool loadFields(const QString& path);
+    bool saveFields(const QString& path) const;
+
+    // The widgets, built by the main window: the six line fields in field
+    // order (customer to station), the notes, and the local mode's "Fiber",
+    // "MPO Type" and "Device Under Test" selectors.
+    static constexpr int kLineFields = CustomerDutFields::kFieldCount - 1;
+    QLineEdit*& lineField(int index) { return m_lineFields[size_t(index)]; }
+    QTextEdit*& notesField() { return m_notes; }
+    QComboBox*& fiberSelector() { return m_fiberSelector; }
+    QComboBox*& mpoTypeSelector() { return m_mpoTypeSelector; }
+    QLabel*& mpoTypeLabel() { return m_mpoTypeLabel; }
+    QComboBox*& settingsSelector() { return m_settingsSelector; }
+
+private:
+    DeviceUnderTestSettings m_illumination;
+    MpoLayout m_layout;
+    std::array<QLineEdit*, kLineFields> m_lineFields{};
+    QTextEdit* m_notes = nullptr;
+    QComboBox* m_fiberSelector = nullptr;
+    QComboBox* m_mpoTypeSelector = nullptr;
+    QLabel* m_mpoTypeLabel = nullptr;
+    QComboBox* m_settingsSelector = nullptr;
+};
