@@ -181,7 +181,7 @@ void MainWindow::initMembers()
     scratchColor.setAlphaF(0.85);
 
     snapshotRole = 2;
-    _analysisState = g_instrumentClientMode ? 6 : 5;
+    localSequence->enterDutMode(g_instrumentClientMode);
     fiberType = 2;
     lastFolder.clear();
     cameraInfo.clear();

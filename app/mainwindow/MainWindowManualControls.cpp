@@ -201,7 +201,7 @@ void MainWindow::adjustFocusSpeedForStep(float step)
 {
     if (!focusSpeedCombo || !motorControlWin)
         return;
-    disconnect(focusSpeedCombo, SIGNAL(currentTextChanged(QString)), this, SLOT(slotFocusSpeedChanged(QString)));
+    disconnect(focusSpeedCombo, &QComboBox::currentTextChanged, this, &MainWindow::slotFocusSpeedChanged);
     float distance = minDistanceOf(minDistanceLabel(2));
     while (motorConnected() && distance > step) {
         qDebug() << "stepSize" << step << "focusMin" << distance;
@@ -211,7 +211,7 @@ void MainWindow::adjustFocusSpeedForStep(float step)
         slotFocusSpeedChanged(current == "Coarse" ? "Medium" : "Fine");
         distance = minDistanceOf(minDistanceLabel(2));
     }
-    connect(focusSpeedCombo, SIGNAL(currentTextChanged(QString)), this, SLOT(slotFocusSpeedChanged(QString)),
+    connect(focusSpeedCombo, &QComboBox::currentTextChanged, this, &MainWindow::slotFocusSpeedChanged,
             Qt::UniqueConnection);
 }
 
