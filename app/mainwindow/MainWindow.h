@@ -18,10 +18,6 @@
 //                           API's view of it
 //   InstrumentLinkPanel     the companion-instrument panel, link state and
 //                           serial switch-over
-//
-// Windows and objects whose classes are not in the program yet have their
-// place in the construction and destruction order as a null member marked
-// "created once <class> exists".
 
 #include "AgentLinkHost.h"
 #include "DeviceEnums.h"
@@ -125,7 +121,6 @@ class snapshotView;
 class MyGLWidget;
 class RemoteTestFlow;
 class InstrumentLinkPanel;
-// Classes the window owns that are not in the program yet.
 class MicroscopeWin;
 
 class MainWindow : public QMainWindow,
@@ -235,7 +230,7 @@ public:
     ProfileWin* profileWin = nullptr;
     MotorControlWin* motorControlWin = nullptr;  // owns the motor worker and its thread
     MetaDataWin* metaDataWin = nullptr;
-    MicroscopeWin* microscopeWin = nullptr;   // client mode; created once MicroscopeWin exists
+    MicroscopeWin* microscopeWin = nullptr;   // client mode only
     XmlParser* xmlParser = nullptr;
     JsonParser* jsonParser = nullptr;
     StreamJpeg* streamJpeg = nullptr;

@@ -18,6 +18,7 @@
 #include "RavlinAPI.h"
 #include "ReportsWin.h"
 #include "ResultMetadata.h"
+#include "Theme.h"
 #include "XmlParser.h"
 #include "cTrace.h"
 #include "snapshotScene.h"
@@ -391,8 +392,6 @@ void MainWindow::saveTestResults()
 
 namespace {
 
-const char* const kBlackBorder = "QGraphicsView { border: 1px solid black;  }";
-
 // The image file a result file was written for: the name in its
 // "imagefile" section (empty when it has none or cannot be read).
 QString resultImageName(const QString& resultPath)
@@ -540,7 +539,7 @@ void MainWindow::openThisImage(QImage image, QString path)
     loadThisImage(image, path);
     for (snapshotView* view : {mainView, secondView})
         if (view)
-            view->setStyleSheet(kBlackBorder);
+            view->setStyleSheet(Theme::kImageViewFrame);
     if (!g_instrumentClientMode)
         showStoredResult(path);
     QApplication::restoreOverrideCursor();
@@ -565,7 +564,7 @@ void MainWindow::showStoredResult(const QString& imagePath)
     currentImage->verdictColor = failed ? QColor(Qt::red) : QColor(Qt::green);
     for (snapshotView* view : {mainView, secondView})
         if (view)
-            view->setStyleSheet(QString("QGraphicsView { border: 2px solid %1;  }").arg(failed ? "red" : "green"));
+            view->setStyleSheet(Theme::imageViewVerdictFrame(failed ? "red" : "green"));
     if (imageListWidget && imageListWidget->currentItem())
         imageListWidget->currentItem()->setBackground(currentImage->verdictColor);
 }
@@ -675,7 +674,7 @@ void MainWindow::setCurrentImage(QModelIndex index)
         if (!view)
             continue;
         view->setOverlayFlag(currentImage->overlayVisible);
-        view->setStyleSheet(QString("QGraphicsView { border: 2px solid %1;  }").arg(colour));
+        view->setStyleSheet(Theme::imageViewVerdictFrame(colour));
         view->imageScene()->itemCount = row + 1;
         view->imageScene()->update();
     }
@@ -862,7 +861,7 @@ void MainWindow::refreshCurrentImage()
         metaDataWin->clear();
     for (snapshotView* view : {mainView, secondView})
         if (view)
-            view->setStyleSheet(kBlackBorder);
+            view->setStyleSheet(Theme::kImageViewFrame);
 }
 
 void MainWindow::slotCurrentMainChanged(int index)

@@ -19,6 +19,7 @@
 #include "MotorControlWin.h"
 #include "ProfileWin.h"
 #include "ResultMetadata.h"
+#include "Theme.h"
 #include "XmlParser.h"
 #include "cReports.h"
 #include "snapshotScene.h"
@@ -432,7 +433,7 @@ void MainWindow::slotAnalysisComplete(bool ok)
         currentImage->verdictColor = colour;
         for (snapshotView* view : {mainView, secondView})
             if (view)
-                view->setStyleSheet(QString("QGraphicsView { border: 2px solid %1;  }").arg(currentImage->failed ? "red" : "green"));
+                view->setStyleSheet(Theme::imageViewVerdictFrame(currentImage->failed ? "red" : "green"));
         if (imageListWidget && imageListWidget->currentItem())
             imageListWidget->currentItem()->setBackground(colour);
         qDebug() << "slotAnalysisComplete (2)";

@@ -17,6 +17,7 @@
 #include "EventWait.h"
 #include "FileNames.h"
 #include "Globals.h"
+#include "Theme.h"
 #include "WholeFile.h"
 #include "IE_Thread.h"
 #include "ImageLayer.h"
@@ -388,7 +389,7 @@ void MainWindow::setCameraImage(QPixmap pixmap)
 void MainWindow::slotFullScreenSnapShot(QImage image)
 {
     fullScreenSnapshotPending = true;
-    const QString style = "QGraphicsView { border: 1px solid black;  }";
+    const QString style = Theme::kImageViewFrame;
     for (snapshotView* view : {mainView, secondView}) {
         if (!view)
             continue;
