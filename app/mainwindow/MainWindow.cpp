@@ -308,8 +308,9 @@ void MainWindow::connectMicroscope()
 void MainWindow::connectOwnedObjects()
 {
     connect(configWin, &ConfigWin::sigCloseWin, this, &MainWindow::slotCloseConfigWin);
-    connect(motorControlWin, SIGNAL(sigShowMessageBox(QString, QString, int)), this,
-            SLOT(slotShowMessageBox(QString, QString, int)));
+    // The slot's last argument (busy) has a default the signal does not carry.
+    connect(motorControlWin, &MotorControlWin::sigShowMessageBox, this,
+            [this](QString title, QString text, int buttons) { slotShowMessageBox(title, text, buttons); });
 }
 
 void MainWindow::deleteCladdingList()

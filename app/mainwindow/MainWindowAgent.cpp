@@ -18,19 +18,18 @@ QLineEdit* MainWindow::agentExposureField() { return exposureEdit; }
 QAbstractSlider* MainWindow::agentGainSlider() { return gainSlider; }
 QLineEdit* MainWindow::agentGainField() { return gainEdit; }
 
-// The slots that apply a slider's value to the camera belong to the manual
-// camera controls; the connection is made by name so that it holds once they
-// are there.
+// The agent shows a value on a slider with its connections taken away; this
+// gives the slider back the slot that applies its value to the camera.
 void MainWindow::reconnectExposureSlider()
 {
     if (exposureSlider)
-        connect(exposureSlider, SIGNAL(valueChanged(int)), this, SLOT(slotSetExposureValue(int)));
+        connect(exposureSlider, &QAbstractSlider::valueChanged, this, &MainWindow::slotSetExposureValue);
 }
 
 void MainWindow::reconnectGainSlider()
 {
     if (gainSlider)
-        connect(gainSlider, SIGNAL(valueChanged(int)), this, SLOT(slotSetGainValue(int)));
+        connect(gainSlider, &QAbstractSlider::valueChanged, this, &MainWindow::slotSetGainValue);
 }
 
 double MainWindow::agentResetExposure() const { return claddingExposureHighMag; }

@@ -47,6 +47,7 @@
 #include <QLineEdit>
 #include <QListWidgetItem>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTextEdit>
 #include <QToolButton>
@@ -701,9 +702,8 @@ void MainWindow::setOverlayCheckQuietly(bool checked)
 {
     if (!overlayCheckBox)
         return;
-    disconnect(overlayCheckBox, SIGNAL(toggled(bool)), this, SLOT(slotSetOverlay(bool)));
+    const QSignalBlocker quiet(overlayCheckBox);
     overlayCheckBox->setChecked(checked);
-    connect(overlayCheckBox, SIGNAL(toggled(bool)), this, SLOT(slotSetOverlay(bool)));
 }
 
 void MainWindow::openOverlayFile()

@@ -119,11 +119,7 @@ void MainWindow::slotAnalyzeImage()
     QApplication::setOverrideCursor(Qt::BusyCursor);
     if (analyzeBtn)
         analyzeBtn->setChecked(true);
-    if (overlayCheckBox) {
-        disconnect(overlayCheckBox, SIGNAL(toggled(bool)), nullptr, nullptr);
-        overlayCheckBox->setChecked(true);
-        connect(overlayCheckBox, SIGNAL(toggled(bool)), this, SLOT(slotSetOverlay(bool)));
-    }
+    setOverlayCheckQuietly(true);
     setAnalysisControlsEnabled(false);
     analysisRunning = true;
     if (agentLink)
@@ -165,7 +161,7 @@ void MainWindow::slotAnalyzeImage()
     } else {
         // Nothing would ever complete the run: it ends as a failed one.
         qWarning() << "slotAnalyzeImage: no image-engine worker";
-        QMetaObject::invokeMethod(this, "slotAnalysisComplete", Qt::QueuedConnection, Q_ARG(bool, false));
+        QMetaObject::invokeMethod(this, [this] { slotAnalysisComplete(false); }, Qt::QueuedConnection);
     }
     qDebug() << "slotAnalyzeImage(2)";
 }

@@ -353,7 +353,7 @@ void MainWindow::createHistogramPlot()
     auto* holderLayout = new QVBoxLayout(histogramHolder.get());
     histogramPlot = new talFastPlot(histogramTraces, false);
     holderLayout->addWidget(histogramPlot);
-    connect(histogramTraces, SIGNAL(sigTraceAdded(int)), this, SLOT(slotTraceAdded(int)));
+    connect(histogramTraces, &cTraces::sigTraceAdded, this, &MainWindow::slotTraceAdded);
 }
 
 // The DUT panel: the selectors of the mode, the device-under-test fields,
@@ -534,19 +534,18 @@ void MainWindow::connectPanelSignals()
 {
     // A dock's closed state reaches its View toggle.
     for (const auto& [dock, toggle] : dockToggles())
-        connect(dock, SIGNAL(sigClosed(bool)), toggle, SLOT(setChecked(bool)));
+        connect(dock, &DockWidget::sigClosed, toggle, &QAction::setChecked);
     // Instrument panel.
-    connect(cameraTabs, SIGNAL(currentChanged(int)), this, SLOT(slotCurrentMainChanged(int)));
-    connect(crosshairCheckBox, SIGNAL(toggled(bool)), this, SLOT(slotSetCrosshair(bool)));
-    connect(profilesBtn, SIGNAL(clicked(bool)), profileWin, SLOT(show()));
-    connect(metaDataBtn, SIGNAL(clicked(bool)), metaDataWin, SLOT(show()));
+    connect(cameraTabs, &QTabWidget::currentChanged, this, &MainWindow::slotCurrentMainChanged);
+    connect(crosshairCheckBox, &QAbstractButton::toggled, this, &MainWindow::slotSetCrosshair);
+    connect(profilesBtn, &QAbstractButton::clicked, profileWin, &QWidget::show);
+    connect(metaDataBtn, &QAbstractButton::clicked, metaDataWin, &QWidget::show);
     // Image list.
-    connect(imageListWidget, SIGNAL(clicked(QModelIndex)), this, SLOT(setCurrentImage(QModelIndex)));
-    connect(imageListWidget, SIGNAL(sigListItemsDeleted(QList<int>)), this,
-            SLOT(slotListItemsDeleted(QList<int>)));
+    connect(imageListWidget, &QAbstractItemView::clicked, this, &MainWindow::setCurrentImage);
+    connect(imageListWidget, &talListWidget::sigListItemsDeleted, this, &MainWindow::slotListItemsDeleted);
     // The settings window's text size and date-time format.
     if (configWin) {
-        connect(configWin, SIGNAL(sigFontSizeChanged(int)), this, SLOT(slotFontSizeChanged(int)));
-        connect(configWin, SIGNAL(sigSetDateTimeFormat(QString)), this, SLOT(slotSetDateTimeFormat(QString)));
+        connect(configWin, &ConfigWin::sigFontSizeChanged, this, &MainWindow::slotFontSizeChanged);
+        connect(configWin, &ConfigWin::sigSetDateTimeFormat, this, &MainWindow::slotSetDateTimeFormat);
     }
 }

@@ -555,10 +555,7 @@ void MainWindow::slotCaptureAnalyzeImage()
             localSequence->captureFromCameraPanel();
         // The analysis is the intake's; reached by name, so that a window
         // derived from this one can take the request instead.
-        if (metaObject()->indexOfSlot("slotAnalyzeImage()") >= 0)
-            QMetaObject::invokeMethod(this, "slotAnalyzeImage", Qt::DirectConnection);
-        else
-            setStartTestIdle(true);
+        QMetaObject::invokeMethod(this, "slotAnalyzeImage", Qt::DirectConnection);
     } else {
         setStartTestIdle(true);
     }
@@ -801,8 +798,7 @@ void MainWindow::slotDoAutoFocus()
     } else if (afBtn) {
         afBtn->animateClick(100);
     }
-    if (metaObject()->indexOfSlot("enableRavlinState(bool)") >= 0)
-        QMetaObject::invokeMethod(this, "enableRavlinState", Qt::DirectConnection, Q_ARG(bool, false));
+    enableRavlinState(false);
 }
 
 // ---- snapshots

@@ -644,6 +644,37 @@ private slots:
         QCOMPARE(boxes(), before + 1);
     }
 
+    // Setting the Overlay box quietly (opening an image, starting an
+    // analysis) runs no overlay switch, and leaves the box's switch connected
+    // once: a click afterwards switches the overlay exactly once.
+    void overlayQuietChangeKeepsOneSwitch()
+    {
+        Harness h;
+        openImages(h, 1);
+        static int switches = 0;
+        switches = 0;
+        static QtMessageHandler previous = nullptr;
+        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (text.startsWith("slotSetOverlay"))
+                ++switches;
+            previous(type, context, text);
+        });
+        const bool visible = h.w->currentImage->overlayVisible;
+        for (bool checked : {!visible, visible, true}) {
+            h.w->setOverlayCheckQuietly(checked);
+            QCOMPARE(h.w->overlayCheckBox->isChecked(), checked);
+        }
+        QCOMPARE(switches, 0);
+        QCOMPARE(h.w->currentImage->overlayVisible, visible);
+        h.w->overlayCheckBox->click();
+        QCOMPARE(switches, 1);
+        QVERIFY(!h.w->currentImage->overlayVisible);
+        h.w->overlayCheckBox->click();
+        QCOMPARE(switches, 2);
+        QVERIFY(h.w->currentImage->overlayVisible);
+        qInstallMessageHandler(previous);
+    }
+
     void overlaySwitchAndPositionReadout()
     {
         Harness h;

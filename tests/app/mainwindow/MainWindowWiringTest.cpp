@@ -37,6 +37,7 @@
 #include "talCheckBox.h"
 #include "talFlatButton.h"
 #include "talListWidget.h"
+#include "talMessageBox.h"
 #include "talSlider.h"
 
 #include <QAbstractButton>
@@ -92,6 +93,23 @@ bool connectedTyped(Sender* sender, Signal signal, Receiver* receiver, Slot slot
 #define TYPED(sender, signal, receiver, slot) \
     [](MainWindow * w) { Q_UNUSED(w); return connectedTyped((sender), signal, (receiver), slot); }
 #define INDEX_TEXT QOverload<const QString&>::of(&QComboBox::currentIndexChanged)
+
+// The motor window's message reaches the window through a lambda (the slot
+// has one argument more): connected when one message of it makes exactly one
+// box, the motor window's child (a second connection would make a second).
+bool showsMotorMessage(MainWindow* w)
+{
+    if (!w->motorControlWin)
+        return false;
+    w->slotCloseMessageBox();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    emit w->motorControlWin->sigShowMessageBox("Motor", "probe", talMessageBox::buttonsOk);
+    const int boxes = w->motorControlWin->findChildren<talMessageBox*>().size();
+    const bool shown = w->messageBox && w->messageBox->parentWidget() == w->motorControlWin;
+    w->slotCloseMessageBox();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return shown && boxes == 1;
+}
 
 // A row connected by member-function pointers: made when a unique
 // connection of the same pair is refused (one made here is taken away).
@@ -213,13 +231,20 @@ const QList<Row>& table()
         {"json cladding", AT(w->jsonParser), "sigCladding(ZH_Cladding*)", AT(w), "slotCladding(ZH_Cladding*)"},
 
         // Docks and the View menu.
-        {"dock instrument", AT(w->instrumentDock), "sigClosed(bool)", AT(w->viewInstrumentAct), "setChecked(bool)"},
-        {"dock minimap", AT(w->miniMapDock), "sigClosed(bool)", AT(w->viewMiniMapAct), "setChecked(bool)"},
-        {"dock images", AT(w->imagesDock), "sigClosed(bool)", AT(w->viewImagesAct), "setChecked(bool)"},
-        {"dock low mag", AT(w->lowMagDock), "sigClosed(bool)", AT(w->viewLowMagAct), "setChecked(bool)"},
-        {"dock results", AT(w->resultsDock), "sigClosed(bool)", AT(w->viewResultsAct), "setChecked(bool)"},
-        {"dock dut", AT(w->dutDock), "sigClosed(bool)", AT(w->viewDutAct), "setChecked(bool)"},
-        {"dock stream", AT(w->streamDock), "sigClosed(bool)", AT(w->viewStreamAct), "setChecked(bool)"},
+        {"dock instrument", AT(w->instrumentDock), "sigClosed(bool)", AT(w->viewInstrumentAct), "setChecked(bool)",
+         Both, TYPED(w->instrumentDock, &DockWidget::sigClosed, w->viewInstrumentAct, &QAction::setChecked)},
+        {"dock minimap", AT(w->miniMapDock), "sigClosed(bool)", AT(w->viewMiniMapAct), "setChecked(bool)",
+         Both, TYPED(w->miniMapDock, &DockWidget::sigClosed, w->viewMiniMapAct, &QAction::setChecked)},
+        {"dock images", AT(w->imagesDock), "sigClosed(bool)", AT(w->viewImagesAct), "setChecked(bool)",
+         Both, TYPED(w->imagesDock, &DockWidget::sigClosed, w->viewImagesAct, &QAction::setChecked)},
+        {"dock low mag", AT(w->lowMagDock), "sigClosed(bool)", AT(w->viewLowMagAct), "setChecked(bool)",
+         Both, TYPED(w->lowMagDock, &DockWidget::sigClosed, w->viewLowMagAct, &QAction::setChecked)},
+        {"dock results", AT(w->resultsDock), "sigClosed(bool)", AT(w->viewResultsAct), "setChecked(bool)",
+         Both, TYPED(w->resultsDock, &DockWidget::sigClosed, w->viewResultsAct, &QAction::setChecked)},
+        {"dock dut", AT(w->dutDock), "sigClosed(bool)", AT(w->viewDutAct), "setChecked(bool)",
+         Both, TYPED(w->dutDock, &DockWidget::sigClosed, w->viewDutAct, &QAction::setChecked)},
+        {"dock stream", AT(w->streamDock), "sigClosed(bool)", AT(w->viewStreamAct), "setChecked(bool)",
+         Both, TYPED(w->streamDock, &DockWidget::sigClosed, w->viewStreamAct, &QAction::setChecked)},
         {"view instrument", AT(w->viewInstrumentAct), "toggled(bool)", AT(w), "toggleInstrumentWin(bool)", Both,
          TYPED(w->viewInstrumentAct, &QAction::toggled, w, &MainWindow::toggleInstrumentWin)},
         {"view minimap", AT(w->viewMiniMapAct), "toggled(bool)", AT(w), "toggleMiniMapWin(bool)", Both,
@@ -278,8 +303,10 @@ const QList<Row>& table()
         {"analysis mpo", AT(w->mpoTypeCombo), "currentIndexChanged(QString)", AT(w), "set_DUTMPOType(QString)", Both,
          TYPED(w->mpoTypeCombo, INDEX_TEXT, w, &MainWindow::set_DUTMPOType)},
         {"analysis analyze", AT(w->analyzeBtn), "clicked(bool)", AT(w), "slotAnalyzeImage()"},
-        {"analysis profiles", AT(w->profilesBtn), "clicked(bool)", AT(w->profileWin), "show()"},
-        {"analysis metadata", AT(w->metaDataBtn), "clicked(bool)", AT(w->metaDataWin), "show()"},
+        {"analysis profiles", AT(w->profilesBtn), "clicked(bool)", AT(w->profileWin), "show()",
+         Both, TYPED(w->profilesBtn, &QAbstractButton::clicked, w->profileWin, &QWidget::show)},
+        {"analysis metadata", AT(w->metaDataBtn), "clicked(bool)", AT(w->metaDataWin), "show()",
+         Both, TYPED(w->metaDataBtn, &QAbstractButton::clicked, w->metaDataWin, &QWidget::show)},
         {"view dut", AT(w->viewDutAct), "toggled(bool)", AT(w), "toggleDUTWin(bool)", Both,
          TYPED(w->viewDutAct, &QAction::toggled, w, &MainWindow::toggleDUTWin)},
         {"view stream", AT(w->viewStreamAct), "toggled(bool)", AT(w), "toggleStreamWin(bool)", Both,
@@ -303,8 +330,10 @@ const QList<Row>& table()
          TYPED(w->printReportBtn, &QPushButton::clicked, w, &MainWindow::slotPrintReport)},
         {"stream af", AT(w->afBtn), "clicked(bool)", AT(w), "slotDoAutoFocus()"},
         {"snapshot", AT(w->snapshotBtn), "clicked(bool)", AT(w), "slotSnapShot()"},
-        {"image list click", AT(w->imageListWidget), "clicked(QModelIndex)", AT(w), "setCurrentImage(QModelIndex)"},
-        {"image list delete", AT(w->imageListWidget), "sigListItemsDeleted(QList<int>)", AT(w), "slotListItemsDeleted(QList<int>)"},
+        {"image list click", AT(w->imageListWidget), "clicked(QModelIndex)", AT(w), "setCurrentImage(QModelIndex)",
+         Both, TYPED(w->imageListWidget, &QAbstractItemView::clicked, w, &MainWindow::setCurrentImage)},
+        {"image list delete", AT(w->imageListWidget), "sigListItemsDeleted(QList<int>)", AT(w), "slotListItemsDeleted(QList<int>)",
+         Both, TYPED(w->imageListWidget, &talListWidget::sigListItemsDeleted, w, &MainWindow::slotListItemsDeleted)},
         {"fiber table", AT(w->fiberTable), "cellClicked(int,int)", AT(w), "slotSelectFiberImage(int,int)", Client},
         {"zone table", AT(w->zoneTable), "itemClicked(QTableWidgetItem*)", AT(w), "slotReportItemSelected(QTableWidgetItem*)"},
         {"defect table", AT(w->defectTable), "itemClicked(QTableWidgetItem*)", AT(w), "slotDefectItemSelected(QTableWidgetItem*)"},
@@ -355,7 +384,8 @@ const QList<Row>& table()
         {"low mag snapshot", AT(w->lowMagView), "sigFullScreenSnapShot(QImage)", AT(w), "slotFullScreenSnapShot(QImage)"},
 
         // Instrument panel tabs and the 3D relief view.
-        {"panel tabs", AT(w->cameraTabs), "currentChanged(int)", AT(w), "slotCurrentMainChanged(int)"},
+        {"panel tabs", AT(w->cameraTabs), "currentChanged(int)", AT(w), "slotCurrentMainChanged(int)",
+         Both, TYPED(w->cameraTabs, &QTabWidget::currentChanged, w, &MainWindow::slotCurrentMainChanged)},
         {"3d wheel", AT(w->glWidget), "sigWheelEvent(int)", AT(w), "slotSetZoomSlider(int)", Both,
          TYPED(w->glWidget, &MyGLWidget::sigWheelEvent, w, &MainWindow::slotSetZoomSlider)},
         {"3d x changed", AT(w->glWidget), "xRotationChanged(int)", AT(w), "slotXRotation(int)", Both,
@@ -382,7 +412,8 @@ const QList<Row>& table()
          TYPED(w->startupWin, &StartupWin::sigCloseWin, w, &MainWindow::slotCloseSplashScreen)},
 
         // Settings window.
-        {"config font", AT(w->configWin), "sigFontSizeChanged(int)", AT(w), "slotFontSizeChanged(int)"},
+        {"config font", AT(w->configWin), "sigFontSizeChanged(int)", AT(w), "slotFontSizeChanged(int)",
+         Both, TYPED(w->configWin, &ConfigWin::sigFontSizeChanged, w, &MainWindow::slotFontSizeChanged)},
         {"config report format", AT(w->configWin), "sigSetReportformat(bool)", AT(w), "slotSetReportFormat(bool)", Both,
          TYPED(w->configWin, &ConfigWin::sigSetReportformat, w, &MainWindow::slotSetReportFormat)},
         {"config template", AT(w->configWin), "sigTemplateChanged(QString)", AT(w->reportWorker), "slotTemplateChanged(QString)", Both,
@@ -393,7 +424,8 @@ const QList<Row>& table()
          TYPED(w->configWin, &ConfigWin::sigCrosshairColorChange, w, &MainWindow::slotCrosshairColorChange)},
         {"config roi", AT(w->configWin), "sigROIColorChange()", AT(w), "slotROIColorChange()", Both,
          TYPED(w->configWin, &ConfigWin::sigROIColorChange, w, &MainWindow::slotROIColorChange)},
-        {"config date format", AT(w->configWin), "sigSetDateTimeFormat(QString)", AT(w), "slotSetDateTimeFormat(QString)"},
+        {"config date format", AT(w->configWin), "sigSetDateTimeFormat(QString)", AT(w), "slotSetDateTimeFormat(QString)",
+         Both, TYPED(w->configWin, &ConfigWin::sigSetDateTimeFormat, w, &MainWindow::slotSetDateTimeFormat)},
 
         // Companion-instrument settings window (client mode).
         {"microscope upgrade", AT(w->microscopeWin), "sigUpgradeRavlin()", AT(w), "slotUpgradeRavlin()", Client,
@@ -404,7 +436,8 @@ const QList<Row>& table()
          TYPED(w->microscopeWin, &MicroscopeWin::sigCloseWin, w, &MainWindow::slotCloseMicroscopeWin)},
 
         // Motor control window, first group.
-        {"motor message", AT(w->motorControlWin), "sigShowMessageBox(QString,QString,int)", AT(w), "slotShowMessageBox(QString,QString,int)"},
+        {"motor message", AT(w->motorControlWin), "sigShowMessageBox(QString,QString,int)", AT(w), "slotShowMessageBox(QString,QString,int)",
+         Both, [](MainWindow* w) { return showsMotorMessage(w); }},
         {"motor magnification", AT(w->motorControlWin), "sigChangeMagnification(ZH_MotorMagnification)", AT(w), "slotChangeMagnification(ZH_MotorMagnification)"},
         {"motor ring light", AT(w->motorControlWin), "sigSetRingLight(int,int)", AT(w), "slotSetRingLight(int,int)"},
         {"motor axial 10x", AT(w->motorControlWin), "sigSetAxialPower10x(int)", AT(w), "slotSetAxialPower10x(int)"},
@@ -426,7 +459,8 @@ const QList<Row>& table()
         {"autofocus", AT(w->autoFocusBtn), "clicked(bool)", AT(w), "slotAutoFocus()"},
         {"autofocus analyze", AT(w->focusAnalyzeBtn), "clicked(bool)", AT(w), "slotFocusAndAnalysis()"},
         {"decimation", AT(w->decimationCheckBox), "toggled(bool)", AT(w), "slotSetDecimation(bool)"},
-        {"crosshair", AT(w->crosshairCheckBox), "toggled(bool)", AT(w), "slotSetCrosshair(bool)"},
+        {"crosshair", AT(w->crosshairCheckBox), "toggled(bool)", AT(w), "slotSetCrosshair(bool)",
+         Both, TYPED(w->crosshairCheckBox, &QAbstractButton::toggled, w, &MainWindow::slotSetCrosshair)},
         {"camera analyze", AT(w->captureAnalyzeBtn), "clicked(bool)", AT(w), "slotCaptureAnalyzeImage()"},
         {"flip mirror", AT(w->flipMirrorBtn), "toggled(bool)", AT(w), "slotFlipMagnificationMirror(bool)"},
         {"pan left", AT(w->panLeftBtn), "clicked(bool)", AT(w), "slot_X_LEFT_clicked()"},
@@ -533,7 +567,8 @@ const QList<Row>& table()
          TYPED(&w->comPortThread, &ComPort_Thread::sigComPortSwitchOver, w, &MainWindow::slotComPortSwitchOver)},
 
         // Made by the builders before the wiring step.
-        {"trace added", AT(w->histogramTraces), "sigTraceAdded(int)", AT(w), "slotTraceAdded(int)"},
+        {"trace added", AT(w->histogramTraces), "sigTraceAdded(int)", AT(w), "slotTraceAdded(int)",
+         Both, TYPED(w->histogramTraces, &cTraces::sigTraceAdded, w, &MainWindow::slotTraceAdded)},
         {"file load", AT(w->loadAct), "triggered(bool)", AT(w), "openImage()", Both,
          TYPED(w->loadAct, &QAction::triggered, w, &MainWindow::openImage)},
         {"file overlay", AT(w->overlayAct), "triggered(bool)", AT(w), "openOverlayFile()", Local,
