@@ -126,10 +126,12 @@ public:
     // A pass may lose at most one frame in this many.
     static constexpr size_t kLostShareDivisor = 4;
     // After a pass the sweep waits for the frames still on their way until
-    // every trigger has its sample or none came for kFrameQuietMs, at most
-    // kFrameDrainMaxMs.
-    static constexpr int64_t kFrameQuietMs = 500;
-    static constexpr int64_t kFrameDrainMaxMs = 1500;
+    // every trigger has its sample. On a busy computer they come late, in
+    // bursts after pauses of seconds: the wait goes on while frames keep
+    // coming, and ends once none came for kFrameQuietMs (a frame the camera
+    // lost never comes), at most kFrameDrainMaxMs after the pass.
+    static constexpr int64_t kFrameQuietMs = 5000;
+    static constexpr int64_t kFrameDrainMaxMs = 30000;
     // No pass has more triggers than this (one over the whole travel at the
     // fine speed has about two thousand).
     static constexpr size_t kMaxPassTriggers = 1 << 16;
