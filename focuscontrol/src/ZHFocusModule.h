@@ -137,8 +137,10 @@ public:
     static constexpr size_t kMaxPassTriggers = 1 << 16;
 
     // Whether every sample of a pass of `triggers` triggers lies at its
-    // trigger and the peak was seen.
-    static bool samplesTrusted(const PassSamples& pass, size_t triggers);
+    // trigger and the peak was seen. Only the fine pass's own peak is the
+    // answer: a frame lost beside the peak of a pass before it does not
+    // count, as the next pass sweeps the lost frame's place again.
+    static bool samplesTrusted(const PassSamples& pass, size_t triggers, bool finePass = true);
     // The number of trigger pulses of the pass that just ended: it had at
     // least `known`; `estimate` is what the time the trigger was on gives.
     // 0 when no pulse after the move began was found.
