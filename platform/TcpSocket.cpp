@@ -9,6 +9,7 @@
 #include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -147,6 +148,22 @@ int setResetOnClose(int fd)
         return EBADF;
     linger l{1, 0};
     return ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l) != 0 ? errno : 0;
+}
+
+int setCork(int fd, bool on)
+{
+    if (fd < 0)
+        return EBADF;
+    int v = on ? 1 : 0;
+    return ::setsockopt(fd, IPPROTO_TCP, TCP_CORK, &v, sizeof v) != 0 ? errno : 0;
+}
+
+long bytesWaiting(int fd)
+{
+    int waiting = 0;
+    if (fd < 0 || ::ioctl(fd, FIONREAD, &waiting) != 0)
+        return -1;
+    return waiting;
 }
 
 int TcpSocket::setNoDelay(bool on)

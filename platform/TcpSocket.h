@@ -75,6 +75,15 @@ private:
 // errno.
 int setResetOnClose(int fd);
 
+// Holds back (on) the partial segments of the connected descriptor fd until
+// it is released or closed, so that a last answer and the end of the
+// connection leave together. 0 or errno.
+int setCork(int fd, bool on);
+
+// Bytes that have arrived on the connected descriptor fd and wait to be
+// read (of any socket object, the toolkit's too); -1 when fd is no socket.
+long bytesWaiting(int fd);
+
 // Seam for tests: replaces the send of every TcpSocket (an empty function
 // restores the real one). The hook gets the descriptor, the bytes and their
 // count and returns like send, setting *error on failure.

@@ -1,7 +1,6 @@
 #pragma once
 // The objects of the program's start-up, for the start-up sequence of the
-// core. Classes that are not built yet have stand-ins here, each marked
-// "Stand-in" and to be replaced by the real class when it lands.
+// core.
 
 #include "StartupServices.h"
 

@@ -56,8 +56,8 @@ MainWindow::MainWindow(QWidget* parent)
       ravlinReportPath(remoteFlow->reportPath())
 {
     // 1. Members are default-constructed in the class; reportThread is made,
-    //    not started.  The request body of the agent link: created once
-    //    OAICassette exists.  comPortThread is made, not started.
+    //    not started (the agent link keeps its own request body).
+    //    comPortThread is made, not started.
 
     // 2. The base form.
     setupUi(this);
@@ -181,7 +181,7 @@ void MainWindow::initMembers()
     scratchColor.setAlphaF(0.85);
 
     snapshotRole = 2;
-    _analysisState = g_instrumentClientMode ? 6 : 5;
+    localSequence->enterDutMode(g_instrumentClientMode);
     fiberType = 2;
     lastFolder.clear();
     cameraInfo.clear();
@@ -371,8 +371,8 @@ MainWindow::~MainWindow()
     delete[] histogramX;
     histogramX = nullptr;
 
-    // 8. The agent link with its socket; the windows ((client mode)
-    //    MicroscopeWin takes its place here once it exists). The motor
+    // 8. The agent link with its socket; the windows (MicroscopeWin in
+    //    client mode). The motor
     //    control window stops its worker's thread; the worker closes a
     //    controller connection that is still open.
     delete agentLink;

@@ -18,10 +18,6 @@
 //                           API's view of it
 //   InstrumentLinkPanel     the companion-instrument panel, link state and
 //                           serial switch-over
-//
-// Windows and objects whose classes are not in the program yet have their
-// place in the construction and destruction order as a null member marked
-// "created once <class> exists".
 
 #include "AgentLinkHost.h"
 #include "DeviceEnums.h"
@@ -34,6 +30,7 @@
 #include "InspectionResult.h"
 #include "InspectionVerdict.h"
 #include "InspectionZone.h"
+#include "LocalSequence.h"
 #include "ImageMetadata.h"
 #include "gShape.h"
 #include "MainWindowServices.h"
@@ -124,7 +121,6 @@ class snapshotView;
 class MyGLWidget;
 class RemoteTestFlow;
 class InstrumentLinkPanel;
-// Classes the window owns that are not in the program yet.
 class MicroscopeWin;
 
 class MainWindow : public QMainWindow,
@@ -191,9 +187,13 @@ public:
     void setCurrentCameraValues(double exposure, double gain) override;
     void takeAgentSnapshot() override;
     bool testOrAnalysisRunning() const override;
+    // The local test sequence's state (LocalSequence.h): what started the
+    // running analysis, the capture under way, the multi-fibre plan. The
+    // members below that carry its names are references into it.
+    const std::unique_ptr<LocalSequence> localSequence = std::make_unique<LocalSequence>(false);
     // Set while a capture (slotCaptureAnalyzeImage) or an analysis (from its
     // request to its completion) runs.
-    bool captureRunning = false;
+    bool& captureRunning = localSequence->captureRunning();
     bool analysisRunning = false;
 
     // Empties folder (files, sub-folders, hidden and system entries); the
@@ -230,7 +230,7 @@ public:
     ProfileWin* profileWin = nullptr;
     MotorControlWin* motorControlWin = nullptr;  // owns the motor worker and its thread
     MetaDataWin* metaDataWin = nullptr;
-    MicroscopeWin* microscopeWin = nullptr;   // client mode; created once MicroscopeWin exists
+    MicroscopeWin* microscopeWin = nullptr;   // client mode only
     XmlParser* xmlParser = nullptr;
     JsonParser* jsonParser = nullptr;
     StreamJpeg* streamJpeg = nullptr;
@@ -266,17 +266,17 @@ public:
     talMessageBox* writeFailureBox = nullptr;
     QStringList unwrittenFiles;
     bool unwrittenDiskFull = false;
-    int _analysisState = 5;
+    // What started the running analysis (AnalysisState), read and set as its
+    // number 0 to 6.
+    AnalysisStateValue& _analysisState = localSequence->analysisState();
     int fiberType = 2;
-    int snapshotRole = 2;
-    bool narrowFocus = false;
-    bool lowMagImageTaken = false;
-    bool mpoSequenceActive = false;
+    int& snapshotRole = localSequence->snapshotRole();
+    bool& narrowFocus = localSequence->narrowFocus();
+    bool& lowMagImageTaken = localSequence->lowMagImageTaken();
+    bool& mpoSequenceActive = localSequence->mpoSequenceActive();
     bool testFailed = false;
-    QList<QPointF> mpoMoves;
-    int mpoStep = 0;
-    // Fibres analysed in the fields of view of the present multi-fibre test.
-    int mpoFibresCounted = 0;
+    QList<QPointF>& mpoMoves = localSequence->mpoMoves();
+    int& mpoStep = localSequence->mpoStep();
     double distance2xTo10x = 28.0;
     bool agentLinkUp = false;
     bool fullScreenSnapshotPending = false;
@@ -999,13 +999,8 @@ public:
     int frameRetryMs = 2000;
     // The capture in progress ended early (no frame, a failed autofocus);
     // the message that says why.
-    bool captureAborted = false;
-    QString captureAbortText;
-    // Result of the last autofocus run (0: focused; the focus library's code).
-    int lastFocusResult = 0;
-    // Exit was confirmed while the capture waited: the capture ends and the
-    // exit sequence runs once it has.
-    bool exitDuringCapture = false;
+    bool& captureAborted = localSequence->captureAbortedFlag();
+    QString& captureAbortText = localSequence->captureAbortTextRef();
     // After a blocking move of the capture: true when the capture ends
     // (ended already, or the motion controller stopped answering).
     bool captureEndedAfterMove();
@@ -1013,10 +1008,6 @@ public:
     // focusing, capturing, analysing); empty and hidden otherwise.
     QLabel* testPhaseLabel = nullptr;
     void showTestPhase(const QString& phase);
-    // The low-magnification location's bounding values of the found
-    // claddings' centres; empty until the first cladding.
-    bool lmBoundsSet = false;
-    double lmMinX = 0, lmMaxX = 0, lmMinY = 0, lmMaxY = 0;
     QLabel* cameraErrorLabel = nullptr;  // "Could not connect to camera"
     // The "Min Distance (mm)" label of an axis: 0 pan, 1 scan, 2 focus.
     QLabel* minDistanceLabel(int axis) const { return minDistanceLabels.value(axis); }

@@ -13,6 +13,7 @@
 #include "talCheckBox.h"
 #include "talLabel.h"
 #include "talSlider.h"
+#include "Theme.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -270,7 +271,7 @@ talLabel* MainWindow::createIconLabel(const QPixmap& image)
 talCheckBox* MainWindow::createCheckBox(const QString& text, bool checked)
 {
     auto* box = new talCheckBox;
-    box->setStyleSheet("talCheckBox { color: white }");
+    box->setStyleSheet(Theme::kWhiteCheckBox);
     box->setText(text);
     box->setChecked(checked);
     box->setFocusPolicy(Qt::NoFocus);

@@ -192,7 +192,7 @@ void MainWindow::slotSetInstrumentMode()
 {
     setChecked(viewDutAct, false);
     setChecked(viewInstrumentAct, true);
-    _analysisState = 0;
+    localSequence->enterInstrumentMode();
     syncModeButtons();
 }
 
@@ -214,7 +214,7 @@ void MainWindow::slotSetDUTMode()
     setChecked(viewDutAct, true);
     if (cameraTabs)
         cameraTabs->setCurrentIndex(kAnalysisTab);
-    _analysisState = g_instrumentClientMode ? 6 : 5;
+    localSequence->enterDutMode(g_instrumentClientMode);
     syncModeButtons();
 }
 

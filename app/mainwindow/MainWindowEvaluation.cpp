@@ -7,6 +7,7 @@
 #include "MainWindow.h"
 
 #include "ConfigWin.h"
+#include "EventWait.h"
 #include "Globals.h"
 #include "InspectionVerdict.h"
 #include "JsonParser.h"
@@ -340,36 +341,54 @@ void MainWindow::generateFibreResultFiles(const QString& basePath)
         return;
     const QStringList dut = {fieldText(customerEdit), fieldText(testerIdEdit), fieldText(partNumberEdit),
                              fieldText(serialNumberEdit), fieldText(connectorFiberPortEdit)};
-    const QString imageVerdict = g_resultMetadata.iec61300;
+    const bool xml = configWin->isGenerateXml() && xmlParser;
+    const bool json = configWin->isGenerateJson() && jsonParser;
+    const float xmlScale = xml ? xmlParser->nmPerPixel : 0.0f;
+    const float jsonScale = json ? jsonParser->nmPerPixel : 0.0f;
     const QList<ZH_FullParticle*> particles = currentImage->allParticles();
     const QList<ZH_FullScratch*> scratches = currentImage->allScratches();
     // Each fibre judged by the profile's limits on its own.
     const zh::verdict::InspectionVerdict verdict = zh::verdict::judge(
         zh::verdict::Source::Limits, currentImage->claddings, particles, scratches, currentImage->zones);
+    // The files of each fibre, all taken now (its records, its zones as it
+    // passes them, its own verdict in the metadata) and written in fibre
+    // order, off this thread while a test holds it busy.
+    struct FibreFiles {
+        QString base;
+        ResultMetadata metadata;
+        QList<ZH_FullParticle*> particles;
+        QList<ZH_FullScratch*> scratches;
+        ZH_Cladding* cladding;
+        QList<InspectionZone> zones;
+    };
+    QList<FibreFiles> fibres;
     for (int i = 0; i < currentImage->claddings.size() && i < verdict.fibres.size(); ++i) {
-        ZH_Cladding* cladding = currentImage->claddings.at(i);
         const zh::verdict::FibreVerdict& fibre = verdict.fibres.at(i);
         const QString& id = fibre.claddingId;
-        QList<ZH_FullParticle*> ownParticles;
+        FibreFiles files{QString("%1_fiber%2").arg(basePath).arg(currentImage->firstFibre + i), g_resultMetadata,
+                         {}, {}, currentImage->claddings.at(i), fibre.judgedZones(currentImage->zones)};
         for (ZH_FullParticle* p : particles)
             if (p && p->particle && zh::verdict::parentId(p->particle->head) == id)
-                ownParticles << p;
-        QList<ZH_FullScratch*> ownScratches;
+                files.particles << p;
         for (ZH_FullScratch* f : scratches)
             if (f && f->scratch && zh::verdict::parentId(f->scratch->head) == id)
-                ownScratches << f;
-        // The zones as this fibre passes them, and its own verdict.
-        const QList<InspectionZone> zones = fibre.judgedZones(currentImage->zones);
-        g_resultMetadata.setIec61300(fibre.fails() ? "FAIL" : "PASS");
-        const QString base = QString("%1_fiber%2").arg(basePath).arg(currentImage->firstFibre + i);
-        if (configWin->isGenerateXml() && xmlParser) {
-            const bool ok = xmlParser->writeFile(base + ".xml", ownParticles, ownScratches, {cladding}, zones, dut);
-            qDebug() << "wrote xml file" << ok;
-        }
-        if (configWin->isGenerateJson() && jsonParser) {
-            const bool ok = jsonParser->writeFile(base + ".json", ownParticles, ownScratches, {cladding}, zones, dut);
-            qDebug() << "wrote json file" << ok;
-        }
+                files.scratches << f;
+        files.metadata.setIec61300(fibre.fails() ? "FAIL" : "PASS");
+        fibres << files;
     }
-    g_resultMetadata.setIec61300(imageVerdict);
+    zh::EventWait::runElsewhereWhenBusy<bool>([&] {
+        for (const FibreFiles& f : qAsConst(fibres)) {
+            if (xml) {
+                const bool ok = XmlParser::writeFile(f.base + ".xml", f.metadata, xmlScale, f.particles, f.scratches,
+                                                     {f.cladding}, f.zones, dut);
+                qDebug() << "wrote xml file" << ok;
+            }
+            if (json) {
+                const bool ok = JsonParser::writeFile(f.base + ".json", f.metadata, jsonScale, f.particles,
+                                                      f.scratches, {f.cladding}, f.zones, dut);
+                qDebug() << "wrote json file" << ok;
+            }
+        }
+        return true;
+    });
 }

@@ -64,9 +64,7 @@ void MainWindow::slotCloseApp()
     // returned (never while the step is under way).
     if (zh::EventWait::busy()) {
         qDebug() << "slotCloseApp: ending the capture first";
-        exitDuringCapture = true;
-        captureAborted = true;
-        captureAbortText = tr("The program is closing");
+        localSequence->requestExit(tr("The program is closing"));
         zh::EventWait::whenIdle(this, [this] { slotCloseApp(); });
         return;
     }

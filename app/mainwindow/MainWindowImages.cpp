@@ -5,6 +5,7 @@
 
 #include "ConfigWin.h"
 #include "FileNames.h"
+#include "EventWait.h"
 #include "Globals.h"
 #include "IE_Thread.h"
 #include "ImageLayer.h"
@@ -17,6 +18,7 @@
 #include "RavlinAPI.h"
 #include "ReportsWin.h"
 #include "ResultMetadata.h"
+#include "Theme.h"
 #include "XmlParser.h"
 #include "cTrace.h"
 #include "snapshotScene.h"
@@ -126,7 +128,11 @@ ImageAcquisition MainWindow::imageAcquisition()
 
 bool MainWindow::writeImageEXIF(QString path)
 {
-    return writeImageMetadata(path, imageAcquisition());
+    // The values of this moment; the file work runs off this thread while
+    // a test holds it busy.
+    const ImageAcquisition acquisition = imageAcquisition();
+    return zh::EventWait::runElsewhereWhenBusy<bool>(
+        [&path, &acquisition] { return writeImageMetadata(path, acquisition); });
 }
 
 bool MainWindow::readImageEXIF(QString path)
@@ -207,18 +213,33 @@ void MainWindow::generateResultFiles(QString basePath)
                              fieldText(serialNumberEdit), fieldText(connectorFiberPortEdit)};
     if (!currentImage || !configWin)
         return;
-    if (configWin->isGenerateXml() && xmlParser) {
-        const bool ok = xmlParser->writeFile(basePath + ".xml", currentImage->allParticles(),
-                                             currentImage->allScratches(), currentImage->claddings,
-                                             currentImage->zones, dut);
-        qDebug() << "wrote xml file" << ok;
-    }
-    if (configWin->isGenerateJson() && jsonParser) {
-        const bool ok = jsonParser->writeFile(basePath + ".json", currentImage->allParticles(),
-                                              currentImage->allScratches(), currentImage->claddings,
-                                              currentImage->zones, dut);
-        qDebug() << "wrote json file" << ok;
-    }
+    const bool xml = configWin->isGenerateXml() && xmlParser;
+    const bool json = configWin->isGenerateJson() && jsonParser;
+    if (!xml && !json)
+        return;
+    // Everything the files hold is taken now; the records stay with the
+    // image, whose controls are off while a test holds this thread busy and
+    // the writes run off it.
+    const ResultMetadata metadata = g_resultMetadata;
+    const float xmlScale = xml ? xmlParser->nmPerPixel : 0.0f;
+    const float jsonScale = json ? jsonParser->nmPerPixel : 0.0f;
+    const QList<ZH_FullParticle*> particles = currentImage->allParticles();
+    const QList<ZH_FullScratch*> scratches = currentImage->allScratches();
+    const QList<ZH_Cladding*> claddings = currentImage->claddings;
+    const QList<InspectionZone> zones = currentImage->zones;
+    zh::EventWait::runElsewhereWhenBusy<bool>([&] {
+        if (xml) {
+            const bool ok = XmlParser::writeFile(basePath + ".xml", metadata, xmlScale, particles, scratches,
+                                                 claddings, zones, dut);
+            qDebug() << "wrote xml file" << ok;
+        }
+        if (json) {
+            const bool ok = JsonParser::writeFile(basePath + ".json", metadata, jsonScale, particles, scratches,
+                                                  claddings, zones, dut);
+            qDebug() << "wrote json file" << ok;
+        }
+        return true;
+    });
 }
 
 QString MainWindow::imageFormatForPath(const QString& path)
@@ -235,7 +256,11 @@ QString MainWindow::imageFormatForPath(const QString& path)
 
 bool MainWindow::saveImageFile(QImage image, QString path)
 {
-    return zh::files::saveImageWhole(image, path, imageFormatForPath(path).toLatin1().constData(), 100);
+    const QByteArray format = imageFormatForPath(path).toLatin1();
+    // While a test holds this thread busy, the encode and the write run off
+    // it (the image is a copy of its own).
+    return zh::EventWait::runElsewhereWhenBusy<bool>(
+        [&image, &path, &format] { return zh::files::saveImageWhole(image, path, format.constData(), 100); });
 }
 
 QString MainWindow::imageDialogFolder() const
@@ -260,8 +285,12 @@ void MainWindow::addImageRecord(QImage image, QString path)
     auto* record = image.isNull() ? new talImage(path) : new talImage(image.copy(), path);
     if (jsonParser)
         record->nmPerPixel = jsonParser->nmPerPixel;
-    const QImage& layerImage = *record->layers[record->currentLayer]->image;
-    const QVector<double> counts = computeHistogram(layerImage, histogramBins);
+    const QImage layerImage = *record->layers[record->currentLayer]->image;
+    // Counting the pixels of a camera frame takes a while: off this thread
+    // while a test holds it busy (the count reads only its own copy).
+    const int bins = histogramBins;
+    const QVector<double> counts = zh::EventWait::runElsewhereWhenBusy<QVector<double>>(
+        [this, &layerImage, bins] { return computeHistogram(layerImage, bins); });
     cTrace trace(record->histogram->name(), QColor(Qt::white), histogramBins, histogramX, counts.constData(), 0, 0);
     record->setHistogram(&trace);
     imageList.append(record);
@@ -362,8 +391,6 @@ void MainWindow::saveTestResults()
 // ---- the image list and the current image
 
 namespace {
-
-const char* const kBlackBorder = "QGraphicsView { border: 1px solid black;  }";
 
 // The image file a result file was written for: the name in its
 // "imagefile" section (empty when it has none or cannot be read).
@@ -512,7 +539,7 @@ void MainWindow::openThisImage(QImage image, QString path)
     loadThisImage(image, path);
     for (snapshotView* view : {mainView, secondView})
         if (view)
-            view->setStyleSheet(kBlackBorder);
+            view->setStyleSheet(Theme::kImageViewFrame);
     if (!g_instrumentClientMode)
         showStoredResult(path);
     QApplication::restoreOverrideCursor();
@@ -537,7 +564,7 @@ void MainWindow::showStoredResult(const QString& imagePath)
     currentImage->verdictColor = failed ? QColor(Qt::red) : QColor(Qt::green);
     for (snapshotView* view : {mainView, secondView})
         if (view)
-            view->setStyleSheet(QString("QGraphicsView { border: 2px solid %1;  }").arg(failed ? "red" : "green"));
+            view->setStyleSheet(Theme::imageViewVerdictFrame(failed ? "red" : "green"));
     if (imageListWidget && imageListWidget->currentItem())
         imageListWidget->currentItem()->setBackground(currentImage->verdictColor);
 }
@@ -647,7 +674,7 @@ void MainWindow::setCurrentImage(QModelIndex index)
         if (!view)
             continue;
         view->setOverlayFlag(currentImage->overlayVisible);
-        view->setStyleSheet(QString("QGraphicsView { border: 2px solid %1;  }").arg(colour));
+        view->setStyleSheet(Theme::imageViewVerdictFrame(colour));
         view->imageScene()->itemCount = row + 1;
         view->imageScene()->update();
     }
@@ -834,7 +861,7 @@ void MainWindow::refreshCurrentImage()
         metaDataWin->clear();
     for (snapshotView* view : {mainView, secondView})
         if (view)
-            view->setStyleSheet(kBlackBorder);
+            view->setStyleSheet(Theme::kImageViewFrame);
 }
 
 void MainWindow::slotCurrentMainChanged(int index)

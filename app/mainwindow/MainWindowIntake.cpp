@@ -19,6 +19,7 @@
 #include "MotorControlWin.h"
 #include "ProfileWin.h"
 #include "ResultMetadata.h"
+#include "Theme.h"
 #include "XmlParser.h"
 #include "cReports.h"
 #include "snapshotScene.h"
@@ -61,34 +62,7 @@ bool sameCladding(const ZH_Cladding& a, const ZH_Cladding& b)
 
 void MainWindow::planMpoMoves()
 {
-    const int rows = mpoRows;
-    const int columns = mpoColumns;
-    const float v = fiberVSpacingUM;
-    const float h = fiberHSpacingUM;
-    const float a = columns > 6 ? float(columns / 2 - 3) * v / 1000.0f : 0.0f;
-    const float b = columns > 6 ? (columns == 8 ? a * 6 : a * 2) : 0.0f;
-    const float d = columns > 6 ? v * 6 / 1000.0f : 0.0f;
-    const float s = rows >= 6 ? 0.25f : 0.0f;
-    const float e = rows >= 6 ? h * 4 / 1000.0f : 0.0f;
-
-    switch (rows * columns) {
-    case 72:
-        mpoMoves = {{0, a}, {1, s}, {2, b}, {4, e}, {5, b}};
-        break;
-    case 8:
-    case 12:
-    case 24:
-    case 48:
-        mpoMoves = {{0, a}, {2, b}};
-        break;
-    case 16:
-    case 32:
-        mpoMoves = {{0, a}, {2, d}, {3, d}};
-        break;
-    default:
-        mpoMoves = {{0, a}};
-        break;
-    }
+    localSequence->planMoves(mpoRows, mpoColumns, fiberVSpacingUM, fiberHSpacingUM);
     QDebug line = qDebug().nospace();
     line << "mpo moves:";
     for (const QPointF& move : qAsConst(mpoMoves))
@@ -132,7 +106,7 @@ void MainWindow::slotAnalyzeImage()
     qDebug() << "slotAnalyzeImage(1)";
     showTestPhase(tr("Analyzing"));
     if (analyzeBtn && sender() == analyzeBtn)
-        _analysisState = 1;
+        localSequence->analyseLoadedImage();
 
     const ImageLayer* layer = currentImage->layers[currentImage->currentLayer];
     if (layer->image->depth() > 8) {
@@ -407,16 +381,14 @@ void MainWindow::slotAnalysisComplete(bool ok)
         if (ok) {
             const QRectF seen =
                 mainView ? mainView->mapToScene(mainView->viewport()->rect()).boundingRect() : QRectF();
-            if (_analysisState != 1 && fiberType == 1 && analysisMagnification == 0)
+            if (_analysisState != AnalysisState::LoadedImage && fiberType == 1 && analysisMagnification == 0)
                 fetchTwoExposureResult();
 
             // A field of view of a multi-fibre test numbers its fibres on
             // from those of the fields before it.
             const bool multiFibre = fiberType == 2 && currentImage->claddings.size() > 1;
-            if (mpoSequenceActive) {
-                currentImage->firstFibre = mpoFibresCounted + 1;
-                mpoFibresCounted += currentImage->claddings.size();
-            }
+            if (mpoSequenceActive)
+                currentImage->firstFibre = localSequence->countFibres(currentImage->claddings.size());
             setDefectZones(true);
             bool failed = setResultTables();
             // An image without zones or claddings was not judged: it cannot
@@ -461,7 +433,7 @@ void MainWindow::slotAnalysisComplete(bool ok)
         currentImage->verdictColor = colour;
         for (snapshotView* view : {mainView, secondView})
             if (view)
-                view->setStyleSheet(QString("QGraphicsView { border: 2px solid %1;  }").arg(currentImage->failed ? "red" : "green"));
+                view->setStyleSheet(Theme::imageViewVerdictFrame(currentImage->failed ? "red" : "green"));
         if (imageListWidget && imageListWidget->currentItem())
             imageListWidget->currentItem()->setBackground(colour);
         qDebug() << "slotAnalysisComplete (2)";
@@ -477,18 +449,18 @@ void MainWindow::slotAnalysisComplete(bool ok)
 
     bool chained = false;
     bool notTaken = false;
-    if (mpoSequenceActive && mpoStep < mpoMoves.size()) {
-        // The next field of view (by name: the capture's slots).
-        captureAborted = false;
-        captureAbortText.clear();
+    if (localSequence->fieldsRemain()) {
+        // The next field of view (by name: the capture's slots). An exit
+        // confirmed while the files above were written ends the test here.
+        localSequence->resumeForNextField();
         bool taken = false;
         QMetaObject::invokeMethod(this, "slotAutoFocus", Qt::DirectConnection);
         if (!captureAborted)
             QMetaObject::invokeMethod(this, "slotSnapShot", Qt::DirectConnection, Q_RETURN_ARG(bool, taken));
+        QPointF step;
         if (taken && !captureAborted) {
-            ++mpoStep;
-            if (mpoStep < mpoMoves.size())
-                performMpoStep(int(mpoMoves.at(mpoStep).x()), float(mpoMoves.at(mpoStep).y()));
+            if (localSequence->nextStep(&step))
+                performMpoStep(int(step.x()), float(step.y()));
             slotAnalyzeImage();
             chained = true;
         } else {
@@ -502,14 +474,13 @@ void MainWindow::slotAnalysisComplete(bool ok)
     if (!chained) {
         setStartTestIdle(true);
         showTestVerdict(testFailed, inspectionError);
-        if (motorControlWin && motorControlWin->connected && _analysisState == 5)
+        if (motorControlWin && motorControlWin->connected && _analysisState == AnalysisState::LocalTest)
             motorControlWin->slotMagTabChanged(1);
-        mpoSequenceActive = false;
-        narrowFocus = false;
+        localSequence->endTest();
         testFailed = false;
         inspectionError = false;
         slotCloseMessageBox();
-        if (notTaken && !captureAbortText.isEmpty())
+        if (notTaken && !captureAbortText.isEmpty() && !localSequence->exitRequested())
             slotShowMessageBox(tr("Camera"), captureAbortText, kButtonsOk);
     }
     qDebug() << "slotAnalysisComplete (3)";
@@ -529,31 +500,27 @@ void MainWindow::showTestVerdict(bool failed, bool error)
 
 void MainWindow::connectAnalysisSignals()
 {
-    const auto unique = Qt::UniqueConnection;
     if (xmlParser) {
-        connect(xmlParser, SIGNAL(sigInspectionZone(InspectionZone)), this, SLOT(slotInspectionZone(InspectionZone)), unique);
-        connect(xmlParser, SIGNAL(sigInspectionResult(InspectionResult)), this,
-                SLOT(slotInspectionResult(InspectionResult)), unique);
-        connect(xmlParser, SIGNAL(sigParticle(ZH_FullParticle*)), this, SLOT(slotParticle(ZH_FullParticle*)), unique);
-        connect(xmlParser, SIGNAL(sigScratch(ZH_FullScratch*)), this, SLOT(slotScratch(ZH_FullScratch*)), unique);
-        connect(xmlParser, SIGNAL(sigCladding(ZH_Cladding*)), this, SLOT(slotCladding(ZH_Cladding*)), unique);
+        connect(xmlParser, &XmlParser::sigInspectionZone, this, &MainWindow::slotInspectionZone);
+        connect(xmlParser, &XmlParser::sigInspectionResult, this, &MainWindow::slotInspectionResult);
+        connect(xmlParser, &XmlParser::sigParticle, this, &MainWindow::slotParticle);
+        connect(xmlParser, &XmlParser::sigScratch, this, &MainWindow::slotScratch);
+        connect(xmlParser, &XmlParser::sigCladding, this, &MainWindow::slotCladding);
     }
     if (jsonParser) {
-        connect(jsonParser, SIGNAL(sigZone(InspectionZone)), this, SLOT(slotInspectionZone(InspectionZone)), unique);
-        connect(jsonParser, SIGNAL(sigParticle(ZH_FullParticle*)), this, SLOT(slotParticle(ZH_FullParticle*)), unique);
-        connect(jsonParser, SIGNAL(sigScratch(ZH_FullScratch*)), this, SLOT(slotScratch(ZH_FullScratch*)), unique);
-        connect(jsonParser, SIGNAL(sigCladding(ZH_Cladding*)), this, SLOT(slotCladding(ZH_Cladding*)), unique);
+        connect(jsonParser, &JsonParser::sigZone, this, &MainWindow::slotInspectionZone);
+        connect(jsonParser, &JsonParser::sigParticle, this, &MainWindow::slotParticle);
+        connect(jsonParser, &JsonParser::sigScratch, this, &MainWindow::slotScratch);
+        connect(jsonParser, &JsonParser::sigCladding, this, &MainWindow::slotCladding);
     }
     if (analyzeBtn)
-        connect(analyzeBtn, SIGNAL(clicked(bool)), this, SLOT(slotAnalyzeImage()), unique);
+        connect(analyzeBtn, &QAbstractButton::clicked, this, &MainWindow::slotAnalyzeImage);
     if (fiberTable && g_instrumentClientMode)
-        connect(fiberTable, SIGNAL(cellClicked(int, int)), this, SLOT(slotSelectFiberImage(int, int)), unique);
+        connect(fiberTable, &QTableWidget::cellClicked, this, &MainWindow::slotSelectFiberImage);
     if (zoneTable)
-        connect(zoneTable, SIGNAL(itemClicked(QTableWidgetItem*)), this, SLOT(slotReportItemSelected(QTableWidgetItem*)),
-                unique);
+        connect(zoneTable, &QTableWidget::itemClicked, this, &MainWindow::slotReportItemSelected);
     if (defectTable)
-        connect(defectTable, SIGNAL(itemClicked(QTableWidgetItem*)), this,
-                SLOT(slotDefectItemSelected(QTableWidgetItem*)), unique);
+        connect(defectTable, &QTableWidget::itemClicked, this, &MainWindow::slotDefectItemSelected);
     if (mainView)
-        connect(mainView, SIGNAL(sigClickedOnImage(QPointF)), this, SLOT(slotCheckWithinCladding(QPointF)), unique);
+        connect(mainView, &snapshotView::sigClickedOnImage, this, &MainWindow::slotCheckWithinCladding);
 }

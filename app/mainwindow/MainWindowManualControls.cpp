@@ -12,6 +12,7 @@
 #include "JsonParser.h"
 #include "MotorControlWin.h"
 #include "MyGLWidget.h"
+#include "Theme.h"
 #include "XmlParser.h"
 #include "snapshotView.h"
 #include "talLabel.h"
@@ -89,14 +90,6 @@ void setSlider(QSlider* slider, int value)
     slider->setValue(value);
 }
 
-const char* const kCheckedLightStyle =
-    "QPushButton { font: bold; font-size: 18pt; background-color: #303030; color: white; padding-left }";
-const char* const kUncheckedLightStyle =
-    "QPushButton { font: bold; font-size: 18pt; background-color: #303030; color: gray; padding-left }";
-const char* const kCheckedRingStyle =
-    "QPushButton { font: bold; font-size: 18pt; background-color: #303030; color: white }";
-const char* const kUncheckedRingStyle =
-    "QPushButton { font: bold; font-size: 18pt; background-color: #303030; color: gray }";
 
 // One row of the light panel: its field, its LED label, the motor control
 // window's setter and the index (or indexes) of its saved level.
@@ -208,7 +201,7 @@ void MainWindow::adjustFocusSpeedForStep(float step)
 {
     if (!focusSpeedCombo || !motorControlWin)
         return;
-    disconnect(focusSpeedCombo, SIGNAL(currentTextChanged(QString)), this, SLOT(slotFocusSpeedChanged(QString)));
+    disconnect(focusSpeedCombo, &QComboBox::currentTextChanged, this, &MainWindow::slotFocusSpeedChanged);
     float distance = minDistanceOf(minDistanceLabel(2));
     while (motorConnected() && distance > step) {
         qDebug() << "stepSize" << step << "focusMin" << distance;
@@ -218,7 +211,7 @@ void MainWindow::adjustFocusSpeedForStep(float step)
         slotFocusSpeedChanged(current == "Coarse" ? "Medium" : "Fine");
         distance = minDistanceOf(minDistanceLabel(2));
     }
-    connect(focusSpeedCombo, SIGNAL(currentTextChanged(QString)), this, SLOT(slotFocusSpeedChanged(QString)),
+    connect(focusSpeedCombo, &QComboBox::currentTextChanged, this, &MainWindow::slotFocusSpeedChanged,
             Qt::UniqueConnection);
 }
 
@@ -613,11 +606,11 @@ void MainWindow::slotSetAxialLight()
 {
     if (axialLightBtn) {
         axialLightBtn->setChecked(true);
-        axialLightBtn->setStyleSheet(kCheckedLightStyle);
+        axialLightBtn->setStyleSheet(Theme::kAxialLightOn);
     }
     if (ringLightBtn) {
         ringLightBtn->setChecked(false);
-        ringLightBtn->setStyleSheet(kUncheckedLightStyle);
+        ringLightBtn->setStyleSheet(Theme::kAxialLightOff);
     }
     // Center, Inner and Outer at their saved levels, the other four off.
     showRingRows({0, -1, 2, -1, 4, -1, -1});
@@ -627,11 +620,11 @@ void MainWindow::slotSetObliqueLight()
 {
     if (ringLightBtn) {
         ringLightBtn->setChecked(true);
-        ringLightBtn->setStyleSheet(kCheckedRingStyle);
+        ringLightBtn->setStyleSheet(Theme::kRingLightOn);
     }
     if (axialLightBtn) {
         axialLightBtn->setChecked(false);
-        axialLightBtn->setStyleSheet(kUncheckedRingStyle);
+        axialLightBtn->setStyleSheet(Theme::kRingLightOff);
     }
     // North, East, South and West at the saved levels of channels 4, 6, 8
     // and 2; Center, Inner and Outer off.

@@ -25,6 +25,7 @@
 #include "talLabel.h"
 #include "talListWidget.h"
 #include "talSlider.h"
+#include "Theme.h"
 
 #include <QAction>
 #include <QDoubleSpinBox>
@@ -68,7 +69,7 @@ QFrame* horizontalLine()
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
-    line->setStyleSheet("QFrame { color: white }");
+    line->setStyleSheet(Theme::kPanelRule);
     return line;
 }
 
@@ -149,8 +150,7 @@ void MainWindow::createDockWidgets()
 void MainWindow::createInstrumentPanel()
 {
     instrumentPanel = new QWidget;
-    instrumentPanel->setStyleSheet(
-        QString("QWidget { background-color: %1; color: black; border: none }").arg(g_colorBackground));
+    instrumentPanel->setStyleSheet(Theme::instrumentPanel());
     auto* instrumentLayout = new QHBoxLayout(instrumentPanel);
     auto* tabs = new myTabWidget;
     tabs->setMinimumWidth(400);
@@ -195,7 +195,7 @@ void MainWindow::createInstrumentPanel()
     motorControlHeading = new QPushButton(tr("Motor Control"));
     motorControlHeading->setFlat(true);
     motorControlHeading->setEnabled(false);
-    motorControlHeading->setStyleSheet("QPushButton { color: white; font: bold; font-size: 18pt }");
+    motorControlHeading->setStyleSheet(Theme::kMotorControlHeading);
     keepTextWhole(motorControlHeading);
     camera->addWidget(motorControlHeading, 10, 0, 1, 2);
 
@@ -349,8 +349,7 @@ void MainWindow::createHistogramPlot()
 {
     histogramTraces = new cTraces(this);
     histogramHolder = std::make_unique<QWidget>();
-    histogramHolder->setStyleSheet(
-        QString("QWidget { background-color: %1; color: white }").arg(g_colorBackground));
+    histogramHolder->setStyleSheet(Theme::histogramHolder());
     auto* holderLayout = new QVBoxLayout(histogramHolder.get());
     histogramPlot = new talFastPlot(histogramTraces, false);
     holderLayout->addWidget(histogramPlot);
@@ -423,7 +422,7 @@ void MainWindow::createDutPanel()
     startTestBtn->setEnabled(!g_instrumentClientMode);
     dut->addWidget(startTestBtn, 11, 0);
 
-    const QString testButtonSheet = "QPushButton { border: 2px solid white; border-radius: 2px; font: bold; }";
+    const QString testButtonSheet = Theme::kTestButton;
     newTestBtn = createPushButton(QIcon(), "+  New Test", QString(), false);
     printReportBtn = createPushButton(QIcon(), "Print Report", QString(), false);
     for (QPushButton* button : {newTestBtn, printReportBtn}) {
@@ -434,7 +433,7 @@ void MainWindow::createDutPanel()
     // The step a running test is at, beside its "Testing" indicator.
     testPhaseLabel = new QLabel;
     testPhaseLabel->setObjectName("testPhaseLabel");
-    testPhaseLabel->setStyleSheet("QLabel { font: bold; }");
+    testPhaseLabel->setStyleSheet(Theme::kTestPhaseLabel);
     testPhaseLabel->hide();
     auto* testButtons = row({newTestBtn, printReportBtn, testPhaseLabel});
     testButtons->addItem(new QSpacerItem(250, 1, QSizePolicy::Preferred, QSizePolicy::Minimum));

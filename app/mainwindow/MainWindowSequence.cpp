@@ -17,6 +17,7 @@
 #include "EventWait.h"
 #include "FileNames.h"
 #include "Globals.h"
+#include "Theme.h"
 #include "WholeFile.h"
 #include "IE_Thread.h"
 #include "ImageLayer.h"
@@ -154,76 +155,75 @@ bool refusedWhileWaiting(const char* what)
 
 void MainWindow::connectSequenceSignals()
 {
-    auto link = [this](QObject* sender, const char* signal, const char* slot) {
+    auto link = [this](auto* sender, auto signal, auto slot) {
         if (sender)
-            connect(sender, signal, this, slot, Qt::UniqueConnection);
+            connect(sender, signal, this, slot);
     };
-    link(startTestBtn, SIGNAL(clicked(bool)), SLOT(slotStartTest()));
-    link(afBtn, SIGNAL(clicked(bool)), SLOT(slotDoAutoFocus()));
-    link(snapshotBtn, SIGNAL(clicked(bool)), SLOT(slotSnapShot()));
-    link(mainView, SIGNAL(sigRefreshRate(QString)), SLOT(showRefreshRate(QString)));
-    link(lowMagView, SIGNAL(sigFullScreenSnapShot(QImage)), SLOT(slotFullScreenSnapShot(QImage)));
+    link(startTestBtn, &QAbstractButton::clicked, &MainWindow::slotStartTest);
+    link(afBtn, &QAbstractButton::clicked, &MainWindow::slotDoAutoFocus);
+    link(snapshotBtn, &QAbstractButton::clicked, &MainWindow::slotSnapShot);
+    link(mainView, &snapshotView::sigRefreshRate, &MainWindow::showRefreshRate);
+    link(lowMagView, &snapshotView::sigFullScreenSnapShot, &MainWindow::slotFullScreenSnapShot);
     if (motorControlWin) {
-        link(motorControlWin, SIGNAL(sigChangeMagnification(ZH_MotorMagnification)),
-             SLOT(slotChangeMagnification(ZH_MotorMagnification)));
-        link(motorControlWin, SIGNAL(sigSetRingLight(int, int)), SLOT(slotSetRingLight(int, int)));
-        link(motorControlWin, SIGNAL(sigSetAxialPower10x(int)), SLOT(slotSetAxialPower10x(int)));
-        link(motorControlWin, SIGNAL(sigSetAxialPower2x(int)), SLOT(slotSetAxialPower10x(int)));
-        link(motorControlWin, SIGNAL(sigSpeedChanged()), SLOT(setMotorControlFields()));
-        link(motorControlWin, SIGNAL(sigMotorConnected(bool)), SLOT(slotMotorConnected(bool)));
+        link(motorControlWin, &MotorControlWin::sigChangeMagnification, &MainWindow::slotChangeMagnification);
+        link(motorControlWin, &MotorControlWin::sigSetRingLight, &MainWindow::slotSetRingLight);
+        link(motorControlWin, &MotorControlWin::sigSetAxialPower10x, &MainWindow::slotSetAxialPower10x);
+        link(motorControlWin, &MotorControlWin::sigSetAxialPower2x, &MainWindow::slotSetAxialPower10x);
+        link(motorControlWin, &MotorControlWin::sigSpeedChanged, &MainWindow::setMotorControlFields);
+        link(motorControlWin, &MotorControlWin::sigMotorConnected, &MainWindow::slotMotorConnected);
     }
     // The instrument panel's camera tab.
-    link(autoExposureBtn, SIGNAL(clicked(bool)), SLOT(slotSetAutoExposure(bool)));
-    link(exposureSlider, SIGNAL(valueChanged(int)), SLOT(slotSetExposureValue(int)));
-    link(exposureEdit, SIGNAL(returnPressed()), SLOT(slotExposureValue()));
-    link(gainSlider, SIGNAL(valueChanged(int)), SLOT(slotSetGainValue(int)));
-    link(gainEdit, SIGNAL(returnPressed()), SLOT(slotGainValue()));
-    link(resetBtn, SIGNAL(clicked(bool)), SLOT(slotResetSettings()));
-    link(resetBtn, SIGNAL(clicked(bool)), SLOT(slotResetCameraSettings()));
-    link(autoFocusBtn, SIGNAL(clicked(bool)), SLOT(slotAutoFocus()));
-    link(focusAnalyzeBtn, SIGNAL(clicked(bool)), SLOT(slotFocusAndAnalysis()));
-    link(decimationCheckBox, SIGNAL(toggled(bool)), SLOT(slotSetDecimation(bool)));
-    link(captureAnalyzeBtn, SIGNAL(clicked(bool)), SLOT(slotCaptureAnalyzeImage()));
-    link(flipMirrorBtn, SIGNAL(toggled(bool)), SLOT(slotFlipMagnificationMirror(bool)));
-    link(panLeftBtn, SIGNAL(clicked(bool)), SLOT(slot_X_LEFT_clicked()));
-    link(panRightBtn, SIGNAL(clicked(bool)), SLOT(slot_X_RIGHT_clicked()));
-    link(panHomeBtn, SIGNAL(clicked(bool)), SLOT(slot_X_Home_clicked()));
-    link(scanUpBtn, SIGNAL(clicked(bool)), SLOT(slot_Y_UP_clicked()));
-    link(scanDownBtn, SIGNAL(clicked(bool)), SLOT(slot_Y_DOWN_clicked()));
-    link(scanHomeBtn, SIGNAL(clicked(bool)), SLOT(slot_Y_Home_clicked()));
-    link(focusUpBtn, SIGNAL(clicked(bool)), SLOT(slot_Z_UP_clicked()));
-    link(focusDownBtn, SIGNAL(clicked(bool)), SLOT(slot_Z_DOWN_clicked()));
-    link(focusHomeBtn, SIGNAL(clicked(bool)), SLOT(slot_Z_Home_clicked()));
-    link(panSpeedEdit, SIGNAL(returnPressed()), SLOT(slotSetPanSpeed()));
-    link(scanSpeedEdit, SIGNAL(returnPressed()), SLOT(slotSetScanSpeed()));
-    link(focusSpeedCombo, SIGNAL(currentTextChanged(QString)), SLOT(slotFocusSpeedChanged(QString)));
-    link(focusSpeedEdit, SIGNAL(returnPressed()), SLOT(slotSpeedTextChanged()));
+    link(autoExposureBtn, &QAbstractButton::clicked, &MainWindow::slotSetAutoExposure);
+    link(exposureSlider, &QAbstractSlider::valueChanged, &MainWindow::slotSetExposureValue);
+    link(exposureEdit, &QLineEdit::returnPressed, &MainWindow::slotExposureValue);
+    link(gainSlider, &QAbstractSlider::valueChanged, &MainWindow::slotSetGainValue);
+    link(gainEdit, &QLineEdit::returnPressed, &MainWindow::slotGainValue);
+    link(resetBtn, &QAbstractButton::clicked, &MainWindow::slotResetSettings);
+    link(resetBtn, &QAbstractButton::clicked, &MainWindow::slotResetCameraSettings);
+    link(autoFocusBtn, &QAbstractButton::clicked, &MainWindow::slotAutoFocus);
+    link(focusAnalyzeBtn, &QAbstractButton::clicked, &MainWindow::slotFocusAndAnalysis);
+    link(decimationCheckBox, &QAbstractButton::toggled, &MainWindow::slotSetDecimation);
+    link(captureAnalyzeBtn, &QAbstractButton::clicked, &MainWindow::slotCaptureAnalyzeImage);
+    link(flipMirrorBtn, &QAbstractButton::toggled, &MainWindow::slotFlipMagnificationMirror);
+    link(panLeftBtn, &QAbstractButton::clicked, &MainWindow::slot_X_LEFT_clicked);
+    link(panRightBtn, &QAbstractButton::clicked, &MainWindow::slot_X_RIGHT_clicked);
+    link(panHomeBtn, &QAbstractButton::clicked, &MainWindow::slot_X_Home_clicked);
+    link(scanUpBtn, &QAbstractButton::clicked, &MainWindow::slot_Y_UP_clicked);
+    link(scanDownBtn, &QAbstractButton::clicked, &MainWindow::slot_Y_DOWN_clicked);
+    link(scanHomeBtn, &QAbstractButton::clicked, &MainWindow::slot_Y_Home_clicked);
+    link(focusUpBtn, &QAbstractButton::clicked, &MainWindow::slot_Z_UP_clicked);
+    link(focusDownBtn, &QAbstractButton::clicked, &MainWindow::slot_Z_DOWN_clicked);
+    link(focusHomeBtn, &QAbstractButton::clicked, &MainWindow::slot_Z_Home_clicked);
+    link(panSpeedEdit, &QLineEdit::returnPressed, &MainWindow::slotSetPanSpeed);
+    link(scanSpeedEdit, &QLineEdit::returnPressed, &MainWindow::slotSetScanSpeed);
+    link(focusSpeedCombo, &QComboBox::currentTextChanged, &MainWindow::slotFocusSpeedChanged);
+    link(focusSpeedEdit, &QLineEdit::returnPressed, &MainWindow::slotSpeedTextChanged);
     if (motorControlWin) {
-        link(motorControlWin, SIGNAL(sigPanMoveComplete()), SLOT(slotPanMoveComplete()));
-        link(motorControlWin, SIGNAL(sigPanHomeComplete()), SLOT(slotPanHomeComplete()));
-        link(motorControlWin, SIGNAL(sigScanMoveComplete()), SLOT(slotScanMoveComplete()));
-        link(motorControlWin, SIGNAL(sigScanHomeComplete()), SLOT(slotScanHomeComplete()));
-        link(motorControlWin, SIGNAL(sigFocusMoveComplete()), SLOT(slotFocusMoveComplete()));
+        link(motorControlWin, &MotorControlWin::sigPanMoveComplete, &MainWindow::slotPanMoveComplete);
+        link(motorControlWin, &MotorControlWin::sigPanHomeComplete, &MainWindow::slotPanHomeComplete);
+        link(motorControlWin, &MotorControlWin::sigScanMoveComplete, &MainWindow::slotScanMoveComplete);
+        link(motorControlWin, &MotorControlWin::sigScanHomeComplete, &MainWindow::slotScanHomeComplete);
+        link(motorControlWin, &MotorControlWin::sigFocusMoveComplete, &MainWindow::slotFocusMoveComplete);
     }
     // The magnification tab.
-    link(magnificationSwitch, SIGNAL(clicked(bool)), SLOT(slotMagnificationTabChanged(bool)));
-    link(axialPowerEdit, SIGNAL(returnPressed()), SLOT(slotTenTimesPower()));
-    link(axialLightBtn, SIGNAL(clicked(bool)), SLOT(slotSetAxialLight()));
-    link(ringLightBtn, SIGNAL(clicked(bool)), SLOT(slotSetObliqueLight()));
-    link(centerLedEdit, SIGNAL(returnPressed()), SLOT(slotUpdateCenterLight()));
-    link(innerLedEdit, SIGNAL(returnPressed()), SLOT(slotUpdateInnerLight()));
-    link(outerLedEdit, SIGNAL(returnPressed()), SLOT(slotUpdateOuterLight()));
-    link(northLedEdit, SIGNAL(returnPressed()), SLOT(slotUpdateNorthLight()));
-    link(eastLedEdit, SIGNAL(returnPressed()), SLOT(slotUpdateEastLight()));
-    link(southLedEdit, SIGNAL(returnPressed()), SLOT(slotUpdateSouthLight()));
-    link(westLedEdit, SIGNAL(returnPressed()), SLOT(slotUpdateWestLight()));
-    link(centerLedIcon, SIGNAL(sigLabelClicked()), SLOT(slotCenterLabelClicked()));
-    link(innerLedIcon, SIGNAL(sigLabelClicked()), SLOT(slotInnerLabelClicked()));
-    link(outerLedIcon, SIGNAL(sigLabelClicked()), SLOT(slotOuterLabelClicked()));
-    link(northLedIcon, SIGNAL(sigLabelClicked()), SLOT(slotNorthLabelClicked()));
-    link(eastLedIcon, SIGNAL(sigLabelClicked()), SLOT(slotEastLabelClicked()));
-    link(southLedIcon, SIGNAL(sigLabelClicked()), SLOT(slotSouthLabelClicked()));
-    link(westLedIcon, SIGNAL(sigLabelClicked()), SLOT(slotWestLabelClicked()));
+    link(magnificationSwitch, &QAbstractButton::clicked, &MainWindow::slotMagnificationTabChanged);
+    link(axialPowerEdit, &QLineEdit::returnPressed, &MainWindow::slotTenTimesPower);
+    link(axialLightBtn, &QAbstractButton::clicked, &MainWindow::slotSetAxialLight);
+    link(ringLightBtn, &QAbstractButton::clicked, &MainWindow::slotSetObliqueLight);
+    link(centerLedEdit, &QLineEdit::returnPressed, &MainWindow::slotUpdateCenterLight);
+    link(innerLedEdit, &QLineEdit::returnPressed, &MainWindow::slotUpdateInnerLight);
+    link(outerLedEdit, &QLineEdit::returnPressed, &MainWindow::slotUpdateOuterLight);
+    link(northLedEdit, &QLineEdit::returnPressed, &MainWindow::slotUpdateNorthLight);
+    link(eastLedEdit, &QLineEdit::returnPressed, &MainWindow::slotUpdateEastLight);
+    link(southLedEdit, &QLineEdit::returnPressed, &MainWindow::slotUpdateSouthLight);
+    link(westLedEdit, &QLineEdit::returnPressed, &MainWindow::slotUpdateWestLight);
+    link(centerLedIcon, &talLabel::sigLabelClicked, &MainWindow::slotCenterLabelClicked);
+    link(innerLedIcon, &talLabel::sigLabelClicked, &MainWindow::slotInnerLabelClicked);
+    link(outerLedIcon, &talLabel::sigLabelClicked, &MainWindow::slotOuterLabelClicked);
+    link(northLedIcon, &talLabel::sigLabelClicked, &MainWindow::slotNorthLabelClicked);
+    link(eastLedIcon, &talLabel::sigLabelClicked, &MainWindow::slotEastLabelClicked);
+    link(southLedIcon, &talLabel::sigLabelClicked, &MainWindow::slotSouthLabelClicked);
+    link(westLedIcon, &talLabel::sigLabelClicked, &MainWindow::slotWestLabelClicked);
 }
 
 // ---- camera start-up and the live view
@@ -272,7 +272,7 @@ void MainWindow::slotMotorConnected(bool connected)
             setGainFields(g_driver->getGainDb(), false);
             if (!liveTimer) {
                 liveTimer = new QTimer(this);
-                connect(liveTimer, SIGNAL(timeout()), this, SLOT(processFrameAndUpdateGUI()));
+                connect(liveTimer, &QTimer::timeout, this, &MainWindow::processFrameAndUpdateGUI);
             }
             liveTimer->start(kLiveIntervalMs);
             fpsClock.start();
@@ -300,7 +300,8 @@ void MainWindow::slotMotorConnected(bool connected)
 void MainWindow::startStreaming()
 {
     qDebug() << "startStreaming ...";
-    if (cameraOpen && g_microscope->startStream() == 0) {
+    // The camera's start runs off this thread while a test holds it busy.
+    if (cameraOpen && zh::EventWait::runElsewhereWhenBusy<int>([] { return g_microscope->startStream(); }) == 0) {
         fpsClock.restart();
         frameCount = 0;
         if (liveTimer)
@@ -311,10 +312,12 @@ void MainWindow::startStreaming()
 void MainWindow::stopStreaming()
 {
     qDebug() << "stopStreaming ...";
-    if (cameraOpen)
-        g_microscope->stopStream();
+    // The live view's timer first, so that no frame is fetched while the
+    // camera stops (off this thread while a test holds it busy).
     if (liveTimer)
         liveTimer->stop();
+    if (cameraOpen)
+        zh::EventWait::runElsewhereWhenBusy<int>([] { return g_microscope->stopStream(); });
 }
 
 int MainWindow::fetchFrame(unsigned char* buffer)
@@ -356,7 +359,7 @@ void MainWindow::processFrameAndUpdateGUI()
         qDebug() << "_analysisState" << _analysisState;
         qDebug() << "fullSnapShot" << lowMagImageTaken;
         qDebug() << "magnification" << magnification();
-        if (_analysisState == 0 && !lowMagImageTaken && magnification() == 1) {
+        if (_analysisState == AnalysisState::ManualMicroscope && !lowMagImageTaken && magnification() == 1) {
             lowMagImageTaken = true;
             const QString name = g_cacheDir + QString("%1_%2_2x.png").arg(timeStamp(), stationForName(QString()));
             zh::files::saveImageWhole(frame, name, "PNG");
@@ -386,7 +389,7 @@ void MainWindow::setCameraImage(QPixmap pixmap)
 void MainWindow::slotFullScreenSnapShot(QImage image)
 {
     fullScreenSnapshotPending = true;
-    const QString style = "QGraphicsView { border: 1px solid black;  }";
+    const QString style = Theme::kImageViewFrame;
     for (snapshotView* view : {mainView, secondView}) {
         if (!view)
             continue;
@@ -451,7 +454,7 @@ void MainWindow::abortCapture()
     // The reason replaces a message still shown (a visible box would drop
     // it); none when the program is leaving (its exit sequence closes every
     // box).
-    if (!exitDuringCapture) {
+    if (!localSequence->exitRequested()) {
         slotCloseMessageBox();
         const bool controller = captureAbortText == controllerGoneText(motorControlWin);
         slotShowMessageBox(controller ? tr("Motion Controller") : tr("Camera"), captureAbortText, 1, false);
@@ -461,7 +464,7 @@ void MainWindow::abortCapture()
 
 void MainWindow::slotCaptureAnalyzeImage()
 {
-    if (g_instrumentClientMode || _analysisState == 6) {
+    if (g_instrumentClientMode || _analysisState == AnalysisState::InstrumentTest) {
         captureAnalyzeRemote();
         return;
     }
@@ -477,43 +480,37 @@ void MainWindow::slotCaptureAnalyzeImage()
     } captureMark{captureRunning};
     captureRunning = true;
     busyCursor();
-    narrowFocus = false;
-    snapshotRole = 2;
-    captureAborted = false;
-    lastFocusResult = 0;
+    localSequence->beginCapture();
     // Without the controller nothing can be captured; an analysis now would
     // judge an older image. A controller whose link was lost gets one
     // attempt to be opened again first.
     if (!motorConnected() && motorControlWin && motorControlWin->motorWorker)
         motorControlWin->motorWorker->invokeReopenIfLost();
     if (!motorConnected()) {
-        captureAborted = true;
-        captureAbortText = tr("Cannot start test\nthe motion controller is not connected");
+        localSequence->abortCapture(tr("Cannot start test\nthe motion controller is not connected"));
     }
     // A step of a local test that failed ends the capture.
     auto failed = [this] {
-        if (!captureAborted && lastFocusResult != 0) {
-            captureAborted = true;
+        const int focusResult = localSequence->focusResult();
+        if (!captureAborted && focusResult != 0) {
             // A sweep fails when the controller went away: say so.
             if (motorControlWin && motorControlWin->motorWorker)
                 motorControlWin->motorWorker->invokeReopenIfLost();
-            captureAbortText = motorConnected() ? tr("Autofocus failed (%1)").arg(lastFocusResult)
-                                                : controllerGoneText(motorControlWin);
+            localSequence->abortCapture(motorConnected() ? tr("Autofocus failed (%1)").arg(focusResult)
+                                                         : controllerGoneText(motorControlWin));
         }
         return captureAborted;
     };
-    const bool fromStartTest = _analysisState == 5;
+    const bool fromStartTest = _analysisState == AnalysisState::LocalTest;
     if (!captureAborted) {
         // Busy until the capture has returned: what arrives meanwhile and
         // would start work waits for that; the controls are off.
         const zh::EventWait::Hold busy;
         const ControlsOff controlsOff(this);
-        exitDuringCapture = false;
+        localSequence->clearExitRequest();
         const int mag = magnification();
         if (fiberType == 2 && (mag == 0 || fromStartTest)) {
-            mpoSequenceActive = true;
-            mpoStep = 0;
-            mpoFibresCounted = 0;
+            localSequence->beginMultiFibre();
             find_CladdingsLM();
             if (!failed())
                 slotAutoFocus();
@@ -555,7 +552,7 @@ void MainWindow::slotCaptureAnalyzeImage()
     restoreCursor();
     if (currentImage) {
         if (fromAnalyzeButton)
-            _analysisState = 2;
+            localSequence->captureFromCameraPanel();
         // The analysis is the intake's; reached by name, so that a window
         // derived from this one can take the request instead.
         if (metaObject()->indexOfSlot("slotAnalyzeImage()") >= 0)
@@ -574,17 +571,7 @@ void MainWindow::findCladdingsLmCallback(ZH_FeatureHead** records, uint32_t coun
     if (!w || !records || count == 0 || !records[0] || records[0]->featureType != 1)
         return;
     const auto* cladding = reinterpret_cast<const ZH_Cladding*>(records[0]);
-    const double x = cladding->centerX, y = cladding->centerY;
-    if (!w->lmBoundsSet) {
-        w->lmMinX = w->lmMaxX = x;
-        w->lmMinY = w->lmMaxY = y;
-        w->lmBoundsSet = true;
-        return;
-    }
-    w->lmMinX = std::min(w->lmMinX, x);
-    w->lmMaxX = std::max(w->lmMaxX, x);
-    w->lmMinY = std::min(w->lmMinY, y);
-    w->lmMaxY = std::max(w->lmMaxY, y);
+    w->localSequence->addLowMagCladding(cladding->centerX, cladding->centerY);
 }
 
 void MainWindow::find_CladdingsLM()
@@ -609,19 +596,14 @@ void MainWindow::find_CladdingsLM()
 
     // 4.
     slotAutoFocus();
-    if (lastFocusResult != 0 || captureAborted)
+    if (localSequence->focusResult() != 0 || captureAborted)
         return;
     showTestPhase(tr("Locating the fiber"));
 
     // 5., 6.
-    qDebug() << "stopStreaming ...";
-    if (cameraOpen)
-        g_microscope->stopStream();
-    if (liveTimer)
-        liveTimer->stop();
+    stopStreaming();
     if (!cameraOpen) {
-        captureAborted = true;
-        captureAbortText = tr("Could not connect to camera");
+        localSequence->abortCapture(tr("Could not connect to camera"));
         return;
     }
     if (decimationOn) {
@@ -643,8 +625,7 @@ void MainWindow::find_CladdingsLM()
         return fetched;
     });
     if (code != 0 || width == 0 || height == 0) {
-        captureAborted = true;
-        captureAbortText = tr("No image from the camera");
+        localSequence->abortCapture(tr("No image from the camera"));
         return;
     }
 
@@ -685,16 +666,14 @@ void MainWindow::find_CladdingsLM()
 
     // The bounding values start empty: the found claddings alone make the
     // centre (with none, the image centre stays).
-    lmBoundsSet = false;
+    localSequence->clearLowMagBounds();
     s_lmWindow = this;
     const int found = zh::EventWait::runElsewhere<int>(
         [&] { return g_driver->findCladdingsLM(&input, fiberType, &settings, findCladdingsLmCallback); });
     s_lmWindow = nullptr;
     qDebug() << "find_CladdingsLM - error" << found;
     const double halfWidth = width / 2, halfHeight = height / 2;
-    QPointF centre(halfWidth, halfHeight);
-    if (lmBoundsSet)
-        centre = QPointF((lmMinX + lmMaxX) * 0.5, (lmMinY + lmMaxY) * 0.5);
+    const QPointF centre = localSequence->lowMagCentre(QPointF(halfWidth, halfHeight));
     qDebug() << "centerPoint" << centre;
 
     motorControlWin->flipMagnificationMirror(true);
@@ -702,19 +681,12 @@ void MainWindow::find_CladdingsLM()
     for (int channel = 1; channel <= 8; ++channel)
         motorControlWin->setRingLight(channel, 0);
 
-    const double panOffsetMM = (centre.x() - halfWidth) * kLowMagMmPerPixel;
-    const double scanOffsetMM = (centre.y() - halfHeight) * kLowMagMmPerPixel;
-    qDebug() << "panOffsetMM" << panOffsetMM << "scanOffsetMM" << scanOffsetMM;
-    double panTarget = motorControlWin->panCenterLowMag - panOffsetMM + distance2xTo10x;
-    double scanTarget = motorControlWin->scanCenterLowMag - scanOffsetMM;
-    if (mpoSequenceActive && mpoStep < mpoMoves.size()) {
-        panTarget += mpoMoves.at(mpoStep).y();
-        ++mpoStep;
-        if (mpoStep < mpoMoves.size() && int(mpoMoves.at(mpoStep).x()) == 1) {
-            scanTarget -= mpoMoves.at(mpoStep).y();
-            ++mpoStep;
-        }
-    }
+    qDebug() << "panOffsetMM" << (centre.x() - halfWidth) * kLowMagMmPerPixel << "scanOffsetMM"
+             << (centre.y() - halfHeight) * kLowMagMmPerPixel;
+    const QPointF target = localSequence->highMagTarget(
+        centre, QPointF(halfWidth, halfHeight),
+        QPointF(motorControlWin->panCenterLowMag, motorControlWin->scanCenterLowMag), distance2xTo10x);
+    const double panTarget = target.x(), scanTarget = target.y();
     qDebug() << "moveLeft" << panTarget << "moveDown" << scanTarget;
     motorControlWin->setPanPosition(float(panTarget), true);
     if (captureEndedAfterMove())
@@ -729,8 +701,7 @@ void MainWindow::find_CladdingsLM()
 bool MainWindow::captureEndedAfterMove()
 {
     if (!captureAborted && !motorConnected()) {
-        captureAborted = true;
-        captureAbortText = controllerGoneText(motorControlWin);
+        localSequence->abortCapture(controllerGoneText(motorControlWin));
     }
     return captureAborted;
 }
@@ -785,15 +756,15 @@ void MainWindow::slotAutoFocus()
     };
     if (mag == 0) {
         qDebug() << "doFocusHighMag(1)";
-        lastFocusResult = sweep(&Microscope::doFocusHighMag);
-        qDebug() << "doFocusHighMag(2)" << lastFocusResult;
+        localSequence->setFocusResult(sweep(&Microscope::doFocusHighMag));
+        qDebug() << "doFocusHighMag(2)" << localSequence->focusResult();
     } else {
         qDebug() << "doFocusLowMag(1)";
-        lastFocusResult = sweep(&Microscope::doFocusLowMag);
-        qDebug() << "doFocusLowMag(2)" << lastFocusResult;
+        localSequence->setFocusResult(sweep(&Microscope::doFocusLowMag));
+        qDebug() << "doFocusLowMag(2)" << localSequence->focusResult();
     }
 
-    if (_analysisState != 3) {
+    if (_analysisState != AnalysisState::FocusCaptureAnalysis) {
         qDebug() << "startStream(1)";
         startStreaming();
         streamStartPending = true;
@@ -814,7 +785,7 @@ void MainWindow::slotFocusAndAnalysis()
         return;
     qDebug() << "slotFocusAndAnalysis(1)";
     if (focusAnalyzeBtn && sender() == focusAnalyzeBtn)
-        _analysisState = 3;
+        localSequence->focusCaptureAndAnalyse();
     slotAutoFocus();
     slotCaptureAnalyzeImage();
     qDebug() << "slotFocusAndAnalysis(2)";
@@ -848,14 +819,13 @@ bool MainWindow::slotSnapShot()
         return false;
     qDebug() << "slotSnapShot(1)";
     if (!cameraOpen) {
-        captureAborted = true;
-        captureAbortText = tr("Could not connect to camera");
+        localSequence->abortCapture(tr("Could not connect to camera"));
         qDebug() << "slotSnapShot(2)";
         return false;
     }
     showTestPhase(tr("Capturing"));
     busyCursor();
-    if (_analysisState != 3) {
+    if (_analysisState != AnalysisState::FocusCaptureAnalysis) {
         qDebug() << "stopStreaming(1)";
         stopStreaming();
         qDebug() << "stopStreaming(2)";
@@ -875,8 +845,7 @@ bool MainWindow::slotSnapShot()
         return fetched;
     });
     if (code != 0) {
-        captureAborted = true;
-        captureAbortText = tr("No image from the camera");
+        localSequence->abortCapture(tr("No image from the camera"));
         restoreCursor();
         qDebug() << "slotSnapShot(2)";
         return false;
@@ -891,7 +860,9 @@ void MainWindow::writeSnapshotMetadata(const QString& path, float nmPerPixel)
 {
     ImageAcquisition acquisition = imageAcquisition();
     acquisition.nmPerPixel = nmPerPixel;
-    if (!writeImageMetadata(path, acquisition))
+    // Off this thread while the test holds it busy.
+    if (!zh::EventWait::runElsewhereWhenBusy<bool>(
+            [&path, &acquisition] { return writeImageMetadata(path, acquisition); }))
         qWarning() << "setSnapShot: no metadata in" << path;
 }
 

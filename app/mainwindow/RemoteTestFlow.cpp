@@ -10,6 +10,7 @@
 #include "FeatureId.h"
 #include "FileNames.h"
 #include "Globals.h"
+#include "Theme.h"
 #include "WholeFile.h"
 #include "ImageLayer.h"
 #include "RavlinAPI.h"
@@ -465,8 +466,7 @@ void RemoteTestFlow::showResults()
     if (w.currentImage)
         for (snapshotView* view : {w.mainView, w.secondView})
             if (view)
-                view->setStyleSheet(
-                    QString("QGraphicsView { border: 2px solid %1;  }").arg(w.currentImage->verdictColor.name()));
+                view->setStyleSheet(Theme::imageViewVerdictFrame(w.currentImage->verdictColor.name()));
     if (w.printReportBtn)
         w.printReportBtn->show();
     QApplication::restoreOverrideCursor();

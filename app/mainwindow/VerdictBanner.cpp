@@ -1,36 +1,21 @@
 #include "VerdictBanner.h"
 
-#include "Globals.h"
+#include "Theme.h"
 
 #include <QCoreApplication>
 #include <QLabel>
 
 namespace {
 
-// ---- the banner's theme: colours and style sheets
-// Verdict sheet: %1 background, %2 text colour, %3 font size in pixels.
-const char* const kVerdictSheet = "QLabel { background-color: %1; color : %2; font-size: %3px; font: bold; "
-                                  "qproperty-alignment: AlignCenter; border-radius: 4px }";
-// No verdict: %1 the window's background colour (g_colorBackground).
-const char* const kClearedSheet = "QLabel { background-color: %1; color : white; }";
-const char* const kPassBackground = "#42FF42";
-const char* const kPassText = "#255A25";
-const char* const kFailBackground = "#FF3333";
-const char* const kFailText = "#5A2323";
-const char* const kErrorBackground = "#4D431A";
-const char* const kErrorText = "#FBBF00";
-const char* const kVerdictFontPx = "48";
-const char* const kErrorFontPx = "24";
-
+// ---- the banner's looks (colours and sheets in the theme)
 QString verdictSheet(bool fail)
 {
-    return QString(kVerdictSheet)
-        .arg(fail ? kFailBackground : kPassBackground, fail ? kFailText : kPassText, kVerdictFontPx);
+    return Theme::banner(fail ? Theme::BannerLook::Fail : Theme::BannerLook::Pass);
 }
 
 QString errorSheet()
 {
-    return QString(kVerdictSheet).arg(kErrorBackground, kErrorText, kErrorFontPx);
+    return Theme::banner(Theme::BannerLook::Warning);
 }
 
 // ---- texts
@@ -110,5 +95,5 @@ QString VerdictBanner::sourceText() const
 
 void VerdictBanner::clearVerdict()
 {
-    present(QString(), QString(), QString(kClearedSheet).arg(g_colorBackground));
+    present(QString(), QString(), Theme::idleBanner());
 }

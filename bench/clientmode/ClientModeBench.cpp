@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,6 +37,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -356,12 +358,31 @@ int main(int argc, char** argv)
     if (argc > 2)
         settings.streamSeconds = std::max(0.5, std::atof(argv[2]));
 
-    char root[] = "/tmp/clientmode-bench-XXXXXX";
-    if (!mkdtemp(root))
-        return 1;
-    setenv("ZH_DATA_ROOT", (std::string(root) + "/").c_str(), 1);
+    // The program's folders (its traces among them) are fixed from
+    // ZH_DATA_ROOT before main runs: the bench runs itself again in a
+    // process started with its own temporary data root, and removes that
+    // folder when the run has ended.
+    const char* ownRoot = std::getenv("ZH_CLIENTMODE_BENCH_ROOT");
+    if (!ownRoot) {
+        char root[] = "/tmp/clientmode-bench-XXXXXX";
+        if (!mkdtemp(root))
+            return 1;
+        setenv("ZH_CLIENTMODE_BENCH_ROOT", root, 1);
+        setenv("ZH_DATA_ROOT", (std::string(root) + "/").c_str(), 1);
+        const pid_t child = fork();
+        if (child == 0) {
+            execv("/proc/self/exe", argv);
+            _exit(127);
+        }
+        int status = 1;
+        if (child < 0 || waitpid(child, &status, 0) != child)
+            status = 1 << 8;
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+    }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    if (chdir(root) != 0)
+    if (chdir(ownRoot) != 0)
         return 1;
 
     const char* binDir = std::getenv("ZH_BIN_DIR");

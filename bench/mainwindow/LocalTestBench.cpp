@@ -10,7 +10,9 @@
 // from each request to its evaluated result), with how often each ran, and
 // the longest time the GUI thread went without processing events from Start
 // Test to the verdict (the longest gap between the ticks of a 5 ms timer on
-// that thread), with the trace line written last before it.
+// that thread), with the trace line written last before it, and every other
+// such stretch above 100 ms the same way; the machine's load average before
+// and after.
 //   xvfb-run -a build/bench/bin/localtest_bench   (from an empty folder)
 
 #include "LocalRunSupport.h"
@@ -26,6 +28,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -72,6 +75,28 @@ std::pair<qint64, int> spans(const QList<QByteArray>& lines, const char* open, c
     return {sum, count};
 }
 
+// The trace line written last at or before the time (ms of the day).
+QByteArray lineBefore(const QList<QByteArray>& lines, qint64 at)
+{
+    QByteArray before;
+    for (int i = 0, from = 0; i < lines.size(); ++i) {
+        from = i;
+        const qint64 stamp = timeOf(lines, "", &from);
+        if (stamp >= 0 && stamp <= at)
+            before = lines.at(i);
+    }
+    return before.trimmed();
+}
+
+// The machine's load average over the last minute.
+double loadAverage()
+{
+    double load[1] = {-1};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
+constexpr qint64 kStallMs = 100;
+
 // One test in this process; prints "phase<TAB>ms<TAB>count" lines.
 int runOne(bool array)
 {
@@ -82,6 +107,7 @@ int runOne(bool array)
     qint64 wholeMs = -1;
     qint64 longestGapMs = -1;
     qint64 longestGapStart = -1; // ms of the day
+    std::vector<std::pair<qint64, qint64>> stalls; // (start in ms of the day, length) above kStallMs
     QString verdict;
     localrun::OperatorServices services([&](MainWindow* w) {
         if (!QTest::qWaitFor([w] { return w->cameraOpen && w->focusOpen; }, 60000))
@@ -93,6 +119,8 @@ int runOne(bool array)
         ticks.setTimerType(Qt::PreciseTimer);
         QObject::connect(&ticks, &QTimer::timeout, [&] {
             const qint64 gap = sinceTick.restart();
+            if (gap > kStallMs)
+                stalls.emplace_back(QTime::currentTime().msecsSinceStartOfDay() - gap, gap);
             if (gap > longestGapMs) {
                 longestGapMs = gap;
                 longestGapStart = QTime::currentTime().msecsSinceStartOfDay() - gap;
@@ -102,7 +130,10 @@ int runOne(bool array)
         sinceTick.start();
         ticks.start(5);
         QTest::mouseClick(w->startTestBtn, Qt::LeftButton);
-        if (QTest::qWaitFor([w] { return !w->resultBanner->text().isEmpty(); }, 300000))
+        // A capture that ended without a verdict (its message shown, Start
+        // Test idle again) ends the wait too.
+        const auto ended = [w] { return !w->resultBanner->text().isEmpty() || !w->startTestBtn->isBusy(); };
+        if (QTest::qWaitFor(ended, 300000) && !w->resultBanner->text().isEmpty())
             wholeMs = clock.elapsed();
         ticks.stop();
         longestGapMs = std::max(longestGapMs, sinceTick.elapsed());
@@ -132,14 +163,10 @@ int runOne(bool array)
     phase("analysis (request to result)", spans(t, "slotAnalyzeImage(1)", "slotAnalysisComplete (2)", after));
     std::printf("longest time without processing events\t%lld\t1\n", static_cast<long long>(longestGapMs));
     // The trace line written last before that gap began: where it was.
-    QByteArray before;
-    for (int i = 0, from = 0; i < t.size(); ++i) {
-        from = i;
-        const qint64 stamp = timeOf(t, "", &from);
-        if (stamp >= 0 && stamp <= longestGapStart)
-            before = t.at(i);
-    }
-    std::printf("gap after\t%s\n", before.trimmed().constData());
+    std::printf("gap after\t%s\n", lineBefore(t, longestGapStart).constData());
+    for (const auto& stall : stalls)
+        std::printf("stall\t%lld ms after: %s\n", static_cast<long long>(stall.second),
+                    lineBefore(t, stall.first).constData());
     return 0;
 }
 
@@ -164,8 +191,10 @@ int main(int argc, char** argv)
         std::vector<std::string> order;
         std::string verdict;
         std::string gapAfter;
+        std::vector<std::string> stalls;
     };
-    Run runs[] = {{"simplex", {}, {}, {}, {}}, {"array", {}, {}, {}, {}}};
+    Run runs[] = {{"simplex", {}, {}, {}, {}, {}}, {"array", {}, {}, {}, {}, {}}};
+    const double loadBefore = loadAverage();
     for (Run& r : runs) {
         const std::string folder = std::string("localtest-") + r.kind;
         const std::string command = "rm -rf '" + folder + "' && mkdir '" + folder + "' && cd '" + folder + "' && '" +
@@ -180,6 +209,8 @@ int main(int argc, char** argv)
                 r.verdict = f[1].toStdString();
             else if (f.size() == 2 && f[0] == "gap after")
                 r.gapAfter = f[1].toStdString();
+            else if (f.size() == 2 && f[0] == "stall")
+                r.stalls.push_back(f[1].toStdString());
             else if (f.size() == 3) {
                 r.order.push_back(f[0].toStdString());
                 r.phases[f[0].toStdString()] = {f[1].toLongLong(), f[2].toInt()};
@@ -206,5 +237,12 @@ int main(int argc, char** argv)
     // Where the GUI thread's longest gap of each began.
     std::printf("  longest gap, single fibre, after: %s\n", runs[0].gapAfter.c_str());
     std::printf("  longest gap, 12-fibre array, after: %s\n", runs[1].gapAfter.c_str());
+    for (const Run& r : runs) {
+        std::printf("  stretches above %lld ms without events, %s: %zu\n", static_cast<long long>(kStallMs),
+                    r.kind, r.stalls.size());
+        for (const std::string& stall : r.stalls)
+            std::printf("    %s\n", stall.c_str());
+    }
+    std::printf("  load average (1 min) before %.2f, after %.2f\n", loadBefore, loadAverage());
     return 0;
 }

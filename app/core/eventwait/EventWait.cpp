@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QMutex>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QVector>
 
@@ -59,6 +60,12 @@ bool EventWait::busy()
 bool EventWait::waiting()
 {
     return s_waits.load() > 0;
+}
+
+bool EventWait::onGuiThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
 }
 
 void EventWait::whenIdle(QObject* context, std::function<void()> work)

@@ -37,6 +37,8 @@ public:
     static bool busy();
     // A wait is under way.
     static bool waiting();
+    // The caller runs on the application's (GUI) thread.
+    static bool onGuiThread();
 
     // Runs work at once when not busy; otherwise keeps it and, once the last
     // Hold has ended, posts it to context's thread, in the order kept. Work
@@ -70,6 +72,15 @@ public:
             }).detach();
         });
         return result;
+    }
+
+    // For file work (an encode, a write) whose inputs stay as they are while
+    // the GUI thread is busy (a test's controls are off): called there while
+    // busy, runs call elsewhere as runElsewhere does; otherwise at once.
+    template <class T>
+    static T runElsewhereWhenBusy(const std::function<T()>& call)
+    {
+        return busy() && onGuiThread() ? runElsewhere<T>(call) : call();
     }
 };
 

@@ -46,10 +46,14 @@ void initialiseXmp()
 }
 
 // Runs work with the namespace registered; a library error is logged under
-// the operation's name and gives false.
+// the operation's name and gives false. One work at a time: the library's
+// namespace registry and its XMP toolkit are shared by every thread (an
+// image is written off the GUI thread while that thread may read another).
 template <typename Work>
 bool guarded(const char* operation, const QString& path, Work work)
 {
+    static std::mutex lock;
+    const std::lock_guard<std::mutex> held(lock);
     try {
         initialiseXmp();
         Exiv2::XmpProperties::registerNs(kNamespace, kPrefix);

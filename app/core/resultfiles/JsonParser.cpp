@@ -183,7 +183,15 @@ bool JsonParser::writeFile(const QString& path, const QList<ZH_FullParticle*>& p
                            const QList<ZH_Cladding*>& claddings,
                            const QList<InspectionZone>& zones, const QStringList& dutInfo)
 {
-    QString out = fill(kMetadata, ResultValues::metadata(g_resultMetadata, jsonEscaped));
+    return writeFile(path, g_resultMetadata, nmPerPixel, particles, scratches, claddings, zones, dutInfo);
+}
+
+bool JsonParser::writeFile(const QString& path, const ResultMetadata& metadata, float nmPerPixel,
+                           const QList<ZH_FullParticle*>& particles, const QList<ZH_FullScratch*>& scratches,
+                           const QList<ZH_Cladding*>& claddings, const QList<InspectionZone>& zones,
+                           const QStringList& dutInfo)
+{
+    QString out = fill(kMetadata, ResultValues::metadata(metadata, jsonEscaped));
     out += fill(kDutInfo, ResultValues::dutInfo(dutInfo, jsonEscaped));
 
     QStringList items;
@@ -195,7 +203,7 @@ bool JsonParser::writeFile(const QString& path, const QList<ZH_FullParticle*>& p
         out += QStringLiteral("\"claddings\": [") + items.join(QLatin1Char(',')) + QStringLiteral("], ");
 
     out += fill(kImageLibrary,
-                {jsonEscaped(g_resultMetadata.libName), jsonEscaped(g_resultMetadata.libVersion)});
+                {jsonEscaped(metadata.libName), jsonEscaped(metadata.libVersion)});
 
     items.clear();
     for (const InspectionZone& z : zones)

@@ -5,6 +5,7 @@
 
 #include "FeatureRecords.h"
 #include "InspectionZone.h"
+#include "ResultMetadata.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -24,6 +25,12 @@ public:
     bool writeFile(const QString& path, const QList<ZH_FullParticle*>& particles,
                    const QList<ZH_FullScratch*>& scratches, const QList<ZH_Cladding*>& claddings,
                    const QList<InspectionZone>& zones, const QStringList& dutInfo);
+    // The same with the given metadata and scale, on any thread: it reads
+    // nothing but its arguments.
+    static bool writeFile(const QString& path, const ResultMetadata& metadata, float nmPerPixel,
+                          const QList<ZH_FullParticle*>& particles, const QList<ZH_FullScratch*>& scratches,
+                          const QList<ZH_Cladding*>& claddings, const QList<InspectionZone>& zones,
+                          const QStringList& dutInfo);
 
     // Reads a file: updates g_resultMetadata and nmPerPixel and emits one
     // signal per record, visiting the keys of "metadata" in ascending order

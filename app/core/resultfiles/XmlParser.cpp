@@ -202,12 +202,20 @@ bool XmlParser::writeFile(const QString& path, const QList<ZH_FullParticle*>& pa
                           const QList<ZH_Cladding*>& claddings, const QList<InspectionZone>& zones,
                           const QStringList& dutInfo)
 {
+    return writeFile(path, g_resultMetadata, nmPerPixel, particles, scratches, claddings, zones, dutInfo);
+}
+
+bool XmlParser::writeFile(const QString& path, const ResultMetadata& metadata, float nmPerPixel,
+                          const QList<ZH_FullParticle*>& particles, const QList<ZH_FullScratch*>& scratches,
+                          const QList<ZH_Cladding*>& claddings, const QList<InspectionZone>& zones,
+                          const QStringList& dutInfo)
+{
     zh::files::WholeFileWriter file(path);
     if (!file.open())
         return false;
     auto write = [&file](const QString& block) { file.write(block.toUtf8()); };
 
-    write(fill(kHeader, ResultValues::metadata(g_resultMetadata, xmlEscaped)));
+    write(fill(kHeader, ResultValues::metadata(metadata, xmlEscaped)));
     write(fill(kDutInfo, ResultValues::dutInfo(dutInfo, xmlEscaped)));
 
     QString block;
@@ -217,8 +225,8 @@ bool XmlParser::writeFile(const QString& path, const QList<ZH_FullParticle*>& pa
     }
     write(block);
 
-    write(fill(kImageLibrary, {xmlEscaped(g_resultMetadata.libName),
-                               xmlEscaped(g_resultMetadata.libVersion)}));
+    write(fill(kImageLibrary, {xmlEscaped(metadata.libName),
+                               xmlEscaped(metadata.libVersion)}));
 
     block = QStringLiteral("  <InspectionZones>\n");
     for (const InspectionZone& z : zones)

@@ -4,7 +4,9 @@
 
 #include <QTime>
 
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
 
 namespace zh::startup {
@@ -51,7 +53,10 @@ QByteArray formatTraceLine(QtMsgType type, const QTime& time, const QMessageLogC
         return {};
     // Built from bytes, so that the text keeps its local 8-bit bytes.
     QByteArray line(level);
-    line += time.toString("hh:mm:ss:zzz").toLatin1();
+    char clock[16];
+    std::snprintf(clock, sizeof clock, "%02d:%02d:%02d:%03d", time.hour(), time.minute(), time.second(),
+                  time.msec());
+    line += clock;
     line += ' ';
     line += text.toLocal8Bit();
     line += " (";
@@ -64,13 +69,28 @@ QByteArray formatTraceLine(QtMsgType type, const QTime& time, const QMessageLogC
     return line;
 }
 
+QTime TraceClock::now()
+{
+    timespec wall{};
+    clock_gettime(CLOCK_REALTIME, &wall);
+    if (wall.tv_sec != m_second || !m_time.isValid()) {
+        // The toolkit's local time reads the time zone afresh (a file status
+        // call and a conversion), which is done here once a second only.
+        m_time = QDateTime::fromSecsSinceEpoch(qint64(wall.tv_sec)).time();
+        m_time.setHMS(m_time.hour(), m_time.minute(), m_time.second(), 0);
+        m_second = qint64(wall.tv_sec);
+    }
+    return m_time.addMSecs(int(wall.tv_nsec / 1000000));
+}
+
 } // namespace zh::startup
 
 void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     static std::mutex lock;
+    static zh::startup::TraceClock clock; // read under the lock only
     std::lock_guard<std::mutex> hold(lock);
-    const QByteArray line = zh::startup::formatTraceLine(type, QTime::currentTime(), context, text);
+    const QByteArray line = zh::startup::formatTraceLine(type, clock.now(), context, text);
     if (!line.isEmpty() && g_traceFile.isOpen()) {
         g_traceFile.write(line);
         g_traceFile.flush();

@@ -24,6 +24,20 @@ bool openTraceFile(QFile& file, const QString& tracesDir, const QDateTime& start
 QByteArray formatTraceLine(QtMsgType type, const QTime& time, const QMessageLogContext& context,
                            const QString& text);
 
+// The local time of day of trace lines, to the millisecond. Hours, minutes
+// and seconds are looked up in the local time zone once per second of the
+// wall clock; a time-zone or clock change shows from the next second on.
+// Not thread-safe: the message handler reads it under its lock.
+class TraceClock
+{
+public:
+    QTime now();
+
+private:
+    qint64 m_second = -1;
+    QTime m_time;
+};
+
 } // namespace zh::startup
 
 // The toolkit's message handler: writes the line of each message to

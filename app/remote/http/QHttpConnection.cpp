@@ -186,6 +186,16 @@ void QHttpConnection::refuse(int status)
     }
 }
 
+void QHttpConnection::readArrived()
+{
+    if (!m_socket || m_refused || m_phase != Phase::Receiving || m_socket->bytesAvailable() > 0)
+        return;
+    // Only when bytes wait: then the toolkit reads them at once and reports
+    // them as it would from the event loop (parseRequest).
+    if (zh::platform::bytesWaiting(int(m_socket->socketDescriptor())) > 0)
+        m_socket->waitForReadyRead(0);
+}
+
 void QHttpConnection::parseRequest()
 {
     // After the last answer, what the peer still sends is read and dropped.
@@ -269,7 +279,9 @@ void QHttpConnection::responseDone()
         m_phase = Phase::Closing;
         if (m_socket) {
             // Handed to the system at once, so that the connection can close
-            // now instead of at a later turn of the event loop.
+            // now instead of at a later turn of the event loop; the answer's
+            // tail and the end of the connection then go in one segment.
+            zh::platform::setCork(int(m_socket->socketDescriptor()), true);
             m_socket->flush();
             m_socket->disconnectFromHost();
             // The answer must be taken within the time, too.

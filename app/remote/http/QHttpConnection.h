@@ -35,6 +35,8 @@ public:
     // Closes when the time of the current phase has run out (the server
     // asks every connection in turn).
     void checkDeadline();
+    // Reads a request that has arrived already and not been read yet.
+    void readArrived();
 
     // For the response.
     void write(const QByteArray& data);

@@ -8,6 +8,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <utility>
+
 QHash<int, QString>& QHttpServer::statusCodes()
 {
     static QHash<int, QString> table;
@@ -144,5 +146,20 @@ void QHttpServer::newConnection()
         m_connections.append(connection);
         connect(connection, &QObject::destroyed, this, [this, connection] { m_connections.removeAll(connection); });
         connect(connection, &QHttpConnection::newRequest, this, &QHttpServer::newRequest);
+        // Requests are read in the order their connections came, at the
+        // next turn of the event loop (the loop reports ready sockets in an
+        // order of its own, so that a request that came early could wait
+        // behind many that came later).
+        if (m_fresh.isEmpty())
+            QMetaObject::invokeMethod(this, &QHttpServer::readFresh, Qt::QueuedConnection);
+        m_fresh.append(connection);
     }
+}
+
+void QHttpServer::readFresh()
+{
+    const QList<QPointer<QHttpConnection>> fresh = std::exchange(m_fresh, {});
+    for (const QPointer<QHttpConnection>& connection : fresh)
+        if (connection)
+            connection->readArrived();
 }

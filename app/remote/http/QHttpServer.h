@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 
 class QTcpServer;
 class QTimer;
@@ -60,10 +61,13 @@ signals:
 
 private slots:
     void newConnection();
+    void readFresh();
 
 private:
     QTcpServer* m_tcpServer = nullptr;
     QList<QHttpConnection*> m_connections;
+    // Accepted and not yet read, in the order they came.
+    QList<QPointer<QHttpConnection>> m_fresh;
     QTimer* m_sweep = nullptr;  // looks at the connections' time-outs
     qint64 m_pendingBodyBytes = 0;
 };

@@ -272,7 +272,7 @@ QJsonObject talListener::buildReplyObject(ReplyKind kind, const ReplyValues& val
         break;
     case State:
         result.insert("state", values.state);
-        result.insert("busycode", model ? model->read(&RavlinAPI::busyCode) : QString());
+        result.insert("busycode", values.busyCode);
         break;
     case ResultError:
         reply.insert("success", QStringLiteral("false"));
@@ -382,7 +382,7 @@ void talListener::shutdown()
 void talListener::http_get_apex_mscope_v1_test_run(RESTRequest* request)
 {
     if (m_stopping.loadAcquire()) {
-        replyKind(request, ResultError, {QString(), closingText, {}});
+        replyKind(request, ResultError, {QString(), closingText, {}, {}});
         return;
     }
     // The waiting flag is set before the start goes out: the main window may
@@ -414,7 +414,7 @@ void talListener::http_get_apex_mscope_v1_test_run(RESTRequest* request)
     qDebug().noquote() << "test run released" << (error.isEmpty() ? QStringLiteral("with its result") : error);
 
     if (!error.isEmpty()) {
-        replyKind(request, ResultError, {QString(), error, {}});
+        replyKind(request, ResultError, {QString(), error, {}, {}});
         return;
     }
     const RavlinAPI* model = api();
@@ -448,7 +448,17 @@ void talListener::http_get_apex_mscope_v1_state(RESTRequest* request)
                 return state;
             },
             QString());
-    replyKind(request, State, values);
+    const RavlinAPI* model = api();
+    values.busyCode = model ? model->read(&RavlinAPI::busyCode) : QString();
+    // The answer is the same document as long as its two values are: made
+    // once per change, not once per request.
+    if (!m_stateReply.valid || m_stateReply.state != values.state || m_stateReply.busyCode != values.busyCode) {
+        m_stateReply.state = values.state;
+        m_stateReply.busyCode = values.busyCode;
+        m_stateReply.bytes = buildReply(State, values);
+        m_stateReply.valid = true;
+    }
+    reply(request, m_stateReply.bytes);
 }
 
 void talListener::http_post_apex_mscope_v1_test_start(RESTRequest* request)
@@ -465,7 +475,7 @@ void talListener::http_get_apex_mscope_v1_test_result(RESTRequest* request)
     outcome.error = closingText;
     outcome = onGui<RestTestResult>([host = m_host] { return host->testResult(); }, outcome);
     if (outcome.failed) {
-        replyKind(request, ResultError, {QString(), outcome.error, {}});
+        replyKind(request, ResultError, {QString(), outcome.error, {}, {}});
         return;
     }
     if (outcome.result.contains("result")) {

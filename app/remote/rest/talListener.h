@@ -53,6 +53,7 @@ public:
         QString state;
         QString error;
         QStringList testInfo;
+        QString busyCode;  // the instrument's, for the state reply
     };
 
     // The fixed replies: "success" as a JSON boolean, 19 and 20 bytes.
@@ -172,6 +173,13 @@ private:
     QAtomicInteger<quint64> m_commandsSent{0};
     QObject* m_publisher = nullptr;  // lives on the GUI thread
     QMutex m_publisherLock;
+    // The last state reply with the two values it was made of (REST thread).
+    struct {
+        bool valid = false;
+        QString state;
+        QString busyCode;
+        QByteArray bytes;
+    } m_stateReply;
     QMutex m_outcomeLock;
     QString m_outcomeError;  // the error a waiting test run was released with
 };

@@ -12,7 +12,7 @@ constexpr int kArcSpan = -4320;
 
 talAnimateButton::talAnimateButton(QWidget* parent)
     : QAbstractButton(parent)
-    , m_animation(this, SLOT(Slot_tmrBusy_Animate()), 200, kFrames)
+    , m_animation(this, [this] { Slot_tmrBusy_Animate(); }, 200, kFrames)
 {
     setMinimumSize(10, 10);
     setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);

@@ -9,6 +9,7 @@
 #include "GraphicsLineItem.h"
 #include "RoiCrop.h"
 #include "snapshotScene.h"
+#include "Theme.h"
 
 #include <QDebug>
 #include <QGraphicsEllipseItem>
@@ -262,9 +263,7 @@ void snapshotView::drawRelease(const QPointF& scenePos)
 void snapshotView::textTool(const QPoint& globalPos)
 {
     QInputDialog dialog(nullptr, Qt::CustomizeWindowHint);
-    dialog.setStyleSheet(QString("QWidget { background-color: %1 } QLineEdit, QPushButton { background-color: white; "
-                                 "color: black } QLabel { color: white }")
-                             .arg(g_colorPanel));
+    dialog.setStyleSheet(Theme::drawingDialog());
     dialog.setWindowTitle(QString());
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setLabelText("Enter text");

@@ -1,19 +1,10 @@
 #include "EntryProtocol.h"
 
+#include "Theme.h"
 #include "wAnimatedDialog.h"
 #include "wEntryWidget.h"
 
 namespace EntryProtocol {
-
-wAnimatedDialog* createOverlay(QWidget* parent, QObject* owner)
-{
-    auto* overlay = new wAnimatedDialog(parent);
-    QObject::connect(overlay, SIGNAL(sigDialogOpened()), owner, SLOT(slotDialogOpened()));
-    QObject::connect(overlay, SIGNAL(sigDialogClosed()), owner, SLOT(slotDialogClosed()));
-    overlay->raise();
-    overlay->hide();
-    return overlay;
-}
 
 void openOverlay(wAnimatedDialog* overlay, const QWidget* owner)
 {
@@ -25,16 +16,14 @@ void openOverlay(wAnimatedDialog* overlay, const QWidget* owner)
 void showOverlay(wAnimatedDialog* overlay)
 {
     overlay->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    overlay->setStyleSheet(kOverlayStyleSheet);
+    overlay->setStyleSheet(Theme::kEntryOverlay);
     overlay->show();
 }
 
-void hostEntry(wAnimatedDialog* overlay, wEntryWidget* entry, QObject* owner, const char* setterSlot)
+void placeEntry(wAnimatedDialog* overlay, wEntryWidget* entry)
 {
     overlay->addWidget((overlay->width() - entry->width()) / 2, (overlay->height() - entry->height()) / 2, entry);
-    QObject::connect(entry, SIGNAL(sigTextEntered(QString)), owner, setterSlot);
-    QObject::connect(entry, SIGNAL(sigClose()), overlay, SLOT(closeDialog()));
-    entry->setTextFocus();
+    QObject::connect(entry, &wEntryWidget::sigClose, overlay, &wAnimatedDialog::closeDialog);
 }
 
 void closeOverlay(wAnimatedDialog* overlay, QWidget* owner)

@@ -8,18 +8,19 @@
 //   slotDialogOpened(): EntryProtocol::showOverlay(m_overlay); make the
 //                       keyboard or keypad for the mode (no parent);
 //                       EntryProtocol::hostEntry(m_overlay, entry, this,
-//                       SLOT(setter(QString)))
+//                       &Owner::setter)
 //   slotDialogClosed(): EntryProtocol::closeOverlay(m_overlay, this); mode 0
 //
 // A confirmed entry reaches the owner's setter once, before the overlay
 // closes; a cancelled one only closes it.
 
+#include "wAnimatedDialog.h"
+#include "wEntryWidget.h"
+
+#include <QObject>
 #include <QRect>
 
-class QObject;
 class QWidget;
-class wAnimatedDialog;
-class wEntryWidget;
 
 namespace EntryProtocol {
 
@@ -27,13 +28,20 @@ namespace EntryProtocol {
 // screen's size), and the stored duration of its opening.
 inline const QRect kOverlayGeometry{0, 0, 1920, 1061};
 constexpr int kOverlayDurationMs = 500;
-// Reaches the entry widget's keys.
-inline const char* const kOverlayStyleSheet = "QPushButton { background-color: #424242; color: #f0f0f0 }";
 
 // A new overlay with parent (the owner's own parent widget, null for a
 // top-level owner), its signals connected to the owner's slotDialogOpened()
 // and slotDialogClosed(), raised and hidden.
-wAnimatedDialog* createOverlay(QWidget* parent, QObject* owner);
+template <class Owner>
+wAnimatedDialog* createOverlay(QWidget* parent, Owner* owner)
+{
+    auto* overlay = new wAnimatedDialog(parent);
+    QObject::connect(overlay, &wAnimatedDialog::sigDialogOpened, owner, &Owner::slotDialogOpened);
+    QObject::connect(overlay, &wAnimatedDialog::sigDialogClosed, owner, &Owner::slotDialogClosed);
+    overlay->raise();
+    overlay->hide();
+    return overlay;
+}
 
 // Opens the overlay over the screen, starting from the owner's frame.
 void openOverlay(wAnimatedDialog* overlay, const QWidget* owner);
@@ -41,10 +49,20 @@ void openOverlay(wAnimatedDialog* overlay, const QWidget* owner);
 // Keeps the open overlay on top with the entry style sheet, shown.
 void showOverlay(wAnimatedDialog* overlay);
 
-// Hosts entry centred in the overlay, sends its text to the owner's
-// setterSlot and its sigClose() to the overlay's closeDialog(), and gives
-// its text field the focus.
-void hostEntry(wAnimatedDialog* overlay, wEntryWidget* entry, QObject* owner, const char* setterSlot);
+// Puts entry centred in the overlay and sends its sigClose() to the
+// overlay's closeDialog() (the part of hostEntry without the owner).
+void placeEntry(wAnimatedDialog* overlay, wEntryWidget* entry);
+
+// Hosts entry centred in the overlay, sends its text to the owner's setter
+// (a member function taking the text) and its sigClose() to the overlay's
+// closeDialog(), and gives its text field the focus.
+template <class Owner, class Setter>
+void hostEntry(wAnimatedDialog* overlay, wEntryWidget* entry, Owner* owner, Setter setter)
+{
+    QObject::connect(entry, &wEntryWidget::sigTextEntered, owner, setter);
+    placeEntry(overlay, entry);
+    entry->setTextFocus();
+}
 
 // Removes (deletes) the entry widget, hides the overlay and enables owner.
 void closeOverlay(wAnimatedDialog* overlay, QWidget* owner);

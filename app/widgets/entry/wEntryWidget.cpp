@@ -39,7 +39,7 @@ void wEntryWidget::showWarning(const QString& text)
 {
     m_warning->setText(text);
     m_warning->show();
-    QTimer::singleShot(kWarningMs, this, SLOT(hideWarning()));
+    QTimer::singleShot(kWarningMs, this, &wEntryWidget::hideWarning);
 }
 
 void wEntryWidget::hideWarning()

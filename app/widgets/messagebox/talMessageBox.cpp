@@ -2,6 +2,7 @@
 
 #include "Globals.h"
 #include "talBusy.h"
+#include "Theme.h"
 #include "ui_talMessageBox.h"
 
 #include <QGridLayout>
@@ -30,9 +31,7 @@ talMessageBox::talMessageBox(QWidget* parent)
     // which its owner centres; without one it is a frameless window.
     setWindowFlags(Qt::FramelessWindowHint);
     setWindowModality(Qt::ApplicationModal);
-    setStyleSheet("QDialog { background-color: #303030; border: 2px solid #555555 }"
-                  "QLabel { background-color: #303030; color: #fff }"
-                  "QPushButton { background-color: #fff; color: #000; height: 35px }");
+    setStyleSheet(Theme::kMessageBox);
     m_titleFont = g_font18;
     m_textFont = g_font12;
     m_buttonFont = g_font14;
@@ -44,8 +43,8 @@ talMessageBox::talMessageBox(QWidget* parent)
     m_messageLabel->setFont(m_textFont);
     m_leftButton = makeButton(this, m_buttonFont);
     m_rightButton = makeButton(this, m_buttonFont);
-    connect(m_leftButton, SIGNAL(clicked()), this, SLOT(reject()));
-    connect(m_rightButton, SIGNAL(clicked()), this, SIGNAL(sigAccepted()));
+    connect(m_leftButton, &QAbstractButton::clicked, this, &talMessageBox::reject);
+    connect(m_rightButton, &QAbstractButton::clicked, this, &talMessageBox::sigAccepted);
     m_busy = new talBusy(this);
     m_busy->setFixedSize(50, 50);
 

@@ -28,9 +28,8 @@ cTraces::cTraces(QObject* parent)
 {
     for (int i = 0; i < 2; ++i) {
         m_rangeMarkers[i] = new cRangeMarker(i);
-        connect(m_rangeMarkers[i], SIGNAL(sigUpdated(int)), this, SLOT(slotRangeUpdated(int)));
-        connect(m_rangeMarkers[i], SIGNAL(sigOptionChanged(int)), this,
-                SIGNAL(sigRangeOptionChanged(int)));
+        connect(m_rangeMarkers[i], &cRangeMarker::sigUpdated, this, &cTraces::slotRangeUpdated);
+        connect(m_rangeMarkers[i], &cRangeMarker::sigOptionChanged, this, &cTraces::sigRangeOptionChanged);
     }
     setDefaults();
     readState();

@@ -21,10 +21,10 @@ talFastPlot::talFastPlot(cTraces* traces, bool passive, QWidget* parent)
     m_buffer = QPixmap(size());
 
     if (m_traces) {
-        connect(m_traces, SIGNAL(sigTraceAdded(int)), this, SLOT(slotTraceAdded(int)));
-        connect(m_traces, SIGNAL(sigTracesCleared()), this, SLOT(slotTracesCleared()));
-        connect(m_traces, SIGNAL(sigTraceCleared(int)), this, SLOT(slotTraceCleared(int)));
-        connect(m_traces, SIGNAL(sigCurrentIndexChanged()), this, SLOT(slotHilitedChanged()));
+        connect(m_traces, &cTraces::sigTraceAdded, this, &talFastPlot::slotTraceAdded);
+        connect(m_traces, &cTraces::sigTracesCleared, this, &talFastPlot::slotTracesCleared);
+        connect(m_traces, &cTraces::sigTraceCleared, this, &talFastPlot::slotTraceCleared);
+        connect(m_traces, &cTraces::sigCurrentIndexChanged, this, &talFastPlot::slotHilitedChanged);
     }
 
     m_xAxis.reset(new cAxis);

@@ -3,13 +3,13 @@
 #include <QTimer>
 #include <QWidget>
 
-BusyAnimation::BusyAnimation(QWidget* owner, const char* stepSlot, int interval, int frames)
+BusyAnimation::BusyAnimation(QWidget* owner, std::function<void()> onStep, int interval, int frames)
     : m_owner(owner)
     , m_timer(new QTimer(owner))
     , m_interval(interval)
     , m_frames(frames)
 {
-    QObject::connect(m_timer, SIGNAL(timeout()), owner, stepSlot);
+    QObject::connect(m_timer, &QTimer::timeout, owner, std::move(onStep));
 }
 
 bool BusyAnimation::isRunning() const

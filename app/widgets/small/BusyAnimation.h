@@ -3,15 +3,17 @@
 // stepped by a repeating timer that runs only while busy, and the flag that
 // hides the idle look. Every change repaints the owner.
 
+#include <functional>
+
 class QTimer;
 class QWidget;
 
 class BusyAnimation
 {
 public:
-    // The timer is a child of the owner; its timeout goes to the owner's
-    // slot stepSlot (a SLOT() signature), which calls step().
-    BusyAnimation(QWidget* owner, const char* stepSlot, int interval, int frames);
+    // The timer is a child of the owner; its timeout calls onStep (the
+    // owner's own step slot, which calls step()).
+    BusyAnimation(QWidget* owner, std::function<void()> onStep, int interval, int frames);
 
     int interval() const { return m_interval; }
     int frame() const { return m_frame; }

@@ -1,18 +1,11 @@
 #include "DockWidget.h"
 
+#include "Theme.h"
+
 #include <QEvent>
 #include <QWheelEvent>
 
 namespace {
-QString dockStyleSheet(const QColor& titleColour, const QFont& font)
-{
-    return QString("QDockWidget { font: bold; font-size: %2px; color: white } "
-                   "QDockWidget::title { background-color: %1; border: 1px solid black; "
-                   "border-radius: 4px; text-align: left center } "
-                   "QDockWidget::title:hover { background: %1; }")
-        .arg(titleColour.name())
-        .arg(font.pointSize());
-}
 }
 
 DockWidget::DockWidget(const QString& title, const QColor& titleColour, const QFont& font, bool dockable,
@@ -21,18 +14,18 @@ DockWidget::DockWidget(const QString& title, const QColor& titleColour, const QF
     , m_titleColour(titleColour)
 {
     setWindowTitle(title);
-    setStyleSheet(dockStyleSheet(m_titleColour, font));
+    setStyleSheet(Theme::dockWidget(m_titleColour, font));
     setAllowedAreas(Qt::AllDockWidgetAreas);
     if (!dockable)
         setFeatures(QDockWidget::NoDockWidgetFeatures);
     m_opacity = 1.0;
     installEventFilter(this);
-    connect(this, SIGNAL(topLevelChanged(bool)), this, SLOT(slotTopLevelChanged(bool)));
+    connect(this, &QDockWidget::topLevelChanged, this, &DockWidget::slotTopLevelChanged);
 }
 
 void DockWidget::setTitleFont(const QFont& font)
 {
-    setStyleSheet(dockStyleSheet(m_titleColour, font));
+    setStyleSheet(Theme::dockWidget(m_titleColour, font));
 }
 
 bool DockWidget::eventFilter(QObject* watched, QEvent* event)

@@ -16,7 +16,7 @@ constexpr Cell kCells[kFrames][4] = {
 
 talBusy::talBusy(QWidget* parent)
     : QWidget(parent)
-    , m_animation(this, SLOT(Slot_tmrBusy_Animate()), 250, kFrames)
+    , m_animation(this, [this] { Slot_tmrBusy_Animate(); }, 250, kFrames)
 {
     setMinimumSize(10, 10);
     setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);

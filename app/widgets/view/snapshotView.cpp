@@ -11,6 +11,7 @@
 #include "ResultFormat.h"
 #include "RubberBand.h"
 #include "snapshotScene.h"
+#include "Theme.h"
 
 #include <QAction>
 #include <QCursor>
@@ -26,16 +27,6 @@
 #include <cmath>
 
 namespace {
-
-const char* const kScrollBarStyle =
-    "QScrollBar:vertical { background: rgb(225,225,225); border-radius: 6px; }"
-    "QScrollBar::handle:vertical { background: rgb(119,119,119); min-width: 20px; border-radius: 6px; }"
-    "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
-    "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"
-    "QScrollBar:horizontal { background: rgb(225,225,225); border-radius: 6px; }"
-    "QScrollBar::handle:horizontal { background: rgb(119,119,119); min-width: 20px; border-radius: 6px; }"
-    "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0px; }"
-    "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: none; }";
 
 QString significant(double value)
 {
@@ -57,24 +48,24 @@ snapshotView::snapshotView(bool miniView, QWidget* parent)
     setAttribute(Qt::WA_MouseTracking);
     setMouseTracking(true);
     setFrameStyle(QFrame::Box);
-    setStyleSheet(QString("QGraphicsView { background: %1 } %2").arg(g_colorPanel, kScrollBarStyle));
+    setStyleSheet(Theme::imageView());
 
     m_contextMenu = new QMenu(this);
     QAction* centre = m_contextMenu->addAction("Center");
-    connect(centre, SIGNAL(triggered()), this, SLOT(slotCenterMap()));
+    connect(centre, &QAction::triggered, this, &snapshotView::slotCenterMap);
     QAction* fit = m_contextMenu->addAction("Fit To View");
-    connect(fit, SIGNAL(triggered()), this, SLOT(slotFitInView()));
+    connect(fit, &QAction::triggered, this, [this] { slotFitInView(); });
     // The region of interest of a still image becomes a new image; offered
     // while one is drawn.
     QAction* crop = m_contextMenu->addAction("Crop");
     crop->setObjectName("cropAction");
     crop->setVisible(false);
-    connect(crop, SIGNAL(triggered()), this, SLOT(slotCropImage()));
+    connect(crop, &QAction::triggered, this, &snapshotView::slotCropImage);
 
     m_scene = new snapshotScene(nullptr);
     m_scene->setItemIndexMethod(QGraphicsScene::NoIndex);
-    connect(m_scene, SIGNAL(sigRefreshRate(QString)), this, SIGNAL(sigRefreshRate(QString)));
-    connect(m_scene, SIGNAL(sigSetImage(QImage, QString)), this, SIGNAL(sigSetImage(QImage, QString)));
+    connect(m_scene, &snapshotScene::sigRefreshRate, this, &snapshotView::sigRefreshRate);
+    connect(m_scene, &snapshotScene::sigSetImage, this, &snapshotView::sigSetImage);
     setScene(m_scene);
 
     m_drawPen = m_scene->drawPen();

@@ -5,6 +5,7 @@
 #include "Globals.h"
 #include "WholeFile.h"
 #include "SecretStore.h"
+#include "Theme.h"
 #include "cDatabase.h"
 #include "wAnimatedDialog.h"
 #include "wKeyboard.h"
@@ -47,7 +48,17 @@ DataBaseSetup::DataBaseSetup(QWidget* parent)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint);
-    setStyleSheet("QWidget#DataBaseSetup { background-color: #303030 } QLabel { color: white }");
+    setStyleSheet(Theme::namedDarkWindow("DataBaseSetup"));
+    for (QWidget* page : {ui->frame1, ui->frame2})
+        page->setStyleSheet(Theme::kDatabasePage);
+    for (QWidget* tile : {ui->remoteBtn, ui->portBtn, ui->userNameBtn, ui->passwdBtn})
+        tile->setStyleSheet(Theme::kDatabaseTile);
+    for (QWidget* button : {static_cast<QWidget*>(ui->getdbBtn), static_cast<QWidget*>(ui->closeBtn)})
+        button->setStyleSheet(Theme::kWhiteButton);
+    for (QWidget* list : {ui->localdbcmbox, ui->dbcmbox})
+        list->setStyleSheet(Theme::kWhiteComboBox);
+    for (QWidget* button : {ui->connectBtn, ui->localdbBtn})
+        button->setStyleSheet(Theme::kDatabaseConnectButton);
     ui->closeBtn->setOffImage(QPixmap(":/Cancel"));
     ui->remoteBtn->setTitle("Host Address");
     ui->portBtn->setTitle("Port Number");
@@ -69,14 +80,14 @@ DataBaseSetup::DataBaseSetup(QWidget* parent)
 
     readSetupFile();
 
-    connect(ui->sqlBtn, SIGNAL(clicked(bool)), this, SLOT(slotShowFrame(bool)));
-    connect(ui->remoteBtn, SIGNAL(clicked()), this, SLOT(slotRemoteBtn()));
-    connect(ui->userNameBtn, SIGNAL(clicked()), this, SLOT(slotUsernameBtn()));
-    connect(ui->portBtn, SIGNAL(clicked()), this, SLOT(slotPortBtn()));
-    connect(ui->passwdBtn, SIGNAL(clicked()), this, SLOT(slotPasswordBtn()));
-    connect(ui->connectBtn, SIGNAL(clicked(bool)), this, SLOT(slotDatabaseConnect(bool)));
-    connect(ui->localdbBtn, SIGNAL(clicked(bool)), this, SLOT(slotLocalDBConnect(bool)));
-    connect(ui->closeBtn, SIGNAL(clicked()), this, SLOT(close()));
+    connect(ui->sqlBtn, &QAbstractButton::clicked, this, &DataBaseSetup::slotShowFrame);
+    connect(ui->remoteBtn, &QAbstractButton::clicked, this, &DataBaseSetup::slotRemoteBtn);
+    connect(ui->userNameBtn, &QAbstractButton::clicked, this, &DataBaseSetup::slotUsernameBtn);
+    connect(ui->portBtn, &QAbstractButton::clicked, this, &DataBaseSetup::slotPortBtn);
+    connect(ui->passwdBtn, &QAbstractButton::clicked, this, &DataBaseSetup::slotPasswordBtn);
+    connect(ui->connectBtn, &QAbstractButton::clicked, this, &DataBaseSetup::slotDatabaseConnect);
+    connect(ui->localdbBtn, &QAbstractButton::clicked, this, &DataBaseSetup::slotLocalDBConnect);
+    connect(ui->closeBtn, &QAbstractButton::clicked, this, &DataBaseSetup::close);
 }
 
 DataBaseSetup::~DataBaseSetup()
@@ -189,31 +200,31 @@ void DataBaseSetup::slotDialogOpened()
 {
     EntryProtocol::showOverlay(overlay);
     wEntryWidget* entry = nullptr;
-    const char* setter = nullptr;
+    void (DataBaseSetup::*setter)(QString) = nullptr;
     switch (entryMode) {
     case entryHost: {
         auto* keyboard = new wKeyboard(tr("Enter Host address"), ui->remoteBtn->information());
         keyboard->setValidationMode(wKeyboard::validateIPAddress);
         entry = keyboard;
-        setter = SLOT(slotSetHostAddress(QString));
+        setter = &DataBaseSetup::slotSetHostAddress;
         break;
     }
     case entryPort:
         entry = new wKeypad(tr("Enter Port Number"), ui->portBtn->information());
-        setter = SLOT(slotSetPortNumber(QString));
+        setter = &DataBaseSetup::slotSetPortNumber;
         break;
     case entryUser: {
         auto* keyboard = new wKeyboard(tr("Enter Username"), ui->userNameBtn->information());
         keyboard->setValidationMode(wKeyboard::validateFileName);
         entry = keyboard;
-        setter = SLOT(slotSetUsername(QString));
+        setter = &DataBaseSetup::slotSetUsername;
         break;
     }
     case entryPassword: {
         auto* keyboard = new wKeyboard(tr("Enter Password"), dbPassword);
         keyboard->setPasswordMode();
         entry = keyboard;
-        setter = SLOT(slotSetPassword(QString));
+        setter = &DataBaseSetup::slotSetPassword;
         break;
     }
     default:
@@ -339,7 +350,7 @@ void DataBaseSetup::slotGetDatabaseNames()
     const int index = ui->dbcmbox->findText(sharedDatabaseName, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index > 0)
         ui->dbcmbox->setCurrentIndex(index);
-    connect(ui->dbcmbox, SIGNAL(currentIndexChanged(int)), this, SLOT(selectSharedDatabase()));
+    connect(ui->dbcmbox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &DataBaseSetup::selectSharedDatabase);
 }
 
 void DataBaseSetup::selectSharedDatabase()

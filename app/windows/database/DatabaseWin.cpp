@@ -3,6 +3,7 @@
 
 #include "DataBaseSetup.h"
 #include "Globals.h"
+#include "Theme.h"
 #include "cDatabase.h"
 
 #include <QIcon>
@@ -13,14 +14,14 @@ DatabaseWin::DatabaseWin(QWidget* parent)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint);
-    setStyleSheet("QWidget { background-color: #303030 } QLabel { color: white }");
+    setStyleSheet(Theme::kDarkWindow);
+    ui->dbSetupBtn->setStyleSheet(Theme::kDatabaseTile);
     dbSetup = new DataBaseSetup(nullptr);
     ui->dbSetupBtn->setIcon(QIcon(":/DatabaseIcon"));
     ui->backBtn->setOffImage(QPixmap(":/Cancel"));
-    connect(ui->dbSetupBtn, SIGNAL(clicked()), this, SLOT(showDBSetup()));
-    connect(ui->backBtn, SIGNAL(clicked()), this, SLOT(closeWindow()));
-    connect(dbSetup, SIGNAL(sigDataBaseSelected(QString, QString)), this,
-            SLOT(slotDataBaseSelected(QString, QString)));
+    connect(ui->dbSetupBtn, &QAbstractButton::clicked, this, &DatabaseWin::showDBSetup);
+    connect(ui->backBtn, &QAbstractButton::clicked, this, &DatabaseWin::closeWindow);
+    connect(dbSetup, &DataBaseSetup::sigDataBaseSelected, this, &DatabaseWin::slotDataBaseSelected);
 }
 
 DatabaseWin::~DatabaseWin()

@@ -1,5 +1,6 @@
 #include "MetaDataWin.h"
 
+#include "Theme.h"
 #include "ui_MetaDataWin.h"
 
 #include <QApplication>
@@ -10,14 +11,6 @@
 #include <QTableWidget>
 
 namespace {
-
-const char* const kTableStyle =
-    "QHeaderView::section { background-color: #646464; color: white; padding: 4px; "
-    "border: 1px solid #fffff8; font-size: %1pt; }"
-    "QTableWidget { gridline-color: #fffff8; font-size: %1px; }"
-    "QTableWidget QTableCornerButton::section { background-color: #646464; "
-    "border: 1px solid #fffff8; }"
-    "QTableWidget::item { color: white }";
 
 // Selectable, not editable.
 QTableWidgetItem* newItem(const QString& text)
@@ -37,10 +30,10 @@ MetaDataWin::MetaDataWin(QWidget* parent)
     setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint
                    | Qt::WindowStaysOnTopHint);
     setWindowIcon(QIcon(":/glintraxIcon"));
-    setStyleSheet("QWidget { background-color: #303030 } QLabel { color: white }");
+    setStyleSheet(Theme::kDarkWindow);
 
     QTableWidget* table = m_ui->metaDataTableWid;
-    table->setStyleSheet(QString(kTableStyle).arg(14));
+    table->setStyleSheet(QString(Theme::kMetaDataTable).arg(14));
     table->setColumnCount(2);
     table->setHorizontalHeaderLabels({tr("Property"), tr("Value")});
     table->verticalHeader()->hide();
@@ -49,8 +42,8 @@ MetaDataWin::MetaDataWin(QWidget* parent)
     m_ui->backBtn->setFocusPolicy(Qt::NoFocus);
     m_ui->clipBoardBtn->setIcon(QIcon(":/ClipBoard"));
 
-    connect(m_ui->backBtn, SIGNAL(clicked()), this, SLOT(closeWindow()));
-    connect(m_ui->clipBoardBtn, SIGNAL(clicked()), this, SLOT(copyToClipboard()));
+    connect(m_ui->backBtn, &QAbstractButton::clicked, this, &MetaDataWin::closeWindow);
+    connect(m_ui->clipBoardBtn, &QAbstractButton::clicked, this, &MetaDataWin::copyToClipboard);
 }
 
 MetaDataWin::~MetaDataWin()

@@ -1,6 +1,7 @@
 #include "MicroscopeWin.h"
 
 #include "Globals.h"
+#include "Theme.h"
 #include "UrlOpener.h"
 #include "PlacedWidget.h"
 #include "talButton.h"
@@ -56,10 +57,10 @@ MicroscopeWin::MicroscopeWin(QWidget* parent) : QWidget(parent)
     ui.reConnectBtn->hide();
     ui.downloadBtn->setEnabled(false);
 
-    connect(ui.pbClose, SIGNAL(clicked()), this, SLOT(closeWindow()));
-    connect(ui.upgradeBtn, SIGNAL(clicked()), this, SLOT(slotStartUpgrade()));
-    connect(ui.downloadBtn, SIGNAL(clicked()), this, SLOT(slotDiagnosticRavlin()));
-    connect(ui.folderBtn, SIGNAL(clicked()), this, SLOT(slotOpenLicenseFolder()));
+    connect(ui.pbClose, &QAbstractButton::clicked, this, &MicroscopeWin::closeWindow);
+    connect(ui.upgradeBtn, &QAbstractButton::clicked, this, &MicroscopeWin::slotStartUpgrade);
+    connect(ui.downloadBtn, &QAbstractButton::clicked, this, &MicroscopeWin::slotDiagnosticRavlin);
+    connect(ui.folderBtn, &QAbstractButton::clicked, this, &MicroscopeWin::slotOpenLicenseFolder);
 }
 
 void MicroscopeWin::setupUi()
@@ -134,18 +135,7 @@ void MicroscopeWin::retranslateUi()
 
 void MicroscopeWin::applyStyleSheet()
 {
-    const QString sheet =
-        QString("QLabel { background: transparent; color: white; font-size: %1px; }"
-                "QAbstractItemView { border: 1px solid darkgray; selection-background-color: darkgray; "
-                "color: black } QComboBox::disabled { background-color: %3 }"
-                "QPushButton { background-color: %4; color: white; font-size: %1px } "
-                "QPushButton::disabled { background-color: %3 }"
-                "talLabel { font-size: %2px; font: bold }")
-            .arg(font14.pointSize())
-            .arg(g_font24.pointSize())
-            .arg(QColor(Qt::darkGray).name())
-            .arg(g_colorPanel);
-    setStyleSheet(sheet);
+    setStyleSheet(Theme::microscopeWindow(font14.pointSize(), g_font24.pointSize()));
 }
 
 void MicroscopeWin::setFontPointSize(int points)

@@ -4,6 +4,7 @@
 #include "AdapterSettings.h"
 #include "Globals.h"
 #include "MC_Thread.h"
+#include "Theme.h"
 #include "zhDriver.h"
 
 #include <QDebug>
@@ -21,9 +22,6 @@ constexpr int kMaxRingLevel = 100;
 constexpr int kHighMagAxialPower = 80;
 constexpr float kPresetPanMoveSpeed = 1000.0f;
 constexpr int kRingChannels = 8;
-
-const char* const kMarkedColour = "#ffff00";
-const char* const kUnmarkedColour = "#ffffff";
 
 // Ring light channels.
 constexpr int kCenter = 1, kWest = 2, kInner = 3, kNorth = 4, kOuterA = 5, kEast = 6, kOuterB = 7, kSouth = 8;
@@ -60,9 +58,9 @@ MotorControlWin::MotorControlWin(QWidget* parent) : QWidget(parent), ui(new Ui::
     motorThread = new QThread;
 
     setWindowFlags(Qt::SubWindow | Qt::WindowStaysOnTopHint);
-    setStyleSheet("QWidget#MotorControlWin { background-color: #303030 } QLabel, talCheckBox { color: white }");
-    ui->magTabWid->setStyleSheet("QTabWidget::pane { border-top: 2px solid #C2C7CB;}");
-    ui->closeBtn->setStyleSheet("talButton { background-color: #303030 }");
+    setStyleSheet(Theme::kMotorControlWindow);
+    ui->magTabWid->setStyleSheet(Theme::kMotorControlTabs);
+    ui->closeBtn->setStyleSheet(Theme::kMotorControlClose);
 
     setUpControls();
 
@@ -93,14 +91,14 @@ MotorControlWin::MotorControlWin(QWidget* parent) : QWidget(parent), ui(new Ui::
 
     showFocusSpeedIndex();
 
-    connect(ui->closeBtn, SIGNAL(clicked()), this, SLOT(closeWindow()));
-    connect(ui->magTabWid, SIGNAL(currentChanged(int)), this, SLOT(slotMagTabChanged(int)));
-    connect(motorWorker, SIGNAL(sigPanMoveComplete()), this, SIGNAL(sigPanMoveComplete()));
-    connect(motorWorker, SIGNAL(sigPanHomeComplete()), this, SIGNAL(sigPanHomeComplete()));
-    connect(motorWorker, SIGNAL(sigScanMoveComplete()), this, SIGNAL(sigScanMoveComplete()));
-    connect(motorWorker, SIGNAL(sigScanHomeComplete()), this, SIGNAL(sigScanHomeComplete()));
-    connect(motorWorker, SIGNAL(sigFocusMoveComplete()), this, SIGNAL(sigFocusMoveComplete()));
-    connect(motorWorker, SIGNAL(sigMotorConnected(bool)), this, SLOT(slotMotorConnected(bool)));
+    connect(ui->closeBtn, &QAbstractButton::clicked, this, &MotorControlWin::closeWindow);
+    connect(ui->magTabWid, &QTabWidget::currentChanged, this, &MotorControlWin::slotMagTabChanged);
+    connect(motorWorker, &MC_Thread::sigPanMoveComplete, this, &MotorControlWin::sigPanMoveComplete);
+    connect(motorWorker, &MC_Thread::sigPanHomeComplete, this, &MotorControlWin::sigPanHomeComplete);
+    connect(motorWorker, &MC_Thread::sigScanMoveComplete, this, &MotorControlWin::sigScanMoveComplete);
+    connect(motorWorker, &MC_Thread::sigScanHomeComplete, this, &MotorControlWin::sigScanHomeComplete);
+    connect(motorWorker, &MC_Thread::sigFocusMoveComplete, this, &MotorControlWin::sigFocusMoveComplete);
+    connect(motorWorker, &MC_Thread::sigMotorConnected, this, &MotorControlWin::slotMotorConnected);
 }
 
 MotorControlWin::~MotorControlWin()
@@ -643,7 +641,7 @@ void MotorControlWin::markFocusTable(int table)
     const int marked = table == 0 || table == 1 ? table : 2;
     for (int i = 0; i < 3; ++i) {
         const bool on = i == marked;
-        labels[i]->setStyleSheet(QString("QLabel { color: %1 }").arg(on ? kMarkedColour : kUnmarkedColour));
+        labels[i]->setStyleSheet(Theme::lightLabel(on));
         labels[i]->setProperty("selected", on);
     }
 }

@@ -3,6 +3,7 @@
 #include "FileNames.h"
 #include "Globals.h"
 #include "InspectionProfile.h"
+#include "Theme.h"
 #include "ui_ProfileWin.h"
 
 #include <QColorDialog>
@@ -17,9 +18,6 @@
 
 namespace {
 
-const char* const kColorStyle = "QPushButton { background-color: %1 }";
-const char* const kCheckStyle = "talCheckBox { color: white }";
-const char* const kNumberStyle = "QLineEdit { background-color: #303030; color: white }";
 
 float tenth(const QLineEdit* field)
 {
@@ -52,7 +50,7 @@ ProfileWin::ProfileWin(QWidget* parent)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint);
-    setStyleSheet("QWidget#ProfileWin { background-color: #303030 } QLabel { color: white }");
+    setStyleSheet(Theme::namedDarkWindow("ProfileWin"));
 
     ui->claddingDiatxtbox->setValidator(new QIntValidator(1, 999, this));
     // The core diameter is the property named like the chosen entry.
@@ -65,10 +63,10 @@ ProfileWin::ProfileWin(QWidget* parent)
         box->setOnImage(QPixmap(":/Checked"));
         box->setDownImage(QPixmap(":/Checked"));
         box->setFocusPolicy(Qt::NoFocus);
-        box->setStyleSheet(kCheckStyle);
+        box->setStyleSheet(Theme::kWhiteCheckBox);
     }
     for (QLineEdit* field : {ui->lblDirtNum, ui->lblChipNum, ui->lblFerruleNum, ui->lblScratchNum})
-        field->setStyleSheet(kNumberStyle);
+        field->setStyleSheet(Theme::kProfileNumber);
     ui->closeBtn->setOffImage(QPixmap(":/Cancel"));
     ui->closeBtn->setFocusPolicy(Qt::NoFocus);
 
@@ -76,12 +74,13 @@ ProfileWin::ProfileWin(QWidget* parent)
         ui->profileCmbox->addItem(name);
     readProfile(ui->profileCmbox->currentText());
 
-    connect(ui->closeBtn, SIGNAL(clicked()), this, SLOT(closeWindow()));
-    connect(ui->dirtSlider, SIGNAL(valueChanged(int)), this, SLOT(slotSetDirtNum(int)));
-    connect(ui->chipSlider, SIGNAL(valueChanged(int)), this, SLOT(slotSetChipNum(int)));
-    connect(ui->ferruleSlider, SIGNAL(valueChanged(int)), this, SLOT(slotSetFerruleNum(int)));
-    connect(ui->scratchSlider, SIGNAL(valueChanged(int)), this, SLOT(slotSetScratchNum(int)));
-    connect(ui->profileCmbox, SIGNAL(currentIndexChanged(QString)), this, SLOT(readProfile(QString)));
+    connect(ui->closeBtn, &QAbstractButton::clicked, this, &ProfileWin::closeWindow);
+    connect(ui->dirtSlider, &QAbstractSlider::valueChanged, this, &ProfileWin::slotSetDirtNum);
+    connect(ui->chipSlider, &QAbstractSlider::valueChanged, this, &ProfileWin::slotSetChipNum);
+    connect(ui->ferruleSlider, &QAbstractSlider::valueChanged, this, &ProfileWin::slotSetFerruleNum);
+    connect(ui->scratchSlider, &QAbstractSlider::valueChanged, this, &ProfileWin::slotSetScratchNum);
+    connect(ui->profileCmbox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this](int index) { readProfile(ui->profileCmbox->itemText(index)); });
 }
 
 ProfileWin::~ProfileWin()
@@ -207,7 +206,7 @@ void ProfileWin::setButtonColor(const QColor& colour)
     palette.setColor(QPalette::Window, colour);
     palette.setColor(QPalette::Button, colour);
     ui->colorBtn->setPalette(palette);
-    ui->colorBtn->setStyleSheet(QString(kColorStyle).arg(colour.name()));
+    ui->colorBtn->setStyleSheet(Theme::colourButton(colour.name()));
 }
 
 QColor ProfileWin::buttonColor() const

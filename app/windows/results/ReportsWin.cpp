@@ -4,6 +4,7 @@
 #include "Globals.h"
 #include "ResultFormat.h"
 #include "talImage.h"
+#include "Theme.h"
 #include "ui_ReportsWin.h"
 
 #include <QDebug>
@@ -13,17 +14,9 @@
 
 namespace {
 
-const char* const kTableStyle =
-    "QHeaderView::section { background-color: #646464; color: white; padding: 1px; "
-    "border: 1px solid #fffff8; font-size: %1pt; }"
-    "QTableWidget { gridline-color: #fffff8; font-size: %1px; }"
-    "QTableWidget QTableCornerButton::section { background-color: #646464; "
-    "border: 1px solid #fffff8; }"
-    "QTableWidget::item { color: white; font-size: %1px }";
-
 void setUpTable(QTableWidget* table, const QStringList& headers)
 {
-    table->setStyleSheet(QString(kTableStyle).arg(g_font12.pointSize()));
+    table->setStyleSheet(QString(Theme::kReportsTable).arg(g_font12.pointSize()));
     table->setColumnCount(headers.size());
     table->setHorizontalHeaderLabels(headers);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -64,7 +57,7 @@ ReportsWin::ReportsWin(QWidget* parent)
 {
     m_ui->setupUi(this);
     setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint);
-    setStyleSheet("QWidget { background-color: #303030 } QLabel { color: white }");
+    setStyleSheet(Theme::kDarkWindow);
 
     setUpTable(m_ui->claddingTableWid, {tr("Feature ID")});
     setUpTable(m_ui->particleTableWid,
@@ -74,7 +67,7 @@ ReportsWin::ReportsWin(QWidget* parent)
                {tr("Feature ID"), tr("Cladding ID"), tr("Zone Name"), tr("Length (um)")});
 
     m_ui->backBtn->setOffImage(QPixmap(":/Cancel"));
-    connect(m_ui->backBtn, SIGNAL(clicked(bool)), this, SLOT(closeWindow()));
+    connect(m_ui->backBtn, &QAbstractButton::clicked, this, &ReportsWin::closeWindow);
 }
 
 ReportsWin::~ReportsWin()

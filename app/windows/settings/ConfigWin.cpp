@@ -4,6 +4,7 @@
 #include "ConfigWinForm.h"
 #include "Environment.h"
 #include "Globals.h"
+#include "Theme.h"
 #include "WholeFile.h"
 #include "NetworkDrives.h"
 #include "ProcessRunner.h"
@@ -49,11 +50,6 @@ QString languagesDir()
     return g_programDir + "/languages";
 }
 
-QString colourSheet(const QString& colour)
-{
-    return QString("QPushButton { background-color: %1 }").arg(colour);
-}
-
 // The colour in the button's palette (all groups) and as its background.
 void showColour(QPushButton* button, const QColor& colour, const QString& sheetColour)
 {
@@ -61,7 +57,7 @@ void showColour(QPushButton* button, const QColor& colour, const QString& sheetC
     for (auto g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         pal.setColor(g, QPalette::Button, colour);
     button->setPalette(pal);
-    button->setStyleSheet(colourSheet(sheetColour));
+    button->setStyleSheet(Theme::colourButton(sheetColour));
 }
 
 QColor colourOf(const QPushButton* button)
@@ -119,21 +115,21 @@ ConfigWin::ConfigWin(bool clientMode, QWidget* parent)
     m_overlay = new wAnimatedDialog(parent);
     m_overlay->hide();
 
-    connect(ui->fontSizecmbox, SIGNAL(currentIndexChanged(int)), this, SIGNAL(sigFontSizeChanged(int)));
-    connect(ui->widFileType, SIGNAL(toggled(bool)), this, SIGNAL(sigSetReportformat(bool)));
-    connect(ui->templateCmbox, SIGNAL(currentTextChanged(QString)), this, SIGNAL(sigTemplateChanged(QString)));
-    connect(ui->languageCmbox, SIGNAL(currentTextChanged(QString)), this, SLOT(slotLanguageChanged(QString)));
-    connect(ui->autoFocusChkBox, SIGNAL(toggled(bool)), this, SIGNAL(sigContinuousAutoFocus(bool)));
-    connect(ui->dateTimeCmbox, SIGNAL(currentTextChanged(QString)), this, SIGNAL(sigSetDateTimeFormat(QString)));
-    connect(ui->pbClose, SIGNAL(clicked()), this, SLOT(closeWindow()));
-    connect(ui->crosshairBtn, SIGNAL(clicked()), this, SLOT(slotGetCrosshairColor()));
-    connect(ui->roiBtn, SIGNAL(clicked()), this, SLOT(slotGetROIColor()));
-    connect(ui->wLogoFileName, SIGNAL(clicked()), this, SLOT(slotLogoSelection()));
-    connect(ui->reportChkBox, SIGNAL(toggled(bool)), this, SLOT(slotToggleReportSettings(bool)));
-    connect(ui->refreshBtn, SIGNAL(clicked()), this, SLOT(slotRefreshRemoteDrives()));
-    connect(ui->mapBtn, SIGNAL(clicked()), this, SLOT(slotMapVolume()));
-    connect(ui->unmapBtn, SIGNAL(clicked()), this, SLOT(slotUnMapVolume()));
-    connect(ui->testBtn, SIGNAL(clicked()), this, SLOT(slotSendTestFile()));
+    connect(ui->fontSizecmbox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &ConfigWin::sigFontSizeChanged);
+    connect(ui->widFileType, &QAbstractButton::toggled, this, &ConfigWin::sigSetReportformat);
+    connect(ui->templateCmbox, &QComboBox::currentTextChanged, this, &ConfigWin::sigTemplateChanged);
+    connect(ui->languageCmbox, &QComboBox::currentTextChanged, this, &ConfigWin::slotLanguageChanged);
+    connect(ui->autoFocusChkBox, &QAbstractButton::toggled, this, &ConfigWin::sigContinuousAutoFocus);
+    connect(ui->dateTimeCmbox, &QComboBox::currentTextChanged, this, &ConfigWin::sigSetDateTimeFormat);
+    connect(ui->pbClose, &QAbstractButton::clicked, this, &ConfigWin::closeWindow);
+    connect(ui->crosshairBtn, &QAbstractButton::clicked, this, &ConfigWin::slotGetCrosshairColor);
+    connect(ui->roiBtn, &QAbstractButton::clicked, this, &ConfigWin::slotGetROIColor);
+    connect(ui->wLogoFileName, &QAbstractButton::clicked, this, &ConfigWin::slotLogoSelection);
+    connect(ui->reportChkBox, &QAbstractButton::toggled, this, &ConfigWin::slotToggleReportSettings);
+    connect(ui->refreshBtn, &QAbstractButton::clicked, this, &ConfigWin::slotRefreshRemoteDrives);
+    connect(ui->mapBtn, &QAbstractButton::clicked, this, &ConfigWin::slotMapVolume);
+    connect(ui->unmapBtn, &QAbstractButton::clicked, this, &ConfigWin::slotUnMapVolume);
+    connect(ui->testBtn, &QAbstractButton::clicked, this, &ConfigWin::slotSendTestFile);
 
     ui->lblFileType->hide();
     ui->widFileType->hide();
@@ -200,21 +196,8 @@ void ConfigWin::setFontPointSize(int size)
 
 void ConfigWin::applyStyleSheet()
 {
-    const QString sheet =
-        QString("QAbstractItemView { border: 1px solid darkgray; selection-background-color: darkgray; color: black } "
-                "QComboBox::disabled { background-color: %3 }"
-                "QPushButton { background-color: %4; color: white; font-size: %1px } "
-                "QPushButton::disabled { background-color: %3 }"
-                "QRadioButton { color: white; font-size: %1px }"
-                "QLineEdit { background-color: %4; color: white; border: none; font-size: %1px }"
-                "talCheckBox { color: white; border: none; }"
-                "talLabel { font-size: %2px; font: bold }")
-            .arg(m_font.pointSize())
-            .arg(g_font24.pointSize())
-            .arg(QColor(Qt::darkGray).name())
-            .arg(g_colorPanel);
-    setStyleSheet(sheet);
-    ui->wLogoFileName->setStyleSheet("QPushButton { text-align: left }");
+    setStyleSheet(Theme::settingsWindow(m_font.pointSize(), g_font24.pointSize()));
+    ui->wLogoFileName->setStyleSheet(Theme::kSettingsLogoButton);
 }
 
 void ConfigWin::setLogoFile(QString path)
@@ -267,7 +250,7 @@ void ConfigWin::closeWindow()
     close();
 }
 
-void ConfigWin::pickColour(QPushButton* button, const char* changeSignal)
+void ConfigWin::pickColour(QPushButton* button, void (ConfigWin::*changeSignal)())
 {
     const QColor colour =
         QColorDialog::getColor(colourOf(button), this, QString(), QColorDialog::DontUseNativeDialog);
@@ -275,17 +258,17 @@ void ConfigWin::pickColour(QPushButton* button, const char* changeSignal)
     if (!colour.isValid())
         return;
     showColour(button, colour, colour.name());
-    QMetaObject::invokeMethod(this, changeSignal);
+    emit(this->*changeSignal)();
 }
 
 void ConfigWin::slotGetCrosshairColor()
 {
-    pickColour(ui->crosshairBtn, "sigCrosshairColorChange");
+    pickColour(ui->crosshairBtn, &ConfigWin::sigCrosshairColorChange);
 }
 
 void ConfigWin::slotGetROIColor()
 {
-    pickColour(ui->roiBtn, "sigROIColorChange");
+    pickColour(ui->roiBtn, &ConfigWin::sigROIColorChange);
 }
 
 void ConfigWin::slotLogoSelection()
@@ -375,7 +358,7 @@ void ConfigWin::slotSendTestFile()
 
     auto* box = new talMessageBox(nullptr);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    connect(box, SIGNAL(sigAccepted()), box, SLOT(close()));
+    connect(box, &talMessageBox::sigAccepted, box, &QWidget::close);
     box->showMessage(tr("Copy File"), copied ? tr("%1 successfully copied.").arg(source) : file.errorString(),
                      talMessageBox::buttonsOk, false);
 }

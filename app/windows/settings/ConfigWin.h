@@ -89,7 +89,7 @@ public slots:
 private:
     void fillTemplates();
     void fillLanguages();
-    void pickColour(QPushButton* button, const char* changeSignal);
+    void pickColour(QPushButton* button, void (ConfigWin::*changeSignal)());
 
     QPointer<wAnimatedDialog> m_overlay;
     Ui::ConfigWin* ui;

@@ -4,6 +4,7 @@
 #include "Globals.h"
 #include "PasswordHash.h"
 #include "StartupWinForm.h"
+#include "Theme.h"
 #include "wAnimatedDialog.h"
 #include "wKeyboard.h"
 #include "wMetroPanel.h"
@@ -39,8 +40,7 @@ StartupWin::StartupWin(bool /*clientMode*/, QWidget* parent)
             tile->hide();
     }
 
-    setStyleSheet("QLabel { color: white; font-size: 24px }"
-                  "QDialog { border-image: url(\":/GxApexSplash\") 0 0 0 0 stretch stretch; }");
+    setStyleSheet(Theme::kStartupWindow);
 
     const QColor panel(g_colorPanel);
     const QList<const char*> icons = {":/StartRXMode",   ":/StartConfiguration", ":/StartDUTMode",
@@ -70,14 +70,14 @@ StartupWin::StartupWin(bool /*clientMode*/, QWidget* parent)
     installEventFilter(this);
     initAnimatedDialog();
 
-    connect(ui->instrumentBtn, SIGNAL(clicked(bool)), this, SLOT(slotInstrumentWin()));
-    connect(ui->setupBtn, SIGNAL(clicked(bool)), this, SLOT(slotConfigWin()));
-    connect(ui->DUTBtn, SIGNAL(clicked(bool)), this, SLOT(slotDutSetupWin()));
-    connect(ui->reportBtn, SIGNAL(clicked(bool)), this, SLOT(slotReportsWin()));
-    connect(ui->databaseBtn, SIGNAL(clicked(bool)), this, SLOT(slotDatabaseWin()));
-    connect(ui->profileBtn, SIGNAL(clicked(bool)), this, SLOT(slotProfileWin()));
-    connect(ui->mControlBtn, SIGNAL(clicked(bool)), this, SLOT(slotMotorControlWin()));
-    connect(ui->operatorBtn, SIGNAL(clicked(bool)), this, SLOT(slotSupervisorWin()));
+    connect(ui->instrumentBtn, &QAbstractButton::clicked, this, &StartupWin::slotInstrumentWin);
+    connect(ui->setupBtn, &QAbstractButton::clicked, this, &StartupWin::slotConfigWin);
+    connect(ui->DUTBtn, &QAbstractButton::clicked, this, &StartupWin::slotDutSetupWin);
+    connect(ui->reportBtn, &QAbstractButton::clicked, this, &StartupWin::slotReportsWin);
+    connect(ui->databaseBtn, &QAbstractButton::clicked, this, &StartupWin::slotDatabaseWin);
+    connect(ui->profileBtn, &QAbstractButton::clicked, this, &StartupWin::slotProfileWin);
+    connect(ui->mControlBtn, &QAbstractButton::clicked, this, &StartupWin::slotMotorControlWin);
+    connect(ui->operatorBtn, &QAbstractButton::clicked, this, &StartupWin::slotSupervisorWin);
 }
 
 StartupWin::~StartupWin()
@@ -190,7 +190,7 @@ void StartupWin::slotDialogOpened()
     auto* keyboard = new wKeyboard(tr("Enter Supervisor Password"), m_acceptedPassword);
     keyboard->setPasswordMode();
     m_overlay->setFocus(Qt::OtherFocusReason);
-    EntryProtocol::hostEntry(m_overlay, keyboard, this, SLOT(slotSetPassword(QString)));
+    EntryProtocol::hostEntry(m_overlay, keyboard, this, &StartupWin::slotSetPassword);
 }
 
 void StartupWin::slotSetPassword(QString text)

@@ -1,5 +1,6 @@
 #include "DutSetupWin.h"
 
+#include "Theme.h"
 #include "ui_DutSetupWin.h"
 
 #include <QPixmap>
@@ -10,9 +11,9 @@ DutSetupWin::DutSetupWin(QWidget* parent)
 {
     m_ui->setupUi(this);
     setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint);
-    setStyleSheet("QWidget#DutSetupWin { background-color: #303030 } QLabel { color: white }");
+    setStyleSheet(Theme::namedDarkWindow("DutSetupWin"));
     m_ui->closeBtn->setOffImage(QPixmap(":/Cancel"));
-    connect(m_ui->closeBtn, SIGNAL(clicked()), this, SLOT(closeWindow()));
+    connect(m_ui->closeBtn, &QAbstractButton::clicked, this, &DutSetupWin::closeWindow);
 }
 
 DutSetupWin::~DutSetupWin()

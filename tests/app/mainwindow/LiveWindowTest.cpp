@@ -7,7 +7,9 @@
 //     while a focus run are under way; the step the test is at shows beside
 //     Start Test; Start Test pressed again and the window's start slot
 //     called as the REST listener reaches it (a queued call) during a move
-//     start nothing.
+//     start nothing; events are processed while the analysed image, its
+//     metadata, its result files and the report's picture are written, and
+//     those files are there once the verdict shows.
 //   "exit": Exit pressed and confirmed during the first move ends the test
 //     after that move (no focus run, no analysis) and the program leaves
 //     through its exit sequence with status 0.
@@ -28,6 +30,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QMap>
 #include <QPointer>
@@ -39,6 +42,7 @@
 
 #include <QElapsedTimer>
 
+#include <atomic>
 #include <csignal>
 #include <functional>
 #include <sys/wait.h>
@@ -57,8 +61,15 @@ using localrun::boardLog;
 // handler takes them from the trace file meanwhile).
 QStringList g_messages;
 QtMessageHandler g_previousHandler = nullptr;
+// The intake of an analysis result (judging, the files) is under way; set
+// from the program's messages, on any thread.
+std::atomic<bool> g_inIntake{false};
 void recordMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
+    if (text.contains("slotAnalysisComplete (1)"))
+        g_inIntake = true;
+    else if (text.contains("slotAnalysisComplete (2)"))
+        g_inIntake = false;
     g_messages << text;
     if (g_previousHandler)
         g_previousHandler(type, context, text);
@@ -96,6 +107,8 @@ public:
             const QString phase = m_window->testPhaseLabel->text();
             if (m_window->testPhaseLabel->isVisible())
                 phasesShown.insert(phase);
+            if (zh::EventWait::waiting() && g_inIntake)
+                ++ticksWhileIntakeWaits;
             if (zh::EventWait::waiting() && m_tick)
                 m_tick(phase);
         });
@@ -105,6 +118,8 @@ public:
 
     QHash<QString, int> paintsWhileWaiting;
     QSet<QString> phasesShown;
+    // Ticks of this probe's timer while the intake waited for its files.
+    int ticksWhileIntakeWaits = 0;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -188,6 +203,13 @@ private slots:
 
         QVERIFY2(probe.paintsWhileWaiting.value(kLocating) > 0, "no paint during a blocking move");
         QVERIFY2(probe.paintsWhileWaiting.value(kFocusing) > 0, "no paint during a focus run");
+        QVERIFY2(probe.ticksWhileIntakeWaits > 0, "no event processed while the result's files were written");
+        // Those files are there: the analysed image, its result files and
+        // the report's picture beside them.
+        const QStringList files = QDir(g_cacheDir).entryList(QDir::Files);
+        for (const char* pattern : {"_10x\\.png$", "^\\d{14}_Station\\.xml$", "^\\d{14}_Station\\.json$",
+                                    "^\\d{14}_Station\\.png$"})
+            QVERIFY2(files.filter(QRegularExpression(pattern)).size() == 1, qPrintable(files.join(" ")));
         for (const char* phase : {"Locating the fiber", "Focusing", "Capturing", "Analyzing"})
             QVERIFY2(probe.phasesShown.contains(phase), phase);
         QTRY_VERIFY(w->testPhaseLabel->isHidden());

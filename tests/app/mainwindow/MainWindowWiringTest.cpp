@@ -93,10 +93,114 @@ bool connectedTyped(Sender* sender, Signal signal, Receiver* receiver, Slot slot
     [](MainWindow * w) { Q_UNUSED(w); return connectedTyped((sender), signal, (receiver), slot); }
 #define INDEX_TEXT QOverload<const QString&>::of(&QComboBox::currentIndexChanged)
 
+// A row connected by member-function pointers: made when a unique
+// connection of the same pair is refused (one made here is taken away).
+template <class Sender, class Signal, class Slot>
+std::function<bool(MainWindow*)> byPointer(Sender* MainWindow::*sender, Signal signal, Slot slot)
+{
+    return [=](MainWindow* w) {
+        Sender* from = w->*sender;
+        if (!from)
+            return false;
+        const QMetaObject::Connection made = QObject::connect(from, signal, w, slot, Qt::UniqueConnection);
+        QObject::disconnect(made);
+        return !made;
+    };
+}
+
+// The rows of the local sequence and the analysis intake, connected by
+// member-function pointers.
+QList<Row> byPointerWhereTyped(QList<Row> rows)
+{
+    using W = MainWindow;
+    using B = QAbstractButton;
+    using L = QLineEdit;
+    using M = MotorControlWin;
+    const QMap<QString, std::function<bool(MainWindow*)>> typed = {
+        {"xml zone", byPointer(&W::xmlParser, &XmlParser::sigInspectionZone, &W::slotInspectionZone)},
+        {"xml result", byPointer(&W::xmlParser, &XmlParser::sigInspectionResult, &W::slotInspectionResult)},
+        {"xml particle", byPointer(&W::xmlParser, &XmlParser::sigParticle, &W::slotParticle)},
+        {"xml scratch", byPointer(&W::xmlParser, &XmlParser::sigScratch, &W::slotScratch)},
+        {"xml cladding", byPointer(&W::xmlParser, &XmlParser::sigCladding, &W::slotCladding)},
+        {"json zone", byPointer(&W::jsonParser, &JsonParser::sigZone, &W::slotInspectionZone)},
+        {"json particle", byPointer(&W::jsonParser, &JsonParser::sigParticle, &W::slotParticle)},
+        {"json scratch", byPointer(&W::jsonParser, &JsonParser::sigScratch, &W::slotScratch)},
+        {"json cladding", byPointer(&W::jsonParser, &JsonParser::sigCladding, &W::slotCladding)},
+        {"analysis analyze", byPointer(&W::analyzeBtn, &B::clicked, &W::slotAnalyzeImage)},
+        {"fiber table", byPointer(&W::fiberTable, &QTableWidget::cellClicked, &W::slotSelectFiberImage)},
+        {"zone table", byPointer(&W::zoneTable, &QTableWidget::itemClicked, &W::slotReportItemSelected)},
+        {"defect table", byPointer(&W::defectTable, &QTableWidget::itemClicked, &W::slotDefectItemSelected)},
+        {"main click", byPointer(&W::mainView, &snapshotView::sigClickedOnImage, &W::slotCheckWithinCladding)},
+        {"start test", byPointer(&W::startTestBtn, &B::clicked, &W::slotStartTest)},
+        {"stream af", byPointer(&W::afBtn, &B::clicked, &W::slotDoAutoFocus)},
+        {"snapshot", byPointer(&W::snapshotBtn, &B::clicked, &W::slotSnapShot)},
+        {"main refresh", byPointer(&W::mainView, &snapshotView::sigRefreshRate, &W::showRefreshRate)},
+        {"low mag snapshot", byPointer(&W::lowMagView, &snapshotView::sigFullScreenSnapShot, &W::slotFullScreenSnapShot)},
+        {"motor magnification", byPointer(&W::motorControlWin, &M::sigChangeMagnification, &W::slotChangeMagnification)},
+        {"motor ring light", byPointer(&W::motorControlWin, &M::sigSetRingLight, &W::slotSetRingLight)},
+        {"motor axial 10x", byPointer(&W::motorControlWin, &M::sigSetAxialPower10x, &W::slotSetAxialPower10x)},
+        {"motor axial 2x", byPointer(&W::motorControlWin, &M::sigSetAxialPower2x, &W::slotSetAxialPower10x)},
+        {"motor speed", byPointer(&W::motorControlWin, &M::sigSpeedChanged, &W::setMotorControlFields)},
+        {"motor connected", byPointer(&W::motorControlWin, &M::sigMotorConnected, &W::slotMotorConnected)},
+        {"auto exposure", byPointer(&W::autoExposureBtn, &B::clicked, &W::slotSetAutoExposure)},
+        {"exposure slider", byPointer(&W::exposureSlider, &QAbstractSlider::valueChanged, &W::slotSetExposureValue)},
+        {"exposure field", byPointer(&W::exposureEdit, &L::returnPressed, &W::slotExposureValue)},
+        {"gain slider", byPointer(&W::gainSlider, &QAbstractSlider::valueChanged, &W::slotSetGainValue)},
+        {"gain field", byPointer(&W::gainEdit, &L::returnPressed, &W::slotGainValue)},
+        {"3d reset view", byPointer(&W::resetBtn, &B::clicked, &W::slotResetSettings)},
+        {"3d reset camera", byPointer(&W::resetBtn, &B::clicked, &W::slotResetCameraSettings)},
+        {"autofocus", byPointer(&W::autoFocusBtn, &B::clicked, &W::slotAutoFocus)},
+        {"autofocus analyze", byPointer(&W::focusAnalyzeBtn, &B::clicked, &W::slotFocusAndAnalysis)},
+        {"decimation", byPointer(&W::decimationCheckBox, &B::toggled, &W::slotSetDecimation)},
+        {"camera analyze", byPointer(&W::captureAnalyzeBtn, &B::clicked, &W::slotCaptureAnalyzeImage)},
+        {"flip mirror", byPointer(&W::flipMirrorBtn, &B::toggled, &W::slotFlipMagnificationMirror)},
+        {"pan left", byPointer(&W::panLeftBtn, &B::clicked, &W::slot_X_LEFT_clicked)},
+        {"pan right", byPointer(&W::panRightBtn, &B::clicked, &W::slot_X_RIGHT_clicked)},
+        {"pan home", byPointer(&W::panHomeBtn, &B::clicked, &W::slot_X_Home_clicked)},
+        {"scan up", byPointer(&W::scanUpBtn, &B::clicked, &W::slot_Y_UP_clicked)},
+        {"scan down", byPointer(&W::scanDownBtn, &B::clicked, &W::slot_Y_DOWN_clicked)},
+        {"scan home", byPointer(&W::scanHomeBtn, &B::clicked, &W::slot_Y_Home_clicked)},
+        {"focus up", byPointer(&W::focusUpBtn, &B::clicked, &W::slot_Z_UP_clicked)},
+        {"focus down", byPointer(&W::focusDownBtn, &B::clicked, &W::slot_Z_DOWN_clicked)},
+        {"focus home", byPointer(&W::focusHomeBtn, &B::clicked, &W::slot_Z_Home_clicked)},
+        {"pan speed", byPointer(&W::panSpeedEdit, &L::returnPressed, &W::slotSetPanSpeed)},
+        {"scan speed", byPointer(&W::scanSpeedEdit, &L::returnPressed, &W::slotSetScanSpeed)},
+        {"focus speed combo", byPointer(&W::focusSpeedCombo, &QComboBox::currentTextChanged, &W::slotFocusSpeedChanged)},
+        {"focus speed field", byPointer(&W::focusSpeedEdit, &L::returnPressed, &W::slotSpeedTextChanged)},
+        {"pan moved", byPointer(&W::motorControlWin, &M::sigPanMoveComplete, &W::slotPanMoveComplete)},
+        {"pan homed", byPointer(&W::motorControlWin, &M::sigPanHomeComplete, &W::slotPanHomeComplete)},
+        {"scan moved", byPointer(&W::motorControlWin, &M::sigScanMoveComplete, &W::slotScanMoveComplete)},
+        {"scan homed", byPointer(&W::motorControlWin, &M::sigScanHomeComplete, &W::slotScanHomeComplete)},
+        {"focus moved", byPointer(&W::motorControlWin, &M::sigFocusMoveComplete, &W::slotFocusMoveComplete)},
+        {"magnification switch", byPointer(&W::magnificationSwitch, &B::clicked, &W::slotMagnificationTabChanged)},
+        {"power field", byPointer(&W::axialPowerEdit, &L::returnPressed, &W::slotTenTimesPower)},
+        {"axial light", byPointer(&W::axialLightBtn, &B::clicked, &W::slotSetAxialLight)},
+        {"ring light", byPointer(&W::ringLightBtn, &B::clicked, &W::slotSetObliqueLight)},
+        {"center led field", byPointer(&W::centerLedEdit, &L::returnPressed, &W::slotUpdateCenterLight)},
+        {"inner led field", byPointer(&W::innerLedEdit, &L::returnPressed, &W::slotUpdateInnerLight)},
+        {"outer led field", byPointer(&W::outerLedEdit, &L::returnPressed, &W::slotUpdateOuterLight)},
+        {"north led field", byPointer(&W::northLedEdit, &L::returnPressed, &W::slotUpdateNorthLight)},
+        {"east led field", byPointer(&W::eastLedEdit, &L::returnPressed, &W::slotUpdateEastLight)},
+        {"south led field", byPointer(&W::southLedEdit, &L::returnPressed, &W::slotUpdateSouthLight)},
+        {"west led field", byPointer(&W::westLedEdit, &L::returnPressed, &W::slotUpdateWestLight)},
+        {"center led icon", byPointer(&W::centerLedIcon, &talLabel::sigLabelClicked, &W::slotCenterLabelClicked)},
+        {"inner led icon", byPointer(&W::innerLedIcon, &talLabel::sigLabelClicked, &W::slotInnerLabelClicked)},
+        {"outer led icon", byPointer(&W::outerLedIcon, &talLabel::sigLabelClicked, &W::slotOuterLabelClicked)},
+        {"north led icon", byPointer(&W::northLedIcon, &talLabel::sigLabelClicked, &W::slotNorthLabelClicked)},
+        {"east led icon", byPointer(&W::eastLedIcon, &talLabel::sigLabelClicked, &W::slotEastLabelClicked)},
+        {"south led icon", byPointer(&W::southLedIcon, &talLabel::sigLabelClicked, &W::slotSouthLabelClicked)},
+        {"west led icon", byPointer(&W::westLedIcon, &talLabel::sigLabelClicked, &W::slotWestLabelClicked)},
+    };
+    for (Row& row : rows)
+        if (!row.typed && typed.contains(row.id))
+            row.typed = typed.value(row.id);
+    return rows;
+}
+
 // The tables, by sender, in the order the connections are made.
 const QList<Row>& table()
 {
-    static const QList<Row> rows = {
+    static const QList<Row> rows = byPointerWhereTyped({
         // Result-file readers.
         {"xml zone", AT(w->xmlParser), "sigInspectionZone(InspectionZone)", AT(w), "slotInspectionZone(InspectionZone)"},
         {"xml result", AT(w->xmlParser), "sigInspectionResult(InspectionResult)", AT(w), "slotInspectionResult(InspectionResult)"},
@@ -468,7 +572,7 @@ const QList<Row>& table()
          TYPED(w->exitToolBtn, &QToolButton::clicked, w, &MainWindow::promptExit)},
         {"clock", AT(w->clockTimer), "timeout()", AT(w), "slotShowDateTime()", Local,
          TYPED(w->clockTimer, &QTimer::timeout, w, &MainWindow::slotShowDateTime)},
-    };
+    });
     return rows;
 }
 

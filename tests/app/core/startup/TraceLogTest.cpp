@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextCodec>
+#include <QThread>
 
 #include <thread>
 
@@ -77,6 +78,32 @@ TEST_F(TraceLog, EachLineIsOnDiskWhenTheCallReturnsAndKeepsItsBytes)
     EXPECT_TRUE(all.mid(afterFirst.size()).startsWith("Warning: "));
 }
 
+// Milliseconds of the day of a line's "hh:mm:ss:zzz".
+int stampMs(const QByteArray& line)
+{
+    const QTime t = QTime::fromString(QString::fromLatin1(line.mid(line.indexOf(": ") + 2, 12)), "hh:mm:ss:zzz");
+    return t.isValid() ? t.msecsSinceStartOfDay() : -1;
+}
+
+TEST_F(TraceLog, LineCarriesTheLocalTimeOfItsCall)
+{
+    // Across a few second boundaries, so that the looked-up second is
+    // taken afresh as the clock moves on.
+    for (int i = 0; i < 25; ++i) {
+        const int before = QTime::currentTime().msecsSinceStartOfDay();
+        qDebug() << "now";
+        const int after = QTime::currentTime().msecsSinceStartOfDay();
+        const QList<QByteArray> lines = readAll(g_traceFile.fileName()).split('\n');
+        ASSERT_GE(lines.size(), 2);
+        const int stamp = stampMs(lines.at(lines.size() - 2));
+        if (after < before)
+            continue; // midnight in between
+        EXPECT_GE(stamp, before) << lines.at(lines.size() - 2).toStdString();
+        EXPECT_LE(stamp, after) << lines.at(lines.size() - 2).toStdString();
+        QThread::msleep(100);
+    }
+}
+
 TEST_F(TraceLog, LinesOfTwoThreadsNeverInterleave)
 {
     constexpr int kLines = 1000;
@@ -94,9 +121,16 @@ TEST_F(TraceLog, LinesOfTwoThreadsNeverInterleave)
     EXPECT_TRUE(lines.last().isEmpty());
     const QRegularExpression shape(R"(^Debug: \d\d:\d\d:\d\d:\d\d\d thread ([AB]) line (\d+) x{300} \(:0, \)$)");
     int next[2] = {0, 0};
+    int previousStamp = -1;
     for (int i = 0; i < 2 * kLines; ++i) {
         const QRegularExpressionMatch m = shape.match(QString::fromLatin1(lines[i]));
         ASSERT_TRUE(m.hasMatch()) << "line " << i << ": " << lines[i].left(120).toStdString();
+        // In the file's order the time never goes back (but at midnight).
+        const int stamp = stampMs(lines[i]);
+        if (previousStamp >= 0 && previousStamp - stamp < 12 * 3600 * 1000) {
+            EXPECT_GE(stamp, previousStamp) << "line " << i;
+        }
+        previousStamp = stamp;
         int& expected = next[m.captured(1) == "A" ? 0 : 1];
         EXPECT_EQ(m.captured(2).toInt(), expected);
         ++expected;

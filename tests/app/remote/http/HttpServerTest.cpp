@@ -6,6 +6,9 @@
 #include <QThread>
 #include <QtTest>
 
+#include <memory>
+#include <vector>
+
 // Answers every request on the server's thread as the test asks, and notes
 // what the request brought.
 class Handler : public QObject
@@ -16,6 +19,7 @@ public:
     QList<QVariantMap> seen; // one entry per request
     QString contentLength;   // header the answer sets; empty: none
     bool secondHead = false;
+    QSemaphore hold;         // "/hold" waits for one unit before its answer
 
 public slots:
     void onRequest(QHttpRequest* request, QHttpResponse* response)
@@ -40,6 +44,8 @@ public slots:
                 QMutexLocker l(&lock);
                 seen << m;
             }
+            if (request->path() == "/hold")
+                hold.acquire();
             const QByteArray answer = "hello";
             if (!contentLength.isEmpty())
                 response->setHeader("Content-Length", contentLength);
@@ -238,6 +244,59 @@ private slots:
         QMutexLocker l(&handler->lock);
         for (int i = seenBefore; i < handler->seen.size(); ++i)
             QVERIFY(!handler->seen.at(i)["success"].toBool());
+    }
+
+    void requestsAreAnsweredInTheOrderTheirConnectionsCame()
+    {
+        // While the server is busy, connections come one after another,
+        // each with its request at once. Earlier ones leave fds free, so
+        // that the later connections' descriptors are not in the order
+        // they came.
+        const auto seenNow = [this] {
+            QMutexLocker l(&handler->lock);
+            return int(handler->seen.size());
+        };
+        std::vector<std::unique_ptr<QTcpSocket>> early;
+        for (int i = 0; i < 12; ++i) {
+            early.push_back(std::make_unique<QTcpSocket>());
+            early.back()->connectToHost(QHostAddress::LocalHost, port);
+            QVERIFY(early.back()->waitForConnected(2000));
+        }
+        for (int i = 0; i < 12; i += 2)
+            exchange(*early[size_t(i)], "GET /early HTTP/1.1\r\n\r\n");
+        const int before = seenNow();
+        QTcpSocket holder;
+        holder.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(holder.waitForConnected(2000));
+        holder.write("GET /hold HTTP/1.1\r\n\r\n");
+        QVERIFY(holder.waitForBytesWritten(1000));
+        QTRY_COMPARE(seenNow(), before + 1);
+
+        constexpr int kQueued = 24;
+        std::vector<std::unique_ptr<QTcpSocket>> queued;
+        for (int i = 0; i < kQueued; ++i) {
+            queued.push_back(std::make_unique<QTcpSocket>());
+            queued.back()->connectToHost(QHostAddress::LocalHost, port);
+            QVERIFY(queued.back()->waitForConnected(2000));
+            queued.back()->write(QString("GET /queued/%1 HTTP/1.1\r\n\r\n").arg(i).toLatin1());
+            QVERIFY(queued.back()->waitForBytesWritten(1000));
+            // The odd ones among the early connections end meanwhile.
+            if (i < 12 && i % 2 == 1)
+                early[size_t(i)]->write("GET /early HTTP/1.1\r\n\r\n");
+        }
+        handler->hold.release();
+        QTRY_COMPARE_WITH_TIMEOUT(seenNow(), before + 1 + 6 + kQueued, 10000);
+        QStringList order;
+        {
+            QMutexLocker l(&handler->lock);
+            for (int i = before + 1; i < handler->seen.size(); ++i)
+                if (handler->seen.at(i)["path"].toString().startsWith("/queued/"))
+                    order << handler->seen.at(i)["path"].toString().mid(8);
+        }
+        QStringList expected;
+        for (int i = 0; i < kQueued; ++i)
+            expected << QString::number(i);
+        QCOMPARE(order, expected);
     }
 
     void statusTableHasItsPhrases()

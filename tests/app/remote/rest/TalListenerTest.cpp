@@ -231,6 +231,20 @@ private slots:
         QTRY_VERIFY(call("GET", "/apex/mscope/v1/state").contains("\"state\": \"idle\""));
     }
 
+    void stateReplyFollowsTheBusyCode()
+    {
+        // The same state word with another busy code is another answer, and
+        // back again the first, byte for byte.
+        const QByteArray idle = call("GET", "/apex/mscope/v1/state");
+        QVERIFY2(idle.contains("\"busycode\": \"none\""), idle.constData());
+        api->write(&RavlinAPI::busyCode, QString("homing"));
+        const QByteArray homing = call("GET", "/apex/mscope/v1/state");
+        QVERIFY2(homing.contains("\"busycode\": \"homing\"") && homing.contains("\"state\": \"idle\""),
+                 homing.constData());
+        api->write(&RavlinAPI::busyCode, QString("none"));
+        QCOMPARE(call("GET", "/apex/mscope/v1/state"), idle);
+    }
+
     void commands_data()
     {
         QTest::addColumn<QString>("method");

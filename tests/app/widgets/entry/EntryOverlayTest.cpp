@@ -105,7 +105,7 @@ public slots:
         } else {
             return;
         }
-        EntryProtocol::hostEntry(m_overlay, m_entry, this, SLOT(setValue(QString)));
+        EntryProtocol::hostEntry(m_overlay, m_entry, this, &EntryOwner::setValue);
     }
 
     void slotDialogClosed()

@@ -93,6 +93,8 @@ private slots:
     void setupFileLinesReadIntoTheirTiles();
     void unreadablePasswordWordIsKept();
     void closingOnlyTheDialogWritesNothing();
+    void windowsCarryTheirStyleSheets_data();
+    void windowsCarryTheirStyleSheets();
 };
 
 void DatabaseWinTest::initTestCase()
@@ -388,4 +390,45 @@ void DatabaseWinTest::closingOnlyTheDialogWritesNothing()
 }
 
 QTEST_MAIN(DatabaseWinTest)
+// The look of both windows: each page, tile, button and list with its own
+// sheet (the window's own sheet reaches only the window and its labels).
+void DatabaseWinTest::windowsCarryTheirStyleSheets_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("widget");
+    QTest::addColumn<QString>("sheet");
+    const QString page = "QWidget { background-color: #424242 }";
+    const QString tileSheet = "QPushButton { background-color: #426da9 }";
+    const QString white = "QPushButton { background-color: white }";
+    const QString list = "QComboBox { background-color: white; color: black }";
+    const QString connect =
+        "QPushButton { background-color: white } QPushButton::checked { background-color: #426da9; color: white }";
+    QTest::newRow("database window") << "DatabaseWin" << "" << "QWidget { background-color: #303030 } QLabel { color: white }";
+    QTest::newRow("set-up button") << "DatabaseWin" << "dbSetupBtn" << tileSheet;
+    QTest::newRow("set-up window") << "DataBaseSetup" << ""
+                                   << "QWidget#DataBaseSetup { background-color: #303030 } QLabel { color: white }";
+    for (const char* name : {"frame1", "frame2"})
+        QTest::newRow(name) << "DataBaseSetup" << name << page;
+    for (const char* name : {"remoteBtn", "portBtn", "userNameBtn", "passwdBtn"})
+        QTest::newRow(name) << "DataBaseSetup" << name << tileSheet;
+    for (const char* name : {"getdbBtn", "closeBtn"})
+        QTest::newRow(name) << "DataBaseSetup" << name << white;
+    for (const char* name : {"localdbcmbox", "dbcmbox"})
+        QTest::newRow(name) << "DataBaseSetup" << name << list;
+    for (const char* name : {"connectBtn", "localdbBtn"})
+        QTest::newRow(name) << "DataBaseSetup" << name << connect;
+}
+
+void DatabaseWinTest::windowsCarryTheirStyleSheets()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, widget);
+    QFETCH(QString, sheet);
+    DatabaseWin win(nullptr);
+    QWidget* top = window == "DatabaseWin" ? static_cast<QWidget*>(&win) : win.setupWindow();
+    QWidget* target = widget.isEmpty() ? top : top->findChild<QWidget*>(widget);
+    QVERIFY2(target, qPrintable(widget));
+    QCOMPARE(target->styleSheet(), sheet);
+}
+
 #include "DatabaseWinTest.moc"
