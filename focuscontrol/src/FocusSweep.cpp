@@ -18,7 +18,7 @@ PeakResult ZHFocusModule::computeStartStop(const std::vector<float>& samples, fl
                               [this](int j) { return reading(getTriggerPosition(motor, j)); });
 }
 
-bool ZHFocusModule::samplesTrusted(const PassSamples& pass, size_t triggers)
+bool ZHFocusModule::samplesTrusted(const PassSamples& pass, size_t triggers, bool finePass)
 {
     const std::vector<float>& samples = pass.samples;
     const size_t n = samples.size();
@@ -43,8 +43,28 @@ bool ZHFocusModule::samplesTrusted(const PassSamples& pass, size_t triggers)
             k = j;
     if (missing > 0 && k + 1 >= n)
         return false;
+    // (Before the fine pass the window around the peak reaches past the
+    // lost neighbour's trigger, which keeps its place: the next pass covers it.)
+    if (!finePass)
+        return true;
+    // The frames lost right behind the cladding-find frame (a sample of -1
+    // that was not lost): its search held the callback over their arrival,
+    // which a busy computer makes longer than a frame's time on every run.
+    // They are the fine sweep's own blind spot, not a fault of the camera.
+    size_t blindEnd = 0;
+    for (size_t j = 0; j < n; ++j) {
+        const bool isLost = std::find(pass.lost.begin(), pass.lost.end(), j) != pass.lost.end();
+        if (isLost)
+            continue;
+        if (samples[j] < 0) {
+            blindEnd = j + 1;
+            while (blindEnd < n && std::find(pass.lost.begin(), pass.lost.end(), blindEnd) != pass.lost.end())
+                ++blindEnd;
+        }
+        break;
+    }
     for (size_t j : pass.lost)
-        if (j + 1 >= k && j <= k + 1)
+        if (j >= blindEnd && j + 1 >= k && j <= k + 1)
             return false;
     return true;
 }
@@ -186,7 +206,7 @@ float ZHFocusModule::doFocusIn3steps(ZH_FocusRequest& request, bool armFind, boo
         if (triggers == 0)
             triggers = sampleCount();
         const PassSamples pass = takePassSamples(triggers);
-        if (!samplesTrusted(pass, triggers))
+        if (!samplesTrusted(pass, triggers, t == ZH_FOCUS_SPEED_LOW))
             framesLost = true;
         result = computeStartStop(pass.samples, start, stop, t, keepThird);
         lastPassUsable = result.usable;

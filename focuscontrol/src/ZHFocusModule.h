@@ -126,17 +126,21 @@ public:
     // A pass may lose at most one frame in this many.
     static constexpr size_t kLostShareDivisor = 4;
     // After a pass the sweep waits for the frames still on their way until
-    // every trigger has its sample or none came for kFrameQuietMs, at most
-    // kFrameDrainMaxMs.
-    static constexpr int64_t kFrameQuietMs = 500;
-    static constexpr int64_t kFrameDrainMaxMs = 1500;
+    // every trigger has its sample. On a busy computer they come late, in
+    // bursts after pauses of seconds: the wait goes on while frames keep
+    // coming, and ends once none came for kFrameQuietMs (a frame the camera
+    // lost never comes), at most kFrameDrainMaxMs after the pass.
+    static constexpr int64_t kFrameQuietMs = 5000;
+    static constexpr int64_t kFrameDrainMaxMs = 30000;
     // No pass has more triggers than this (one over the whole travel at the
     // fine speed has about two thousand).
     static constexpr size_t kMaxPassTriggers = 1 << 16;
 
     // Whether every sample of a pass of `triggers` triggers lies at its
-    // trigger and the peak was seen.
-    static bool samplesTrusted(const PassSamples& pass, size_t triggers);
+    // trigger and the peak was seen. Only the fine pass's own peak is the
+    // answer: a frame lost beside the peak of a pass before it does not
+    // count, as the next pass sweeps the lost frame's place again.
+    static bool samplesTrusted(const PassSamples& pass, size_t triggers, bool finePass = true);
     // The number of trigger pulses of the pass that just ended: it had at
     // least `known`; `estimate` is what the time the trigger was on gives.
     // 0 when no pulse after the move began was found.

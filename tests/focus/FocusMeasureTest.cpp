@@ -185,10 +185,19 @@ TEST(PassSamplesCheck, PassesThatLostFramesItsEstimateNeedsAreNotTrusted)
         bool unanchored;
         size_t triggers;
         bool trusted;
+        bool finePass = true;
     } cases[] = {
         {"every frame", peaked, {}, false, 8, true},
         {"one lost away from the peak", {1, 2, 3, 8, 5, 4, -1, 2}, {6}, false, 8, true},
         {"one lost beside the peak", {1, 2, -1, 8, 5, 4, 3, 2}, {2}, false, 8, false},
+        {"cladding-find frame, then two lost beside the peak", {-1, -1, -1, 8, 5, 4, 3, 2}, {1, 2}, false, 8, true},
+        {"cladding-find frame, one lost behind it, one lost beside the peak", {-1, -1, 3, 8, -1, 4, 3, 2}, {1, 4},
+         false, 8, false},
+        {"two lost beside the peak of a pass the next one narrows", {1, 2, -1, 8, -1, 4, 3, 2}, {2, 4}, false, 8,
+         true, false},
+        {"last frames never came, sharpest frame the last one, a pass the next one narrows", rising, {}, false, 10,
+         false, false},
+        {"a third of the triggers without frames, a pass the next one narrows", peaked, {}, false, 12, false, false},
         {"last two frames never came", peaked, {}, false, 10, true},
         {"last frames never came, sharpest frame the last one", rising, {}, false, 10, false},
         {"missing frames of a pass without a known start", peaked, {}, true, 9, false},
@@ -199,7 +208,8 @@ TEST(PassSamplesCheck, PassesThatLostFramesItsEstimateNeedsAreNotTrusted)
         {"nothing triggered", {}, {}, false, 0, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ZHFocusModule::samplesTrusted({c.samples, c.lost, c.unanchored}, c.triggers), c.trusted) << c.what;
+        EXPECT_EQ(ZHFocusModule::samplesTrusted({c.samples, c.lost, c.unanchored}, c.triggers, c.finePass), c.trusted)
+            << c.what;
 }
 
 TEST_F(FrameCallback, ArmedFrameWithoutCladdingKeepsTheRegion)

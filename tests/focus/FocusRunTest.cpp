@@ -119,10 +119,21 @@ TEST_F(FocusRun, FramesThatAllComeLongAfterTheirTriggersStillLandAtThem)
     EXPECT_NEAR(o.request.resultPosition, kBestFocus, 0.005);
 }
 
-TEST_F(FocusRun, AFrameLaterThanTheWaitAfterItsPassEndsAtBestFocusOrFails)
+TEST_F(FocusRun, FramesThatComeASecondLateAfterAPauseStillLandAtThem)
 {
-    // Every 20th frame comes 1.5 s late, with those behind it: frames of a
-    // pass come in after its end, during the next one.
+    // As on a computer busy with other work: no frame for most of a second
+    // after the trigger goes on, then all of them. Each fine pass is over
+    // long before its first frame comes in.
+    const Outcome o = sweepWithLateFrames(1, 900);
+    EXPECT_EQ(o.result, ZH_FOCUS_OK);
+    EXPECT_NEAR(o.request.resultPosition, kBestFocus, 0.005);
+    EXPECT_TRUE(focusFrameState().found);
+}
+
+TEST_F(FocusRun, FramesHeldBackAgainAndAgainEndAtBestFocusOrFail)
+{
+    // Every 20th frame comes 1.5 s late, with those behind it: a pass's
+    // frames come in bursts, long after its end.
     const Outcome o = sweepWithLateFrames(20, 1500);
     if (o.result == ZH_FOCUS_OK)
         EXPECT_NEAR(o.request.resultPosition, kBestFocus, 0.005);

@@ -2,7 +2,9 @@
 // Programs that a test starts beside the program under test, before or
 // outside its application object: a simulator whose first lines announce
 // its ports, or a client whose output goes to a file. Each is stopped by its
-// pid.
+// pid, and ends with the test process: a test that crashes or is killed by
+// its watchdog leaves none behind (they would hold the test runner's output
+// pipe open).
 
 #include <cstdio>
 #include <string>
@@ -10,7 +12,7 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +35,29 @@ inline std::vector<char*> argvOf(const std::string& program, std::vector<std::st
     argv.push_back(nullptr);
     return argv;
 }
+
+// Starts program with argv; in the child, standard output becomes stdoutFd
+// (unless -1) and closeFd is closed. The child gets SIGKILL when the thread
+// that started it ends (the test's main thread, so the test process). Only
+// async-signal-safe calls run between fork and exec.
+inline pid_t spawnTied(const std::string& program, std::vector<char*>& argv, int stdoutFd, int closeFd)
+{
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid; // the child's pid, or -1
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent)
+        _exit(127); // the test ended before the tie was made
+    if (stdoutFd >= 0 && stdoutFd != STDOUT_FILENO) {
+        dup2(stdoutFd, STDOUT_FILENO);
+        close(stdoutFd);
+    }
+    if (closeFd >= 0)
+        close(closeFd);
+    execvp(program.c_str(), argv.data());
+    _exit(127);
+}
 } // namespace detail
 
 // Starts program (a path, or a name looked up in PATH) with args and reads
@@ -44,16 +69,10 @@ inline bool startAnnouncing(ChildProgram& child, const std::string& program, std
     int out[2];
     if (pipe(out) != 0)
         return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, out[1]);
     std::vector<char*> argv = detail::argvOf(program, args);
-    const int spawned = posix_spawnp(&child.pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    child.pid = detail::spawnTied(program, argv, out[1], out[0]);
     close(out[1]);
-    if (spawned != 0) {
+    if (child.pid <= 0) {
         child.pid = -1;
         close(out[0]);
         return false;
@@ -75,14 +94,13 @@ inline bool startAnnouncing(ChildProgram& child, const std::string& program, std
 // Starts program with args, its standard output into outFile.
 inline pid_t startWithOutputFile(const std::string& program, std::vector<std::string> args, const std::string& outFile)
 {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0)
+        return -1;
     std::vector<char*> argv = detail::argvOf(program, args);
-    pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : -1;
+    const pid_t pid = detail::spawnTied(program, argv, out, -1);
+    close(out);
+    return pid > 0 ? pid : -1;
 }
 
 // True when the child has ended (its status in *status); waits up to ms.

@@ -153,6 +153,16 @@ bool restartSimulator()
 
 } // namespace
 
+// Waits for the running test's verdict, or for its end without one (a capture
+// that ended early, a failed autofocus, shows no banner): the second fails at
+// once with the reason the window gave.
+#define WAIT_FOR_VERDICT()                                                                                            \
+    do {                                                                                                               \
+        QTRY_VERIFY_WITH_TIMEOUT(!w->resultBanner->text().isEmpty() || !w->testOrAnalysisRunning(), 180000);          \
+        QVERIFY2(!w->resultBanner->text().isEmpty(),                                                                   \
+                 qPrintable("the test ended without a verdict: \"" + w->captureAbortText + "\""));                     \
+    } while (false)
+
 class LiveWindowTest : public QObject
 {
     Q_OBJECT
@@ -188,7 +198,7 @@ private slots:
             QMetaObject::invokeMethod(w, "slotStartTest", Qt::QueuedConnection);
         });
         QTest::mouseClick(w->startTestBtn, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!w->resultBanner->text().isEmpty(), 180000);
+        WAIT_FOR_VERDICT();
         QCOMPARE(w->resultBanner->text(), QString("TEST FAIL"));
 
         QVERIFY2(probe.paintsWhileWaiting.value(kLocating) > 0, "no paint during a blocking move");
@@ -259,7 +269,7 @@ private slots:
         w->slotCloseMessageBox();
         g_messages.clear();
         QTest::mouseClick(w->startTestBtn, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!w->resultBanner->text().isEmpty(), 180000);
+        WAIT_FOR_VERDICT();
         QCOMPARE(w->resultBanner->text(), QString("TEST FAIL"));
         QCOMPARE(count(g_messages, "the motion controller was opened again"), 1);
         // The stage's way back to low magnification runs before the next
