@@ -5,8 +5,7 @@
 // settings and the layout are the file modules' own records, read into and
 // written from in place; the fields go to and from the customer file, the
 // instrument's test information and the reports as one CustomerDutFields.
-// The main window builds the panel's widgets into these slots (createDutPanel)
-// and keeps its named members as references into them.
+// The main window builds the panel's widgets into these slots (createDutPanel).
 
 #include "CustomerDutFile.h"
 #include "DeviceUnderTestSettings.h"
@@ -17,7 +16,10 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTextEdit;
+class QWidget;
+class talAnimateButton;
 
 class DutPanel
 {
@@ -49,8 +51,31 @@ public:
     QComboBox*& mpoTypeSelector() { return m_mpoTypeSelector; }
     QLabel*& mpoTypeLabel() { return m_mpoTypeLabel; }
     QComboBox*& settingsSelector() { return m_settingsSelector; }
+    QLineEdit* lineField(int index) const { return m_lineFields[size_t(index)]; }
+    QTextEdit* notesField() const { return m_notes; }
+    QComboBox* fiberSelector() const { return m_fiberSelector; }
+    QComboBox* mpoTypeSelector() const { return m_mpoTypeSelector; }
+    QLabel* mpoTypeLabel() const { return m_mpoTypeLabel; }
+    QComboBox* settingsSelector() const { return m_settingsSelector; }
+
+    // The rest of the panel: the panel itself, the instrument's tip, connector
+    // and profile (client mode), the instructions (local mode) and the test
+    // buttons.
+    struct Widgets {
+        QWidget* dutPanel = nullptr;
+        QLabel* tipNameLabel = nullptr;        // client mode
+        QComboBox* connectorCombo = nullptr;   // client mode
+        QComboBox* profileCombo = nullptr;     // client mode
+        QTextEdit* instructionsEdit = nullptr; // local mode
+        talAnimateButton* startTestBtn = nullptr;
+        QPushButton* newTestBtn = nullptr;
+        QPushButton* printReportBtn = nullptr;  // client mode, once results are in
+    };
+    Widgets& widgets() { return m_widgets; }
+    const Widgets& widgets() const { return m_widgets; }
 
 private:
+    Widgets m_widgets;
     DeviceUnderTestSettings m_illumination;
     MpoLayout m_layout;
     std::array<QLineEdit*, kLineFields> m_lineFields{};

@@ -76,7 +76,7 @@ QString InstrumentLinkPanel::testState() const
     // The link flag, not the (translated) tool tip of the connection icon.
     if (!m_linkUp)
         return "disconnected";
-    if (w.startTestBtn && w.startTestBtn->isBusy())
+    if (w.dut.widgets().startTestBtn && w.dut.widgets().startTestBtn->isBusy())
         return "testing";
     const QString banner = w.verdictBanner.sourceText();
     if (banner.contains("No Tip Attached"))
@@ -123,18 +123,18 @@ void InstrumentLinkPanel::connectSignals()
                          unique);
         QObject::connect(settings, &MicroscopeWin::sigCloseWin, window, &MainWindow::slotCloseMicroscopeWin, unique);
     }
-    if (w.microscopeToolBtn && g_instrumentClientMode)
-        QObject::connect(w.microscopeToolBtn, &QToolButton::toggled, window, &MainWindow::slotShowMicroscope, unique);
-    if (w.profileCombo)
-        QObject::connect(w.profileCombo, qOverload<int>(&QComboBox::activated), window,
+    if (w.menus.widgets().microscopeToolBtn && g_instrumentClientMode)
+        QObject::connect(w.menus.widgets().microscopeToolBtn, &QToolButton::toggled, window, &MainWindow::slotShowMicroscope, unique);
+    if (w.dut.widgets().profileCombo)
+        QObject::connect(w.dut.widgets().profileCombo, qOverload<int>(&QComboBox::activated), window,
                          &MainWindow::slotProfileChanged, unique);
-    if (w.connectorCombo)
-        QObject::connect(w.connectorCombo, qOverload<int>(&QComboBox::activated), window,
+    if (w.dut.widgets().connectorCombo)
+        QObject::connect(w.dut.widgets().connectorCombo, qOverload<int>(&QComboBox::activated), window,
                          &MainWindow::slotConnectorChanged, unique);
-    if (w.panSlider)
-        QObject::connect(w.panSlider, &QSlider::valueChanged, window, &MainWindow::slotPanSliderReleased, unique);
-    if (w.focusSlider)
-        QObject::connect(w.focusSlider, &QSlider::valueChanged, window, &MainWindow::slotFocusSliderReleased,
+    if (w.liveStream.widgets().panSlider)
+        QObject::connect(w.liveStream.widgets().panSlider, &QSlider::valueChanged, window, &MainWindow::slotPanSliderReleased, unique);
+    if (w.liveStream.widgets().focusSlider)
+        QObject::connect(w.liveStream.widgets().focusSlider, &QSlider::valueChanged, window, &MainWindow::slotFocusSliderReleased,
                          unique);
 }
 
@@ -162,21 +162,21 @@ void InstrumentLinkPanel::clearVerdictBanner()
 void InstrumentLinkPanel::setProfiles(const QStringList& names, const QStringList& indices)
 {
     qDebug() << "setRavlinProfiles" << names.size();
-    refill(w.profileCombo, names);
+    refill(w.dut.widgets().profileCombo, names);
     m_profileIndexList = toIndexList(indices);
 }
 
 void InstrumentLinkPanel::setConnectors(const QStringList& names, const QStringList& indices)
 {
     qDebug() << "setRavlinConnectors" << names.size();
-    refill(w.connectorCombo, names);
+    refill(w.dut.widgets().connectorCombo, names);
     m_connectorIndexList = toIndexList(indices);
 }
 
 void InstrumentLinkPanel::showSelectedProfile(const QString& name)
 {
     qDebug() << "slotSelectedProfile" << name;
-    if (QComboBox* combo = w.profileCombo)
+    if (QComboBox* combo = w.dut.widgets().profileCombo)
         changeQuietly(combo, qOverload<int>(&QComboBox::activated), &w, &MainWindow::slotProfileChanged,
                       [&] { combo->setCurrentText(name); });
 }
@@ -184,7 +184,7 @@ void InstrumentLinkPanel::showSelectedProfile(const QString& name)
 void InstrumentLinkPanel::showSelectedConnector(const QString& name)
 {
     qDebug() << "slotSelectedConnector" << name;
-    if (QComboBox* combo = w.connectorCombo)
+    if (QComboBox* combo = w.dut.widgets().connectorCombo)
         changeQuietly(combo, qOverload<int>(&QComboBox::activated), &w, &MainWindow::slotConnectorChanged,
                       [&] { combo->setCurrentText(name); });
 }
@@ -212,11 +212,11 @@ void InstrumentLinkPanel::selectConnector(int row)
 void InstrumentLinkPanel::tipChanged(const QString& partNumber)
 {
     qDebug() << "slotTipChanged" << partNumber;
-    if (w.tipNameLabel)
-        w.tipNameLabel->setText(partNumber);
+    if (w.dut.widgets().tipNameLabel)
+        w.dut.widgets().tipNameLabel->setText(partNumber);
     clearVerdictBanner();
-    if (w.startTestBtn)
-        w.startTestBtn->setEnabled(true);
+    if (w.dut.widgets().startTestBtn)
+        w.dut.widgets().startTestBtn->setEnabled(true);
 }
 
 void InstrumentLinkPanel::setTestInfo(const QStringList& fields)
@@ -247,8 +247,8 @@ void InstrumentLinkPanel::assetInfo(const QString& model, const QString& serialN
     if (!g_instrumentClientMode)
         return;
     qDebug() << "slotAssetInfo" << model << serialNo << swVersion;
-    if (w.assetLabel)
-        w.assetLabel->setText(QString("%1 - %2").arg(model, serialNo));
+    if (w.statusItems.widgets().assetLabel)
+        w.statusItems.widgets().assetLabel->setText(QString("%1 - %2").arg(model, serialNo));
     if (w.microscopeWin) {
         w.microscopeWin->model = model;
         w.microscopeWin->serialNo = serialNo;
@@ -262,9 +262,9 @@ void InstrumentLinkPanel::linkChanged(bool connected)
     enableState(connected);
 
     m_linkUp = connected;
-    if (w.linkIconLabel) {
-        w.linkIconLabel->setPixmap(QPixmap(connected ? ":/Connected" : ":/Disconnected"));
-        w.linkIconLabel->setToolTip(connected ? MainWindow::tr("Connected") : MainWindow::tr("Disconnected"));
+    if (w.statusItems.widgets().linkIconLabel) {
+        w.statusItems.widgets().linkIconLabel->setPixmap(QPixmap(connected ? ":/Connected" : ":/Disconnected"));
+        w.statusItems.widgets().linkIconLabel->setToolTip(connected ? MainWindow::tr("Connected") : MainWindow::tr("Disconnected"));
     }
 
     // The live stream is started once in the program's life.
@@ -303,10 +303,10 @@ void InstrumentLinkPanel::linkChanged(bool connected)
 void InstrumentLinkPanel::showLinkLost()
 {
     // What the instrument last told is no longer true.
-    if (w.tipNameLabel)
-        w.tipNameLabel->clear();
-    if (w.assetLabel)
-        w.assetLabel->clear();
+    if (w.dut.widgets().tipNameLabel)
+        w.dut.widgets().tipNameLabel->clear();
+    if (w.statusItems.widgets().assetLabel)
+        w.statusItems.widgets().assetLabel->clear();
     w.showRefreshRate("0");
     const QString address = g_ravlinThread ? g_ravlinThread->getBaseUrl() : QString();
     w.verdictBanner.setVerdict(VerdictBanner::RemoteState::linkLost(address));
@@ -365,7 +365,7 @@ void InstrumentLinkPanel::showPanPosition(int steps, bool fromInstrument)
             &w, [this, steps, fromInstrument] { showPanPosition(steps, fromInstrument); }))
         return;
     qDebug() << "slotPanSliderPosition" << steps;
-    showSliderPosition(w.panSlider, &MainWindow::slotPanSliderReleased, steps, fromInstrument);
+    showSliderPosition(w.liveStream.widgets().panSlider, &MainWindow::slotPanSliderReleased, steps, fromInstrument);
 }
 
 void InstrumentLinkPanel::showFocusPosition(int steps, bool fromInstrument)
@@ -374,13 +374,13 @@ void InstrumentLinkPanel::showFocusPosition(int steps, bool fromInstrument)
             &w, [this, steps, fromInstrument] { showFocusPosition(steps, fromInstrument); }))
         return;
     qDebug() << "slotFocusSliderPosition" << steps;
-    showSliderPosition(w.focusSlider, &MainWindow::slotFocusSliderReleased, steps, fromInstrument);
+    showSliderPosition(w.liveStream.widgets().focusSlider, &MainWindow::slotFocusSliderReleased, steps, fromInstrument);
 }
 
 void InstrumentLinkPanel::setPanRange(int minimum, int maximum, bool fromInstrument)
 {
     qDebug() << "slotSetPanRange" << minimum << maximum;
-    QSlider* slider = w.panSlider;
+    QSlider* slider = w.liveStream.widgets().panSlider;
     if (!slider)
         return;
     auto setRange = [&] { slider->setRange(minimum, maximum); };
@@ -412,15 +412,15 @@ void InstrumentLinkPanel::showMicroscope(bool show)
         w.microscopeWin->close();
         return;
     }
-    if (w.settingsToolBtn)
-        w.settingsToolBtn->setChecked(false);
+    if (w.menus.widgets().settingsToolBtn)
+        w.menus.widgets().settingsToolBtn->setChecked(false);
     w.microscopeWin->showStatus(m_linkUp);
 }
 
 void InstrumentLinkPanel::microscopeWinClosed()
 {
-    if (w.microscopeToolBtn)
-        w.microscopeToolBtn->setChecked(false);
+    if (w.menus.widgets().microscopeToolBtn)
+        w.menus.widgets().microscopeToolBtn->setChecked(false);
 }
 
 void InstrumentLinkPanel::startDiagnostics()

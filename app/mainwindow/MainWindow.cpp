@@ -84,12 +84,12 @@ MainWindow::MainWindow(QWidget* parent)
     streamJpeg = new StreamJpeg;
 
     // 5. Icons of the menus and the tool bar.
-    openIcon = QIcon(":/Open48");
-    saveIcon = QIcon(":/Save48");
-    settingsIcon = QIcon(":/Settings48");
-    threeDIcon = QIcon(":/ThreeD");
-    infoIcon = QIcon(":/Info");
-    cancelIcon = QIcon(":/Cancel");
+    menus.widgets().openIcon = QIcon(":/Open48");
+    menus.widgets().saveIcon = QIcon(":/Save48");
+    menus.widgets().settingsIcon = QIcon(":/Settings48");
+    menus.widgets().threeDIcon = QIcon(":/ThreeD");
+    menus.widgets().infoIcon = QIcon(":/Info");
+    menus.widgets().cancelIcon = QIcon(":/Cancel");
 
     // 6.
     initMembers();
@@ -101,12 +101,12 @@ MainWindow::MainWindow(QWidget* parent)
     //    bar, dock panels and status bar come from their builders before the
     //    central area; then the central widget.
     createViews();
-    createMenus(openIcon, saveIcon);
-    createToolBar(openIcon, saveIcon, settingsIcon, threeDIcon, infoIcon, cancelIcon);
+    createMenus(menus.widgets().openIcon, menus.widgets().saveIcon);
+    createToolBar(menus.widgets().openIcon, menus.widgets().saveIcon, menus.widgets().settingsIcon, menus.widgets().threeDIcon, menus.widgets().infoIcon, menus.widgets().cancelIcon);
     createDockWidgets();
     createStatusBar();
     setCentralWidget(createCentralWidget());
-    centralwidget = nullptr;  // the placeholder went with setCentralWidget
+    centralArea.widgets().centralwidget = nullptr;  // the placeholder went with setCentralWidget
 
     // 9. The font size and style sheets.
     slotFontSizeChanged(1);
@@ -211,7 +211,7 @@ void MainWindow::applyInitialState(bool clientMode)
 {
     setViewToolsEnabled(false);
 
-    menubar->hide();
+    menus.widgets().menubar->hide();
 
     configWin->readSettings();
     if (g_ravlinAPI)
@@ -229,10 +229,10 @@ void MainWindow::applyInitialState(bool clientMode)
         if (cameraTabs)
             cameraTabs->setCurrentIndex(2);
     } else {
-        if (dutFiberCombo)
-            dutFiberCombo->setCurrentIndex(fiberType - 1);
-        for (QWidget* choice : {static_cast<QWidget*>(dutFiberCombo), static_cast<QWidget*>(dutMpoTypeCombo),
-                                static_cast<QWidget*>(dutSettingsCombo)})
+        if (dut.fiberSelector())
+            dut.fiberSelector()->setCurrentIndex(fiberType - 1);
+        for (QWidget* choice : {static_cast<QWidget*>(dut.fiberSelector()), static_cast<QWidget*>(dut.mpoTypeSelector()),
+                                static_cast<QWidget*>(dut.settingsSelector())})
             if (choice)
                 choice->setEnabled(true);
     }

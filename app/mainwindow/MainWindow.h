@@ -25,6 +25,13 @@
 #include "DutPanel.h"
 #include "VerdictBanner.h"
 #include "ViewTools.h"
+#include "ImageListPanel.h"
+#include "LiveStreamPanel.h"
+#include "ResultsPanel.h"
+#include "DockPanels.h"
+#include "CentralArea.h"
+#include "StatusBarItems.h"
+#include "MenusAndToolBar.h"
 #include "EngineWorkerServices.h"
 #include "FeatureRecords.h"
 #include "InspectionResult.h"
@@ -283,13 +290,27 @@ public:
     bool streamStartPending = true;
 
     // The DUT panel (DutPanel.h): the device-under-test fields, the
-    // illumination set and the multi-fibre layout; the members below that
-    // name them are references into it.
+    // illumination set, the multi-fibre layout and the panel's widgets; the
+    // members below that name the Parts' values are references into it.
     DutPanel dut;
     // The verdict banner (VerdictBanner.h) on the DUT panel's label.
     VerdictBanner verdictBanner;
-    // The view tools (ViewTools.h) with the buttons of the tool row.
+    // The view tools (ViewTools.h) with the buttons of the tool row
+    // (viewTools.button(ViewTools::Fit) ...).
     ViewTools viewTools{*this};
+    // The frame of the window, each part holding its widgets
+    // (widgets()): the menus and the tool bar (MenusAndToolBar.h), the
+    // status bar (StatusBarItems.h), the central area (CentralArea.h), the
+    // seven docks (DockPanels.h), the results panel (ResultsPanel.h), the
+    // live stream panel (LiveStreamPanel.h) and the image list
+    // (ImageListPanel.h).
+    MenusAndToolBar menus;
+    StatusBarItems statusItems;
+    CentralArea centralArea;
+    DockPanels dockSet;
+    ResultsPanel resultsPanel;
+    LiveStreamPanel liveStream;
+    ImageListPanel imagesPanel;
 
     // The multi-fibre layout (the layout file replaces its defaults).
     int& mpoColumns = dut.layout().columns;
@@ -325,82 +346,6 @@ public:
     QString dateTimeFormat;
     bool fullScreenToggle = false;
     bool closeConfirmed = false;
-
-    // ---- icons of the menus and the tool bar
-    QIcon openIcon, saveIcon, settingsIcon, threeDIcon, infoIcon, cancelIcon;
-
-    // ---- base form
-    QWidget* centralwidget = nullptr;
-    QMenuBar* menubar = nullptr;
-    QStatusBar* statusbar = nullptr;
-
-    // ---- central area
-    QStackedWidget* mainStack = nullptr;      // camera page, inner stack
-    QStackedWidget* imageStack = nullptr;     // image page, 3D page
-    QWidget* cameraPage = nullptr;
-    QWidget* imagePage = nullptr;
-    QWidget* threeDPage = nullptr;
-    QPushButton* snapshotBtn = nullptr;
-    QLabel* zoomLabel = nullptr;
-    QPushButton*& fitViewBtn = viewTools.button(ViewTools::Fit);
-    QPushButton*& centerBtn = viewTools.button(ViewTools::Center);
-    QPushButton*& zoomInBtn = viewTools.button(ViewTools::ZoomIn);
-    QPushButton*& zoomOutBtn = viewTools.button(ViewTools::ZoomOut);
-    QPushButton*& zoomRectBtn = viewTools.button(ViewTools::ZoomRect);
-    QLabel* drawLabel = nullptr;
-    QPushButton*& rectangleBtn = viewTools.button(ViewTools::Rectangle);
-    QPushButton*& circleBtn = viewTools.button(ViewTools::Circle);
-    QPushButton*& lineBtn = viewTools.button(ViewTools::Line);
-    QPushButton*& scribbleBtn = viewTools.button(ViewTools::Scribble);
-    QPushButton*& textBtn = viewTools.button(ViewTools::Text);
-    QPushButton*& roiBtn = viewTools.button(ViewTools::Roi);
-    talCheckBox* overlayCheckBox = nullptr;
-    QPushButton* fullScreenBtn = nullptr;     // client mode
-    QPushButton* viewSaveAsBtn = nullptr;     // client mode
-    QPushButton* splitScreenBtn = nullptr;    // local mode
-    MyGLWidget* glWidget = nullptr;
-    talSlider* xRotationSlider = nullptr;
-    talSlider* yRotationSlider = nullptr;
-    talSlider* zRotationSlider = nullptr;
-    talSlider* zoomSlider = nullptr;
-    talSlider* heightSlider = nullptr;
-    QLabel* xRotationLabel = nullptr;
-    QLabel* yRotationLabel = nullptr;
-    QLabel* zRotationLabel = nullptr;
-    QLabel* zoomSliderLabel = nullptr;
-    QLabel* heightLabel = nullptr;
-    QPushButton* resetBtn = nullptr;
-
-    // ---- controls of the menus, tool bar and panels, set by their builders
-    // (null until those exist; the control groups skip what is null)
-    QAction* loadAct = nullptr;
-    QAction* overlayAct = nullptr;
-    QAction* saveAct = nullptr;
-    QAction* saveAsAct = nullptr;
-    QToolButton* overlayToolBtn = nullptr;
-    QToolButton* saveToolBtn = nullptr;
-    QToolButton* saveAsToolBtn = nullptr;
-    QToolButton* threeDToolBtn = nullptr;
-    QToolButton* microscopeToolBtn = nullptr;
-    QToolButton* settingsToolBtn = nullptr;
-    QToolButton* loadToolBtn = nullptr;
-    QToolButton* aboutToolBtn = nullptr;
-    talAnimateButton* startTestBtn = nullptr;
-    QSlider* panSlider = nullptr;
-    QSlider* focusSlider = nullptr;
-    QComboBox* connectorCombo = nullptr;
-    QComboBox* profileCombo = nullptr;
-    QPushButton* afBtn = nullptr;
-    QPushButton* newTestBtn = nullptr;
-    QPushButton* printReportBtn = nullptr;
-    // The DUT panel's fields, in field order.
-    QLineEdit*& customerEdit = dut.lineField(0);
-    QLineEdit*& testerIdEdit = dut.lineField(1);
-    QLineEdit*& partNumberEdit = dut.lineField(2);
-    QLineEdit*& serialNumberEdit = dut.lineField(3);
-    QLineEdit*& connectorFiberPortEdit = dut.lineField(4);
-    QLineEdit*& stationEdit = dut.lineField(5);
-    QTextEdit*& notesEdit = dut.notesField();
 
     // ==== device-under-test, calibration, layout and profile files
     // (MainWindowDeviceFiles.cpp)
@@ -458,11 +403,6 @@ public:
     QComboBox* fiberCombo = nullptr;          // instrument panel "Fiber"
     QComboBox* mpoTypeCombo = nullptr;        // instrument panel "MPO Type"
     QLabel* mpoTypeLabel = nullptr;
-    QComboBox*& dutFiberCombo = dut.fiberSelector();        // DUT panel "Fiber"
-    QComboBox*& dutMpoTypeCombo = dut.mpoTypeSelector();    // DUT panel "MPO Type"
-    QLabel*& dutMpoTypeLabel = dut.mpoTypeLabel();
-    QComboBox*& dutSettingsCombo = dut.settingsSelector();  // DUT panel "Device Under Test"
-    QLabel*& resultBanner = verdictBanner.label();  // the verdict banner
     QTabWidget* cameraTabs = nullptr;         // camera, magnification, analysis
 
 public slots:
@@ -521,8 +461,6 @@ public:
     int secondExposure = 0;
     int secondGain = 0;
     QAbstractButton* axialLightBtn = nullptr;  // "Axial Light"
-    QLabel* pathLabel = nullptr;               // status bar: folder of the shown image
-    talListWidget* imageListWidget = nullptr;  // "Images"
     snapshotView* cropView = nullptr;          // "addSnapShotView", until saved
     QString lastSaveFolder;
 
@@ -601,7 +539,6 @@ public:
     // tools.
     void connectViewToolSignals();
     talCheckBox* crosshairCheckBox = nullptr;  // "Crosshair"
-    QLabel* positionLabel = nullptr;           // status bar: "Position: (x,y,l)"
     talFastPlot* histogramPlot = nullptr;
     // ---- end of view tools block
 
@@ -764,14 +701,6 @@ public:
     // for a number outside 1 to 21.
     static QString styleSheetTemplate(int number);
 
-    // Docks, in the order they are added.
-    DockWidget* instrumentDock = nullptr;     // "instrumentMode"
-    DockWidget* dutDock = nullptr;            // "DUTMode"
-    DockWidget* miniMapDock = nullptr;        // "MiniMap"
-    DockWidget* lowMagDock = nullptr;         // "LowMag"
-    DockWidget* imagesDock = nullptr;         // "Images"
-    DockWidget* streamDock = nullptr;         // "LiveStream"
-    DockWidget* resultsDock = nullptr;        // "Results"
     QList<DockWidget*> docks() const;
     // Each dock with its View toggle (those that exist).
     QList<QPair<DockWidget*, QAction*>> dockToggles() const;
@@ -843,48 +772,8 @@ public:
     cTraces* histogramTraces = nullptr;
     std::unique_ptr<QWidget> histogramHolder;
 
-    // DUT panel (fields, selectors and buttons declared above).
-    QWidget* dutPanel = nullptr;
-    QLabel* tipNameLabel = nullptr;             // client mode
-    QTextEdit* instructionsEdit = nullptr;      // local mode
-    // Live stream panel (streamJpeg, panSlider, focusSlider, afBtn).
-    QWidget* streamPanel = nullptr;
-    // Results panel.
-    myTabWidget* resultTabs = nullptr;
-    QTableWidget* fiberTable = nullptr;         // client mode, tab "Connector"
-    QTableWidget* zoneTable = nullptr;          // tab "Fiber"
-    QTableWidget* defectTable = nullptr;        // tab "Details"
     QStringList zoneTableHeaders;
     QStringList defectTableHeaders() const;
-
-    // Menus.
-    QMenu* fileMenu = nullptr;
-    QMenu* viewMenu = nullptr;
-    QMenu* helpMenu = nullptr;
-    QAction* exitAct = nullptr;
-    QAction* fullScreenAct = nullptr;
-    QAction* viewInstrumentAct = nullptr;
-    QAction* viewDutAct = nullptr;
-    QAction* viewMiniMapAct = nullptr;
-    QAction* viewImagesAct = nullptr;
-    QAction* viewLowMagAct = nullptr;
-    QAction* viewResultsAct = nullptr;
-    QAction* viewStreamAct = nullptr;
-    QAction* aboutAct = nullptr;
-    // Tool bar (the other buttons are declared above).
-    QToolBar* toolBar = nullptr;
-    QLabel* logoLabel = nullptr;
-    QToolButton* instrumentToolBtn = nullptr;
-    QToolButton* dutToolBtn = nullptr;          // local mode
-    QToolButton* exitToolBtn = nullptr;         // local mode
-    // Status bar (pathLabel is declared above).
-    QLabel* fpsLabel = nullptr;
-    QLabel* versionLabel = nullptr;
-    QLabel* linkIconLabel = nullptr;            // client mode ":/Disconnected"
-    QLabel* assetLabel = nullptr;               // client mode
-    QLabel* clockLabel = nullptr;               // local mode
-    QTimer* clockTimer = nullptr;               // local mode
-    int statusBarHeight = 0;                    // client mode
 
     // The panel font; its point size is the chosen text size.
     QFont panelFont{"Arial", 16};
@@ -946,12 +835,9 @@ public:
     // The magnification of the running analysis (0 high, 1 low).
     int analysisMagnification = 0;
 
-    // The defect last highlighted from the defect table (-1: none yet).
-    int lastSelectedDefect = -1;
     // The running test met an image it could not judge (no zones or no
     // claddings).
     bool inspectionError = false;
-
 
 public slots:
     void slotAnalyzeImage();
@@ -1011,7 +897,6 @@ public:
     QLabel* cameraErrorLabel = nullptr;  // "Could not connect to camera"
     // The "Min Distance (mm)" label of an axis: 0 pan, 1 scan, 2 focus.
     QLabel* minDistanceLabel(int axis) const { return minDistanceLabels.value(axis); }
-
 
 public slots:
     void slotStartTest();
@@ -1186,7 +1071,5 @@ private:
     // Whether showing one of the instrument and DUT docks hides the other.
     bool docksExclusive() const;
     void setPartnerDock(QAction* partner, bool checked);
-    bool enteringFullScreen = false;
-    bool syncingPartnerDock = false;
     // ==== end of wiring, dock toggles, full screen, texts and languages
 };

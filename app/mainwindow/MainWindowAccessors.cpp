@@ -110,14 +110,14 @@ QString MainWindow::fieldText(QLineEdit* field) const
     return onGuiThread<QString>([field] { return field ? field->text() : QString(); });
 }
 
-QString MainWindow::getCustomer() const { return fieldText(customerEdit); }
-QString MainWindow::getTesterID() const { return fieldText(testerIdEdit); }
-QString MainWindow::getPartNumber() const { return fieldText(partNumberEdit); }
-QString MainWindow::getSerialNumber() const { return fieldText(serialNumberEdit); }
-QString MainWindow::getConnectorFiberPort() const { return fieldText(connectorFiberPortEdit); }
-QString MainWindow::getStation() const { return fieldText(stationEdit); }
+QString MainWindow::getCustomer() const { return fieldText(dut.lineField(0)); }
+QString MainWindow::getTesterID() const { return fieldText(dut.lineField(1)); }
+QString MainWindow::getPartNumber() const { return fieldText(dut.lineField(2)); }
+QString MainWindow::getSerialNumber() const { return fieldText(dut.lineField(3)); }
+QString MainWindow::getConnectorFiberPort() const { return fieldText(dut.lineField(4)); }
+QString MainWindow::getStation() const { return fieldText(dut.lineField(5)); }
 
 QString MainWindow::getNotes() const
 {
-    return onGuiThread<QString>([this] { return notesEdit ? notesEdit->toPlainText() : QString(); });
+    return onGuiThread<QString>([this] { return dut.notesField() ? dut.notesField()->toPlainText() : QString(); });
 }

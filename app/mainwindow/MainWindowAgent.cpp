@@ -52,6 +52,6 @@ bool MainWindow::testOrAnalysisRunning() const
     // A test shows on the Start Test button (busy while it runs); a capture
     // and an analysis mark themselves while they run. (A disabled image list
     // is no sign: it is disabled too while no image is open.)
-    const bool testing = mpoSequenceActive || (startTestBtn && startTestBtn->isBusy());
+    const bool testing = mpoSequenceActive || (dut.widgets().startTestBtn && dut.widgets().startTestBtn->isBusy());
     return testing || captureRunning || analysisRunning;
 }

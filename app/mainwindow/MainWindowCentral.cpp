@@ -57,18 +57,18 @@ void MainWindow::setupUi(QMainWindow* window)
     palette.setBrush(QPalette::Disabled, QPalette::Window, background);
     window->setPalette(palette);
 
-    centralwidget = new QWidget(window);
-    centralwidget->setObjectName("centralwidget");
-    window->setCentralWidget(centralwidget);
+    centralArea.widgets().centralwidget = new QWidget(window);
+    centralArea.widgets().centralwidget->setObjectName("centralwidget");
+    window->setCentralWidget(centralArea.widgets().centralwidget);
 
-    menubar = new QMenuBar(window);
-    menubar->setObjectName("menubar");
-    menubar->setGeometry(QRect(0, 0, 1440, 21));
-    window->setMenuBar(menubar);
+    menus.widgets().menubar = new QMenuBar(window);
+    menus.widgets().menubar->setObjectName("menubar");
+    menus.widgets().menubar->setGeometry(QRect(0, 0, 1440, 21));
+    window->setMenuBar(menus.widgets().menubar);
 
-    statusbar = new QStatusBar(window);
-    statusbar->setObjectName("statusbar");
-    window->setStatusBar(statusbar);
+    statusItems.widgets().statusbar = new QStatusBar(window);
+    statusItems.widgets().statusbar->setObjectName("statusbar");
+    window->setStatusBar(statusItems.widgets().statusbar);
 
     window->setWindowTitle(QCoreApplication::translate("MainWindow", "GlintraxAPEX"));
     QMetaObject::connectSlotsByName(window);
@@ -91,19 +91,19 @@ void MainWindow::createViews()
 QStackedWidget* MainWindow::createCentralWidget()
 {
     // Camera page: the live view above the "Snapshot" button.
-    cameraPage = new QWidget;
-    auto* cameraLayout = new QVBoxLayout(cameraPage);
+    centralArea.widgets().cameraPage = new QWidget;
+    auto* cameraLayout = new QVBoxLayout(centralArea.widgets().cameraPage);
     cameraLayout->setContentsMargins(0, 0, 0, 0);
     cameraLayout->setSpacing(0);
-    snapshotBtn = createPushButton(QIcon(), tr("Snapshot"), QString(), false);
-    snapshotBtn->setObjectName("snapshotBtn");
+    centralArea.widgets().snapshotBtn = createPushButton(QIcon(), tr("Snapshot"), QString(), false);
+    centralArea.widgets().snapshotBtn->setObjectName("snapshotBtn");
     cameraLayout->addWidget(cameraView, 1);
-    cameraLayout->addWidget(snapshotBtn);
+    cameraLayout->addWidget(centralArea.widgets().snapshotBtn);
 
     // Image page: main view at (0, 0), second view at (0, 1) (hidden at
     // start), the tool row below.
-    imagePage = new QWidget;
-    auto* imageLayout = new QGridLayout(imagePage);
+    centralArea.widgets().imagePage = new QWidget;
+    auto* imageLayout = new QGridLayout(centralArea.widgets().imagePage);
     imageLayout->setContentsMargins(0, 0, 0, 0);
     imageLayout->setSpacing(0);
     imageLayout->setRowStretch(0, 1);
@@ -111,22 +111,22 @@ QStackedWidget* MainWindow::createCentralWidget()
     imageLayout->addWidget(secondView, 0, 1);
     imageLayout->addWidget(createViewToolRow(), 2, 0, 1, 2);
 
-    threeDPage = create3DPage();
+    centralArea.widgets().threeDPage = create3DPage();
 
-    imageStack = new QStackedWidget;
-    imageStack->setObjectName("imageStack");
-    imageStack->setFrameShape(QFrame::NoFrame);
-    imageStack->addWidget(imagePage);
-    imageStack->addWidget(threeDPage);
-    imageStack->setCurrentIndex(0);
+    centralArea.widgets().imageStack = new QStackedWidget;
+    centralArea.widgets().imageStack->setObjectName("imageStack");
+    centralArea.widgets().imageStack->setFrameShape(QFrame::NoFrame);
+    centralArea.widgets().imageStack->addWidget(centralArea.widgets().imagePage);
+    centralArea.widgets().imageStack->addWidget(centralArea.widgets().threeDPage);
+    centralArea.widgets().imageStack->setCurrentIndex(0);
 
-    mainStack = new QStackedWidget;
-    mainStack->setObjectName("mainStack");
-    mainStack->setFrameShape(QFrame::NoFrame);
-    mainStack->addWidget(cameraPage);
-    mainStack->addWidget(imageStack);
-    mainStack->setCurrentIndex(0);
-    return mainStack;
+    centralArea.widgets().mainStack = new QStackedWidget;
+    centralArea.widgets().mainStack->setObjectName("mainStack");
+    centralArea.widgets().mainStack->setFrameShape(QFrame::NoFrame);
+    centralArea.widgets().mainStack->addWidget(centralArea.widgets().cameraPage);
+    centralArea.widgets().mainStack->addWidget(centralArea.widgets().imageStack);
+    centralArea.widgets().mainStack->setCurrentIndex(0);
+    return centralArea.widgets().mainStack;
 }
 
 QWidget* MainWindow::createViewToolRow()
@@ -144,36 +144,36 @@ QWidget* MainWindow::createViewToolRow()
         return b;
     };
 
-    zoomLabel = new QLabel(tr("Zoom"));
-    layout->addWidget(zoomLabel);
-    fitViewBtn = button(":/FitView", QString(), tr("Fit In View"), false, "fitViewBtn");
-    centerBtn = button(":/Center", QString(), tr("Center"), false, "centerBtn");
-    zoomInBtn = button(":/ZoomIn", QString(), tr("Zoom In"), false, "zoomInBtn");
-    zoomOutBtn = button(":/ZoomOut", QString(), tr("Zoom Out"), false, "zoomOutBtn");
-    zoomRectBtn = button(":/ZoomRect", QString(), tr("Zoom Window"), true, "zoomRectBtn");
+    centralArea.widgets().zoomLabel = new QLabel(tr("Zoom"));
+    layout->addWidget(centralArea.widgets().zoomLabel);
+    viewTools.button(ViewTools::Fit) = button(":/FitView", QString(), tr("Fit In View"), false, "fitViewBtn");
+    viewTools.button(ViewTools::Center) = button(":/Center", QString(), tr("Center"), false, "centerBtn");
+    viewTools.button(ViewTools::ZoomIn) = button(":/ZoomIn", QString(), tr("Zoom In"), false, "zoomInBtn");
+    viewTools.button(ViewTools::ZoomOut) = button(":/ZoomOut", QString(), tr("Zoom Out"), false, "zoomOutBtn");
+    viewTools.button(ViewTools::ZoomRect) = button(":/ZoomRect", QString(), tr("Zoom Window"), true, "zoomRectBtn");
     layout->addSpacing(kToolGroupSpacing);
 
-    drawLabel = new QLabel(tr("Draw"));
-    layout->addWidget(drawLabel);
-    rectangleBtn = button(":/Rectangle", QString(), tr("Rectangle"), true, "rectangleBtn");
-    circleBtn = button(":/Circle", QString(), tr("Circle"), true, "circleBtn");
-    lineBtn = button(":/Line", QString(), tr("Line"), true, "lineBtn");
-    scribbleBtn = button(":/Scribble", QString(), tr("Scribble"), true, "scribbleBtn");
-    textBtn = button(nullptr, "[T]", tr("Text"), true, "textBtn");
-    roiBtn = button(nullptr, "ROI", tr("Region of Interest"), true, "roiBtn");
-    roiBtn->setMinimumHeight(35);
+    centralArea.widgets().drawLabel = new QLabel(tr("Draw"));
+    layout->addWidget(centralArea.widgets().drawLabel);
+    viewTools.button(ViewTools::Rectangle) = button(":/Rectangle", QString(), tr("Rectangle"), true, "rectangleBtn");
+    viewTools.button(ViewTools::Circle) = button(":/Circle", QString(), tr("Circle"), true, "circleBtn");
+    viewTools.button(ViewTools::Line) = button(":/Line", QString(), tr("Line"), true, "lineBtn");
+    viewTools.button(ViewTools::Scribble) = button(":/Scribble", QString(), tr("Scribble"), true, "scribbleBtn");
+    viewTools.button(ViewTools::Text) = button(nullptr, "[T]", tr("Text"), true, "textBtn");
+    viewTools.button(ViewTools::Roi) = button(nullptr, "ROI", tr("Region of Interest"), true, "roiBtn");
+    viewTools.button(ViewTools::Roi)->setMinimumHeight(35);
     layout->addSpacing(kToolGroupSpacing);
 
-    overlayCheckBox = createCheckBox(tr("Overlay"), false);
-    overlayCheckBox->setObjectName("overlayCheckBox");
-    layout->addWidget(overlayCheckBox);
+    centralArea.widgets().overlayCheckBox = createCheckBox(tr("Overlay"), false);
+    centralArea.widgets().overlayCheckBox->setObjectName("overlayCheckBox");
+    layout->addWidget(centralArea.widgets().overlayCheckBox);
     layout->addSpacing(kToolGroupSpacing);
 
     if (g_instrumentClientMode) {
-        fullScreenBtn = button(":/FullScreen", QString(), "FullScreen", true, "fullScreenBtn");
-        viewSaveAsBtn = button(":/Save48", QString(), "Save As", false, "viewSaveAsBtn");
+        centralArea.widgets().fullScreenBtn = button(":/FullScreen", QString(), "FullScreen", true, "fullScreenBtn");
+        centralArea.widgets().viewSaveAsBtn = button(":/Save48", QString(), "Save As", false, "viewSaveAsBtn");
     } else {
-        splitScreenBtn = button(nullptr, "Split Screen", QString(), true, "splitScreenBtn");
+        centralArea.widgets().splitScreenBtn = button(nullptr, "Split Screen", QString(), true, "splitScreenBtn");
     }
     layout->addStretch(1);
     return row;
@@ -183,9 +183,9 @@ QWidget* MainWindow::create3DPage()
 {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
-    glWidget = new MyGLWidget;
-    glWidget->setObjectName("glWidget");
-    grid->addWidget(glWidget, 0, 0, 1, 2);
+    centralArea.widgets().glWidget = new MyGLWidget;
+    centralArea.widgets().glWidget->setObjectName("glWidget");
+    grid->addWidget(centralArea.widgets().glWidget, 0, 0, 1, 2);
     grid->setRowStretch(0, 1);
 
     struct SliderRow {
@@ -197,11 +197,11 @@ QWidget* MainWindow::create3DPage()
         const char* name;
     };
     const SliderRow rows[] = {
-        {xRotationLabel, xRotationSlider, tr("X-Axis"), -5400, 360, "xRotationSlider"},
-        {yRotationLabel, yRotationSlider, tr("Y-Axis"), -5400, 360, "yRotationSlider"},
-        {zRotationLabel, zRotationSlider, tr("Z-Axis"), -5400, 360, "zRotationSlider"},
-        {zoomSliderLabel, zoomSlider, tr("Zoom"), -25, 25, "zoomSlider"},
-        {heightLabel, heightSlider, tr("Height"), 1, 10, "heightSlider"},
+        {centralArea.widgets().xRotationLabel, centralArea.widgets().xRotationSlider, tr("X-Axis"), -5400, 360, "xRotationSlider"},
+        {centralArea.widgets().yRotationLabel, centralArea.widgets().yRotationSlider, tr("Y-Axis"), -5400, 360, "yRotationSlider"},
+        {centralArea.widgets().zRotationLabel, centralArea.widgets().zRotationSlider, tr("Z-Axis"), -5400, 360, "zRotationSlider"},
+        {centralArea.widgets().zoomSliderLabel, centralArea.widgets().zoomSlider, tr("Zoom"), -25, 25, "zoomSlider"},
+        {centralArea.widgets().heightLabel, centralArea.widgets().heightSlider, tr("Height"), 1, 10, "heightSlider"},
     };
     int gridRow = 1;
     for (const SliderRow& r : rows) {
@@ -215,12 +215,12 @@ QWidget* MainWindow::create3DPage()
     // The relief zooms by the zoom slider's steps from where the slider
     // starts: without this its first step would count from 0, shrinking the
     // relief 24 steps at once.
-    glWidget->slotSetZoom(zoomSlider->value());
-    glWidget->resetView();
+    centralArea.widgets().glWidget->slotSetZoom(centralArea.widgets().zoomSlider->value());
+    centralArea.widgets().glWidget->resetView();
 
-    resetBtn = createPushButton(QIcon(), tr("Reset"), QString(), false);
-    resetBtn->setObjectName("resetBtn");
-    grid->addWidget(resetBtn, 6, 0);
+    centralArea.widgets().resetBtn = createPushButton(QIcon(), tr("Reset"), QString(), false);
+    centralArea.widgets().resetBtn->setObjectName("resetBtn");
+    grid->addWidget(centralArea.widgets().resetBtn, 6, 0);
     return page;
 }
 

@@ -32,27 +32,27 @@ void enableAll(bool on, Widgets*... widgets)
 
 void MainWindow::setViewToolsEnabled(bool on)
 {
-    enableAll(on, fitViewBtn, centerBtn, zoomInBtn, zoomOutBtn, zoomRectBtn, roiBtn, rectangleBtn, circleBtn,
-              lineBtn, scribbleBtn, textBtn, overlayCheckBox, viewSaveAsBtn);
+    enableAll(on, viewTools.button(ViewTools::Fit), viewTools.button(ViewTools::Center), viewTools.button(ViewTools::ZoomIn), viewTools.button(ViewTools::ZoomOut), viewTools.button(ViewTools::ZoomRect), viewTools.button(ViewTools::Roi), viewTools.button(ViewTools::Rectangle), viewTools.button(ViewTools::Circle),
+              viewTools.button(ViewTools::Line), viewTools.button(ViewTools::Scribble), viewTools.button(ViewTools::Text), centralArea.widgets().overlayCheckBox, centralArea.widgets().viewSaveAsBtn);
 }
 
 void MainWindow::setFileControlsEnabled(bool on)
 {
-    enableAll(on, loadAct, saveAsAct);
+    enableAll(on, menus.widgets().loadAct, menus.widgets().saveAsAct);
     if (!g_instrumentClientMode)
-        enableAll(on, overlayAct, saveAct);
-    enableAll(on, overlayToolBtn, saveToolBtn, saveAsToolBtn, threeDToolBtn);
-    if (threeDToolBtn) {
-        threeDToolBtn->setCheckable(false);
-        threeDToolBtn->setChecked(false);
-        threeDToolBtn->setCheckable(true);
+        enableAll(on, menus.widgets().overlayAct, menus.widgets().saveAct);
+    enableAll(on, menus.widgets().overlayToolBtn, menus.widgets().saveToolBtn, menus.widgets().saveAsToolBtn, menus.widgets().threeDToolBtn);
+    if (menus.widgets().threeDToolBtn) {
+        menus.widgets().threeDToolBtn->setCheckable(false);
+        menus.widgets().threeDToolBtn->setChecked(false);
+        menus.widgets().threeDToolBtn->setCheckable(true);
     }
 }
 
 void MainWindow::setTestControlsEnabled(bool on)
 {
-    enableAll(on, startTestBtn, panSlider, focusSlider, connectorCombo, profileCombo, afBtn, newTestBtn,
-              printReportBtn);
+    enableAll(on, dut.widgets().startTestBtn, liveStream.widgets().panSlider, liveStream.widgets().focusSlider, dut.widgets().connectorCombo, dut.widgets().profileCombo, liveStream.widgets().afBtn, dut.widgets().newTestBtn,
+              dut.widgets().printReportBtn);
     QApplication::restoreOverrideCursor();
 }
 
@@ -60,20 +60,20 @@ void MainWindow::setStartTestIdle(bool idle)
 {
     set_startBtn(idle ? tr("Start Test") : tr("Testing"), QColor("#42FF42"), !idle);
     setTestControlsEnabled(idle);
-    enableAll(idle, microscopeToolBtn, settingsToolBtn, loadToolBtn);
+    enableAll(idle, menus.widgets().microscopeToolBtn, menus.widgets().settingsToolBtn, menus.widgets().loadToolBtn);
     if (idle)
         showTestPhase(QString());
 }
 
 void MainWindow::set_startBtn(QString text, QColor color, bool busy)
 {
-    if (!startTestBtn)
+    if (!dut.widgets().startTestBtn)
         return;
-    startTestBtn->setIsBusy(busy);
-    startTestBtn->setText(text);
-    startTestBtn->indicatorColor = color;
-    startTestBtn->setChecked(busy);
-    startTestBtn->update();
+    dut.widgets().startTestBtn->setIsBusy(busy);
+    dut.widgets().startTestBtn->setText(text);
+    dut.widgets().startTestBtn->indicatorColor = color;
+    dut.widgets().startTestBtn->setChecked(busy);
+    dut.widgets().startTestBtn->update();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)

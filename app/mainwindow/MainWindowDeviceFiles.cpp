@@ -88,8 +88,8 @@ void MainWindow::slotNewTest()
     } else if (cameraTabs) {
         cameraTabs->setCurrentIndex(0);
     }
-    if (printReportBtn)
-        printReportBtn->hide();
+    if (dut.widgets().printReportBtn)
+        dut.widgets().printReportBtn->hide();
 }
 
 // ---- device-under-test settings files
@@ -97,8 +97,8 @@ void MainWindow::slotNewTest()
 void MainWindow::listDutSettings()
 {
     const QStringList names = zh::files::listFilesByName(g_dutsDir, {"*.json"});
-    fill(dutSettingsCombo, names);
-    const QString current = dutSettingsCombo ? dutSettingsCombo->currentText() : names.value(0);
+    fill(dut.settingsSelector(), names);
+    const QString current = dut.settingsSelector() ? dut.settingsSelector()->currentText() : names.value(0);
     qDebug() << "readDUTSettings" << current;
     readDUTSettings(current);
 }
@@ -132,7 +132,7 @@ void MainWindow::readDUTSettings(QString fileName)
 
 void MainWindow::saveDutSettings()
 {
-    const QString path = g_dutsDir + (dutSettingsCombo ? dutSettingsCombo->currentText() : QString());
+    const QString path = g_dutsDir + (dut.settingsSelector() ? dut.settingsSelector()->currentText() : QString());
     qDebug() << "saveDutSettings" << path;
     const std::array<int, 8> levels = motorControlWin ? motorControlWin->ringLightLevels : ringLightLevels;
     if (!dut.illumination().write(path, levels))
@@ -168,7 +168,7 @@ void MainWindow::listMpoLayouts()
 {
     const QStringList layouts = MpoLayout::list(g_configDir);
     fill(mpoTypeCombo, layouts);
-    fill(dutMpoTypeCombo, layouts);
+    fill(dut.mpoTypeSelector(), layouts);
     readMPOFiber(mpoTypeCombo ? mpoTypeCombo->currentText() : layouts.value(0));
 }
 
@@ -201,33 +201,33 @@ void MainWindow::slotFiberTypeChanged(QString text)
     }
     profileWin->setProfileIndex(mpo ? 1 : 0);
     if (!g_instrumentClientMode)
-        setIndex(dutFiberCombo, mpo ? 1 : 0);
+        setIndex(dut.fiberSelector(), mpo ? 1 : 0);
 }
 
 void MainWindow::slotDUTFiberTypeChanged(QString text)
 {
     const bool mpo = text != kSimplex;
     qDebug() << "slotDUTFiberTypeChanged" << text;
-    showIf(dutMpoTypeLabel, mpo);
-    showIf(dutMpoTypeCombo, mpo);
-    if (dutFiberCombo)
-        setIndex(fiberCombo, dutFiberCombo->currentIndex());
+    showIf(dut.mpoTypeLabel(), mpo);
+    showIf(dut.mpoTypeSelector(), mpo);
+    if (dut.fiberSelector())
+        setIndex(fiberCombo, dut.fiberSelector()->currentIndex());
     // The MPO settings file sorts before the Simplex one.
-    setIndex(dutSettingsCombo, mpo ? 0 : 1);
+    setIndex(dut.settingsSelector(), mpo ? 0 : 1);
 }
 
 void MainWindow::set_DUTMPOType(QString text)
 {
     if (!g_instrumentClientMode && mpoTypeCombo)
-        setIndex(dutMpoTypeCombo, mpoTypeCombo->currentIndex());
+        setIndex(dut.mpoTypeSelector(), mpoTypeCombo->currentIndex());
     readMPOFiber(text);
 }
 
 void MainWindow::set_MPOType(QString text)
 {
     Q_UNUSED(text);
-    if (dutMpoTypeCombo)
-        setIndex(mpoTypeCombo, dutMpoTypeCombo->currentIndex());
+    if (dut.mpoTypeSelector())
+        setIndex(mpoTypeCombo, dut.mpoTypeSelector()->currentIndex());
 }
 
 void MainWindow::connectDeviceSelectors()
@@ -240,13 +240,13 @@ void MainWindow::connectDeviceSelectors()
     };
     onIndex(fiberCombo, &MainWindow::slotFiberTypeChanged);
     onIndex(mpoTypeCombo, &MainWindow::set_DUTMPOType);
-    if (newTestBtn)
-        connect(newTestBtn, &QPushButton::clicked, this, &MainWindow::slotNewTest);
+    if (dut.widgets().newTestBtn)
+        connect(dut.widgets().newTestBtn, &QPushButton::clicked, this, &MainWindow::slotNewTest);
     if (g_instrumentClientMode)
         return;
-    onIndex(dutFiberCombo, &MainWindow::slotDUTFiberTypeChanged);
-    onIndex(dutMpoTypeCombo, &MainWindow::set_MPOType);
-    onIndex(dutSettingsCombo, &MainWindow::readDUTSettings);
+    onIndex(dut.fiberSelector(), &MainWindow::slotDUTFiberTypeChanged);
+    onIndex(dut.mpoTypeSelector(), &MainWindow::set_MPOType);
+    onIndex(dut.settingsSelector(), &MainWindow::readDUTSettings);
 }
 
 // ---- inspection profile

@@ -42,13 +42,13 @@ void setChecked(QAction* action, bool checked)
 
 QList<QAction*> MainWindow::dockActions() const
 {
-    return {viewInstrumentAct, viewDutAct,    viewMiniMapAct, viewLowMagAct,
-            viewStreamAct,     viewImagesAct, viewResultsAct};
+    return {menus.widgets().viewInstrumentAct, menus.widgets().viewDutAct,    menus.widgets().viewMiniMapAct, menus.widgets().viewLowMagAct,
+            menus.widgets().viewStreamAct,     menus.widgets().viewImagesAct, menus.widgets().viewResultsAct};
 }
 
 QList<DockWidget*> MainWindow::dockPanels() const
 {
-    return {instrumentDock, dutDock, miniMapDock, lowMagDock, streamDock, imagesDock, resultsDock};
+    return dockSet.inToggleOrder();
 }
 
 void MainWindow::showDock(DockWidget* dock, bool show)
@@ -59,23 +59,21 @@ void MainWindow::showDock(DockWidget* dock, bool show)
 
 bool MainWindow::docksExclusive() const
 {
-    return !enteringFullScreen && !syncingPartnerDock && !isChecked(fullScreenAct);
+    return dockSet.exclusive() && !isChecked(menus.widgets().fullScreenAct);
 }
 
 void MainWindow::setPartnerDock(QAction* partner, bool checked)
 {
     // The partner's own toggle shows or hides its dock but does not reach
     // back to this one (that would undo the change half-way).
-    syncingPartnerDock = true;
-    setChecked(partner, checked);
-    syncingPartnerDock = false;
+    dockSet.whileSyncingPartner([&] { setChecked(partner, checked); });
 }
 
 void MainWindow::toggleInstrumentWin(bool show)
 {
     if (docksExclusive())
-        setPartnerDock(viewDutAct, !show);
-    showDock(instrumentDock, show);
+        setPartnerDock(menus.widgets().viewDutAct, !show);
+    showDock(dockSet.widgets().instrumentDock, show);
     checkFullScreenMode();
     syncModeButtons();
 }
@@ -83,8 +81,8 @@ void MainWindow::toggleInstrumentWin(bool show)
 void MainWindow::toggleDUTWin(bool show)
 {
     if (docksExclusive())
-        setPartnerDock(viewInstrumentAct, g_instrumentClientMode ? false : !show);
-    showDock(dutDock, show);
+        setPartnerDock(menus.widgets().viewInstrumentAct, g_instrumentClientMode ? false : !show);
+    showDock(dockSet.widgets().dutDock, show);
     checkFullScreenMode();
     syncModeButtons();
 
@@ -106,47 +104,47 @@ void MainWindow::toggleDUTWin(bool show)
 
 void MainWindow::toggleMiniMapWin(bool show)
 {
-    showDock(miniMapDock, show);
+    showDock(dockSet.widgets().miniMapDock, show);
     checkFullScreenMode();
 }
 
 void MainWindow::toggleImagesWin(bool show)
 {
-    showDock(imagesDock, show);
+    showDock(dockSet.widgets().imagesDock, show);
     checkFullScreenMode();
 }
 
 void MainWindow::toggleFullWin(bool show)
 {
-    showDock(lowMagDock, show);
+    showDock(dockSet.widgets().lowMagDock, show);
     checkFullScreenMode();
 }
 
 void MainWindow::toggleResultWin(bool show)
 {
-    showDock(resultsDock, show);
+    showDock(dockSet.widgets().resultsDock, show);
     checkFullScreenMode();
 }
 
 void MainWindow::toggleStreamWin(bool show)
 {
-    showDock(streamDock, show);
+    showDock(dockSet.widgets().streamDock, show);
     checkFullScreenMode();
 }
 
 void MainWindow::checkFullScreenMode()
 {
-    if (!fullScreenAct)
+    if (!menus.widgets().fullScreenAct)
         return;
     // MiniMap does not count: it may float over the full-screen view.
     bool anyDock = false;
     for (const QAction* action :
-         {viewInstrumentAct, viewDutAct, viewLowMagAct, viewStreamAct, viewImagesAct, viewResultsAct})
+         {menus.widgets().viewInstrumentAct, menus.widgets().viewDutAct, menus.widgets().viewLowMagAct, menus.widgets().viewStreamAct, menus.widgets().viewImagesAct, menus.widgets().viewResultsAct})
         anyDock = anyDock || isChecked(action);
 
-    disconnect(fullScreenAct, &QAction::triggered, this, &MainWindow::toggleFullScreen);
-    fullScreenAct->setChecked(!anyDock);
-    connect(fullScreenAct, &QAction::triggered, this, &MainWindow::toggleFullScreen);
+    disconnect(menus.widgets().fullScreenAct, &QAction::triggered, this, &MainWindow::toggleFullScreen);
+    menus.widgets().fullScreenAct->setChecked(!anyDock);
+    connect(menus.widgets().fullScreenAct, &QAction::triggered, this, &MainWindow::toggleFullScreen);
 }
 
 void MainWindow::toggleFullScreen(bool on)
@@ -161,10 +159,10 @@ void MainWindow::toggleFullScreen(bool on)
         // must not check the other one again ("Full Screen" is not checked
         // yet when F11 or the tool row's button asks, and the first dock
         // that goes unchecks it again).
-        enteringFullScreen = true;
-        for (QAction* action : actions)
-            setChecked(action, false);
-        enteringFullScreen = false;
+        dockSet.whileEnteringFullScreen([&] {
+            for (QAction* action : actions)
+                setChecked(action, false);
+        });
         checkFullScreenMode();
     } else {
         restoreWindowSettings();
@@ -190,8 +188,8 @@ void MainWindow::restoreWindowSettings()
 
 void MainWindow::slotSetInstrumentMode()
 {
-    setChecked(viewDutAct, false);
-    setChecked(viewInstrumentAct, true);
+    setChecked(menus.widgets().viewDutAct, false);
+    setChecked(menus.widgets().viewInstrumentAct, true);
     localSequence->enterInstrumentMode();
     syncModeButtons();
 }
@@ -200,8 +198,8 @@ void MainWindow::syncModeButtons()
 {
     // The side buttons of the two modes show which panel is shown; a click
     // on the pressed one would otherwise release it.
-    for (auto [button, action] : {std::pair<QToolButton*, QAction*>{instrumentToolBtn, viewInstrumentAct},
-                                  std::pair<QToolButton*, QAction*>{dutToolBtn, viewDutAct}})
+    for (auto [button, action] : {std::pair<QToolButton*, QAction*>{menus.widgets().instrumentToolBtn, menus.widgets().viewInstrumentAct},
+                                  std::pair<QToolButton*, QAction*>{menus.widgets().dutToolBtn, menus.widgets().viewDutAct}})
         if (button && action && button->isCheckable()) {
             const QSignalBlocker quiet(button);
             button->setChecked(action->isChecked());
@@ -210,8 +208,8 @@ void MainWindow::syncModeButtons()
 
 void MainWindow::slotSetDUTMode()
 {
-    setChecked(viewInstrumentAct, false);
-    setChecked(viewDutAct, true);
+    setChecked(menus.widgets().viewInstrumentAct, false);
+    setChecked(menus.widgets().viewDutAct, true);
     if (cameraTabs)
         cameraTabs->setCurrentIndex(kAnalysisTab);
     localSequence->enterDutMode(g_instrumentClientMode);
@@ -225,15 +223,15 @@ void MainWindow::slotShowSettings(bool on)
         if (!on)
             return;
         runLauncher();
-        if (settingsToolBtn) {
-            const QSignalBlocker quiet(settingsToolBtn);
-            settingsToolBtn->setChecked(false);
+        if (menus.widgets().settingsToolBtn) {
+            const QSignalBlocker quiet(menus.widgets().settingsToolBtn);
+            menus.widgets().settingsToolBtn->setChecked(false);
         }
         return;
     }
     if (on) {
-        if (microscopeToolBtn)
-            microscopeToolBtn->setChecked(false);
+        if (menus.widgets().microscopeToolBtn)
+            menus.widgets().microscopeToolBtn->setChecked(false);
         if (configWin)
             configWin->show();
     } else if (configWin) {

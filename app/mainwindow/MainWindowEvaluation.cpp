@@ -85,33 +85,33 @@ bool MainWindow::setResultTables()
 {
     if (!currentImage)
         return false;
-    const int currentRow = imageListWidget ? imageListWidget->currentRow() : 0;
+    const int currentRow = imagesPanel.widgets().imageListWidget ? imagesPanel.widgets().imageListWidget->currentRow() : 0;
 
     // 1. The fibre table of the last remote result.
     if (g_instrumentClientMode) {
         if (!g_ravlinAPI || g_ravlinAPI->read(&RavlinAPI::endFaceCount) == 0)
             return false;
-        if (fiberTable) {
+        if (resultsPanel.widgets().fiberTable) {
             const QList<QString> status = g_ravlinAPI->withLock([](const RavlinAPI& api) {
                 QList<QString> texts;
                 for (const auto& face : api.endFaces)
                     texts << (face ? face->status : QString());
                 return texts;
             });
-            fiberTable->clearContents();
-            fiberTable->setColumnCount(2);
-            fiberTable->setRowCount(imageList.size());
+            resultsPanel.widgets().fiberTable->clearContents();
+            resultsPanel.widgets().fiberTable->setColumnCount(2);
+            resultsPanel.widgets().fiberTable->setRowCount(imageList.size());
             for (int i = 0; i < imageList.size(); ++i) {
                 if (i >= status.size())
                     continue;
                 const talImage* image = imageList.at(i);
-                fiberTable->setItem(i, 0, makeTextItem(QString::number(i + 1), i));
+                resultsPanel.widgets().fiberTable->setItem(i, 0, makeTextItem(QString::number(i + 1), i));
                 if (zh::verdict::instrumentFibreIgnored(status.at(i))) {
-                    for (int column = 1; column < fiberTable->columnCount(); ++column)
-                        fiberTable->setItem(i, column, makeTextItem("N/A", i));
+                    for (int column = 1; column < resultsPanel.widgets().fiberTable->columnCount(); ++column)
+                        resultsPanel.widgets().fiberTable->setItem(i, column, makeTextItem("N/A", i));
                     continue;
                 }
-                fiberTable->setItem(i, 1, makeTextItem(verdictText(g_ravlinAPI->isFiberFail(i)), i));
+                resultsPanel.widgets().fiberTable->setItem(i, 1, makeTextItem(verdictText(g_ravlinAPI->isFiberFail(i)), i));
                 // The counts of the image's first fibre.
                 const QList<ZH_Cladding*> first =
                     image->claddings.isEmpty() ? QList<ZH_Cladding*>() : QList<ZH_Cladding*>{image->claddings.first()};
@@ -121,22 +121,22 @@ bool MainWindow::setResultTables()
                 for (int j = 0; j < image->zones.size(); ++j) {
                     const InspectionZone& z = image->zones.at(j);
                     if (i == 0) {
-                        const int column = fiberTable->columnCount();
-                        fiberTable->setColumnCount(column + 2);
-                        fiberTable->setHorizontalHeaderItem(column, new QTableWidgetItem(QString("Defect %1").arg(z.ZoneName)));
-                        fiberTable->setHorizontalHeaderItem(column + 1,
+                        const int column = resultsPanel.widgets().fiberTable->columnCount();
+                        resultsPanel.widgets().fiberTable->setColumnCount(column + 2);
+                        resultsPanel.widgets().fiberTable->setHorizontalHeaderItem(column, new QTableWidgetItem(QString("Defect %1").arg(z.ZoneName)));
+                        resultsPanel.widgets().fiberTable->setHorizontalHeaderItem(column + 1,
                                                             new QTableWidgetItem(QString("Scratch %1").arg(z.ZoneName)));
                     }
                     const int column = 2 + 2 * j;
-                    if (counted.fibres.isEmpty() || column + 1 >= fiberTable->columnCount())
+                    if (counted.fibres.isEmpty() || column + 1 >= resultsPanel.widgets().fiberTable->columnCount())
                         continue;
                     const zh::verdict::ZoneVerdict& v = counted.fibres.first().zones.at(j);
-                    fiberTable->setItem(i, column, makeTextItem(QString::number(v.defects), i));
-                    fiberTable->setItem(i, column + 1, makeTextItem(QString::number(v.scratches), i));
+                    resultsPanel.widgets().fiberTable->setItem(i, column, makeTextItem(QString::number(v.defects), i));
+                    resultsPanel.widgets().fiberTable->setItem(i, column + 1, makeTextItem(QString::number(v.scratches), i));
                 }
             }
-            fiberTable->resizeColumnsToContents();
-            fiberTable->selectRow(currentRow);
+            resultsPanel.widgets().fiberTable->resizeColumnsToContents();
+            resultsPanel.widgets().fiberTable->selectRow(currentRow);
         }
     }
 
@@ -161,9 +161,9 @@ bool MainWindow::setResultTables()
                                                               : zh::verdict::Source::Limits;
     currentVerdict = zh::verdict::judge(source, currentImage->claddings, currentImage->allParticles(),
                                         currentImage->allScratches(), currentImage->zones, flags);
-    if (zoneTable) {
-        zoneTable->clearContents();
-        zoneTable->setRowCount(currentVerdict.fibres.size() * currentImage->zones.size());
+    if (resultsPanel.widgets().zoneTable) {
+        resultsPanel.widgets().zoneTable->clearContents();
+        resultsPanel.widgets().zoneTable->setRowCount(currentVerdict.fibres.size() * currentImage->zones.size());
         int row = 0;
         for (int i = 0; i < currentVerdict.fibres.size(); ++i) {
             const zh::verdict::FibreVerdict& fibreVerdict = currentVerdict.fibres.at(i);
@@ -196,31 +196,31 @@ bool MainWindow::setResultTables()
                 for (int column = 0; column < cells.size(); ++column) {
                     if (!cells.at(column))
                         continue;
-                    if (column < zoneTable->columnCount())
-                        zoneTable->setItem(row, column, cells.at(column));
+                    if (column < resultsPanel.widgets().zoneTable->columnCount())
+                        resultsPanel.widgets().zoneTable->setItem(row, column, cells.at(column));
                     else
                         delete cells.at(column);
                 }
                 ++row;
             }
         }
-        zoneTable->resizeColumnsToContents();
+        resultsPanel.widgets().zoneTable->resizeColumnsToContents();
     }
 
     // The zone records carry the verdict into the result files.
     currentVerdict.writeInto(currentImage->zones);
 
     // 3. The defect table: particles, then scratches.
-    if (defectTable) {
+    if (resultsPanel.widgets().defectTable) {
         const QList<ZH_FullParticle*> particles = currentImage->allParticles();
         const QList<ZH_FullScratch*> scratches = currentImage->allScratches();
-        defectTable->clearContents();
-        defectTable->setSortingEnabled(false);
-        defectTable->setRowCount(particles.size() + scratches.size());
+        resultsPanel.widgets().defectTable->clearContents();
+        resultsPanel.widgets().defectTable->setSortingEnabled(false);
+        resultsPanel.widgets().defectTable->setRowCount(particles.size() + scratches.size());
         int r = 0;
         auto put = [this, &r](int column, QTableWidgetItem* item) {
-            if (column < defectTable->columnCount())
-                defectTable->setItem(r, column, item);
+            if (column < resultsPanel.widgets().defectTable->columnCount())
+                resultsPanel.widgets().defectTable->setItem(r, column, item);
             else
                 delete item;
         };
@@ -244,18 +244,18 @@ bool MainWindow::setResultTables()
             put(9, makeTextItem(s.IntersectsCore == 1 ? "True" : "False", r));
             ++r;
         }
-        defectTable->resizeColumnsToContents();
-        defectTable->setSortingEnabled(true);
+        resultsPanel.widgets().defectTable->resizeColumnsToContents();
+        resultsPanel.widgets().defectTable->setSortingEnabled(true);
     }
     return currentVerdict.failed;
 }
 
 void MainWindow::clearResultTables()
 {
-    removeRows(zoneTable);
-    removeRows(defectTable);
+    removeRows(resultsPanel.widgets().zoneTable);
+    removeRows(resultsPanel.widgets().defectTable);
     if (g_instrumentClientMode)
-        removeRows(fiberTable);
+        removeRows(resultsPanel.widgets().fiberTable);
 }
 
 namespace {
@@ -279,14 +279,14 @@ void MainWindow::slotDefectItemSelected(QTableWidgetItem* item)
         return;
     const int k = item->data(Qt::WhatsThisRole).toInt();
     resetDefectColours(currentImage, particleColor, instrumentParticleColor, scratchColor);
-    if (k != lastSelectedDefect) {
+    if (k != resultsPanel.lastSelectedDefect()) {
         const QList<ZH_FullParticle*> particles = currentImage->allParticles();
         const QList<ZH_FullScratch*> scratches = currentImage->allScratches();
         if (k >= 0 && k < particles.size())
             particles.at(k)->color = highlightColor;
         else if (k >= particles.size() && k - particles.size() < scratches.size())
             scratches.at(k - particles.size())->color = highlightColor;
-        lastSelectedDefect = k;
+        resultsPanel.setLastSelectedDefect(k);
     }
     redrawWithoutTables();
 }
@@ -308,7 +308,7 @@ void MainWindow::slotScratchItemSelected(QTableWidgetItem* item)
 
 void MainWindow::redrawWithoutTables()
 {
-    const bool shown = overlayCheckBox && overlayCheckBox->isChecked();
+    const bool shown = centralArea.widgets().overlayCheckBox && centralArea.widgets().overlayCheckBox->isChecked();
     for (snapshotView* view : {mainView, secondView})
         if (view) {
             view->clearOverlays(false);
@@ -326,10 +326,10 @@ void MainWindow::slotReportItemSelected(QTableWidgetItem* item)
 void MainWindow::slotSelectFiberImage(int row, int column)
 {
     Q_UNUSED(column);
-    if (!g_instrumentClientMode || !imageListWidget || row < 0 || row >= imageList.size())
+    if (!g_instrumentClientMode || !imagesPanel.widgets().imageListWidget || row < 0 || row >= imageList.size())
         return;
-    imageListWidget->setCurrentRow(row);
-    setCurrentImage(imageListWidget->currentIndex());
+    imagesPanel.widgets().imageListWidget->setCurrentRow(row);
+    setCurrentImage(imagesPanel.widgets().imageListWidget->currentIndex());
     createOverlay(true);
 }
 
@@ -339,8 +339,8 @@ void MainWindow::generateFibreResultFiles(const QString& basePath)
 {
     if (!currentImage || !configWin)
         return;
-    const QStringList dut = {fieldText(customerEdit), fieldText(testerIdEdit), fieldText(partNumberEdit),
-                             fieldText(serialNumberEdit), fieldText(connectorFiberPortEdit)};
+    const QStringList dut = {fieldText(this->dut.lineField(0)), fieldText(this->dut.lineField(1)), fieldText(this->dut.lineField(2)),
+                             fieldText(this->dut.lineField(3)), fieldText(this->dut.lineField(4))};
     const bool xml = configWin->isGenerateXml() && xmlParser;
     const bool json = configWin->isGenerateJson() && jsonParser;
     const float xmlScale = xml ? xmlParser->nmPerPixel : 0.0f;

@@ -112,8 +112,8 @@ void MainWindow::slotCloseConfigWin()
     // Local mode: the window was opened from the launcher; its close leads
     // back to the main window (slotBackToMainWindow), not through another
     // launcher run.
-    if (g_instrumentClientMode && settingsToolBtn)
-        settingsToolBtn->setChecked(false);
+    if (g_instrumentClientMode && menus.widgets().settingsToolBtn)
+        menus.widgets().settingsToolBtn->setChecked(false);
 }
 
 bool MainWindow::removeFolderContents(const QString& folder)

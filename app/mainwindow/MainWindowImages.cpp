@@ -116,12 +116,12 @@ ImageAcquisition MainWindow::imageAcquisition()
     a.instrumentSerialNumber = chassisSerialNumber;
     a.instrumentPartNumber = chassisPartNumber;
     a.cameraInfo = cameraInfo;
-    a.customer = fieldText(customerEdit);
-    a.serialNumber = fieldText(serialNumberEdit);
-    a.partNumber = fieldText(partNumberEdit);
-    a.connectorFiberPort = fieldText(connectorFiberPortEdit);
-    a.station = fieldText(stationEdit);
-    a.notes = notesEdit ? notesEdit->toPlainText() : QString();
+    a.customer = fieldText(dut.lineField(0));
+    a.serialNumber = fieldText(dut.lineField(3));
+    a.partNumber = fieldText(dut.lineField(2));
+    a.connectorFiberPort = fieldText(dut.lineField(4));
+    a.station = fieldText(dut.lineField(5));
+    a.notes = dut.notesField() ? dut.notesField()->toPlainText() : QString();
     a.frameWidth = frameWidth;
     a.frameHeight = frameHeight;
     return a;
@@ -169,17 +169,17 @@ void MainWindow::showImage(QImage image, QString path, float nmPerPixel)
         secondView->setImage(*currentImage->layers[1]->image, false);
     if (miniMapView)
         miniMapView->setImage(image, false);
-    if (glWidget)
-        glWidget->setImage(image);
-    if (pathLabel)
-        pathLabel->setText(QString(path).remove(lastPart(path)));
+    if (centralArea.widgets().glWidget)
+        centralArea.widgets().glWidget->setImage(image);
+    if (statusItems.widgets().pathLabel)
+        statusItems.widgets().pathLabel->setText(QString(path).remove(lastPart(path)));
     setResultMetadata(path, image);
 
-    for (talSlider* slider : {xRotationSlider, yRotationSlider, zRotationSlider, zoomSlider, heightSlider})
+    for (talSlider* slider : {centralArea.widgets().xRotationSlider, centralArea.widgets().yRotationSlider, centralArea.widgets().zRotationSlider, centralArea.widgets().zoomSlider, centralArea.widgets().heightSlider})
         if (slider)
             slider->setValue(0);
-    if (glWidget)
-        glWidget->resetView();
+    if (centralArea.widgets().glWidget)
+        centralArea.widgets().glWidget->resetView();
 
     if (g_instrumentClientMode) {
         // A received end face is written once; showing it again leaves the
@@ -210,8 +210,8 @@ void MainWindow::setResultMetadata(QString path, QImage image)
 
 void MainWindow::generateResultFiles(QString basePath)
 {
-    const QStringList dut = {fieldText(customerEdit), fieldText(testerIdEdit), fieldText(partNumberEdit),
-                             fieldText(serialNumberEdit), fieldText(connectorFiberPortEdit)};
+    const QStringList dut = {fieldText(this->dut.lineField(0)), fieldText(this->dut.lineField(1)), fieldText(this->dut.lineField(2)),
+                             fieldText(this->dut.lineField(3)), fieldText(this->dut.lineField(4))};
     if (!currentImage || !configWin)
         return;
     const bool xml = configWin->isGenerateXml() && xmlParser;
@@ -271,14 +271,14 @@ QString MainWindow::imageDialogFolder() const
 
 void MainWindow::addImageListItem(QImage image, QString path)
 {
-    if (!imageListWidget)
+    if (!imagesPanel.widgets().imageListWidget)
         return;
     const QIcon icon = image.isNull() ? QIcon(path) : QIcon(QPixmap::fromImage(image));
     auto* item = new QListWidgetItem(icon, lastPart(path));
     item->setSizeHint(QSize(100, 100));
-    imageListWidget->addItem(item);
-    item->setText(QString::number(imageListWidget->count()));
-    imageListWidget->setCurrentItem(item);
+    imagesPanel.widgets().imageListWidget->addItem(item);
+    item->setText(QString::number(imagesPanel.widgets().imageListWidget->count()));
+    imagesPanel.widgets().imageListWidget->setCurrentItem(item);
 }
 
 void MainWindow::addImageRecord(QImage image, QString path)
@@ -339,7 +339,7 @@ void MainWindow::saveAsImage()
         QImage image = *currentImage->layers[currentImage->currentLayer]->image;
         if (!currentImage->remoteImage.isNull() && fullScreenSnapshotPending)
             image = currentImage->remoteImage;
-        else if (overlayCheckBox && overlayCheckBox->isChecked() && mainView)
+        else if (centralArea.widgets().overlayCheckBox && centralArea.widgets().overlayCheckBox->isChecked() && mainView)
             image = mainView->grab(mainView->mapFromScene(QRectF(image.rect())).boundingRect()).toImage();
         saveImageFile(image, path);
         return;
@@ -369,8 +369,8 @@ void MainWindow::saveAsImage()
         analyzeBtn->setEnabled(true);
     if (currentImage)
         copyImageEXIF(currentImage->layers[currentImage->currentLayer]->name, path);
-    if (imageListWidget)
-        setCurrentImage(imageListWidget->currentIndex());
+    if (imagesPanel.widgets().imageListWidget)
+        setCurrentImage(imagesPanel.widgets().imageListWidget->currentIndex());
 }
 
 void MainWindow::saveTestResults()
@@ -514,7 +514,7 @@ QString MainWindow::convertBurrowerImageToPNG(QString path)
 
     QImage image(reinterpret_cast<const uchar*>(data.constData()), width, height, width,
                  QImage::Format_Grayscale8);
-    const QString station = zh::files::safeFileNameComponent(fieldText(stationEdit));
+    const QString station = zh::files::safeFileNameComponent(fieldText(dut.lineField(5)));
     const QString name = g_cacheDir + QString("%1_%2.png")
                                           .arg(QDateTime::currentDateTime().toString("yyyyMMddhhmmss"),
                                                station.isEmpty() ? QString("Station") : station);
@@ -566,8 +566,8 @@ void MainWindow::showStoredResult(const QString& imagePath)
     for (snapshotView* view : {mainView, secondView})
         if (view)
             view->setStyleSheet(Theme::imageViewVerdictFrame(failed ? "red" : "green"));
-    if (imageListWidget && imageListWidget->currentItem())
-        imageListWidget->currentItem()->setBackground(currentImage->verdictColor);
+    if (imagesPanel.widgets().imageListWidget && imagesPanel.widgets().imageListWidget->currentItem())
+        imagesPanel.widgets().imageListWidget->currentItem()->setBackground(currentImage->verdictColor);
 }
 
 void MainWindow::loadThisImage(QImage image, QString path)
@@ -579,9 +579,9 @@ void MainWindow::loadThisImage(QImage image, QString path)
         image.load(path);
     addImageListItem(image, path);
     addImageRecord(image, path);
-    if (imageListWidget) {
-        setCurrentImage(imageListWidget->currentIndex());
-        imageListWidget->setEnabled(true);
+    if (imagesPanel.widgets().imageListWidget) {
+        setCurrentImage(imagesPanel.widgets().imageListWidget->currentIndex());
+        imagesPanel.widgets().imageListWidget->setEnabled(true);
     }
     // An opened image can be analysed like a captured one.
     for (QWidget* widget : {static_cast<QWidget*>(analyzeBtn), static_cast<QWidget*>(profilesBtn),
@@ -623,7 +623,7 @@ void MainWindow::setCurrentImage(QModelIndex index)
     qDebug() << "current row" << row;
     if (row < 0 || row >= imageList.size())
         return;
-    const bool fromList = imageListWidget && sender() == imageListWidget;
+    const bool fromList = imagesPanel.widgets().imageListWidget && sender() == imagesPanel.widgets().imageListWidget;
 
     fullScreenSnapshotPending = false;
     for (snapshotView* view : {mainView, secondView})
@@ -637,16 +637,16 @@ void MainWindow::setCurrentImage(QModelIndex index)
             currentImage->addCladding(new ZH_Cladding(*cladding));
     }
     deleteCladdingList();
-    if (threeDToolBtn)
-        threeDToolBtn->setChecked(false);
+    if (menus.widgets().threeDToolBtn)
+        menus.widgets().threeDToolBtn->setChecked(false);
     // The image page comes with the main tab widget's image page, which
     // stops the live view behind it.
     if (cameraTabs && cameraTabs->count() > 2 && cameraTabs->currentIndex() != 2)
         cameraTabs->setCurrentIndex(2);
-    if (mainStack)
-        mainStack->setCurrentIndex(1);
-    if (imageStack)
-        imageStack->setCurrentIndex(0);
+    if (centralArea.widgets().mainStack)
+        centralArea.widgets().mainStack->setCurrentIndex(1);
+    if (centralArea.widgets().imageStack)
+        centralArea.widgets().imageStack->setCurrentIndex(0);
 
     currentImage = imageList.at(row);
     currentImage->currentLayer = 0;
@@ -681,8 +681,8 @@ void MainWindow::setCurrentImage(QModelIndex index)
     }
     if (mainView)
         mainView->setFocus();
-    if (imageListWidget && imageListWidget->currentItem())
-        imageListWidget->currentItem()->setBackground(currentImage->verdictColor);
+    if (imagesPanel.widgets().imageListWidget && imagesPanel.widgets().imageListWidget->currentItem())
+        imagesPanel.widgets().imageListWidget->currentItem()->setBackground(currentImage->verdictColor);
 
     if (g_instrumentClientMode && lowMagView) {
         lowMagView->setImage(currentImage->remoteImage, false);
@@ -700,10 +700,10 @@ void MainWindow::setCurrentImage(QModelIndex index)
 
 void MainWindow::setOverlayCheckQuietly(bool checked)
 {
-    if (!overlayCheckBox)
+    if (!centralArea.widgets().overlayCheckBox)
         return;
-    const QSignalBlocker quiet(overlayCheckBox);
-    overlayCheckBox->setChecked(checked);
+    const QSignalBlocker quiet(centralArea.widgets().overlayCheckBox);
+    centralArea.widgets().overlayCheckBox->setChecked(checked);
 }
 
 void MainWindow::openOverlayFile()
@@ -761,12 +761,12 @@ void MainWindow::slotAddNewImage(QImage image)
     }
     cropView->setImage(image, false);
     cropView->show();
-    if (saveAsAct)
-        saveAsAct->setEnabled(true);
+    if (menus.widgets().saveAsAct)
+        menus.widgets().saveAsAct->setEnabled(true);
     if (analyzeBtn)
         analyzeBtn->setEnabled(false);
-    if (roiBtn)
-        roiBtn->setChecked(false);
+    if (viewTools.button(ViewTools::Roi))
+        viewTools.button(ViewTools::Roi)->setChecked(false);
 }
 
 void MainWindow::clearDisplays()
@@ -784,8 +784,8 @@ void MainWindow::clearDisplays()
         miniMapView->clearAll();
     if (lowMagView)
         lowMagView->clearAll();
-    if (glWidget)
-        glWidget->clearModel();
+    if (centralArea.widgets().glWidget)
+        centralArea.widgets().glWidget->clearModel();
     deleteCladdingList();
 }
 
@@ -798,7 +798,7 @@ void MainWindow::closeAllImages()
 void MainWindow::slotCloseCurrentImage()
 {
     clearDisplays();
-    const int row = imageListWidget ? imageListWidget->currentRow() : -1;
+    const int row = imagesPanel.widgets().imageListWidget ? imagesPanel.widgets().imageListWidget->currentRow() : -1;
     if (row >= 0 && row < imageList.size() && imageList.at(row) == currentImage)
         imageList.removeAt(row);
     else
@@ -806,8 +806,8 @@ void MainWindow::slotCloseCurrentImage()
     storedResultImages.remove(currentImage);
     delete currentImage;
     currentImage = nullptr;
-    if (imageListWidget && row >= 0)
-        delete imageListWidget->takeItem(row);
+    if (imagesPanel.widgets().imageListWidget && row >= 0)
+        delete imagesPanel.widgets().imageListWidget->takeItem(row);
     if (!g_instrumentClientMode && g_ieThread)
         g_ieThread->invokeDeleteImage();
     refreshCurrentImage();
@@ -829,13 +829,13 @@ void MainWindow::slotListItemsDeleted(QList<int> rows)
 
 void MainWindow::refreshCurrentImage()
 {
-    if (imageListWidget && imageListWidget->count() > 0) {
-        qDebug() << "set current image" << imageListWidget->currentRow();
-        setCurrentImage(imageListWidget->currentIndex());
+    if (imagesPanel.widgets().imageListWidget && imagesPanel.widgets().imageListWidget->count() > 0) {
+        qDebug() << "set current image" << imagesPanel.widgets().imageListWidget->currentRow();
+        setCurrentImage(imagesPanel.widgets().imageListWidget->currentIndex());
         return;
     }
     clearDrawingTools();
-    for (QWidget* widget : {static_cast<QWidget*>(imageListWidget), static_cast<QWidget*>(analyzeBtn),
+    for (QWidget* widget : {static_cast<QWidget*>(imagesPanel.widgets().imageListWidget), static_cast<QWidget*>(analyzeBtn),
                             static_cast<QWidget*>(metaDataBtn)})
         if (widget)
             widget->setEnabled(false);
@@ -843,16 +843,16 @@ void MainWindow::refreshCurrentImage()
     setViewToolsEnabled(false);
     if (profilesBtn)
         profilesBtn->setEnabled(true);
-    if (exitAct)
-        exitAct->setEnabled(true);
-    if (exitToolBtn && !g_instrumentClientMode)
-        exitToolBtn->setEnabled(true);
-    if (loadAct)
-        loadAct->setEnabled(true);
-    if (loadToolBtn)
-        loadToolBtn->setEnabled(true);
-    if (pathLabel)
-        pathLabel->clear();
+    if (menus.widgets().exitAct)
+        menus.widgets().exitAct->setEnabled(true);
+    if (menus.widgets().exitToolBtn && !g_instrumentClientMode)
+        menus.widgets().exitToolBtn->setEnabled(true);
+    if (menus.widgets().loadAct)
+        menus.widgets().loadAct->setEnabled(true);
+    if (menus.widgets().loadToolBtn)
+        menus.widgets().loadToolBtn->setEnabled(true);
+    if (statusItems.widgets().pathLabel)
+        statusItems.widgets().pathLabel->clear();
     showHistogram(nullptr);
     clearResultTables();
     if (reportsWin)
@@ -880,8 +880,8 @@ void MainWindow::slotCurrentMainChanged(int index)
         }
         if (index == 0)
             setMotorControlFields();
-        if (mainStack)
-            mainStack->setCurrentIndex(0);
+        if (centralArea.widgets().mainStack)
+            centralArea.widgets().mainStack->setCurrentIndex(0);
         return;
     }
     if (cameraOpen)
@@ -890,11 +890,11 @@ void MainWindow::slotCurrentMainChanged(int index)
         miniMapView->clearAll();
     if (cameraView)
         cameraView->fitPending = true;
-    if (mainStack)
-        mainStack->setCurrentIndex(1);
+    if (centralArea.widgets().mainStack)
+        centralArea.widgets().mainStack->setCurrentIndex(1);
     qDebug() << "topStackWid 1";
-    if (imageListWidget && imageListWidget->count() > 0) {
-        const int row = imageListWidget->currentRow();
+    if (imagesPanel.widgets().imageListWidget && imagesPanel.widgets().imageListWidget->count() > 0) {
+        const int row = imagesPanel.widgets().imageListWidget->currentRow();
         if (row >= 0 && row < imageList.size())
             currentImage = imageList.at(row);
         if (currentImage && miniMapView) {
@@ -919,9 +919,9 @@ void MainWindow::slotCurrentChanged(int row)
         analyzeBtn->setEnabled(row == 0);
     if (mainView)
         mainView->setZoom(false);
-    if (overlayCheckBox && currentImage)
-        overlayCheckBox->setChecked(currentImage->overlayVisible);
+    if (centralArea.widgets().overlayCheckBox && currentImage)
+        centralArea.widgets().overlayCheckBox->setChecked(currentImage->overlayVisible);
     clearDrawingTools();
-    if (imageListWidget && row < imageListWidget->count())
-        imageListWidget->setCurrentRow(row);
+    if (imagesPanel.widgets().imageListWidget && row < imagesPanel.widgets().imageListWidget->count())
+        imagesPanel.widgets().imageListWidget->setCurrentRow(row);
 }

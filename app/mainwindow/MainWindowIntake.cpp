@@ -168,16 +168,16 @@ void MainWindow::slotAnalyzeImage()
 
 void MainWindow::setAnalysisControlsEnabled(bool on)
 {
-    for (QWidget* widget : {static_cast<QWidget*>(imageListWidget), static_cast<QWidget*>(analyzeBtn),
+    for (QWidget* widget : {static_cast<QWidget*>(imagesPanel.widgets().imageListWidget), static_cast<QWidget*>(analyzeBtn),
                             static_cast<QWidget*>(profilesBtn), static_cast<QWidget*>(metaDataBtn),
                             static_cast<QWidget*>(cameraTabs)})
         if (widget)
             widget->setEnabled(on);
     setFileControlsEnabled(on);
-    if (exitAct)
-        exitAct->setEnabled(on);
-    if (exitToolBtn && !g_instrumentClientMode)
-        exitToolBtn->setEnabled(on);
+    if (menus.widgets().exitAct)
+        menus.widgets().exitAct->setEnabled(on);
+    if (menus.widgets().exitToolBtn && !g_instrumentClientMode)
+        menus.widgets().exitToolBtn->setEnabled(on);
 }
 
 // ---- records of the run (or of a result file read back)
@@ -400,7 +400,7 @@ void MainWindow::slotAnalysisComplete(bool ok)
                 view->showDrawings();
 
             g_resultMetadata.setIec61300(failed ? "FAIL" : "PASS");
-            const QString station = zh::files::safeFileNameComponent(fieldText(stationEdit));
+            const QString station = zh::files::safeFileNameComponent(fieldText(dut.lineField(5)));
             const QString baseName =
                 g_cacheDir + QString("%1_%2").arg(QDateTime::currentDateTime().toString("yyyyMMddhhmmss"),
                                                   station.isEmpty() ? QString("Station") : station);
@@ -430,8 +430,8 @@ void MainWindow::slotAnalysisComplete(bool ok)
         for (snapshotView* view : {mainView, secondView})
             if (view)
                 view->setStyleSheet(Theme::imageViewVerdictFrame(currentImage->failed ? "red" : "green"));
-        if (imageListWidget && imageListWidget->currentItem())
-            imageListWidget->currentItem()->setBackground(colour);
+        if (imagesPanel.widgets().imageListWidget && imagesPanel.widgets().imageListWidget->currentItem())
+            imagesPanel.widgets().imageListWidget->currentItem()->setBackground(colour);
         qDebug() << "slotAnalysisComplete (2)";
     }
 
@@ -511,12 +511,12 @@ void MainWindow::connectAnalysisSignals()
     }
     if (analyzeBtn)
         connect(analyzeBtn, &QAbstractButton::clicked, this, &MainWindow::slotAnalyzeImage);
-    if (fiberTable && g_instrumentClientMode)
-        connect(fiberTable, &QTableWidget::cellClicked, this, &MainWindow::slotSelectFiberImage);
-    if (zoneTable)
-        connect(zoneTable, &QTableWidget::itemClicked, this, &MainWindow::slotReportItemSelected);
-    if (defectTable)
-        connect(defectTable, &QTableWidget::itemClicked, this, &MainWindow::slotDefectItemSelected);
+    if (resultsPanel.widgets().fiberTable && g_instrumentClientMode)
+        connect(resultsPanel.widgets().fiberTable, &QTableWidget::cellClicked, this, &MainWindow::slotSelectFiberImage);
+    if (resultsPanel.widgets().zoneTable)
+        connect(resultsPanel.widgets().zoneTable, &QTableWidget::itemClicked, this, &MainWindow::slotReportItemSelected);
+    if (resultsPanel.widgets().defectTable)
+        connect(resultsPanel.widgets().defectTable, &QTableWidget::itemClicked, this, &MainWindow::slotDefectItemSelected);
     if (mainView)
         connect(mainView, &snapshotView::sigClickedOnImage, this, &MainWindow::slotCheckWithinCladding);
 }

@@ -579,14 +579,14 @@ void MainWindow::slotResetCameraSettings()
 
 void MainWindow::slotResetSettings()
 {
-    for (talSlider* slider : {xRotationSlider, yRotationSlider, zRotationSlider})
+    for (talSlider* slider : {centralArea.widgets().xRotationSlider, centralArea.widgets().yRotationSlider, centralArea.widgets().zRotationSlider})
         if (slider)
             slider->setValue(0);
-    for (talSlider* slider : {zoomSlider, heightSlider})
+    for (talSlider* slider : {centralArea.widgets().zoomSlider, centralArea.widgets().heightSlider})
         if (slider)
             slider->setSliderPosition(0);
-    if (glWidget)
-        glWidget->resetView();
+    if (centralArea.widgets().glWidget)
+        centralArea.widgets().glWidget->resetView();
 }
 
 // ---- lights
@@ -736,8 +736,8 @@ void MainWindow::setFrameSize()
 
 void MainWindow::showRefreshRate(QString text)
 {
-    if (fpsLabel)
-        fpsLabel->setText(tr("FPS: %1").arg(text));
+    if (statusItems.widgets().fpsLabel)
+        statusItems.widgets().fpsLabel->setText(tr("FPS: %1").arg(text));
 }
 
 void MainWindow::slotShowMotorControlWin()

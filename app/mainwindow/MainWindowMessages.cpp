@@ -51,8 +51,8 @@ void MainWindow::slotCloseMessageBox()
         // Deleted once control has left it: this may run from its own signal.
         messageBox->deleteLater();
         messageBox = nullptr;
-        if (!g_instrumentClientMode && aboutToolBtn)
-            aboutToolBtn->setChecked(false);
+        if (!g_instrumentClientMode && menus.widgets().aboutToolBtn)
+            menus.widgets().aboutToolBtn->setChecked(false);
     }
     QApplication::restoreOverrideCursor();
 }

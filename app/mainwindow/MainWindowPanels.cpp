@@ -49,9 +49,6 @@ namespace {
 
 constexpr int kExposureMax = 100000;
 constexpr int kGainMax = 100;
-constexpr int kPanMax = 300000;
-constexpr int kFocusMin = 10;
-constexpr int kFocusMax = 270000;
 constexpr double kStepMin = 0.001;
 constexpr double kStepMax = 1000.0;
 const char* const kMinDistanceText = "Min Distance (mm)\n0.14563";
@@ -80,22 +77,13 @@ talComboBox* comboBox(const QStringList& items = {})
     return combo;
 }
 
-QWidget* tableTab(QTableWidget* table)
-{
-    auto* tab = new QWidget;
-    auto* layout = new QHBoxLayout(tab);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(table);
-    return tab;
-}
-
 } // namespace
 
 QList<DockWidget*> MainWindow::docks() const
 {
     QList<DockWidget*> all;
     for (DockWidget* dock :
-         {instrumentDock, miniMapDock, imagesDock, lowMagDock, resultsDock, dutDock, streamDock})
+         {dockSet.widgets().instrumentDock, dockSet.widgets().miniMapDock, dockSet.widgets().imagesDock, dockSet.widgets().lowMagDock, dockSet.widgets().resultsDock, dockSet.widgets().dutDock, dockSet.widgets().streamDock})
         if (dock)
             all << dock;
     return all;
@@ -129,21 +117,21 @@ void MainWindow::createDockWidgets()
     auto viewOrEmpty = [](snapshotView* view) -> QWidget* { return view ? static_cast<QWidget*>(view) : new QWidget; };
 
     // The docks, added in this order.
-    instrumentDock = makeDock(tr("Instrument Mode"), "instrumentMode", instrumentPanel);
-    miniMapDock = makeDock(tr("MiniMap"), "MiniMap", viewOrEmpty(miniMapView));
-    imagesDock = makeDock(tr("Images"), "Images", imageListWidget);
-    lowMagDock = makeDock(tr("Low Mag"), "LowMag", viewOrEmpty(lowMagView));
-    resultsDock = makeDock(tr("Results"), "Results", resultTabs);
-    dutDock = makeDock(tr("DUT Mode"), "DUTMode", dutPanel);
-    streamDock = makeDock(tr("Live Stream"), "LiveStream", streamPanel);
+    dockSet.widgets().instrumentDock = makeDock(tr("Instrument Mode"), "instrumentMode", instrumentPanel);
+    dockSet.widgets().miniMapDock = makeDock(tr("MiniMap"), "MiniMap", viewOrEmpty(miniMapView));
+    dockSet.widgets().imagesDock = makeDock(tr("Images"), "Images", imagesPanel.widgets().imageListWidget);
+    dockSet.widgets().lowMagDock = makeDock(tr("Low Mag"), "LowMag", viewOrEmpty(lowMagView));
+    dockSet.widgets().resultsDock = makeDock(tr("Results"), "Results", resultsPanel.widgets().resultTabs);
+    dockSet.widgets().dutDock = makeDock(tr("DUT Mode"), "DUTMode", dut.widgets().dutPanel);
+    dockSet.widgets().streamDock = makeDock(tr("Live Stream"), "LiveStream", liveStream.widgets().streamPanel);
 
-    addDockWidget(Qt::LeftDockWidgetArea, instrumentDock);
-    addDockWidget(Qt::LeftDockWidgetArea, dutDock);
-    addDockWidget(Qt::RightDockWidgetArea, miniMapDock);
-    addDockWidget(Qt::RightDockWidgetArea, lowMagDock);
-    addDockWidget(Qt::RightDockWidgetArea, imagesDock);
-    addDockWidget(Qt::BottomDockWidgetArea, streamDock);
-    addDockWidget(Qt::BottomDockWidgetArea, resultsDock);
+    addDockWidget(Qt::LeftDockWidgetArea, dockSet.widgets().instrumentDock);
+    addDockWidget(Qt::LeftDockWidgetArea, dockSet.widgets().dutDock);
+    addDockWidget(Qt::RightDockWidgetArea, dockSet.widgets().miniMapDock);
+    addDockWidget(Qt::RightDockWidgetArea, dockSet.widgets().lowMagDock);
+    addDockWidget(Qt::RightDockWidgetArea, dockSet.widgets().imagesDock);
+    addDockWidget(Qt::BottomDockWidgetArea, dockSet.widgets().streamDock);
+    addDockWidget(Qt::BottomDockWidgetArea, dockSet.widgets().resultsDock);
 }
 
 // The instrument panel: camera and motor, magnification and lights, analysis.
@@ -360,160 +348,135 @@ void MainWindow::createHistogramPlot()
 // the test buttons and the verdict banner.
 void MainWindow::createDutPanel()
 {
-    dutPanel = new QWidget;
-    auto* dut = new QGridLayout(dutPanel);
+    dut.widgets().dutPanel = new QWidget;
+    auto* grid = new QGridLayout(dut.widgets().dutPanel);
     if (g_instrumentClientMode) {
-        tipNameLabel = new QLabel;
-        connectorCombo = comboBox();
-        profileCombo = comboBox();
-        dut->addWidget(new QLabel("Tip Name"), 0, 0);
-        dut->addWidget(tipNameLabel, 0, 1);
-        dut->addWidget(new QLabel("Connector"), 1, 0);
-        dut->addWidget(connectorCombo, 1, 1);
-        dut->addWidget(new QLabel("Profile"), 2, 0);
-        dut->addWidget(profileCombo, 2, 1);
+        dut.widgets().tipNameLabel = new QLabel;
+        dut.widgets().connectorCombo = comboBox();
+        dut.widgets().profileCombo = comboBox();
+        grid->addWidget(new QLabel("Tip Name"), 0, 0);
+        grid->addWidget(dut.widgets().tipNameLabel, 0, 1);
+        grid->addWidget(new QLabel("Connector"), 1, 0);
+        grid->addWidget(dut.widgets().connectorCombo, 1, 1);
+        grid->addWidget(new QLabel("Profile"), 2, 0);
+        grid->addWidget(dut.widgets().profileCombo, 2, 1);
     } else {
-        dutFiberCombo = comboBox({"Simplex", "MPO"});
-        dutMpoTypeLabel = new QLabel(tr("MPO Type"));
-        dutMpoTypeCombo = comboBox();
-        dutMpoTypeCombo->hide();
-        dutSettingsCombo = comboBox();
-        dut->addWidget(new QLabel(tr("Fiber")), 0, 0);
-        dut->addWidget(dutFiberCombo, 0, 1);
-        dut->addWidget(dutMpoTypeLabel, 1, 0);
-        dut->addWidget(dutMpoTypeCombo, 1, 1);
-        dut->addWidget(new QLabel(tr("Device Under Test")), 2, 0);
-        dut->addWidget(dutSettingsCombo, 2, 1);
+        dut.fiberSelector() = comboBox({"Simplex", "MPO"});
+        dut.mpoTypeLabel() = new QLabel(tr("MPO Type"));
+        dut.mpoTypeSelector() = comboBox();
+        dut.mpoTypeSelector()->hide();
+        dut.settingsSelector() = comboBox();
+        grid->addWidget(new QLabel(tr("Fiber")), 0, 0);
+        grid->addWidget(dut.fiberSelector(), 0, 1);
+        grid->addWidget(dut.mpoTypeLabel(), 1, 0);
+        grid->addWidget(dut.mpoTypeSelector(), 1, 1);
+        grid->addWidget(new QLabel(tr("Device Under Test")), 2, 0);
+        grid->addWidget(dut.settingsSelector(), 2, 1);
     }
     struct Field {
         QString label;
         QLineEdit*& edit;
     };
     const Field fields[] = {
-        {tr("Customer"), customerEdit},         {tr("Tester ID"), testerIdEdit},
-        {tr("Part Number"), partNumberEdit},    {tr("Serial Number"), serialNumberEdit},
-        {tr("Connector/Fiber/Port"), connectorFiberPortEdit}, {tr("Station"), stationEdit},
+        {tr("Customer"), dut.lineField(0)},         {tr("Tester ID"), dut.lineField(1)},
+        {tr("Part Number"), dut.lineField(2)},    {tr("Serial Number"), dut.lineField(3)},
+        {tr("Connector/Fiber/Port"), dut.lineField(4)}, {tr("Station"), dut.lineField(5)},
     };
     int gridRow = 3;
     for (const Field& field : fields) {
         field.edit = createLineEdit(QString());
-        dut->addWidget(new QLabel(field.label), gridRow, 0);
-        dut->addWidget(field.edit, gridRow, 1);
+        grid->addWidget(new QLabel(field.label), gridRow, 0);
+        grid->addWidget(field.edit, gridRow, 1);
         ++gridRow;
     }
-    notesEdit = new QTextEdit;
-    dut->addWidget(new QLabel(tr("Notes")), 9, 0);
-    dut->addWidget(notesEdit, 9, 1);
+    dut.notesField() = new QTextEdit;
+    grid->addWidget(new QLabel(tr("Notes")), 9, 0);
+    grid->addWidget(dut.notesField(), 9, 1);
     if (!g_instrumentClientMode) {
-        instructionsEdit = new QTextEdit;
-        instructionsEdit->setReadOnly(true);
-        instructionsEdit->setText("Instructions");
-        dut->addWidget(instructionsEdit, 10, 0, 1, 2);
+        dut.widgets().instructionsEdit = new QTextEdit;
+        dut.widgets().instructionsEdit->setReadOnly(true);
+        dut.widgets().instructionsEdit->setText("Instructions");
+        grid->addWidget(dut.widgets().instructionsEdit, 10, 0, 1, 2);
     }
 
-    startTestBtn = new talAnimateButton;
-    startTestBtn->setText(tr("Start Test"));
-    startTestBtn->fontFamily = "Arial";
-    startTestBtn->setMinimumSize(150, 40);
-    startTestBtn->idleImage = QPixmap(":/Play");
-    startTestBtn->setCheckable(true);
-    startTestBtn->setChecked(false);
-    startTestBtn->indicatorColor = g_instrumentClientMode ? QColor(66, 255, 66, 30) : QColor("#42FF42");
-    startTestBtn->setEnabled(!g_instrumentClientMode);
-    dut->addWidget(startTestBtn, 11, 0);
+    dut.widgets().startTestBtn = new talAnimateButton;
+    dut.widgets().startTestBtn->setText(tr("Start Test"));
+    dut.widgets().startTestBtn->fontFamily = "Arial";
+    dut.widgets().startTestBtn->setMinimumSize(150, 40);
+    dut.widgets().startTestBtn->idleImage = QPixmap(":/Play");
+    dut.widgets().startTestBtn->setCheckable(true);
+    dut.widgets().startTestBtn->setChecked(false);
+    dut.widgets().startTestBtn->indicatorColor = g_instrumentClientMode ? QColor(66, 255, 66, 30) : QColor("#42FF42");
+    dut.widgets().startTestBtn->setEnabled(!g_instrumentClientMode);
+    grid->addWidget(dut.widgets().startTestBtn, 11, 0);
 
     const QString testButtonSheet = Theme::kTestButton;
-    newTestBtn = createPushButton(QIcon(), "+  New Test", QString(), false);
-    printReportBtn = createPushButton(QIcon(), "Print Report", QString(), false);
-    for (QPushButton* button : {newTestBtn, printReportBtn}) {
+    dut.widgets().newTestBtn = createPushButton(QIcon(), "+  New Test", QString(), false);
+    dut.widgets().printReportBtn = createPushButton(QIcon(), "Print Report", QString(), false);
+    for (QPushButton* button : {dut.widgets().newTestBtn, dut.widgets().printReportBtn}) {
         button->setStyleSheet(testButtonSheet);
         button->setMinimumSize(125, 40);
     }
-    printReportBtn->hide();
+    dut.widgets().printReportBtn->hide();
     // The step a running test is at, beside its "Testing" indicator.
     testPhaseLabel = new QLabel;
     testPhaseLabel->setObjectName("testPhaseLabel");
     testPhaseLabel->setStyleSheet(Theme::kTestPhaseLabel);
     testPhaseLabel->hide();
-    auto* testButtons = row({newTestBtn, printReportBtn, testPhaseLabel});
+    auto* testButtons = row({dut.widgets().newTestBtn, dut.widgets().printReportBtn, testPhaseLabel});
     testButtons->addItem(new QSpacerItem(250, 1, QSizePolicy::Preferred, QSizePolicy::Minimum));
-    dut->addLayout(testButtons, 11, 1);
+    grid->addLayout(testButtons, 11, 1);
 
-    resultBanner = new QLabel;
-    dut->addWidget(resultBanner, 12, 0, 1, 2);
+    verdictBanner.label() = new QLabel;
+    grid->addWidget(verdictBanner.label(), 12, 0, 1, 2);
 }
 
 // The live stream panel: the stream view, the pan and focus sliders, "AF".
 void MainWindow::createStreamPanel()
 {
-    streamPanel = new QWidget;
-    auto* stream = new QVBoxLayout(streamPanel);
-    if (streamJpeg)
-        stream->addWidget(streamJpeg);
-    panSlider = createSlider(0, kPanMax);
-    panSlider->setEnabled(false);
-    stream->addLayout(row({new QLabel(tr("Pan")), panSlider}));
-    focusSlider = createSlider(kFocusMin, kFocusMax);
-    focusSlider->setEnabled(false);
-    afBtn = createPushButton(QIcon(), "AF", tr("AutoFocus"), false);
-    stream->addLayout(row({new QLabel(tr("Focus")), focusSlider, afBtn}));
+    liveStream.build(*this, streamJpeg);
 }
 
 // The image list: locked (Delete removes nothing) in client mode.
 void MainWindow::createImageList()
 {
-    imageListWidget = new talListWidget(g_instrumentClientMode);
-    imageListWidget->setLayoutDirection(Qt::LeftToRight);
-    imageListWidget->setViewMode(QListView::IconMode);
-    imageListWidget->setAcceptDrops(false);
-    imageListWidget->setDragEnabled(false);
-    imageListWidget->setDragDropMode(QAbstractItemView::NoDragDrop);
-    imageListWidget->setIconSize(QSize(95, 85));
-    imageListWidget->setResizeMode(QListView::Adjust);
-    imageListWidget->setSelectionMode(QAbstractItemView::SingleSelection);
-    imageListWidget->setSpacing(2);
+    imagesPanel.build(g_instrumentClientMode);
 }
 
 // The results panel: fibre (client mode), zone and defect tables.
 void MainWindow::createResultsPanel()
 {
-    resultTabs = new myTabWidget;
     if (g_instrumentClientMode) {
         zoneTableHeaders = QStringList{tr("Zone"), tr("# Defects"), tr("PASS/FAIL"), tr("# Scratches"),
                                        tr("PASS/FAIL")};
-        fiberTable = createTable({"Fiber", "PASS/FAIL"});
-        resultTabs->addTab(tableTab(fiberTable), tr("Connector"));
     } else {
         zoneTableHeaders = QStringList{tr("Fiber"),       tr("Zone"),      tr("# Defects"),
                                        tr("Defects"),     tr("PASS/FAIL"), tr("# Scratches"),
                                        tr("Scratches"),   tr("PASS/FAIL")};
     }
-    zoneTable = createTable(zoneTableHeaders);
-    resultTabs->addTab(tableTab(zoneTable), tr("Fiber"));
-    defectTable = createTable(defectTableHeaders());
-    resultTabs->addTab(tableTab(defectTable), tr("Details"));
+    resultsPanel.build(*this, g_instrumentClientMode, zoneTableHeaders, defectTableHeaders());
 }
 
 void MainWindow::sizeDocks()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen || !miniMapDock)
+    if (!screen || !dockSet.widgets().miniMapDock)
         return;
     const int width = screen->availableGeometry().width();
-    const int height = mainStack ? mainStack->height() : 0;
-    resizeDocks({miniMapDock, lowMagDock}, {width / 2, width / 2}, Qt::Horizontal);
-    resizeDocks({miniMapDock, lowMagDock}, {height / 2, height / 2}, Qt::Vertical);
-    resizeDocks({streamDock, resultsDock}, {300, width - 300}, Qt::Horizontal);
-    resizeDocks({streamDock, resultsDock}, {400, 400}, Qt::Vertical);
+    const int height = centralArea.widgets().mainStack ? centralArea.widgets().mainStack->height() : 0;
+    resizeDocks({dockSet.widgets().miniMapDock, dockSet.widgets().lowMagDock}, {width / 2, width / 2}, Qt::Horizontal);
+    resizeDocks({dockSet.widgets().miniMapDock, dockSet.widgets().lowMagDock}, {height / 2, height / 2}, Qt::Vertical);
+    resizeDocks({dockSet.widgets().streamDock, dockSet.widgets().resultsDock}, {300, width - 300}, Qt::Horizontal);
+    resizeDocks({dockSet.widgets().streamDock, dockSet.widgets().resultsDock}, {400, 400}, Qt::Vertical);
 }
 
 QList<QPair<DockWidget*, QAction*>> MainWindow::dockToggles() const
 {
     QList<QPair<DockWidget*, QAction*>> pairs;
     const QPair<DockWidget*, QAction*> all[] = {
-        {instrumentDock, viewInstrumentAct}, {miniMapDock, viewMiniMapAct}, {imagesDock, viewImagesAct},
-        {lowMagDock, viewLowMagAct},         {resultsDock, viewResultsAct}, {dutDock, viewDutAct},
-        {streamDock, viewStreamAct},
+        {dockSet.widgets().instrumentDock, menus.widgets().viewInstrumentAct}, {dockSet.widgets().miniMapDock, menus.widgets().viewMiniMapAct}, {dockSet.widgets().imagesDock, menus.widgets().viewImagesAct},
+        {dockSet.widgets().lowMagDock, menus.widgets().viewLowMagAct},         {dockSet.widgets().resultsDock, menus.widgets().viewResultsAct}, {dockSet.widgets().dutDock, menus.widgets().viewDutAct},
+        {dockSet.widgets().streamDock, menus.widgets().viewStreamAct},
     };
     for (const auto& pair : all)
         if (pair.first && pair.second)
@@ -526,8 +489,8 @@ void MainWindow::uncheckHiddenDockToggles()
     for (const auto& [dock, toggle] : dockToggles())
         if (!dock->isVisibleTo(this))
             toggle->setChecked(false);
-    if (g_instrumentClientMode && viewInstrumentAct)
-        viewInstrumentAct->setChecked(false);
+    if (g_instrumentClientMode && menus.widgets().viewInstrumentAct)
+        menus.widgets().viewInstrumentAct->setChecked(false);
 }
 
 void MainWindow::connectPanelSignals()
@@ -541,8 +504,8 @@ void MainWindow::connectPanelSignals()
     connect(profilesBtn, &QAbstractButton::clicked, profileWin, &QWidget::show);
     connect(metaDataBtn, &QAbstractButton::clicked, metaDataWin, &QWidget::show);
     // Image list.
-    connect(imageListWidget, &QAbstractItemView::clicked, this, &MainWindow::setCurrentImage);
-    connect(imageListWidget, &talListWidget::sigListItemsDeleted, this, &MainWindow::slotListItemsDeleted);
+    connect(imagesPanel.widgets().imageListWidget, &QAbstractItemView::clicked, this, &MainWindow::setCurrentImage);
+    connect(imagesPanel.widgets().imageListWidget, &talListWidget::sigListItemsDeleted, this, &MainWindow::slotListItemsDeleted);
     // The settings window's text size and date-time format.
     if (configWin) {
         connect(configWin, &ConfigWin::sigFontSizeChanged, this, &MainWindow::slotFontSizeChanged);

@@ -50,8 +50,8 @@ void MainWindow::connectReportSignals()
 {
     // Made once each, however often this runs (after a control is replaced).
     const auto unique = Qt::UniqueConnection;
-    if (printReportBtn)
-        connect(printReportBtn, &QPushButton::clicked, this, &MainWindow::slotPrintReport, unique);
+    if (dut.widgets().printReportBtn)
+        connect(dut.widgets().printReportBtn, &QPushButton::clicked, this, &MainWindow::slotPrintReport, unique);
     if (reportWorker) {
         connect(reportWorker, &cReports::sigReportPrinted, this, &MainWindow::slotReportPrinted, unique);
         connect(reportWorker, &cReports::sigReportNotWritten, this, &MainWindow::slotReportNotWritten, unique);
@@ -60,10 +60,10 @@ void MainWindow::connectReportSignals()
         connect(configWin, &ConfigWin::sigSetReportformat, this, &MainWindow::slotSetReportFormat, unique);
     if (startupWin)
         connect(startupWin, &StartupWin::sigReportsWin, this, &MainWindow::slotShowReportWin, unique);
-    if (aboutAct)
-        connect(aboutAct, &QAction::triggered, this, &MainWindow::showAbout, unique);
-    if (aboutToolBtn && !g_instrumentClientMode)
-        connect(aboutToolBtn, &QToolButton::clicked, this, &MainWindow::showAbout, unique);
+    if (menus.widgets().aboutAct)
+        connect(menus.widgets().aboutAct, &QAction::triggered, this, &MainWindow::showAbout, unique);
+    if (menus.widgets().aboutToolBtn && !g_instrumentClientMode)
+        connect(menus.widgets().aboutToolBtn, &QToolButton::clicked, this, &MainWindow::showAbout, unique);
 }
 
 void MainWindow::slotPrintReport()

@@ -110,9 +110,9 @@ public:
                 m_widgets.emplace_back(widget, widget->testAttribute(Qt::WA_ForceDisabled));
                 widget->setEnabled(false);
             }
-        if (w->loadAct) {
-            m_actions.emplace_back(w->loadAct, w->loadAct->isEnabled());
-            w->loadAct->setEnabled(false);
+        if (w->menus.widgets().loadAct) {
+            m_actions.emplace_back(w->menus.widgets().loadAct, w->menus.widgets().loadAct->isEnabled());
+            w->menus.widgets().loadAct->setEnabled(false);
         }
     }
     ~ControlsOff()
@@ -159,9 +159,9 @@ void MainWindow::connectSequenceSignals()
         if (sender)
             connect(sender, signal, this, slot);
     };
-    link(startTestBtn, &QAbstractButton::clicked, &MainWindow::slotStartTest);
-    link(afBtn, &QAbstractButton::clicked, &MainWindow::slotDoAutoFocus);
-    link(snapshotBtn, &QAbstractButton::clicked, &MainWindow::slotSnapShot);
+    link(dut.widgets().startTestBtn, &QAbstractButton::clicked, &MainWindow::slotStartTest);
+    link(liveStream.widgets().afBtn, &QAbstractButton::clicked, &MainWindow::slotDoAutoFocus);
+    link(centralArea.widgets().snapshotBtn, &QAbstractButton::clicked, &MainWindow::slotSnapShot);
     link(mainView, &snapshotView::sigRefreshRate, &MainWindow::showRefreshRate);
     link(lowMagView, &snapshotView::sigFullScreenSnapShot, &MainWindow::slotFullScreenSnapShot);
     if (motorControlWin) {
@@ -178,8 +178,8 @@ void MainWindow::connectSequenceSignals()
     link(exposureEdit, &QLineEdit::returnPressed, &MainWindow::slotExposureValue);
     link(gainSlider, &QAbstractSlider::valueChanged, &MainWindow::slotSetGainValue);
     link(gainEdit, &QLineEdit::returnPressed, &MainWindow::slotGainValue);
-    link(resetBtn, &QAbstractButton::clicked, &MainWindow::slotResetSettings);
-    link(resetBtn, &QAbstractButton::clicked, &MainWindow::slotResetCameraSettings);
+    link(centralArea.widgets().resetBtn, &QAbstractButton::clicked, &MainWindow::slotResetSettings);
+    link(centralArea.widgets().resetBtn, &QAbstractButton::clicked, &MainWindow::slotResetCameraSettings);
     link(autoFocusBtn, &QAbstractButton::clicked, &MainWindow::slotAutoFocus);
     link(focusAnalyzeBtn, &QAbstractButton::clicked, &MainWindow::slotFocusAndAnalysis);
     link(decimationCheckBox, &QAbstractButton::toggled, &MainWindow::slotSetDecimation);
@@ -277,19 +277,19 @@ void MainWindow::slotMotorConnected(bool connected)
             liveTimer->start(kLiveIntervalMs);
             fpsClock.start();
         }
-    } else if (!cameraErrorLabel && cameraPage) {
+    } else if (!cameraErrorLabel && centralArea.widgets().cameraPage) {
         cameraErrorLabel = new QLabel(tr("Could not connect to camera"));
         cameraErrorLabel->setAlignment(Qt::AlignCenter);
-        for (QWidget* widget : {static_cast<QWidget*>(cameraView), static_cast<QWidget*>(snapshotBtn)})
+        for (QWidget* widget : {static_cast<QWidget*>(cameraView), static_cast<QWidget*>(centralArea.widgets().snapshotBtn)})
             if (widget)
                 widget->hide();
-        if (QLayout* layout = cameraPage->layout()) {
+        if (QLayout* layout = centralArea.widgets().cameraPage->layout()) {
             if (!cameraView || !layout->replaceWidget(cameraView, cameraErrorLabel))
                 layout->addWidget(cameraErrorLabel);
-            if (snapshotBtn)
-                layout->removeWidget(snapshotBtn);
+            if (centralArea.widgets().snapshotBtn)
+                layout->removeWidget(centralArea.widgets().snapshotBtn);
         } else {
-            cameraErrorLabel->setParent(cameraPage);
+            cameraErrorLabel->setParent(centralArea.widgets().cameraPage);
         }
     }
 
@@ -410,7 +410,7 @@ void MainWindow::showTestPhase(const QString& phase)
         return;
     // Only while a test runs: the manual controls' own focus runs and
     // snapshots show nothing here.
-    const bool testing = startTestBtn && startTestBtn->isBusy();
+    const bool testing = dut.widgets().startTestBtn && dut.widgets().startTestBtn->isBusy();
     testPhaseLabel->setText(testing ? phase : QString());
     testPhaseLabel->setVisible(testing && !phase.isEmpty());
 }
@@ -421,7 +421,7 @@ void MainWindow::slotStartTest()
     // nothing.
     if (refusedWhileWaiting("slotStartTest"))
         return;
-    if (!g_instrumentClientMode && startTestBtn && startTestBtn->isBusy()) {
+    if (!g_instrumentClientMode && dut.widgets().startTestBtn && dut.widgets().startTestBtn->isBusy()) {
         qDebug() << "slotStartTest refused: a test is running";
         return;
     }
@@ -440,8 +440,8 @@ void MainWindow::slotStartTest()
     // The remote test's per-fibre image lists are emptied by the remote
     // flow, which owns them.
     slotCaptureAnalyzeImage();
-    if (printReportBtn)
-        printReportBtn->hide();
+    if (dut.widgets().printReportBtn)
+        dut.widgets().printReportBtn->hide();
 }
 
 void MainWindow::abortCapture()
@@ -792,11 +792,11 @@ void MainWindow::slotDoAutoFocus()
 {
     if (zh::EventWait::deferredWhileWaiting(this, [this] { slotDoAutoFocus(); }))
         return;
-    if (afBtn && sender() == afBtn) {
+    if (liveStream.widgets().afBtn && sender() == liveStream.widgets().afBtn) {
         if (g_ravlinThread)
             g_ravlinThread->invokeAutoFocus();
-    } else if (afBtn) {
-        afBtn->animateClick(100);
+    } else if (liveStream.widgets().afBtn) {
+        liveStream.widgets().afBtn->animateClick(100);
     }
     enableRavlinState(false);
 }
@@ -805,7 +805,7 @@ void MainWindow::slotDoAutoFocus()
 
 QString MainWindow::stationForName(const QString& placeholder)
 {
-    const QString station = zh::files::safeFileNameComponent(stationEdit ? stationEdit->text() : QString());
+    const QString station = zh::files::safeFileNameComponent(dut.lineField(5) ? dut.lineField(5)->text() : QString());
     return station.isEmpty() ? placeholder : station;
 }
 

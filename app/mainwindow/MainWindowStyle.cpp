@@ -62,35 +62,35 @@ void MainWindow::slotFontSizeChanged(int choice)
 
     setStyleSheet(sheet(1).arg(g_colorAccent, g_colorPanel, "#333333", QColor(Qt::darkGray).name(), px));
     const QString central = sheet(2).arg(g_colorBackground, px);
-    styleAll({cameraPage}, central);
-    styleAll({imagePage, imageStack}, sheet(3).arg(g_colorBackground));
-    styleAll({mainStack}, central);
+    styleAll({centralArea.widgets().cameraPage}, central);
+    styleAll({centralArea.widgets().imagePage, centralArea.widgets().imageStack}, sheet(3).arg(g_colorBackground));
+    styleAll({centralArea.widgets().mainStack}, central);
     const QString panelSheet = sheet(4).arg(px, g_colorGrey, g_colorPanel);
-    styleAll({dutPanel, streamPanel}, sheet(5).arg(g_colorBackground, panelSheet));
+    styleAll({dut.widgets().dutPanel, liveStream.widgets().streamPanel}, sheet(5).arg(g_colorBackground, panelSheet));
     for (QLabel* label : minDistanceLabels)
         styleAll({label}, sheet(6));
     styleAll({axialLightBtn}, sheet(7));
     styleAll({ringLightBtn}, sheet(8));
-    styleAll({fpsLabel, pathLabel, versionLabel}, sheet(9));
-    styleAll({client ? assetLabel : clockLabel}, sheet(9));
+    styleAll({statusItems.widgets().fpsLabel, statusItems.widgets().pathLabel, statusItems.widgets().versionLabel}, sheet(9));
+    styleAll({client ? statusItems.widgets().assetLabel : statusItems.widgets().clockLabel}, sheet(9));
     if (!client)
         styleAll({cameraErrorLabel}, sheet(10));
-    styleAll({startTestBtn}, sheet(11));
+    styleAll({dut.widgets().startTestBtn}, sheet(11));
     const QString tabSheet = sheet(12).arg(g_colorPanel, g_colorGrey, g_colorAccent, QString::number(size - 2),
                                            QString::number(size + 80));
     styleAll({cameraTabs}, tabSheet);
     styleAll({cameraTab}, sheet(13).arg(px));
     styleAll({magnificationTab}, sheet(14).arg(px, g_colorGrey));
     styleAll({analysisTab}, sheet(15).arg(px));
-    styleAll({threeDPage}, sheet(16).arg(g_colorPanel, px));
+    styleAll({centralArea.widgets().threeDPage}, sheet(16).arg(g_colorPanel, px));
     styleAll({findChild<QWidget*>("viewToolRow")}, sheet(17).arg(g_colorBackground, px, g_colorPanel));
     const QString tableSheet = sheet(18).arg(g_colorBackground, g_colorGrey, px);
-    styleAll({client ? fiberTable : nullptr, zoneTable, defectTable}, tableSheet);
-    styleAll({resultTabs}, tabSheet);
-    styleAll({imageListWidget}, sheet(19).arg(g_colorPanel));
+    styleAll({client ? resultsPanel.widgets().fiberTable : nullptr, resultsPanel.widgets().zoneTable, resultsPanel.widgets().defectTable}, tableSheet);
+    styleAll({resultsPanel.widgets().resultTabs}, tabSheet);
+    styleAll({imagesPanel.widgets().imageListWidget}, sheet(19).arg(g_colorPanel));
     if (client) {
         styleAll({streamJpeg}, sheet(20).arg(g_colorBackground, px));
-        styleAll({panSlider, focusSlider}, sheet(21).arg(g_colorAccent, g_colorGrey));
+        styleAll({liveStream.widgets().panSlider, liveStream.widgets().focusSlider}, sheet(21).arg(g_colorAccent, g_colorGrey));
     }
 
     // The other windows take the size.
@@ -105,24 +105,24 @@ void MainWindow::slotFontSizeChanged(int choice)
     if (messageBox)
         messageBox->setFontSizes(size + 2, size, size);
 
-    if (startTestBtn) {
-        QFont font = startTestBtn->font();
+    if (dut.widgets().startTestBtn) {
+        QFont font = dut.widgets().startTestBtn->font();
         font.setPointSize(kStartTestPointSize);
-        startTestBtn->setFont(font);
-        startTestBtn->repaint();
+        dut.widgets().startTestBtn->setFont(font);
+        dut.widgets().startTestBtn->repaint();
     }
-    if (afBtn) {
-        afBtn->ensurePolished();
-        afBtn->setMaximumWidth(QFontMetrics(afBtn->font()).maxWidth());
+    if (liveStream.widgets().afBtn) {
+        liveStream.widgets().afBtn->ensurePolished();
+        liveStream.widgets().afBtn->setMaximumWidth(QFontMetrics(liveStream.widgets().afBtn->font()).maxWidth());
     }
-    if (overlayCheckBox) {
-        overlayCheckBox->ensurePolished();
-        overlayCheckBox->setMinimumWidth(QFontMetrics(overlayCheckBox->font()).horizontalAdvance(" Overlay ") +
-                                         overlayCheckBox->onImage().width());
+    if (centralArea.widgets().overlayCheckBox) {
+        centralArea.widgets().overlayCheckBox->ensurePolished();
+        centralArea.widgets().overlayCheckBox->setMinimumWidth(QFontMetrics(centralArea.widgets().overlayCheckBox->font()).horizontalAdvance(" Overlay ") +
+                                         centralArea.widgets().overlayCheckBox->onImage().width());
     }
-    if (!client && splitScreenBtn) {
-        splitScreenBtn->ensurePolished();
-        splitScreenBtn->setMinimumSize(QFontMetrics(splitScreenBtn->font()).horizontalAdvance(" Split Screen "),
+    if (!client && centralArea.widgets().splitScreenBtn) {
+        centralArea.widgets().splitScreenBtn->ensurePolished();
+        centralArea.widgets().splitScreenBtn->setMinimumSize(QFontMetrics(centralArea.widgets().splitScreenBtn->font()).horizontalAdvance(" Split Screen "),
                                        kSplitScreenHeight);
     }
 

@@ -64,48 +64,48 @@ void MainWindow::retranslateUi()
     const bool client = g_instrumentClientMode;
 
     // Menus.
-    if (fileMenu)
-        fileMenu->setTitle(tr("File"));
-    setTextOf(loadAct, tr("Open Image"));
+    if (menus.widgets().fileMenu)
+        menus.widgets().fileMenu->setTitle(tr("File"));
+    setTextOf(menus.widgets().loadAct, tr("Open Image"));
     if (!client) {
-        setTextOf(overlayAct, tr("Open Overlay"));
-        setTextOf(saveAct, tr("Save Image"));
+        setTextOf(menus.widgets().overlayAct, tr("Open Overlay"));
+        setTextOf(menus.widgets().saveAct, tr("Save Image"));
     }
-    setTextOf(saveAsAct, tr("Save As Image"));
-    if (viewMenu)
-        viewMenu->setTitle(tr("View"));
-    setTextOf(fullScreenAct, tr("Full Screen"));
-    setTextOf(viewInstrumentAct, tr("Instrument"));
-    setTextOf(viewDutAct, tr("DUT"));
-    setTextOf(viewMiniMapAct, tr("MiniMap"));
-    setTextOf(viewImagesAct, tr("Images"));
-    setTextOf(viewLowMagAct, tr("Low Mag"));
-    setTextOf(viewResultsAct, tr("Results"));
-    setTextOf(exitAct, tr("Exit"));
-    if (helpMenu)
-        helpMenu->setTitle(tr("Help"));
-    setTextOf(aboutAct, tr("About"));
+    setTextOf(menus.widgets().saveAsAct, tr("Save As Image"));
+    if (menus.widgets().viewMenu)
+        menus.widgets().viewMenu->setTitle(tr("View"));
+    setTextOf(menus.widgets().fullScreenAct, tr("Full Screen"));
+    setTextOf(menus.widgets().viewInstrumentAct, tr("Instrument"));
+    setTextOf(menus.widgets().viewDutAct, tr("DUT"));
+    setTextOf(menus.widgets().viewMiniMapAct, tr("MiniMap"));
+    setTextOf(menus.widgets().viewImagesAct, tr("Images"));
+    setTextOf(menus.widgets().viewLowMagAct, tr("Low Mag"));
+    setTextOf(menus.widgets().viewResultsAct, tr("Results"));
+    setTextOf(menus.widgets().exitAct, tr("Exit"));
+    if (menus.widgets().helpMenu)
+        menus.widgets().helpMenu->setTitle(tr("Help"));
+    setTextOf(menus.widgets().aboutAct, tr("About"));
 
     // Tool bar (its mode buttons keep their texts).
-    setTextOf(loadToolBtn, tr("Open Image"));
-    setTextOf(overlayToolBtn, tr("Overlay"));
-    setTextOf(saveToolBtn, tr("Save Image"));
-    setTextOf(saveAsToolBtn, tr("Save Test"));
-    setTextOf(threeDToolBtn, tr("3D View"));
-    setTextOf(settingsToolBtn, tr("Settings"));
+    setTextOf(menus.widgets().loadToolBtn, tr("Open Image"));
+    setTextOf(menus.widgets().overlayToolBtn, tr("Overlay"));
+    setTextOf(menus.widgets().saveToolBtn, tr("Save Image"));
+    setTextOf(menus.widgets().saveAsToolBtn, tr("Save Test"));
+    setTextOf(menus.widgets().threeDToolBtn, tr("3D View"));
+    setTextOf(menus.widgets().settingsToolBtn, tr("Settings"));
     if (!client) {
-        setTextOf(aboutToolBtn, tr("About"));
-        setTextOf(exitToolBtn, tr("Exit"));
+        setTextOf(menus.widgets().aboutToolBtn, tr("About"));
+        setTextOf(menus.widgets().exitToolBtn, tr("Exit"));
     }
 
     // Docks.
-    setDockTitle(instrumentDock, tr("Work Flow"));
-    setDockTitle(miniMapDock, tr("MiniMap"));
-    setDockTitle(imagesDock, tr("Images"));
-    setDockTitle(lowMagDock, tr("Low Mag"));
-    setDockTitle(resultsDock, tr("Result Table"));
-    setDockTitle(dutDock, tr("DUT Mode"));
-    setDockTitle(streamDock, tr("LiveStream"));
+    setDockTitle(dockSet.widgets().instrumentDock, tr("Work Flow"));
+    setDockTitle(dockSet.widgets().miniMapDock, tr("MiniMap"));
+    setDockTitle(dockSet.widgets().imagesDock, tr("Images"));
+    setDockTitle(dockSet.widgets().lowMagDock, tr("Low Mag"));
+    setDockTitle(dockSet.widgets().resultsDock, tr("Result Table"));
+    setDockTitle(dockSet.widgets().dutDock, tr("DUT Mode"));
+    setDockTitle(dockSet.widgets().streamDock, tr("LiveStream"));
 
     // Instrument panel: tabs 0 and 2 (the magnification tab keeps its
     // title), the camera tab and the analysis tab.
@@ -116,40 +116,40 @@ void MainWindow::retranslateUi()
     setTextOf(autoExposureBtn, tr("Auto Exposure"));
     setTextOf(exposureLabel, QString::fromLatin1("Exposure (\xB5s)"));
     setTextOf(gainLabel, tr("Gain"));
-    setTextOf(resetBtn, tr("Reset"));
+    setTextOf(centralArea.widgets().resetBtn, tr("Reset"));
 
     // Result tables.
     if (client) {
         zoneTableHeaders = QStringList{tr("Zone"), tr("# Defects"), tr("PASS/FAIL"), tr("# Scratches"),
                                        tr("PASS/FAIL")};
-        setTableHeaders(fiberTable, {"Fiber", "PASS/FAIL"});
+        setTableHeaders(resultsPanel.widgets().fiberTable, {"Fiber", "PASS/FAIL"});
     }
-    setTableHeaders(zoneTable, zoneTableHeaders);
-    setTableHeaders(defectTable, defectTableHeaders());
+    setTableHeaders(resultsPanel.widgets().zoneTable, zoneTableHeaders);
+    setTableHeaders(resultsPanel.widgets().defectTable, defectTableHeaders());
 
     // View tool row.
-    setTip(fitViewBtn, tr("Fit In View"));
-    setTip(centerBtn, tr("Center"));
-    setTip(zoomInBtn, tr("Zoom In"));
-    setTip(zoomOutBtn, tr("Zoom Out"));
-    setTip(zoomRectBtn, tr("Zoom Window"));
-    setTip(rectangleBtn, tr("Rectangle"));
-    setTip(circleBtn, tr("Circle"));
-    setTip(lineBtn, tr("Line"));
-    setTip(scribbleBtn, tr("Scribble"));
-    setTip(textBtn, tr("Text"));
-    setTip(roiBtn, tr("Region of Interest"));
-    setTextOf(drawLabel, tr("Drawing"));
-    setTextOf(overlayCheckBox, tr("Overlay"));
+    setTip(viewTools.button(ViewTools::Fit), tr("Fit In View"));
+    setTip(viewTools.button(ViewTools::Center), tr("Center"));
+    setTip(viewTools.button(ViewTools::ZoomIn), tr("Zoom In"));
+    setTip(viewTools.button(ViewTools::ZoomOut), tr("Zoom Out"));
+    setTip(viewTools.button(ViewTools::ZoomRect), tr("Zoom Window"));
+    setTip(viewTools.button(ViewTools::Rectangle), tr("Rectangle"));
+    setTip(viewTools.button(ViewTools::Circle), tr("Circle"));
+    setTip(viewTools.button(ViewTools::Line), tr("Line"));
+    setTip(viewTools.button(ViewTools::Scribble), tr("Scribble"));
+    setTip(viewTools.button(ViewTools::Text), tr("Text"));
+    setTip(viewTools.button(ViewTools::Roi), tr("Region of Interest"));
+    setTextOf(centralArea.widgets().drawLabel, tr("Drawing"));
+    setTextOf(centralArea.widgets().overlayCheckBox, tr("Overlay"));
     setTextOf(fiberLabel, tr("Fiber"));
     setTextOf(analyzeBtn, tr("Analyze"));
     if (client)
-        setTextOf(fullScreenBtn, tr("FullScreen"));
+        setTextOf(centralArea.widgets().fullScreenBtn, tr("FullScreen"));
     else
-        setTextOf(splitScreenBtn, tr("Split Screen"));
+        setTextOf(centralArea.widgets().splitScreenBtn, tr("Split Screen"));
 
     // Status bar.
-    setTextOf(fpsLabel, tr("FPS: 0"));
+    setTextOf(statusItems.widgets().fpsLabel, tr("FPS: 0"));
 
     startupWin->retranslate();
 }

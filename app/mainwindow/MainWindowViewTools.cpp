@@ -18,11 +18,11 @@ void MainWindow::chooseDrawingTool(QPushButton* button, int kind, bool on)
     viewTools.chooseDrawingTool(button, kind, on);
 }
 
-void MainWindow::setDrawRectangle(bool on) { chooseDrawingTool(rectangleBtn, shapeRectangle, on); }
-void MainWindow::setDrawCircle(bool on) { chooseDrawingTool(circleBtn, shapeCircle, on); }
-void MainWindow::setDrawLine(bool on) { chooseDrawingTool(lineBtn, shapeLine, on); }
-void MainWindow::setDrawScribble(bool on) { chooseDrawingTool(scribbleBtn, shapeScribble, on); }
-void MainWindow::setDrawText(bool on) { chooseDrawingTool(textBtn, shapeText, on); }
+void MainWindow::setDrawRectangle(bool on) { chooseDrawingTool(viewTools.button(ViewTools::Rectangle), shapeRectangle, on); }
+void MainWindow::setDrawCircle(bool on) { chooseDrawingTool(viewTools.button(ViewTools::Circle), shapeCircle, on); }
+void MainWindow::setDrawLine(bool on) { chooseDrawingTool(viewTools.button(ViewTools::Line), shapeLine, on); }
+void MainWindow::setDrawScribble(bool on) { chooseDrawingTool(viewTools.button(ViewTools::Scribble), shapeScribble, on); }
+void MainWindow::setDrawText(bool on) { chooseDrawingTool(viewTools.button(ViewTools::Text), shapeText, on); }
 void MainWindow::setDrawROI(bool on) { viewTools.setDrawROI(on); }
 
 void MainWindow::slotAddDrawItem(gShape kind, QGraphicsItem* item) { viewTools.addDrawItem(kind, item); }
@@ -55,20 +55,20 @@ void MainWindow::showMouseCoords(QPointF point, QRgb colour) { viewTools.showMou
 
 void MainWindow::slotXRotation(int angle)
 {
-    if (xRotationSlider)
-        xRotationSlider->setValue(angle);
+    if (centralArea.widgets().xRotationSlider)
+        centralArea.widgets().xRotationSlider->setValue(angle);
 }
 
 void MainWindow::slotYRotation(int angle)
 {
-    if (yRotationSlider)
-        yRotationSlider->setValue(angle);
+    if (centralArea.widgets().yRotationSlider)
+        centralArea.widgets().yRotationSlider->setValue(angle);
 }
 
 void MainWindow::slotZRotation(int angle)
 {
-    if (zRotationSlider)
-        zRotationSlider->setValue(angle);
+    if (centralArea.widgets().zRotationSlider)
+        centralArea.widgets().zRotationSlider->setValue(angle);
 }
 
 void MainWindow::slotTraceAdded(int index)

@@ -41,13 +41,13 @@ void wire(Sender* sender, Signal signal, const Receiver* receiver, Slot slot)
 
 void MainWindow::connectDockToggles()
 {
-    wire(viewInstrumentAct, &QAction::toggled, this, &MainWindow::toggleInstrumentWin);
-    wire(viewMiniMapAct, &QAction::toggled, this, &MainWindow::toggleMiniMapWin);
-    wire(viewLowMagAct, &QAction::toggled, this, &MainWindow::toggleFullWin);
-    wire(viewImagesAct, &QAction::toggled, this, &MainWindow::toggleImagesWin);
-    wire(viewResultsAct, &QAction::toggled, this, &MainWindow::toggleResultWin);
-    wire(viewDutAct, &QAction::toggled, this, &MainWindow::toggleDUTWin);
-    wire(viewStreamAct, &QAction::toggled, this, &MainWindow::toggleStreamWin);
+    wire(menus.widgets().viewInstrumentAct, &QAction::toggled, this, &MainWindow::toggleInstrumentWin);
+    wire(menus.widgets().viewMiniMapAct, &QAction::toggled, this, &MainWindow::toggleMiniMapWin);
+    wire(menus.widgets().viewLowMagAct, &QAction::toggled, this, &MainWindow::toggleFullWin);
+    wire(menus.widgets().viewImagesAct, &QAction::toggled, this, &MainWindow::toggleImagesWin);
+    wire(menus.widgets().viewResultsAct, &QAction::toggled, this, &MainWindow::toggleResultWin);
+    wire(menus.widgets().viewDutAct, &QAction::toggled, this, &MainWindow::toggleDUTWin);
+    wire(menus.widgets().viewStreamAct, &QAction::toggled, this, &MainWindow::toggleStreamWin);
 }
 
 void MainWindow::connectSignals()
@@ -69,20 +69,20 @@ void MainWindow::connectSignals()
     // bar's mode and settings buttons. The view tool row's buttons are the
     // view tools' (connectViewToolSignals).
     connectDockToggles();
-    wire(fullScreenAct, &QAction::triggered, this, &MainWindow::toggleFullScreen);
-    wire(instrumentToolBtn, &QToolButton::clicked, this, &MainWindow::slotSetInstrumentMode);
+    wire(menus.widgets().fullScreenAct, &QAction::triggered, this, &MainWindow::toggleFullScreen);
+    wire(menus.widgets().instrumentToolBtn, &QToolButton::clicked, this, &MainWindow::slotSetInstrumentMode);
     if (!client)
-        wire(dutToolBtn, &QToolButton::clicked, this, &MainWindow::slotSetDUTMode);
-    wire(settingsToolBtn, &QToolButton::toggled, this, &MainWindow::slotShowSettings);
+        wire(menus.widgets().dutToolBtn, &QToolButton::clicked, this, &MainWindow::slotSetDUTMode);
+    wire(menus.widgets().settingsToolBtn, &QToolButton::toggled, this, &MainWindow::slotShowSettings);
 
     // The mode-dependent controls of the view tool row.
     if (client) {
-        wire(viewSaveAsBtn, &QPushButton::clicked, this, &MainWindow::saveAsImage);
-        wire(fullScreenBtn, &QPushButton::clicked, this, &MainWindow::toggleFullScreen);
+        wire(centralArea.widgets().viewSaveAsBtn, &QPushButton::clicked, this, &MainWindow::saveAsImage);
+        wire(centralArea.widgets().fullScreenBtn, &QPushButton::clicked, this, &MainWindow::toggleFullScreen);
     }
 
     // Image views: what the view tools do not connect themselves.
-    wire(mainView, &snapshotView::sigDrawOverlay, overlayCheckBox, &talCheckBox::setChecked);
+    wire(mainView, &snapshotView::sigDrawOverlay, centralArea.widgets().overlayCheckBox, &talCheckBox::setChecked);
     wire(mainView, &snapshotView::sigSetImage, this, &MainWindow::openThisImage);
     wire(mainView, &snapshotView::sigNewImage, this, &MainWindow::slotAddNewImage);
     wire(secondView, &snapshotView::sigSetImage, this, &MainWindow::setBackgroundImage);

@@ -214,8 +214,8 @@ void RemoteTestFlow::startRemoteTest()
     clearRemoteResult();
 
     w.slotCaptureAnalyzeImage();
-    if (w.printReportBtn)
-        w.printReportBtn->hide();
+    if (w.dut.widgets().printReportBtn)
+        w.dut.widgets().printReportBtn->hide();
 }
 
 void RemoteTestFlow::clearRemoteResult()
@@ -268,7 +268,7 @@ void RemoteTestFlow::endFace(RavlinAPI::EndFace* endFace, int index)
         w.writeImageEXIF(fibreName);
     w.loadThisImage(shown, fibreName);
     // Without the "Images" list nothing picks the new image: it is the last.
-    if (!w.imageListWidget && !w.imageList.isEmpty())
+    if (!w.imagesPanel.widgets().imageListWidget && !w.imageList.isEmpty())
         w.currentImage = w.imageList.last();
     if (!w.currentImage)
         return;
@@ -283,9 +283,9 @@ void RemoteTestFlow::endFace(RavlinAPI::EndFace* endFace, int index)
                     : w.currentImage->failed             ? QColor("red")
                                                        : QColor("green");
     w.currentImage->verdictColor = colour;
-    if (w.imageListWidget && w.imageListWidget->currentItem()) {
-        w.imageListWidget->currentItem()->setBackground(QBrush(colour, Qt::SolidPattern));
-        w.imageListWidget->currentItem()->setText(QString::number(index));
+    if (w.imagesPanel.widgets().imageListWidget && w.imagesPanel.widgets().imageListWidget->currentItem()) {
+        w.imagesPanel.widgets().imageListWidget->currentItem()->setBackground(QBrush(colour, Qt::SolidPattern));
+        w.imagesPanel.widgets().imageListWidget->currentItem()->setText(QString::number(index));
     }
     for (snapshotView* view : {w.mainView, w.secondView})
         if (view)
@@ -467,8 +467,8 @@ void RemoteTestFlow::showResults()
         for (snapshotView* view : {w.mainView, w.secondView})
             if (view)
                 view->setStyleSheet(Theme::imageViewVerdictFrame(w.currentImage->verdictColor.name()));
-    if (w.printReportBtn)
-        w.printReportBtn->show();
+    if (w.dut.widgets().printReportBtn)
+        w.dut.widgets().printReportBtn->show();
     QApplication::restoreOverrideCursor();
 }
 
@@ -519,7 +519,7 @@ void RemoteTestFlow::loadResultFile(const QString& path)
     if (g_ravlinAPI->loadResultFile(path))
         showResults();
     g_ravlinAPI->write(&RavlinAPI::loadingSavedResult, false);
-    for (QPushButton* button : {w.newTestBtn, w.printReportBtn})
+    for (QPushButton* button : {w.dut.widgets().newTestBtn, w.dut.widgets().printReportBtn})
         if (button)
             button->setEnabled(true);
     QApplication::restoreOverrideCursor();

@@ -33,6 +33,7 @@ public:
 
     // The label it shows on; without one every call does nothing.
     QLabel*& label() { return m_label; }
+    QLabel* label() const { return m_label; }
 
     // A local test: "TEST PASS" in green, "TEST FAIL" in red when the
     // verdict fails, and the inspection error in amber when it was not

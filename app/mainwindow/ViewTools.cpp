@@ -49,14 +49,14 @@ void ViewTools::connectSignals()
     click(button(ZoomIn), &MainWindow::slotZoomIn);
     click(button(ZoomOut), &MainWindow::slotZoomOut);
     toggle(button(ZoomRect), &MainWindow::slotSetZoomRect);
-    toggle(w->overlayCheckBox, &MainWindow::slotSetOverlay);
+    toggle(w->centralArea.widgets().overlayCheckBox, &MainWindow::slotSetOverlay);
     clickOn(button(Rectangle), &MainWindow::setDrawRectangle);
     clickOn(button(Circle), &MainWindow::setDrawCircle);
     clickOn(button(Line), &MainWindow::setDrawLine);
     clickOn(button(Scribble), &MainWindow::setDrawScribble);
     clickOn(button(Text), &MainWindow::setDrawText);
     clickOn(button(Roi), &MainWindow::setDrawROI);
-    toggle(w->splitScreenBtn, &MainWindow::showSplitScreen);  // local mode only
+    toggle(w->centralArea.widgets().splitScreenBtn, &MainWindow::showSplitScreen);  // local mode only
 
     // The camera view's rectangle reaches the MiniMap view before the window.
     snapshotView* const camera = w->cameraView;
@@ -88,16 +88,16 @@ void ViewTools::connectSignals()
 
     // The 3D page: the sliders turn, zoom and raise the relief; the relief's
     // own turns and wheel steps move the sliders.
-    if (MyGLWidget* relief = w->glWidget) {
+    if (MyGLWidget* relief = w->centralArea.widgets().glWidget) {
         const auto slide = [relief](QAbstractSlider* slider, void (MyGLWidget::*slot)(int)) {
             if (slider)
                 QObject::connect(slider, &QAbstractSlider::valueChanged, relief, slot);
         };
-        slide(w->xRotationSlider, &MyGLWidget::setXRotation);
-        slide(w->yRotationSlider, &MyGLWidget::setYRotation);
-        slide(w->zRotationSlider, &MyGLWidget::setZRotation);
-        slide(w->zoomSlider, &MyGLWidget::slotSetZoom);
-        slide(w->heightSlider, &MyGLWidget::setHeightAdjust);
+        slide(w->centralArea.widgets().xRotationSlider, &MyGLWidget::setXRotation);
+        slide(w->centralArea.widgets().yRotationSlider, &MyGLWidget::setYRotation);
+        slide(w->centralArea.widgets().zRotationSlider, &MyGLWidget::setZRotation);
+        slide(w->centralArea.widgets().zoomSlider, &MyGLWidget::slotSetZoom);
+        slide(w->centralArea.widgets().heightSlider, &MyGLWidget::setHeightAdjust);
         QObject::connect(relief, &MyGLWidget::sigWheelEvent, w, &MainWindow::slotSetZoomSlider);
         QObject::connect(relief, &MyGLWidget::xRotationChanged, w, &MainWindow::slotXRotation);
         QObject::connect(relief, &MyGLWidget::yRotationChanged, w, &MainWindow::slotYRotation);
@@ -247,9 +247,9 @@ void ViewTools::showSplitScreen(bool on)
 
 void ViewTools::applySplitScreenButton()
 {
-    if (g_instrumentClientMode || !m_window.splitScreenBtn)
+    if (g_instrumentClientMode || !m_window.centralArea.widgets().splitScreenBtn)
         return;
-    showSplitScreen(m_window.splitScreenBtn->isChecked());
+    showSplitScreen(m_window.centralArea.widgets().splitScreenBtn->isChecked());
 }
 
 void ViewTools::activate(const QObject* focused)
@@ -295,7 +295,7 @@ void ViewTools::zoomAtClick(QPointF point)
 {
     const MainWindow& w = m_window;
     qDebug() << "slotClickedOnImage" << point;
-    const bool imagePageShown = w.mainStack && w.mainStack->currentIndex() == 1;
+    const bool imagePageShown = w.centralArea.widgets().mainStack && w.centralArea.widgets().mainStack->currentIndex() == 1;
     double d;
     if (imagePageShown) {
         const QString magnification = w.metaDataWin ? w.metaDataWin->getValue("Xmp.jyr.Magnification") : QString();
@@ -355,18 +355,18 @@ void ViewTools::show3D(bool on)
     MainWindow& w = m_window;
     if (!w.imageList.isEmpty() && on && w.currentImage && !w.currentImage->reliefLoaded) {
         w.slotShowMessageBox(MainWindow::tr("3D View"), MainWindow::tr("Please wait for 3D image to load."), 0);
-        if (w.glWidget)
-            w.glWidget->initVertexes();
+        if (w.centralArea.widgets().glWidget)
+            w.centralArea.widgets().glWidget->initVertexes();
         w.currentImage->reliefLoaded = true;
         w.slotCloseMessageBox();
     }
-    if (w.imageStack)
-        w.imageStack->setCurrentIndex(on ? 1 : 0);
+    if (w.centralArea.widgets().imageStack)
+        w.centralArea.widgets().imageStack->setCurrentIndex(on ? 1 : 0);
 }
 
 void ViewTools::stepZoomSlider(int delta)
 {
-    talSlider* slider = m_window.zoomSlider;
+    talSlider* slider = m_window.centralArea.widgets().zoomSlider;
     if (!slider)
         return;
     slider->setValue(slider->value() + (delta > 0 ? 1 : -1));
@@ -375,7 +375,7 @@ void ViewTools::stepZoomSlider(int delta)
 void ViewTools::showMouseCoords(QPointF point, QRgb colour)
 {
     const int lightness = colour == 0 ? 0 : QColor::fromRgb(colour).lightness();
-    if (m_window.positionLabel)
-        m_window.positionLabel->setText(
+    if (m_window.statusItems.widgets().positionLabel)
+        m_window.statusItems.widgets().positionLabel->setText(
             MainWindow::tr("Position: (%1,%2,%3)").arg(int(point.x())).arg(int(point.y())).arg(lightness));
 }

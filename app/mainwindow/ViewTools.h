@@ -30,6 +30,7 @@ public:
     // The buttons of the tool row.
     enum Button { Fit, Center, ZoomIn, ZoomOut, ZoomRect, Rectangle, Circle, Line, Scribble, Text, Roi, kButtons };
     QPushButton*& button(Button which) { return m_buttons[size_t(which)]; }
+    QPushButton* button(Button which) const { return m_buttons[size_t(which)]; }
 
     // The view tool row, the image views, the 3D page and the settings
     // window's colours to the window's view-tool slots.

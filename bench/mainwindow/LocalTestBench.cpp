@@ -112,7 +112,7 @@ int runOne(bool array)
     localrun::OperatorServices services([&](MainWindow* w) {
         if (!QTest::qWaitFor([w] { return w->cameraOpen && w->focusOpen; }, 60000))
             return;
-        w->dutFiberCombo->setCurrentIndex(w->dutFiberCombo->findText(array ? "MPO" : "Simplex"));
+        w->dut.fiberSelector()->setCurrentIndex(w->dut.fiberSelector()->findText(array ? "MPO" : "Simplex"));
         QElapsedTimer clock;
         QElapsedTimer sinceTick;
         QTimer ticks;
@@ -129,15 +129,15 @@ int runOne(bool array)
         clock.start();
         sinceTick.start();
         ticks.start(5);
-        QTest::mouseClick(w->startTestBtn, Qt::LeftButton);
+        QTest::mouseClick(w->dut.widgets().startTestBtn, Qt::LeftButton);
         // A capture that ended without a verdict (its message shown, Start
         // Test idle again) ends the wait too.
-        const auto ended = [w] { return !w->resultBanner->text().isEmpty() || !w->startTestBtn->isBusy(); };
-        if (QTest::qWaitFor(ended, 300000) && !w->resultBanner->text().isEmpty())
+        const auto ended = [w] { return !w->verdictBanner.label()->text().isEmpty() || !w->dut.widgets().startTestBtn->isBusy(); };
+        if (QTest::qWaitFor(ended, 300000) && !w->verdictBanner.label()->text().isEmpty())
             wholeMs = clock.elapsed();
         ticks.stop();
         longestGapMs = std::max(longestGapMs, sinceTick.elapsed());
-        verdict = w->resultBanner->text();
+        verdict = w->verdictBanner.label()->text();
     });
     const int status = run.runProgram(services);
     run.stop();

@@ -202,9 +202,9 @@ class ClientModeAttackTest : public QObject
     }
     QStringList fields() const
     {
-        return {w->customerEdit->text(),     w->testerIdEdit->text(),           w->partNumberEdit->text(),
-                w->serialNumberEdit->text(), w->connectorFiberPortEdit->text(), w->stationEdit->text(),
-                w->notesEdit->toPlainText()};
+        return {w->dut.lineField(0)->text(),     w->dut.lineField(1)->text(),           w->dut.lineField(2)->text(),
+                w->dut.lineField(3)->text(), w->dut.lineField(4)->text(), w->dut.lineField(5)->text(),
+                w->dut.notesField()->toPlainText()};
     }
     void setKnownFields()
     {
@@ -261,11 +261,11 @@ private slots:
         QCOMPARE(call("PUT", QString(kApi) + "test/info",
                       QJsonDocument(QJsonObject{{"Notes", notes}, {"SN", 5}, {"PN", true}}).toJson()),
                  kFixedTrue);
-        QTRY_COMPARE(w->notesEdit->toPlainText(), notes);
+        QTRY_COMPARE(w->dut.notesField()->toPlainText(), notes);
         // Numbers and booleans as text, an absent field empty.
-        QCOMPARE(w->serialNumberEdit->text(), QString("5"));
-        QCOMPARE(w->partNumberEdit->text(), QString("true"));
-        QCOMPARE(w->customerEdit->text(), QString());
+        QCOMPARE(w->dut.lineField(3)->text(), QString("5"));
+        QCOMPARE(w->dut.lineField(2)->text(), QString("true"));
+        QCOMPARE(w->dut.lineField(0)->text(), QString());
     }
 
     void badBodiesChangeNothing_data()
@@ -424,7 +424,7 @@ private slots:
         QCOMPARE(call("PUT", QString(kApi) + "test/info", QByteArray("{\"Customer\": \"after\"}"), 30, &status),
                  kFixedTrue);
         QCOMPARE(status, 200);
-        QTRY_COMPARE(w->customerEdit->text(), QString("after"));
+        QTRY_COMPARE(w->dut.lineField(0)->text(), QString("after"));
     }
 
     void streamClientsOverTheLimitAreClosedAtOnce()

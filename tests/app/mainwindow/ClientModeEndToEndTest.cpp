@@ -199,10 +199,10 @@ private slots:
         const QByteArray fixedTrue("{\n\"success\": true\n}");
         QCOMPARE(call("PUT", QString(kApi) + "test/info", R"({"Customer": "ACME", "PN": "PN-7", "SN": "SN-42"})"),
                  fixedTrue);
-        QTRY_COMPARE(w->customerEdit->text(), QString("ACME"));
-        QCOMPARE(w->partNumberEdit->text(), QString("PN-7"));
-        QCOMPARE(w->serialNumberEdit->text(), QString("SN-42"));
-        QCOMPARE(w->testerIdEdit->text(), QString());
+        QTRY_COMPARE(w->dut.lineField(0)->text(), QString("ACME"));
+        QCOMPARE(w->dut.lineField(2)->text(), QString("PN-7"));
+        QCOMPARE(w->dut.lineField(3)->text(), QString("SN-42"));
+        QCOMPARE(w->dut.lineField(1)->text(), QString());
 
         // A listed index: sent to the instrument at the next state reply.
         const int before = simLog().size();
@@ -310,20 +310,20 @@ private slots:
             return item ? item->text() : QString("<none>");
         };
         int defectsB = -1;
-        for (int c = 0; c < w->fiberTable->columnCount(); ++c)
-            if (w->fiberTable->horizontalHeaderItem(c) && w->fiberTable->horizontalHeaderItem(c)->text() == "Defect B")
+        for (int c = 0; c < w->resultsPanel.widgets().fiberTable->columnCount(); ++c)
+            if (w->resultsPanel.widgets().fiberTable->horizontalHeaderItem(c) && w->resultsPanel.widgets().fiberTable->horizontalHeaderItem(c)->text() == "Defect B")
                 defectsB = c;
         QVERIFY(defectsB > 0);
         for (int row : {0, 2}) {
             const QString verdict = row == 2 ? "FAIL" : "PASS";
-            QCOMPARE(cellText(w->fiberTable, row, 1), verdict);
-            QCOMPARE(cellText(w->fiberTable, row, defectsB), QString("1"));
+            QCOMPARE(cellText(w->resultsPanel.widgets().fiberTable, row, 1), verdict);
+            QCOMPARE(cellText(w->resultsPanel.widgets().fiberTable, row, defectsB), QString("1"));
             w->slotSelectFiberImage(row, 0);
-            QCOMPARE(cellText(w->zoneTable, 1, 0), QString("B"));
-            QCOMPARE(cellText(w->zoneTable, 1, 1), QString("1"));
-            QCOMPARE(cellText(w->zoneTable, 1, 2), verdict);
-            QCOMPARE(cellText(w->zoneTable, 0, 1), QString("0"));
-            QCOMPARE(cellText(w->zoneTable, 0, 2), QString("PASS"));
+            QCOMPARE(cellText(w->resultsPanel.widgets().zoneTable, 1, 0), QString("B"));
+            QCOMPARE(cellText(w->resultsPanel.widgets().zoneTable, 1, 1), QString("1"));
+            QCOMPARE(cellText(w->resultsPanel.widgets().zoneTable, 1, 2), verdict);
+            QCOMPARE(cellText(w->resultsPanel.widgets().zoneTable, 0, 1), QString("0"));
+            QCOMPARE(cellText(w->resultsPanel.widgets().zoneTable, 0, 2), QString("PASS"));
         }
         QProcess pdftotext;
         pdftotext.start("pdftotext", {"-layout", report, "-"});
@@ -414,23 +414,23 @@ private slots:
     void instrumentKilledAndStartedAgainIsUsedAgain()
     {
         QTRY_COMPARE_WITH_TIMEOUT(state(), QString("idle"), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(w->fpsLabel->text() != "FPS: 0", 10000);
-        QVERIFY(!w->tipNameLabel->text().isEmpty());
-        QVERIFY(!w->assetLabel->text().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(w->statusItems.widgets().fpsLabel->text() != "FPS: 0", 10000);
+        QVERIFY(!w->dut.widgets().tipNameLabel->text().isEmpty());
+        QVERIFY(!w->statusItems.widgets().assetLabel->text().isEmpty());
 
         kill(g_session.sim.pid, SIGKILL);
         waitpid(g_session.sim.pid, nullptr, 0);
         g_session.sim.pid = -1;
         QTRY_COMPARE_WITH_TIMEOUT(state(), QString("disconnected"), 10000);
         const QString address = QString("127.0.0.1:%1").arg(g_session.apiPort);
-        QVERIFY2(w->resultBanner->text().contains("link lost") && w->resultBanner->text().contains(address),
-                 qPrintable(w->resultBanner->text()));
-        QCOMPARE(w->linkIconLabel->toolTip(), QString("Disconnected"));
-        QCOMPARE(w->tipNameLabel->text(), QString());
-        QCOMPARE(w->assetLabel->text(), QString());
-        QCOMPARE(w->fpsLabel->text(), QString("FPS: 0"));
-        const QList<QWidget*> controls{w->startTestBtn, w->newTestBtn,     w->afBtn,
-                                       w->profileCombo, w->connectorCombo, w->panSlider};
+        QVERIFY2(w->verdictBanner.label()->text().contains("link lost") && w->verdictBanner.label()->text().contains(address),
+                 qPrintable(w->verdictBanner.label()->text()));
+        QCOMPARE(w->statusItems.widgets().linkIconLabel->toolTip(), QString("Disconnected"));
+        QCOMPARE(w->dut.widgets().tipNameLabel->text(), QString());
+        QCOMPARE(w->statusItems.widgets().assetLabel->text(), QString());
+        QCOMPARE(w->statusItems.widgets().fpsLabel->text(), QString("FPS: 0"));
+        const QList<QWidget*> controls{w->dut.widgets().startTestBtn, w->dut.widgets().newTestBtn,     w->liveStream.widgets().afBtn,
+                                       w->dut.widgets().profileCombo, w->dut.widgets().connectorCombo, w->liveStream.widgets().panSlider};
         for (QWidget* control : controls)
             QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
         QVERIFY(!w->microscopeWin->ui.upgradeBtn->isEnabled());
@@ -464,10 +464,10 @@ private slots:
         clock.start();
         QTRY_COMPARE_WITH_TIMEOUT(state(), QString("idle"), 10000);
         QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(w->linkIconLabel->toolTip(), QString("Connected"));
-        QVERIFY(w->startTestBtn->isEnabled() && w->newTestBtn->isEnabled() && w->profileCombo->isEnabled());
-        QVERIFY(!w->assetLabel->text().isEmpty());
-        QVERIFY(!w->tipNameLabel->text().isEmpty());
+        QCOMPARE(w->statusItems.widgets().linkIconLabel->toolTip(), QString("Connected"));
+        QVERIFY(w->dut.widgets().startTestBtn->isEnabled() && w->dut.widgets().newTestBtn->isEnabled() && w->dut.widgets().profileCombo->isEnabled());
+        QVERIFY(!w->statusItems.widgets().assetLabel->text().isEmpty());
+        QVERIFY(!w->dut.widgets().tipNameLabel->text().isEmpty());
         // The start-up reads ran again on the new instrument.
         const QStringList lines = simLines();
         QVERIFY(lines.contains("GET /olm/assetInfo"));

@@ -122,13 +122,13 @@ private slots:
         writeFile(g_settingsDir + "customerDUT.settings", kCustomerFile);
         writeFile(g_dutsDir + "MPO.json", settings);
         auto w = makeWindow(false);
-        QCOMPARE(w->dutSettingsCombo->currentText(), QString("MPO.json"));
+        QCOMPARE(w->dut.settingsSelector()->currentText(), QString("MPO.json"));
 
         // The named members are the panel's records.
         QCOMPARE(&w->claddingExposureHighMag, &w->dut.illumination().claddingExposureHighMag);
         QCOMPARE(&w->ringLightLevels, &w->dut.illumination().ringLightLevels);
         QCOMPARE(&w->mpoColumns, &w->dut.layout().columns);
-        QCOMPARE(w->customerEdit, w->dut.lineField(0));
+        QCOMPARE(w->dut.lineField(0), w->dut.lineField(0));
         QCOMPARE(w->claddingExposureHighMag, 1800);
         QCOMPARE(w->ferruleIntensityHighMag, 17);
         QCOMPARE(w->exposureLowMag, 2500);

@@ -141,16 +141,16 @@ private slots:
         }
         checkBackInTheMainWindow();
         if (g_choice == "DUTBtn") {
-            QVERIFY(w->viewDutAct->isChecked());
-            QVERIFY(w->dutDock->isVisible());
-            QVERIFY(!w->instrumentDock->isVisible());
-            QVERIFY(w->startTestBtn->isVisible() && w->startTestBtn->isEnabled());
-            QVERIFY(w->dutToolBtn->isChecked() && !w->instrumentToolBtn->isChecked());
+            QVERIFY(w->menus.widgets().viewDutAct->isChecked());
+            QVERIFY(w->dockSet.widgets().dutDock->isVisible());
+            QVERIFY(!w->dockSet.widgets().instrumentDock->isVisible());
+            QVERIFY(w->dut.widgets().startTestBtn->isVisible() && w->dut.widgets().startTestBtn->isEnabled());
+            QVERIFY(w->menus.widgets().dutToolBtn->isChecked() && !w->menus.widgets().instrumentToolBtn->isChecked());
         } else if (g_choice == "instrumentBtn") {
-            QVERIFY(w->viewInstrumentAct->isChecked());
-            QVERIFY(w->instrumentDock->isVisible());
-            QVERIFY(!w->dutDock->isVisible());
-            QVERIFY(w->instrumentToolBtn->isChecked() && !w->dutToolBtn->isChecked());
+            QVERIFY(w->menus.widgets().viewInstrumentAct->isChecked());
+            QVERIFY(w->dockSet.widgets().instrumentDock->isVisible());
+            QVERIFY(!w->dockSet.widgets().dutDock->isVisible());
+            QVERIFY(w->menus.widgets().instrumentToolBtn->isChecked() && !w->menus.widgets().dutToolBtn->isChecked());
         }
     }
 
@@ -169,17 +169,17 @@ private slots:
                     return;
                 launcherActive = true;
                 launcherOnTop = above(w->startupWin, w);
-                buttonPressed = w->settingsToolBtn->isChecked();
+                buttonPressed = w->menus.widgets().settingsToolBtn->isChecked();
                 chosen = true;
                 QTest::mouseClick(tile(w, name), Qt::LeftButton);
             });
             driver.start(100);
-            QTimer::singleShot(0, w, [this] { QTest::mouseClick(w->settingsToolBtn, Qt::LeftButton); });
+            QTimer::singleShot(0, w, [this] { QTest::mouseClick(w->menus.widgets().settingsToolBtn, Qt::LeftButton); });
             QTRY_VERIFY_WITH_TIMEOUT(chosen && !w->startupWin->isVisible(), 20000);
             driver.stop();
             QVERIFY2(launcherActive && launcherOnTop, qPrintable(name));
             QVERIFY(buttonPressed);
-            QTRY_VERIFY(!w->settingsToolBtn->isChecked());
+            QTRY_VERIFY(!w->menus.widgets().settingsToolBtn->isChecked());
             checkWindowOverTheMainWindowAndBack(window);
         }
     }

@@ -158,8 +158,8 @@ bool restartSimulator()
 // once with the reason the window gave.
 #define WAIT_FOR_VERDICT()                                                                                            \
     do {                                                                                                               \
-        QTRY_VERIFY_WITH_TIMEOUT(!w->resultBanner->text().isEmpty() || !w->testOrAnalysisRunning(), 180000);          \
-        QVERIFY2(!w->resultBanner->text().isEmpty(),                                                                   \
+        QTRY_VERIFY_WITH_TIMEOUT(!w->verdictBanner.label()->text().isEmpty() || !w->testOrAnalysisRunning(), 180000);          \
+        QVERIFY2(!w->verdictBanner.label()->text().isEmpty(),                                                                   \
                  qPrintable("the test ended without a verdict: \"" + w->captureAbortText + "\""));                     \
     } while (false)
 
@@ -177,7 +177,7 @@ private slots:
         QCOMPARE(sequencetest::missingControl(w), QString());
         QVERIFY(w->testPhaseLabel);
         QTRY_VERIFY_WITH_TIMEOUT(w->cameraOpen && w->focusOpen, 60000);
-        w->dutFiberCombo->setCurrentIndex(w->dutFiberCombo->findText("Simplex"));
+        w->dut.fiberSelector()->setCurrentIndex(w->dut.fiberSelector()->findText("Simplex"));
         QCOMPARE(w->fiberType, 1);
         // The start-up's moves to the low-magnification centre come first.
         QTRY_VERIFY_WITH_TIMEOUT(boardLog().filter(QRegularExpression("^MOVE\\? \\S+ 0$")).size() > 0, 60000);
@@ -194,12 +194,12 @@ private slots:
             // During the first move: Start Test again (the button shows
             // "Testing") and the start slot as the REST listener reaches it.
             pressedAgain = true;
-            QTest::mouseClick(w->startTestBtn, Qt::LeftButton);
+            QTest::mouseClick(w->dut.widgets().startTestBtn, Qt::LeftButton);
             QMetaObject::invokeMethod(w, "slotStartTest", Qt::QueuedConnection);
         });
-        QTest::mouseClick(w->startTestBtn, Qt::LeftButton);
+        QTest::mouseClick(w->dut.widgets().startTestBtn, Qt::LeftButton);
         WAIT_FOR_VERDICT();
-        QCOMPARE(w->resultBanner->text(), QString("TEST FAIL"));
+        QCOMPARE(w->verdictBanner.label()->text(), QString("TEST FAIL"));
 
         QVERIFY2(probe.paintsWhileWaiting.value(kLocating) > 0, "no paint during a blocking move");
         QVERIFY2(probe.paintsWhileWaiting.value(kFocusing) > 0, "no paint during a focus run");
@@ -221,8 +221,8 @@ private slots:
         QCOMPARE(count(trace, "slotCaptureAnalyzeImage(1)"), 1);
         QCOMPARE(count(trace, "slotAnalysisComplete (3)"), 1);
         QCOMPARE(count(trace, "slotStartTest refused"), 1);
-        QCOMPARE(w->startTestBtn->text(), QString("Start Test"));
-        QVERIFY(w->cameraTab->isEnabled() && w->magnificationTab->isEnabled() && w->loadAct->isEnabled());
+        QCOMPARE(w->dut.widgets().startTestBtn->text(), QString("Start Test"));
+        QVERIFY(w->cameraTab->isEnabled() && w->magnificationTab->isEnabled() && w->menus.widgets().loadAct->isEnabled());
     }
 
     void cleanupTestCase() { qInstallMessageHandler(g_previousHandler); }
@@ -247,9 +247,9 @@ private slots:
             sinceKill.start();
         });
         g_messages.clear();
-        QTest::mouseClick(w->startTestBtn, Qt::LeftButton);
+        QTest::mouseClick(w->dut.widgets().startTestBtn, Qt::LeftButton);
         QVERIFY(sinceKill.isValid());
-        QTRY_VERIFY_WITH_TIMEOUT(w->startTestBtn->text() == "Start Test", 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->dut.widgets().startTestBtn->text() == "Start Test", 60000);
         const qint64 ended = sinceKill.elapsed();
         qInfo("the test ended %lld ms after the controller went", static_cast<long long>(ended));
         QVERIFY2(ended < 10000, qPrintable(QString("the test ended %1 ms after the controller went").arg(ended)));
@@ -260,7 +260,7 @@ private slots:
         for (const QLabel* label : w->messageBox->findChildren<QLabel*>())
             texts << label->text();
         QVERIFY2(texts.contains(expected) && texts.contains("Motion Controller"), qPrintable(texts.join(" | ")));
-        QVERIFY(w->startTestBtn->isEnabled() && !w->startTestBtn->isBusy());
+        QVERIFY(w->dut.widgets().startTestBtn->isEnabled() && !w->dut.widgets().startTestBtn->isBusy());
         QCOMPARE(count(messagesFrom("slotCaptureAnalyzeImage(1)"), "slotAnalyzeImage(1)"), 0);
 
         // Back on the same ports: the next test opens the controller again
@@ -268,9 +268,9 @@ private slots:
         QVERIFY(restartSimulator());
         w->slotCloseMessageBox();
         g_messages.clear();
-        QTest::mouseClick(w->startTestBtn, Qt::LeftButton);
+        QTest::mouseClick(w->dut.widgets().startTestBtn, Qt::LeftButton);
         WAIT_FOR_VERDICT();
-        QCOMPARE(w->resultBanner->text(), QString("TEST FAIL"));
+        QCOMPARE(w->verdictBanner.label()->text(), QString("TEST FAIL"));
         QCOMPARE(count(g_messages, "the motion controller was opened again"), 1);
         // The stage's way back to low magnification runs before the next
         // row starts its test.
@@ -284,8 +284,8 @@ private slots:
         WaitProbe probe(w, [&](const QString& phase) {
             if (confirmed || phase != kLocating)
                 return;
-            controlsOff = !w->cameraTab->isEnabled() && !w->loadAct->isEnabled() && !w->startTestBtn->isEnabled();
-            QTest::mouseClick(w->exitToolBtn, Qt::LeftButton);
+            controlsOff = !w->cameraTab->isEnabled() && !w->menus.widgets().loadAct->isEnabled() && !w->dut.widgets().startTestBtn->isEnabled();
+            QTest::mouseClick(w->menus.widgets().exitToolBtn, Qt::LeftButton);
             QVERIFY(w->messageBox && w->messageBox->isVisible());
             for (QPushButton* b : w->messageBox->findChildren<QPushButton*>())
                 if (b->text() == "Yes" && b->isVisible()) {
@@ -295,7 +295,7 @@ private slots:
                     return;
                 }
         });
-        QTest::mouseClick(w->startTestBtn, Qt::LeftButton);
+        QTest::mouseClick(w->dut.widgets().startTestBtn, Qt::LeftButton);
         // The click returns once the capture has returned.
         QVERIFY(confirmed);
         QVERIFY(controlsOff);

@@ -92,15 +92,15 @@ private slots:
     void initTestCase()
     {
         QTRY_VERIFY_WITH_TIMEOUT(w->cameraOpen && w->focusOpen, 60000);
-        const int simplex = w->dutFiberCombo->findText("Simplex");
+        const int simplex = w->dut.fiberSelector()->findText("Simplex");
         QVERIFY(simplex >= 0);
-        w->dutFiberCombo->setCurrentIndex(simplex);
-        QCOMPARE(w->customerEdit->text(), QString("ACME"));
+        w->dut.fiberSelector()->setCurrentIndex(simplex);
+        QCOMPARE(w->dut.lineField(0)->text(), QString("ACME"));
         for (QCheckBox* box : w->configWin->findChildren<QCheckBox*>())
             if (box->text() == "Generate XML File" || box->text() == "Generate Json File")
                 box->setChecked(true);
         // The operator changes a field: the exit has something new to write.
-        w->stationEdit->setText("Bench 2");
+        w->dut.lineField(5)->setText("Bench 2");
         g_fs->fill();
     }
 
@@ -117,11 +117,11 @@ private slots:
 
     void aTestOnTheFullDiskEndsWithItsVerdictAndNamesTheLostFiles()
     {
-        QVERIFY(w->startTestBtn->isEnabled());
-        QTest::mouseClick(w->startTestBtn, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!w->resultBanner->text().isEmpty(), 180000);
-        QCOMPARE(w->resultBanner->text(), QString("TEST FAIL"));
-        QVERIFY(w->startTestBtn->isEnabled());
+        QVERIFY(w->dut.widgets().startTestBtn->isEnabled());
+        QTest::mouseClick(w->dut.widgets().startTestBtn, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->verdictBanner.label()->text().isEmpty(), 180000);
+        QCOMPARE(w->verdictBanner.label()->text(), QString("TEST FAIL"));
+        QVERIFY(w->dut.widgets().startTestBtn->isEnabled());
 
         // One notice names the images and result files that could not be
         // kept.

@@ -95,19 +95,19 @@ private slots:
         QVERIFY(w->agentLinkUp);
         // The operator's choices: the single fibre on the DUT panel, a
         // station name, both result files.
-        QVERIFY(w->dutFiberCombo);
-        const int simplex = w->dutFiberCombo->findText("Simplex");
+        QVERIFY(w->dut.fiberSelector());
+        const int simplex = w->dut.fiberSelector()->findText("Simplex");
         QVERIFY(simplex >= 0);
-        w->dutFiberCombo->setCurrentIndex(simplex);
+        w->dut.fiberSelector()->setCurrentIndex(simplex);
         QCOMPARE(w->fiberType, 1);
         QCOMPARE(w->adapterFileName, QString("SimplexAdapter.json"));
         QCOMPARE(w->claddingExposureHighMag, 800);
         QCOMPARE(w->profileWin->zones.size(), 2);
         QCOMPARE(w->profileWin->zones.first().DefectParticleCount, 1);
-        w->stationEdit->clear();
-        QTest::keyClicks(w->stationEdit, kStation);
-        w->serialNumberEdit->clear();
-        QTest::keyClicks(w->serialNumberEdit, kSerial);
+        w->dut.lineField(5)->clear();
+        QTest::keyClicks(w->dut.lineField(5), kStation);
+        w->dut.lineField(3)->clear();
+        QTest::keyClicks(w->dut.lineField(3), kSerial);
         for (QCheckBox* box : w->configWin->findChildren<QCheckBox*>())
             if (box->text() == "Generate XML File" || box->text() == "Generate Json File")
                 box->setChecked(true);
@@ -118,18 +118,18 @@ private slots:
 
     void startTestEndsWithTheVerdictAtLowMagnification()
     {
-        QVERIFY(w->startTestBtn->isEnabled());
+        QVERIFY(w->dut.widgets().startTestBtn->isEnabled());
         // The start-up's moves run at the stage's pace: Start Test follows
         // them (the sequence would queue behind them), so that the log
         // shows the two apart.
         QTRY_VERIFY_WITH_TIMEOUT(sequencetest::findInOrder(boardLog(), startUpLines(), 0, true) > 0, 60000);
         logStart = boardLog().size();
-        QTest::mouseClick(w->startTestBtn, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!w->resultBanner->text().isEmpty(), 180000);
-        QCOMPARE(w->resultBanner->text(), QString(g_marked ? "TEST FAIL" : "TEST PASS"));
-        QCOMPARE(w->startTestBtn->text(), QString("Start Test"));
-        QVERIFY(!w->startTestBtn->isChecked());
-        QVERIFY(w->startTestBtn->isEnabled());
+        QTest::mouseClick(w->dut.widgets().startTestBtn, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->verdictBanner.label()->text().isEmpty(), 180000);
+        QCOMPARE(w->verdictBanner.label()->text(), QString(g_marked ? "TEST FAIL" : "TEST PASS"));
+        QCOMPARE(w->dut.widgets().startTestBtn->text(), QString("Start Test"));
+        QVERIFY(!w->dut.widgets().startTestBtn->isChecked());
+        QVERIFY(w->dut.widgets().startTestBtn->isEnabled());
         QCOMPARE(w->motorControlWin->getMagnification(), 1);
     }
 
@@ -208,11 +208,11 @@ private slots:
         // The window: one image, one row per cladding and zone, the
         // defects counted per zone.
         QCOMPARE(w->imageList.size(), 1);
-        QCOMPARE(w->imageListWidget->count(), 1);
-        QCOMPARE(w->zoneTable->rowCount(), 1 * 2);
-        QCOMPARE(w->zoneTable->item(0, 2)->text(), QString::number(g_marked ? 2 : 0));
-        QCOMPARE(w->zoneTable->item(1, 2)->text(), QString::number(g_marked ? 1 : 0));
-        QCOMPARE(w->defectTable->rowCount(), g_marked ? 4 : 0);
+        QCOMPARE(w->imagesPanel.widgets().imageListWidget->count(), 1);
+        QCOMPARE(w->resultsPanel.widgets().zoneTable->rowCount(), 1 * 2);
+        QCOMPARE(w->resultsPanel.widgets().zoneTable->item(0, 2)->text(), QString::number(g_marked ? 2 : 0));
+        QCOMPARE(w->resultsPanel.widgets().zoneTable->item(1, 2)->text(), QString::number(g_marked ? 1 : 0));
+        QCOMPARE(w->resultsPanel.widgets().defectTable->rowCount(), g_marked ? 4 : 0);
     }
 
     // The demo's template (the program folder's first) makes the report: its
@@ -310,7 +310,7 @@ private slots:
     {
         while (!w->imageList.isEmpty())
             w->slotCloseCurrentImage();
-        QVERIFY(!w->imageListWidget->isEnabled());
+        QVERIFY(!w->imagesPanel.widgets().imageListWidget->isEnabled());
         QProcess send;
         send.start(qgetenv("ZH_BIN_DIR") + "/zh-agent-sim",
                    {"--send", "{\"snapshot\": 1}", "--udp-port", qgetenv("ZH_AGENT_UDP_PORT")});

@@ -107,17 +107,17 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w->cameraOpen && w->focusOpen, 60000);
         // The operator's choices: the multi-fibre connector on the DUT
         // panel, a station name, both result files.
-        const int mpo = w->dutFiberCombo->findText("MPO");
+        const int mpo = w->dut.fiberSelector()->findText("MPO");
         QVERIFY(mpo >= 0);
-        w->dutFiberCombo->setCurrentIndex(mpo);
+        w->dut.fiberSelector()->setCurrentIndex(mpo);
         QCOMPARE(w->fiberType, 2);
         QCOMPARE(w->adapterFileName, QString("MPOAdapter.json"));
         QCOMPARE(w->mpoRows, 1);
         QCOMPARE(w->mpoColumns, 12);
         QCOMPARE(w->mpoMoves, (QList<QPointF>{{0, kFirstField}, {2, kStepBack}}));
         QCOMPARE(w->profileWin->zones.first().DefectParticleCount, 1);
-        w->stationEdit->clear();
-        QTest::keyClicks(w->stationEdit, kStation);
+        w->dut.lineField(5)->clear();
+        QTest::keyClicks(w->dut.lineField(5), kStation);
         for (QCheckBox* box : w->configWin->findChildren<QCheckBox*>())
             if (box->text() == "Generate XML File" || box->text() == "Generate Json File")
                 box->setChecked(true);
@@ -137,17 +137,17 @@ private slots:
 
     void startTestEndsWithOneVerdict()
     {
-        QVERIFY(w->startTestBtn->isEnabled());
+        QVERIFY(w->dut.widgets().startTestBtn->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(sequencetest::findInOrder(boardLog(), startUpLines(), 0, true) > 0, 60000);
         logStart = boardLog().size();
-        QTest::mouseClick(w->startTestBtn, Qt::LeftButton);
+        QTest::mouseClick(w->dut.widgets().startTestBtn, Qt::LeftButton);
         // The verdict, or a capture that ended with its reason in a box
         // (which is closed, so that the program can be quit).
         const auto endedWithoutVerdict = [this] {
-            return w->resultBanner->text().isEmpty() && w->startTestBtn->isEnabled() && w->messageBox &&
+            return w->verdictBanner.label()->text().isEmpty() && w->dut.widgets().startTestBtn->isEnabled() && w->messageBox &&
                    w->messageBox->isVisible();
         };
-        QTRY_VERIFY_WITH_TIMEOUT(!w->resultBanner->text().isEmpty() || endedWithoutVerdict(), 300000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->verdictBanner.label()->text().isEmpty() || endedWithoutVerdict(), 300000);
         if (endedWithoutVerdict()) {
             QStringList texts;
             for (QLabel* label : w->messageBox->findChildren<QLabel*>())
@@ -157,9 +157,9 @@ private slots:
                     button->click();
             QFAIL(qPrintable("the test ended without a verdict: " + texts.join(" | ")));
         }
-        QCOMPARE(w->resultBanner->text(), QString(g_marked ? "TEST FAIL" : "TEST PASS"));
-        QCOMPARE(w->startTestBtn->text(), QString("Start Test"));
-        QVERIFY(w->startTestBtn->isEnabled());
+        QCOMPARE(w->verdictBanner.label()->text(), QString(g_marked ? "TEST FAIL" : "TEST PASS"));
+        QCOMPARE(w->dut.widgets().startTestBtn->text(), QString("Start Test"));
+        QVERIFY(w->dut.widgets().startTestBtn->isEnabled());
         QCOMPARE(w->motorControlWin->getMagnification(), 1);
     }
 
@@ -261,19 +261,19 @@ private slots:
     {
         for (int field = 0; field < 2; ++field) {
             // The operator picks the field's image in the image list.
-            QListWidgetItem* item = w->imageListWidget->item(field);
+            QListWidgetItem* item = w->imagesPanel.widgets().imageListWidget->item(field);
             QVERIFY(item);
-            QTest::mouseClick(w->imageListWidget->viewport(), Qt::LeftButton, {},
-                              w->imageListWidget->visualItemRect(item).center());
+            QTest::mouseClick(w->imagesPanel.widgets().imageListWidget->viewport(), Qt::LeftButton, {},
+                              w->imagesPanel.widgets().imageListWidget->visualItemRect(item).center());
             QTRY_COMPARE(w->currentImage, w->imageList.at(field));
-            QCOMPARE(w->zoneTable->rowCount(), 6 * 2);
+            QCOMPARE(w->resultsPanel.widgets().zoneTable->rowCount(), 6 * 2);
             for (int row = 0; row < 12; ++row) {
                 const int fibre = 1 + 6 * field + row / 2;
                 const bool fails = g_marked && fibre == kMarkedFibre && row % 2 == 0;
-                QCOMPARE(w->zoneTable->item(row, 0)->text(), QString::number(fibre));
-                QCOMPARE(w->zoneTable->item(row, 2)->text(), QString::number(fails ? 2 : 0));
-                QCOMPARE(w->zoneTable->item(row, 4)->text(), QString(fails ? "FAIL" : "PASS"));
-                QCOMPARE(w->zoneTable->item(row, 7)->text(), QString("PASS"));
+                QCOMPARE(w->resultsPanel.widgets().zoneTable->item(row, 0)->text(), QString::number(fibre));
+                QCOMPARE(w->resultsPanel.widgets().zoneTable->item(row, 2)->text(), QString::number(fails ? 2 : 0));
+                QCOMPARE(w->resultsPanel.widgets().zoneTable->item(row, 4)->text(), QString(fails ? "FAIL" : "PASS"));
+                QCOMPARE(w->resultsPanel.widgets().zoneTable->item(row, 7)->text(), QString("PASS"));
             }
         }
     }

@@ -313,8 +313,8 @@ private slots:
                 QVERIFY2(counts == c.counts, qPrintable(QString("%1: %2").arg(c.name, counts.join(' '))));
             }
             QVERIFY2(h.w->setResultTables() == c.fails, c.name);
-            QCOMPARE(h.w->zoneTable->rowCount(), c.zones.size());
-            QCOMPARE(cell(h.w->zoneTable, 0, 2), c.counts[0].section(':', 1).section('/', 0, 0));
+            QCOMPARE(h.w->resultsPanel.widgets().zoneTable->rowCount(), c.zones.size());
+            QCOMPARE(cell(h.w->resultsPanel.widgets().zoneTable, 0, 2), c.counts[0].section(':', 1).section('/', 0, 0));
         }
     }
 
@@ -333,7 +333,7 @@ private slots:
         h.w->setDefectZones(false);
         QVERIFY(h.w->setResultTables());
 
-        QTableWidget* t = h.w->zoneTable;
+        QTableWidget* t = h.w->resultsPanel.widgets().zoneTable;
         QCOMPARE(t->rowCount(), 4);
         const QStringList row2 = {"2", "Core (0-25.5)", "1", "Fail > 0 defects", "FAIL", "1", "Fail > 2 scratches",
                                   "PASS"};
@@ -372,7 +372,7 @@ private slots:
             image->addParticle(particle("F1", {QPoint(200, 150)}, area));
         image->addScratch(scratch("F1", QPointF(10, 10), QPointF(20, 20)));
         h.w->setResultTables();
-        QTableWidget* t = h.w->defectTable;
+        QTableWidget* t = h.w->resultsPanel.widgets().defectTable;
         QCOMPARE(t->rowCount(), 5);
         QCOMPARE(cell(t, 4, 0), QString("%1 Scratch").arg(g_scratchPolarityNames.value(1)));
         QCOMPARE(cell(t, 0, 0), g_particleTypeNames.value(0));
@@ -442,7 +442,7 @@ private slots:
             h.w->setDefectZones(false);
         }
         QVERIFY(h.w->setResultTables());
-        QTableWidget* f = h.w->fiberTable;
+        QTableWidget* f = h.w->resultsPanel.widgets().fiberTable;
         QCOMPARE(f->rowCount(), 2);
         QCOMPARE(f->columnCount(), 2);  // the ignored first row adds no zone columns
         QCOMPARE(cell(f, 0, 0), QString("1"));
@@ -450,11 +450,11 @@ private slots:
         QCOMPARE(cell(f, 1, 1), QString("FAIL"));
         // The zone table of the current (second) end face: 5 columns, the
         // instrument's flags.
-        QCOMPARE(h.w->zoneTable->columnCount(), 5);
-        QCOMPARE(cell(h.w->zoneTable, 0, 0), QString("A"));
-        QCOMPARE(cell(h.w->zoneTable, 0, 1), QString("1"));
-        QCOMPARE(cell(h.w->zoneTable, 0, 2), QString("FAIL"));
-        QCOMPARE(cell(h.w->zoneTable, 0, 4), QString("PASS"));
+        QCOMPARE(h.w->resultsPanel.widgets().zoneTable->columnCount(), 5);
+        QCOMPARE(cell(h.w->resultsPanel.widgets().zoneTable, 0, 0), QString("A"));
+        QCOMPARE(cell(h.w->resultsPanel.widgets().zoneTable, 0, 1), QString("1"));
+        QCOMPARE(cell(h.w->resultsPanel.widgets().zoneTable, 0, 2), QString("FAIL"));
+        QCOMPARE(cell(h.w->resultsPanel.widgets().zoneTable, 0, 4), QString("PASS"));
 
         // The display of a remote result (here a saved one) fills them too.
         h.w->clearResultTables();
@@ -466,14 +466,14 @@ private slots:
         // A zone the end face does not have: counted, its verdicts left empty.
         h.w->currentImage->addZone(zone("B", 120, 0));
         h.w->setResultTables();
-        QCOMPARE(cell(h.w->zoneTable, 1, 0), QString("B"));
-        QCOMPARE(cell(h.w->zoneTable, 1, 2), QString("<none>"));
-        QCOMPARE(cell(h.w->zoneTable, 1, 4), QString("<none>"));
+        QCOMPARE(cell(h.w->resultsPanel.widgets().zoneTable, 1, 0), QString("B"));
+        QCOMPARE(cell(h.w->resultsPanel.widgets().zoneTable, 1, 2), QString("<none>"));
+        QCOMPARE(cell(h.w->resultsPanel.widgets().zoneTable, 1, 4), QString("<none>"));
 
         // A click on a fibre row makes its image current and fills the tables.
         h.w->slotSelectFiberImage(0, 1);
         QCOMPARE(h.w->currentImage, h.w->imageList.first());
-        QCOMPARE(h.w->imageListWidget->currentRow(), 0);
+        QCOMPARE(h.w->imagesPanel.widgets().imageListWidget->currentRow(), 0);
         QCOMPARE(f->currentRow(), 0);
 
         // No end face: false at once, the tables untouched.
@@ -565,7 +565,7 @@ private slots:
         QCOMPARE(overlayCount(main, shapeZone), 1);
         QCOMPARE(main->imageScene()->drawings().count(shapeRectangle), 1);
         QCOMPARE(main->imageScene()->drawings().count(shapeROI), 0);
-        QCOMPARE(h.w->zoneTable->rowCount(), 0);  // no table refill
+        QCOMPARE(h.w->resultsPanel.widgets().zoneTable->rowCount(), 0);  // no table refill
         // The same image in the second view: the items there too.
         QCOMPARE(overlayCount(h.w->secondView, shapeParticle), 1);
         QCOMPARE(h.w->secondView->imageScene()->drawings().count(shapeLine), 1);
@@ -583,7 +583,7 @@ private slots:
         QCOMPARE(overlayCount(main, shapeZone), 0);
         QCOMPARE(h.w->secondView->imageScene()->overlays().size(), 0);
         QCOMPARE(h.w->secondView->imageScene()->drawings().count(shapeLine), 1);
-        QCOMPARE(h.w->zoneTable->rowCount(), 1);
+        QCOMPARE(h.w->resultsPanel.widgets().zoneTable->rowCount(), 1);
         // The views' copies went with the views; the image keeps its items.
         h.w->mainView->clearOverlays(true);
         QCOMPARE(image->layers[0]->drawItems.size(), 1);
@@ -602,40 +602,40 @@ private slots:
         h.w->setDefectZones(false);
         h.w->generateResultFiles(QDir::current().absoluteFilePath("list1"));
         h.open("list2.png");
-        QCOMPARE(h.w->zoneTable->rowCount(), 0);
+        QCOMPARE(h.w->resultsPanel.widgets().zoneTable->rowCount(), 0);
 
         cTraces* traces = h.w->histogramPlot->traces();
         const double xs[] = {0, 1, 2}, ys[] = {5, 6, 7};
         cTrace histogram("h", Qt::black, 3, xs, ys, 0, 0);
         first->setHistogram(&histogram);
-        h.w->imageListWidget->setCurrentRow(0);
-        emit h.w->imageListWidget->clicked(h.w->imageListWidget->currentIndex());
+        h.w->imagesPanel.widgets().imageListWidget->setCurrentRow(0);
+        emit h.w->imagesPanel.widgets().imageListWidget->clicked(h.w->imagesPanel.widgets().imageListWidget->currentIndex());
         QCOMPARE(h.w->currentImage, first);
-        QCOMPARE(h.w->zoneTable->rowCount(), 1);
-        QCOMPARE(h.w->defectTable->rowCount(), 1);
+        QCOMPARE(h.w->resultsPanel.widgets().zoneTable->rowCount(), 1);
+        QCOMPARE(h.w->resultsPanel.widgets().defectTable->rowCount(), 1);
         QCOMPARE(overlayCount(h.w->mainView, shapeParticle), 1);
         QVERIFY(traces->trace(0));
         QCOMPARE(traces->trace(0)->count(), 3);
         QVERIFY(h.w->histogramPlot->showCrosshairs());
 
         // The second image with the first one's result file.
-        h.w->imageListWidget->setCurrentRow(1);
-        h.w->setCurrentImage(h.w->imageListWidget->currentIndex());
+        h.w->imagesPanel.widgets().imageListWidget->setCurrentRow(1);
+        h.w->setCurrentImage(h.w->imagesPanel.widgets().imageListWidget->currentIndex());
         h.w->clearResultTables();
         h.w->loadOverlayFile(QDir::current().absoluteFilePath("list1.xml"));
         QCOMPARE(h.w->currentImage->allParticles().size(), 1);
         QCOMPARE(overlayCount(h.w->mainView, shapeParticle), 1);
         QCOMPARE(overlayCount(h.w->mainView, shapeZone), 1);
-        QCOMPARE(h.w->zoneTable->rowCount(), 0);
+        QCOMPARE(h.w->resultsPanel.widgets().zoneTable->rowCount(), 0);
 
         h.w->setResultTables();
-        QVERIFY(h.w->defectTable->rowCount() > 0);
+        QVERIFY(h.w->resultsPanel.widgets().defectTable->rowCount() > 0);
         h.w->slotCloseCurrentImage();
-        QVERIFY(h.w->zoneTable->rowCount() > 0);  // one image is still open
+        QVERIFY(h.w->resultsPanel.widgets().zoneTable->rowCount() > 0);  // one image is still open
         h.w->slotCloseCurrentImage();
         QCOMPARE(h.w->imageList.size(), 0);
-        QCOMPARE(h.w->zoneTable->rowCount(), 0);
-        QCOMPARE(h.w->defectTable->rowCount(), 0);
+        QCOMPARE(h.w->resultsPanel.widgets().zoneTable->rowCount(), 0);
+        QCOMPARE(h.w->resultsPanel.widgets().defectTable->rowCount(), 0);
         QVERIFY(!traces->trace(0));
         QVERIFY(!h.w->histogramPlot->showCrosshairs());
     }
@@ -709,7 +709,7 @@ private slots:
         s.analyse = [=](const scripted::Call&, ZH_ResultCallback cb) { deliverParticle(c, cb); };
         scripted::setScript(s);
         h.w->fiberType = 1;
-        h.w->stationEdit->setText("Opened");
+        h.w->dut.lineField(5)->setText("Opened");
         const QString stored = writePng("stored_10x.png");
 
         h.w->openThisImage(QImage(), stored);
@@ -718,8 +718,8 @@ private slots:
         h.w->analyzeBtn->click();
         QVERIFY(waitUntil([&] { return h.w->analyzeBtn->isEnabled(); }));
 
-        QCOMPARE(h.w->resultBanner->text(), QString("TEST FAIL"));
-        QCOMPARE(cell(h.w->zoneTable, 0, 2), QString("1"));
+        QCOMPARE(h.w->verdictBanner.label()->text(), QString("TEST FAIL"));
+        QCOMPARE(cell(h.w->resultsPanel.widgets().zoneTable, 0, 2), QString("1"));
         const QStringList files = QDir(g_cacheDir).entryList({"*_Opened.xml"});
         QCOMPARE(files.size(), 1);
         QFile xml(g_cacheDir + files[0]);
@@ -762,9 +762,9 @@ private slots:
             });
         };
 
-        QVERIFY(!h.w->saveAsToolBtn->isHidden());
+        QVERIFY(!h.w->menus.widgets().saveAsToolBtn->isHidden());
         answer(base + ".png");
-        h.w->saveAsToolBtn->click();
+        h.w->menus.widgets().saveAsToolBtn->click();
         QVERIFY(QFile::exists(base + ".png"));
         QVERIFY(QFile::exists(base + ".json"));
         QCOMPARE(h.w->imageList.size(), 2);
@@ -779,7 +779,7 @@ private slots:
         region.fill(200);
         h.w->slotAddNewImage(region);
         answer(base + "-crop.png");
-        h.w->saveAsToolBtn->click();
+        h.w->menus.widgets().saveAsToolBtn->click();
         QCOMPARE(QImage(base + "-crop.png").size(), QSize(24, 10));
         QVERIFY(!QFile::exists(base + "-crop.json"));
         QVERIFY(!h.w->cropView);
@@ -795,7 +795,7 @@ private slots:
     {
         Harness h;
         h.w->configWin->findChild<talCheckBox*>("jsonChkBox")->setChecked(true);
-        h.w->stationEdit->setText("Stored");
+        h.w->dut.lineField(5)->setText("Stored");
         // One defect allowed: the one found passes.
         h.w->profileWin->zones = {zone("A", 100, 1)};
         const ZH_Cladding c = cladding("C1", 200, 150);
@@ -811,28 +811,28 @@ private slots:
             h.w->openThisImage(QImage(), stored);
             h.w->analyzeBtn->click();
             QVERIFY(waitUntil([&] { return h.w->analyzeBtn->isEnabled(); }));
-            QVERIFY(h.w->zoneTable->rowCount() > 0);
+            QVERIFY(h.w->resultsPanel.widgets().zoneTable->rowCount() > 0);
         }
         // Another image with no result of its own: no rows of the last test.
         h.w->openThisImage(QImage(), writePng("plain.png"));
-        QCOMPARE(h.w->zoneTable->rowCount(), 0);
-        QCOMPARE(h.w->defectTable->rowCount(), 0);
-        const QColor plain = h.w->imageListWidget->currentItem()->background().color();
+        QCOMPARE(h.w->resultsPanel.widgets().zoneTable->rowCount(), 0);
+        QCOMPARE(h.w->resultsPanel.widgets().defectTable->rowCount(), 0);
+        const QColor plain = h.w->imagesPanel.widgets().imageListWidget->currentItem()->background().color();
         QVERIFY(plain != QColor(Qt::red) && plain != QColor(Qt::green));
 
         // The analysed image again: its result, named after it, is found.
         h.w->openThisImage(QImage(), stored);
-        QCOMPARE(h.w->zoneTable->rowCount(), 1);
-        QCOMPARE(cell(h.w->zoneTable, 0, 2), QString("1"));
-        QCOMPARE(cell(h.w->zoneTable, 0, 3), QString("N/A"));
-        QCOMPARE(cell(h.w->zoneTable, 0, 4), QString("PASS"));
-        QCOMPARE(h.w->defectTable->rowCount(), 1);
+        QCOMPARE(h.w->resultsPanel.widgets().zoneTable->rowCount(), 1);
+        QCOMPARE(cell(h.w->resultsPanel.widgets().zoneTable, 0, 2), QString("1"));
+        QCOMPARE(cell(h.w->resultsPanel.widgets().zoneTable, 0, 3), QString("N/A"));
+        QCOMPARE(cell(h.w->resultsPanel.widgets().zoneTable, 0, 4), QString("PASS"));
+        QCOMPARE(h.w->resultsPanel.widgets().defectTable->rowCount(), 1);
         QVERIFY(!h.w->currentImage->failed);
-        QCOMPARE(h.w->imageListWidget->currentItem()->background().color(), QColor(Qt::green));
+        QCOMPARE(h.w->imagesPanel.widgets().imageListWidget->currentItem()->background().color(), QColor(Qt::green));
         QVERIFY(h.w->mainView->styleSheet().contains("green"));
         // Picked again in the list, it keeps that verdict.
-        emit h.w->imageListWidget->clicked(h.w->imageListWidget->currentIndex());
-        QCOMPARE(cell(h.w->zoneTable, 0, 4), QString("PASS"));
+        emit h.w->imagesPanel.widgets().imageListWidget->clicked(h.w->imagesPanel.widgets().imageListWidget->currentIndex());
+        QCOMPARE(cell(h.w->resultsPanel.widgets().zoneTable, 0, 4), QString("PASS"));
     }
 
     // One run: controls off from the request to the completion, the result
@@ -861,7 +861,7 @@ private slots:
         page.close();
         reports.slotTemplateChanged("verdict.html");
         h.w->reportWorker = &reports;
-        h.w->stationEdit->setText("../Bench/" + verdict);
+        h.w->dut.lineField(5)->setText("../Bench/" + verdict);
         h.w->profileWin->zones = {zone("A", 100, 0)};
         const ZH_Cladding c1 = cladding("C1", 100, 150);
         const ZH_Cladding c2 = cladding("C2", 300, 150);
@@ -880,18 +880,18 @@ private slots:
         const QStringList before = QDir(g_cacheDir).entryList({"*.xml"});
 
         h.w->slotAnalyzeImage();
-        QVERIFY(!h.w->imageListWidget->isEnabled());
+        QVERIFY(!h.w->imagesPanel.widgets().imageListWidget->isEnabled());
         QVERIFY(!h.w->analyzeBtn->isEnabled());
         QVERIFY(h.w->analyzeBtn->isChecked());
         QVERIFY(waitUntil([&] { return h.w->analyzeBtn->isEnabled(); }));
-        QVERIFY(h.w->imageListWidget->isEnabled());
+        QVERIFY(h.w->imagesPanel.widgets().imageListWidget->isEnabled());
         QVERIFY(!h.w->analyzeBtn->isChecked());
 
         QCOMPARE(image->failed, particles > 0);
-        QCOMPARE(h.w->resultBanner->text(), QString("TEST %1").arg(verdict));
-        QVERIFY(h.w->resultBanner->styleSheet().contains(particles ? "#FF3333" : "#42FF42"));
+        QCOMPARE(h.w->verdictBanner.label()->text(), QString("TEST %1").arg(verdict));
+        QVERIFY(h.w->verdictBanner.label()->styleSheet().contains(particles ? "#FF3333" : "#42FF42"));
         QVERIFY(h.w->mainView->styleSheet().contains(particles ? "red" : "green"));
-        QCOMPARE(h.w->imageListWidget->currentItem()->background().color(), QColor(particles ? Qt::red : Qt::green));
+        QCOMPARE(h.w->imagesPanel.widgets().imageListWidget->currentItem()->background().color(), QColor(particles ? Qt::red : Qt::green));
         QVERIFY(!h.w->testFailed);
 
         // The image of two fibres: the result file of the image, and one of
@@ -995,7 +995,7 @@ private slots:
                 texts << label->text();
             QVERIFY2(texts.contains("Cannot analyze image with depth greater than 8 bit."), qPrintable(texts.join('|')));
             QVERIFY(!h.w->analyzeBtn->isChecked());
-            QVERIFY(h.w->imageListWidget->isEnabled());
+            QVERIFY(h.w->imagesPanel.widgets().imageListWidget->isEnabled());
             QTest::qWait(50);
             QVERIFY(scripted::callNames().empty());
         }
@@ -1008,8 +1008,8 @@ private slots:
             scripted::setScript(s);
             talImage* image = h.open("refused.png", 450.0f);
             h.w->slotAnalyzeImage();
-            QVERIFY(waitUntil([&] { return !h.w->resultBanner->text().isEmpty(); }));
-            QCOMPARE(h.w->resultBanner->text(), QString("TEST FAIL"));
+            QVERIFY(waitUntil([&] { return !h.w->verdictBanner.label()->text().isEmpty(); }));
+            QCOMPARE(h.w->verdictBanner.label()->text(), QString("TEST FAIL"));
             QVERIFY(image->failed);
             QVERIFY(h.w->analyzeBtn->isEnabled());
         }
@@ -1024,11 +1024,11 @@ private slots:
             h.w->_analysisState = 5;
             talImage* image = h.open("nozones.png", 450.0f);
             h.w->slotAnalyzeImage();
-            QVERIFY(waitUntil([&] { return !h.w->resultBanner->text().isEmpty(); }));
-            QCOMPARE(h.w->resultBanner->text(), QString("Inspection Error\nCheck Configuration"));
-            QVERIFY(h.w->resultBanner->styleSheet().contains("#FBBF00"));
+            QVERIFY(waitUntil([&] { return !h.w->verdictBanner.label()->text().isEmpty(); }));
+            QCOMPARE(h.w->verdictBanner.label()->text(), QString("Inspection Error\nCheck Configuration"));
+            QVERIFY(h.w->verdictBanner.label()->styleSheet().contains("#FBBF00"));
             QVERIFY(image->failed);
-            QCOMPARE(h.w->zoneTable->rowCount(), 0);
+            QCOMPARE(h.w->resultsPanel.widgets().zoneTable->rowCount(), 0);
         }
     }
 
@@ -1127,7 +1127,7 @@ private slots:
         g_log.clear();
         g_previousHandler = qInstallMessageHandler(collect);
         h.w->slotAnalyzeImage();
-        const bool done = waitUntil([&] { return !h.w->resultBanner->text().isEmpty(); });
+        const bool done = waitUntil([&] { return !h.w->verdictBanner.label()->text().isEmpty(); });
         qInstallMessageHandler(g_previousHandler);
         QVERIFY(done);
         QCOMPARE(h.sequence()->snapshots, failingSnapshot ? failingSnapshot : images - 1);
@@ -1140,7 +1140,7 @@ private slots:
             if (line.startsWith("Pan ") || line.startsWith("Scan "))
                 made << line;
         QCOMPARE(made, moves);
-        QCOMPARE(h.w->resultBanner->text(), QString("TEST FAIL"));
+        QCOMPARE(h.w->verdictBanner.label()->text(), QString("TEST FAIL"));
         QVERIFY(h.w->imageList.first()->failed);
         QVERIFY(!h.w->imageList.last()->failed);
         QVERIFY(!h.w->mpoSequenceActive);
@@ -1199,8 +1199,8 @@ private slots:
         h.w->mpoStep = 2;
         h.open("board1.png", 450.0f);
         h.w->slotAnalyzeImage();
-        QVERIFY(waitUntil([&] { return !h.w->resultBanner->text().isEmpty(); }, 30000));
-        QCOMPARE(h.w->resultBanner->text(), QString("TEST PASS"));
+        QVERIFY(waitUntil([&] { return !h.w->verdictBanner.label()->text().isEmpty(); }, 30000));
+        QCOMPARE(h.w->verdictBanner.label()->text(), QString("TEST PASS"));
         QCOMPARE(h.w->imageList.size(), 4);
         QVERIFY(waitUntil(settled, 30000));
         QVERIFY2(std::abs(board.state().axes[2].positionMm - (pan0 + 1.5)) < 0.01,
@@ -1210,10 +1210,10 @@ private slots:
         QVERIFY(!board.state().mirrorIn);
 
         // A local test's last completion returns to low magnification.
-        h.w->resultBanner->clear();
+        h.w->verdictBanner.label()->clear();
         h.w->_analysisState = 5;
         h.w->slotAnalyzeImage();
-        QVERIFY(waitUntil([&] { return !h.w->resultBanner->text().isEmpty(); }, 30000));
+        QVERIFY(waitUntil([&] { return !h.w->verdictBanner.label()->text().isEmpty(); }, 30000));
         QVERIFY(waitUntil([&] { return board.state().mirrorIn && settled(); }, 30000));
         motor->closeConnection();
         board.stop();

@@ -69,12 +69,12 @@ private slots:
         // The camera is still opened, after the message.
         QVERIFY(w->cameraOpen);
         QVERIFY(messageShows(w, "Could not connect to motor"));
-        w->startTestBtn->click();
+        w->dut.widgets().startTestBtn->click();
         QVERIFY(messageShows(w, "Cannot start test\nthe motion controller is not connected"));
         QCOMPARE(w->analyzeRequests, 0);
         QVERIFY(w->imageList.isEmpty());
-        QVERIFY(!w->startTestBtn->isBusy());
-        QCOMPARE(w->startTestBtn->text(), QString("Start Test"));
+        QVERIFY(!w->dut.widgets().startTestBtn->isBusy());
+        QCOMPARE(w->dut.widgets().startTestBtn->text(), QString("Start Test"));
         QVERIFY(!QApplication::overrideCursor());
     }
 
@@ -104,13 +104,13 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         if (analysisState == 5)
-            w->startTestBtn->click();
+            w->dut.widgets().startTestBtn->click();
         else
             w->captureAnalyzeBtn->click();
         const qint64 elapsed = clock.elapsed();
         QCOMPARE(w->analyzeRequests, 0);
         QVERIFY(w->imageList.isEmpty());
-        QVERIFY(!w->startTestBtn->isBusy());
+        QVERIFY(!w->dut.widgets().startTestBtn->isBusy());
         QVERIFY(!QApplication::overrideCursor());
         QCOMPARE(w->snapshotRole, 2);
         if (analysisState == 2) {

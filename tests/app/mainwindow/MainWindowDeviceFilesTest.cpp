@@ -82,23 +82,23 @@ struct Panels {
 
     void attach(MainWindow& w)
     {
-        w.customerEdit = &customer;
-        w.testerIdEdit = &tester;
-        w.partNumberEdit = &part;
-        w.serialNumberEdit = &serial;
-        w.connectorFiberPortEdit = &connector;
-        w.stationEdit = &station;
-        w.notesEdit = &notes;
+        w.dut.lineField(0) = &customer;
+        w.dut.lineField(1) = &tester;
+        w.dut.lineField(2) = &part;
+        w.dut.lineField(3) = &serial;
+        w.dut.lineField(4) = &connector;
+        w.dut.lineField(5) = &station;
+        w.dut.notesField() = &notes;
         w.fiberCombo = &fiber;
         w.mpoTypeCombo = &mpoType;
         w.mpoTypeLabel = &mpoTypeLabel;
-        w.dutFiberCombo = &dutFiber;
-        w.dutMpoTypeCombo = &dutMpoType;
-        w.dutMpoTypeLabel = &dutMpoTypeLabel;
-        w.dutSettingsCombo = &dutSettings;
-        w.resultBanner = &banner;
-        w.newTestBtn = &newTest;
-        w.printReportBtn = &printReport;
+        w.dut.fiberSelector() = &dutFiber;
+        w.dut.mpoTypeSelector() = &dutMpoType;
+        w.dut.mpoTypeLabel() = &dutMpoTypeLabel;
+        w.dut.settingsSelector() = &dutSettings;
+        w.verdictBanner.label() = &banner;
+        w.dut.widgets().newTestBtn = &newTest;
+        w.dut.widgets().printReportBtn = &printReport;
         w.cameraTabs = &tabs;
     }
 };

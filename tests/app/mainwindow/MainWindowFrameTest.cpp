@@ -95,8 +95,8 @@ private slots:
         f.w->show();
         const QString before = f.shownDocks();
 
-        f.w->fullScreenAct->trigger();
-        QVERIFY(f.w->fullScreenAct->isChecked());
+        f.w->menus.widgets().fullScreenAct->trigger();
+        QVERIFY(f.w->menus.widgets().fullScreenAct->isChecked());
         QCOMPARE(f.shownDocks(), QString());
         QCOMPARE(f.checkedActions(), QStringList());
         QSettings store("Quenvo", "ZanderhookInspector");
@@ -104,14 +104,14 @@ private slots:
         QVERIFY(!store.value("windowState").toByteArray().isEmpty());
 
         // MiniMap alone may float over the full-screen view.
-        f.w->viewMiniMapAct->setChecked(true);
+        f.w->menus.widgets().viewMiniMapAct->setChecked(true);
         QCOMPARE(f.shownDocks(), QString("MiniMap"));
-        QVERIFY(f.w->fullScreenAct->isChecked());
-        f.w->viewMiniMapAct->setChecked(false);
+        QVERIFY(f.w->menus.widgets().fullScreenAct->isChecked());
+        f.w->menus.widgets().viewMiniMapAct->setChecked(false);
 
         // Leaving brings back the docks as they were, with their actions.
-        f.w->fullScreenAct->trigger();
-        QVERIFY(!f.w->fullScreenAct->isChecked());
+        f.w->menus.widgets().fullScreenAct->trigger();
+        QVERIFY(!f.w->menus.widgets().fullScreenAct->isChecked());
         QCOMPARE(f.shownDocks(), before);
         QCOMPARE(f.checkedActions().size(), before.count(",") + 1);
     }
@@ -133,13 +133,13 @@ private slots:
         QFETCH(QString, dock);
         Frame f(false);
         f.w->show();
-        f.w->fullScreenAct->trigger();
+        f.w->menus.widgets().fullScreenAct->trigger();
         QCOMPARE(f.shownDocks(), QString());
 
         for (QAction* a : f.w->dockActions())
             if (a->text() == action)
                 a->setChecked(true);
-        QVERIFY(!f.w->fullScreenAct->isChecked());
+        QVERIFY(!f.w->menus.widgets().fullScreenAct->isChecked());
         // The full-screen slot did not run: nothing else came back.
         QCOMPARE(f.shownDocks(), dock);
     }
@@ -148,22 +148,22 @@ private slots:
     {
         Frame f(false);
         f.w->show();
-        f.w->viewDutAct->setChecked(true);
+        f.w->menus.widgets().viewDutAct->setChecked(true);
         QCOMPARE(f.shownDocks(), QString("DUTMode,MiniMap,LowMag,LiveStream,Images,Results"));
 
         // The split screen is applied again shortly after the switch.
-        f.w->splitScreenBtn->setChecked(true);
+        f.w->centralArea.widgets().splitScreenBtn->setChecked(true);
         QVERIFY(!f.w->secondView->isHidden());
         f.w->secondView->hide();
 
         QTest::keyClick(f.w.get(), Qt::Key_F11);
         QCOMPARE(f.shownDocks(), QString());
-        QVERIFY(f.w->fullScreenAct->isChecked());
+        QVERIFY(f.w->menus.widgets().fullScreenAct->isChecked());
         QVERIFY(f.w->secondView->isHidden());
         QTRY_VERIFY_WITH_TIMEOUT(!f.w->secondView->isHidden(), 1000);
         QTest::keyClick(f.w.get(), Qt::Key_F11);
         QCOMPARE(f.shownDocks(), QString("DUTMode,MiniMap,LowMag,LiveStream,Images,Results"));
-        QVERIFY(!f.w->fullScreenAct->isChecked());
+        QVERIFY(!f.w->menus.widgets().fullScreenAct->isChecked());
     }
 
     void leavingWithoutEnteringRestoresTheStoredLayout()
@@ -171,7 +171,7 @@ private slots:
         {
             Frame earlier(false);
             earlier.w->show();
-            earlier.w->viewImagesAct->setChecked(false);
+            earlier.w->menus.widgets().viewImagesAct->setChecked(false);
             earlier.w->toggleFullScreen(true);
         }
         Frame f(false);
@@ -179,7 +179,7 @@ private slots:
         QVERIFY(f.shownDocks().contains("Images"));
         f.w->toggleFullScreen(false);
         QVERIFY(!f.shownDocks().contains("Images"));
-        QVERIFY(!f.w->viewImagesAct->isChecked());
+        QVERIFY(!f.w->menus.widgets().viewImagesAct->isChecked());
         QVERIFY(f.shownDocks().contains("Results"));
 
         // A damaged store changes nothing.
@@ -202,9 +202,9 @@ private slots:
             switchToggles = std::make_unique<QSignalSpy>(f.w->magnificationSwitch, SIGNAL(toggled(bool)));
 
         f.w->slotSetDUTMode();
-        QVERIFY(f.w->instrumentDock->isHidden());
-        QVERIFY(!f.w->dutDock->isHidden());
-        QVERIFY(!f.w->viewInstrumentAct->isChecked());
+        QVERIFY(f.w->dockSet.widgets().instrumentDock->isHidden());
+        QVERIFY(!f.w->dockSet.widgets().dutDock->isHidden());
+        QVERIFY(!f.w->menus.widgets().viewInstrumentAct->isChecked());
         QCOMPARE(f.w->cameraTabs->currentIndex(), 2);
         QCOMPARE(f.w->_analysisState, clientMode ? 6 : 5);
         if (!clientMode) {
@@ -213,9 +213,9 @@ private slots:
         }
 
         f.w->slotSetInstrumentMode();
-        QVERIFY(!f.w->instrumentDock->isHidden());
-        QVERIFY(f.w->dutDock->isHidden());
-        QVERIFY(!f.w->viewDutAct->isChecked());
+        QVERIFY(!f.w->dockSet.widgets().instrumentDock->isHidden());
+        QVERIFY(f.w->dockSet.widgets().dutDock->isHidden());
+        QVERIFY(!f.w->menus.widgets().viewDutAct->isChecked());
         QCOMPARE(f.w->_analysisState, 0);
         QVERIFY(!QApplication::overrideCursor());
     }
@@ -266,26 +266,26 @@ private slots:
                 QTimer::singleShot(0, f.w.get(), [&] {
                     ++runs;
                     wasModal = f.w->startupWin->isVisible() && QApplication::activeModalWidget() == f.w->startupWin;
-                    pressedDuringRun = f.w->settingsToolBtn->isChecked();
+                    pressedDuringRun = f.w->menus.widgets().settingsToolBtn->isChecked();
                     f.w->startupWin->close();
                 });
             };
             watch();
-            f.w->settingsToolBtn->setChecked(true);
+            f.w->menus.widgets().settingsToolBtn->setChecked(true);
             QVERIFY(wasModal);
             QVERIFY(pressedDuringRun);
             QCOMPARE(runs, 1);
-            QVERIFY(!f.w->settingsToolBtn->isChecked());
+            QVERIFY(!f.w->menus.widgets().settingsToolBtn->isChecked());
             QVERIFY(!f.w->configWin->isVisible());
             f.w->slotShowSettings(false);
             QTest::qWait(50);
             QCOMPARE(runs, 1);
         }
         Frame f(true);
-        f.w->microscopeToolBtn->setChecked(true);
+        f.w->menus.widgets().microscopeToolBtn->setChecked(true);
         f.w->slotShowSettings(true);
         QVERIFY(f.w->configWin->isVisible());
-        QVERIFY(!f.w->microscopeToolBtn->isChecked());
+        QVERIFY(!f.w->menus.widgets().microscopeToolBtn->isChecked());
         QVERIFY(!f.w->startupWin->isVisible());
         f.w->slotShowSettings(false);
         QVERIFY(!f.w->configWin->isVisible());
@@ -296,7 +296,7 @@ private slots:
         Frame f(true);
         auto dutTexts = [&f] {
             QStringList texts;
-            for (QLabel* label : f.w->dutDock->findChildren<QLabel*>())
+            for (QLabel* label : f.w->dockSet.widgets().dutDock->findChildren<QLabel*>())
                 texts << label->text();
             return texts;
         };
@@ -305,23 +305,23 @@ private slots:
 
         f.w->slotLanguageChanged("mainwindow_fr");
         QCoreApplication::processEvents();
-        QCOMPARE(f.w->instrumentDock->windowTitle(), QString("Work Flow"));
-        QCOMPARE(f.w->resultsDock->windowTitle(), QString("Result Table"));
-        QCOMPARE(f.w->streamDock->windowTitle(), QString("LiveStream"));
-        QCOMPARE(f.w->dutDock->windowTitle(), QString("DUT Mode"));
+        QCOMPARE(f.w->dockSet.widgets().instrumentDock->windowTitle(), QString("Work Flow"));
+        QCOMPARE(f.w->dockSet.widgets().resultsDock->windowTitle(), QString("Result Table"));
+        QCOMPARE(f.w->dockSet.widgets().streamDock->windowTitle(), QString("LiveStream"));
+        QCOMPARE(f.w->dockSet.widgets().dutDock->windowTitle(), QString("DUT Mode"));
         QCOMPARE(f.w->cameraTabs->tabText(0), QString("Caméra"));
         QCOMPARE(f.w->cameraTabs->tabText(1), QString("Magnification"));
         QCOMPARE(f.w->cameraTabs->tabText(2), QString("Analyse"));
-        QCOMPARE(f.w->zoomRectBtn->toolTip(), QString("Zoom Window"));
-        QCOMPARE(f.w->drawLabel->text(), QString("Drawing"));
-        QCOMPARE(f.w->fullScreenBtn->text(), QString("FullScreen"));
+        QCOMPARE(f.w->viewTools.button(ViewTools::ZoomRect)->toolTip(), QString("Zoom Window"));
+        QCOMPARE(f.w->centralArea.widgets().drawLabel->text(), QString("Drawing"));
+        QCOMPARE(f.w->centralArea.widgets().fullScreenBtn->text(), QString("FullScreen"));
         QCOMPARE(f.w->windowTitle(), QString("GlintraxAPEX"));
         QCOMPARE(dutTexts(), dutBefore);
-        QCOMPARE(f.w->loadToolBtn->text(), QString("Ouvrir l'image"));
-        QCOMPARE(f.w->saveAsToolBtn->text(), QString("Save Test"));
-        QCOMPARE(f.w->fileMenu->title(), QString("Fichier"));
-        QCOMPARE(f.w->microscopeToolBtn->text(), QString("Microscope"));
-        QCOMPARE(f.w->fiberTable->horizontalHeaderItem(0)->text(), QString("Fiber"));
+        QCOMPARE(f.w->menus.widgets().loadToolBtn->text(), QString("Ouvrir l'image"));
+        QCOMPARE(f.w->menus.widgets().saveAsToolBtn->text(), QString("Save Test"));
+        QCOMPARE(f.w->menus.widgets().fileMenu->title(), QString("Fichier"));
+        QCOMPARE(f.w->menus.widgets().microscopeToolBtn->text(), QString("Microscope"));
+        QCOMPARE(f.w->resultsPanel.widgets().fiberTable->horizontalHeaderItem(0)->text(), QString("Fiber"));
         QCOMPARE(tileTitle(f.w.get(), "DUTBtn"), QString("DUT AWARE Mode"));
         QCOMPARE(tileTitle(f.w.get(), "profileBtn"), QString("Profils"));
 
@@ -334,9 +334,9 @@ private slots:
         f.w->slotLanguageChanged("mainwindow_en");
         QCoreApplication::processEvents();
         QCOMPARE(f.w->cameraTabs->tabText(0), QString("Camera"));
-        QCOMPARE(f.w->loadAct->text(), QString("Open Image"));
+        QCOMPARE(f.w->menus.widgets().loadAct->text(), QString("Open Image"));
         QCOMPARE(tileTitle(f.w.get(), "profileBtn"), QString("Profiles"));
-        QCOMPARE(f.w->instrumentDock->windowTitle(), QString("Work Flow"));
+        QCOMPARE(f.w->dockSet.widgets().instrumentDock->windowTitle(), QString("Work Flow"));
     }
 };
 

@@ -55,8 +55,8 @@ struct Harness
         w = std::make_unique<MainWindow>();
         for (snapshotView* view : {w->mainView, w->secondView, w->cameraView, w->lowMagView, w->miniMapView})
             view->resize(400, 400);
-        w->stationEdit->setText("Bench 1");
-        w->connectorFiberPortEdit->setText("MPO/3");
+        w->dut.lineField(5)->setText("Bench 1");
+        w->dut.lineField(4)->setText("MPO/3");
     }
     void setMagnification(ZH_MotorMagnification m) { w->motorControlWin->motorWorker->magnification = m; }
 };
@@ -243,8 +243,8 @@ private slots:
         QCOMPARE(QDir(folder).absolutePath(), QDir(g_cacheDir).absolutePath());
         QVERIFY(QFile::exists(absolute("elsewhere/copy.png")));
         QCOMPARE(h.w->imageList.size(), 2);
-        QCOMPARE(h.w->imageListWidget->count(), 2);
-        QCOMPARE(h.w->imageListWidget->item(1)->text(), QString("2"));
+        QCOMPARE(h.w->imagesPanel.widgets().imageListWidget->count(), 2);
+        QCOMPARE(h.w->imagesPanel.widgets().imageListWidget->item(1)->text(), QString("2"));
 
         answerFileDialog(QString(), &title, &folder);
         h.w->saveAsImage();
@@ -280,7 +280,7 @@ private slots:
         QVERIFY(!QFile::exists(absolute("off.json")));
         xml->setChecked(true);
         json->setChecked(true);
-        h.w->customerEdit->setText("Acme");
+        h.w->dut.lineField(0)->setText("Acme");
         h.w->generateResultFiles(absolute("on"));
         QVERIFY(QFile::exists(absolute("on.xml")));
         QVERIFY(QFile::exists(absolute("on.json")));
@@ -296,8 +296,8 @@ private slots:
         const QString first = h.w->imageList.at(0)->layers[0]->name;
         QVERIFY(h.w->writeImageEXIF(first));
         const QByteArray before = digest(first);
-        h.w->stationEdit->setText("Bench 7");
-        h.w->setCurrentImage(h.w->imageListWidget->model()->index(0, 0));
+        h.w->dut.lineField(5)->setText("Bench 7");
+        h.w->setCurrentImage(h.w->imagesPanel.widgets().imageListWidget->model()->index(0, 0));
         QCOMPARE(h.w->currentImage, h.w->imageList.at(0));
         QCOMPARE(digest(first), before);
         // The metadata window still shows the file's own values.
@@ -320,7 +320,7 @@ private slots:
         QCOMPARE(h.w->xmlParser->nmPerPixel, 450.0f);
         QCOMPARE(h.w->jsonParser->nmPerPixel, 450.0f);
         // A station that names other folders stays one name in the cache.
-        h.w->stationEdit->setText("../../x");
+        h.w->dut.lineField(5)->setText("../../x");
         const QString contained = h.w->convertBurrowerImageToPNG(raw);
         QCOMPARE(QFileInfo(contained).absolutePath(), QFileInfo(g_cacheDir + "a").absolutePath());
     }
@@ -353,14 +353,14 @@ private slots:
         openImages(h, 5);
         QList<talImage*> records = h.w->imageList;
         // The list widget removes row 3, then row 1 (counted after the first removal).
-        delete h.w->imageListWidget->takeItem(3);
-        delete h.w->imageListWidget->takeItem(1);
+        delete h.w->imagesPanel.widgets().imageListWidget->takeItem(3);
+        delete h.w->imagesPanel.widgets().imageListWidget->takeItem(1);
         h.w->slotListItemsDeleted({3, 1});
         QCOMPARE(h.w->imageList.size(), 3);
-        QCOMPARE(h.w->imageListWidget->count(), 3);
+        QCOMPARE(h.w->imagesPanel.widgets().imageListWidget->count(), 3);
         QCOMPARE(h.w->imageList, (QList<talImage*>{records[0], records[2], records[4]}));
         QVERIFY(h.w->currentImage);
-        QCOMPARE(h.w->currentImage, h.w->imageList.at(h.w->imageListWidget->currentRow()));
+        QCOMPARE(h.w->currentImage, h.w->imageList.at(h.w->imagesPanel.widgets().imageListWidget->currentRow()));
     }
 
     void newTestClosesTheImagesInClientModeOnly_data()
@@ -376,9 +376,9 @@ private slots:
         QFETCH(int, left);
         Harness h(clientMode);
         openImages(h, 3);
-        h.w->newTestBtn->click();
+        h.w->dut.widgets().newTestBtn->click();
         QCOMPARE(h.w->imageList.size(), left);
-        QCOMPARE(h.w->imageListWidget->count(), left);
+        QCOMPARE(h.w->imagesPanel.widgets().imageListWidget->count(), left);
     }
 
     void fibreTypeShowsTheExposureOfTheMagnification()
@@ -406,7 +406,7 @@ private slots:
         answerFileDialog(second, nullptr, nullptr);
         h.w->openImage();
         QCOMPARE(h.w->imageList.size(), 1);
-        QCOMPARE(h.w->imageListWidget->count(), 1);
+        QCOMPARE(h.w->imagesPanel.widgets().imageListWidget->count(), 1);
         QCOMPARE(h.w->currentImage->layers[1]->name, second);
         QCOMPARE(h.w->currentImage->currentLayer, 1);
         QCOMPARE(qGray(h.w->currentImage->layers[1]->image->pixel(0, 0)), 222);
@@ -433,13 +433,13 @@ private slots:
         QVERIFY(h.w->writeImageEXIF(h.w->currentImage->layers[0]->name));
         h.w->readImageEXIF(h.w->currentImage->layers[0]->name);
         QVERIFY(!h.w->metaDataWin->getValue("Xmp.jyr.version").isEmpty());
-        QVERIFY(h.w->fitViewBtn->isEnabled());
+        QVERIFY(h.w->viewTools.button(ViewTools::Fit)->isEnabled());
         h.w->slotCloseCurrentImage();
         QVERIFY(h.w->imageList.isEmpty());
-        QCOMPARE(h.w->imageListWidget->count(), 0);
+        QCOMPARE(h.w->imagesPanel.widgets().imageListWidget->count(), 0);
         QVERIFY(!h.w->currentImage);
-        QVERIFY(!h.w->fitViewBtn->isEnabled());
-        QVERIFY(!h.w->lineBtn->isEnabled());
+        QVERIFY(!h.w->viewTools.button(ViewTools::Fit)->isEnabled());
+        QVERIFY(!h.w->viewTools.button(ViewTools::Line)->isEnabled());
         QVERIFY(h.w->metaDataWin->getValue("Xmp.jyr.version").isEmpty());
         QVERIFY(h.w->mainView->image().isNull());
     }
@@ -456,18 +456,18 @@ private slots:
         };
         auto expect = [&](const char* step, State s) {
             const QString where = QString("after %1").arg(step);
-            QVERIFY2(h.w->imageListWidget->isEnabled() == s.list, qPrintable(where + ": list"));
+            QVERIFY2(h.w->imagesPanel.widgets().imageListWidget->isEnabled() == s.list, qPrintable(where + ": list"));
             QVERIFY2(h.w->analyzeBtn->isEnabled() == s.analyze, qPrintable(where + ": Analyze"));
             QVERIFY2(h.w->profilesBtn->isEnabled() == s.profiles, qPrintable(where + ": profiles"));
             QVERIFY2(h.w->metaDataBtn->isEnabled() == s.metaData, qPrintable(where + ": MetaData"));
-            QVERIFY2(h.w->saveAsAct->isEnabled() == s.saveAs, qPrintable(where + ": Save As"));
+            QVERIFY2(h.w->menus.widgets().saveAsAct->isEnabled() == s.saveAs, qPrintable(where + ": Save As"));
         };
 
         openImages(h, 2);
         expect("load", {true, true, true, true, true});
         QCOMPARE(h.w->cameraTabs->currentIndex(), 2);
-        QCOMPARE(h.w->mainStack->currentIndex(), 1);
-        QCOMPARE(h.w->imageStack->currentIndex(), 0);
+        QCOMPARE(h.w->centralArea.widgets().mainStack->currentIndex(), 1);
+        QCOMPARE(h.w->centralArea.widgets().imageStack->currentIndex(), 0);
 
         h.w->slotCurrentChanged(1);
         expect("selecting row 1", {true, false, true, true, true});
@@ -493,11 +493,11 @@ private slots:
         g_resultMetadata.setNmPerPixel(1.0);
         h.w->loadOverlayFile(overlay);
         QCOMPARE(g_resultMetadata.nmPerPixel, double(h.w->currentImage->nmPerPixel));
-        QVERIFY(h.w->overlayCheckBox->isChecked());
+        QVERIFY(h.w->centralArea.widgets().overlayCheckBox->isChecked());
 
         // Closing the last image empties every table, the results window's too.
-        h.w->zoneTable->setRowCount(2);
-        h.w->defectTable->setRowCount(3);
+        h.w->resultsPanel.widgets().zoneTable->setRowCount(2);
+        h.w->resultsPanel.widgets().defectTable->setRowCount(3);
         h.w->reportsWin->fillTables(h.w->currentImage);
         for (QTableWidget* table : h.w->reportsWin->findChildren<QTableWidget*>())
             table->setRowCount(1);
@@ -506,11 +506,11 @@ private slots:
         h.w->slotCloseCurrentImage();
         h.w->slotCloseCurrentImage();
         expect("closing the last", {false, false, true, false, false});
-        QCOMPARE(h.w->zoneTable->rowCount(), 0);
-        QCOMPARE(h.w->defectTable->rowCount(), 0);
+        QCOMPARE(h.w->resultsPanel.widgets().zoneTable->rowCount(), 0);
+        QCOMPARE(h.w->resultsPanel.widgets().defectTable->rowCount(), 0);
         for (QTableWidget* table : h.w->reportsWin->findChildren<QTableWidget*>())
             QCOMPARE(table->rowCount(), 0);
-        QVERIFY(h.w->loadAct->isEnabled());
+        QVERIFY(h.w->menus.widgets().loadAct->isEnabled());
     }
 
     void oneDrawingToolAtATime()
@@ -519,12 +519,12 @@ private slots:
         h.w->setDrawCircle(true);
         QCOMPARE(h.w->mainView->drawMode, int(shapeCircle));
         h.w->setDrawLine(true);
-        QVERIFY(h.w->lineBtn->isChecked());
-        QVERIFY(!h.w->circleBtn->isChecked());
+        QVERIFY(h.w->viewTools.button(ViewTools::Line)->isChecked());
+        QVERIFY(!h.w->viewTools.button(ViewTools::Circle)->isChecked());
         QCOMPARE(h.w->mainView->drawMode, int(shapeLine));
         QCOMPARE(h.w->secondView->drawMode, int(shapeLine));
         h.w->setDrawLine(false);
-        QVERIFY(!h.w->lineBtn->isChecked());
+        QVERIFY(!h.w->viewTools.button(ViewTools::Line)->isChecked());
         QCOMPARE(h.w->mainView->drawMode, int(shapeNone));
         QCOMPARE(h.w->secondView->drawMode, int(shapeNone));
     }
@@ -547,15 +547,15 @@ private slots:
         Harness h;
         h.w->setViewToolsEnabled(true);
         h.w->setDrawText(true);
-        QVERIFY(h.w->textBtn->isChecked());
-        QSignalSpy toggles(h.w->zoomRectBtn, &QPushButton::toggled);
-        h.w->zoomRectBtn->click();
+        QVERIFY(h.w->viewTools.button(ViewTools::Text)->isChecked());
+        QSignalSpy toggles(h.w->viewTools.button(ViewTools::ZoomRect), &QPushButton::toggled);
+        h.w->viewTools.button(ViewTools::ZoomRect)->click();
         QCOMPARE(toggles.count(), 1);
-        QVERIFY(!h.w->textBtn->isChecked());
-        QVERIFY(h.w->zoomRectBtn->isChecked());
+        QVERIFY(!h.w->viewTools.button(ViewTools::Text)->isChecked());
+        QVERIFY(h.w->viewTools.button(ViewTools::ZoomRect)->isChecked());
         // Exactly one connection is left.
-        QVERIFY(disconnect(h.w->zoomRectBtn, &QPushButton::toggled, h.w.get(), &MainWindow::slotSetZoomRect));
-        QVERIFY(!disconnect(h.w->zoomRectBtn, &QPushButton::toggled, h.w.get(), &MainWindow::slotSetZoomRect));
+        QVERIFY(disconnect(h.w->viewTools.button(ViewTools::ZoomRect), &QPushButton::toggled, h.w.get(), &MainWindow::slotSetZoomRect));
+        QVERIFY(!disconnect(h.w->viewTools.button(ViewTools::ZoomRect), &QPushButton::toggled, h.w.get(), &MainWindow::slotSetZoomRect));
     }
 
     void zoomActsOnTheActiveView()
@@ -582,7 +582,7 @@ private slots:
         Harness h;
         QImage big(2000, 2000, QImage::Format_Grayscale8);
         big.fill(50);
-        h.w->mainStack->setCurrentIndex(1);
+        h.w->centralArea.widgets().mainStack->setCurrentIndex(1);
         h.w->show();
         QVERIFY(QTest::qWaitForWindowExposed(h.w.get()));
         h.w->mainView->setImage(big, false);
@@ -637,9 +637,9 @@ private slots:
         h.w->show3DImage(true);
         QCOMPARE(boxes(), before + 1);
         QVERIFY(h.w->currentImage->reliefLoaded);
-        QCOMPARE(h.w->imageStack->currentIndex(), 1);
+        QCOMPARE(h.w->centralArea.widgets().imageStack->currentIndex(), 1);
         h.w->show3DImage(false);
-        QCOMPARE(h.w->imageStack->currentIndex(), 0);
+        QCOMPARE(h.w->centralArea.widgets().imageStack->currentIndex(), 0);
         h.w->show3DImage(true);
         QCOMPARE(boxes(), before + 1);
     }
@@ -662,14 +662,14 @@ private slots:
         const bool visible = h.w->currentImage->overlayVisible;
         for (bool checked : {!visible, visible, true}) {
             h.w->setOverlayCheckQuietly(checked);
-            QCOMPARE(h.w->overlayCheckBox->isChecked(), checked);
+            QCOMPARE(h.w->centralArea.widgets().overlayCheckBox->isChecked(), checked);
         }
         QCOMPARE(switches, 0);
         QCOMPARE(h.w->currentImage->overlayVisible, visible);
-        h.w->overlayCheckBox->click();
+        h.w->centralArea.widgets().overlayCheckBox->click();
         QCOMPARE(switches, 1);
         QVERIFY(!h.w->currentImage->overlayVisible);
-        h.w->overlayCheckBox->click();
+        h.w->centralArea.widgets().overlayCheckBox->click();
         QCOMPARE(switches, 2);
         QVERIFY(h.w->currentImage->overlayVisible);
         qInstallMessageHandler(previous);
@@ -681,11 +681,11 @@ private slots:
         openImages(h, 1);
         h.w->slotSetOverlay(true);
         QVERIFY(h.w->currentImage->overlayVisible);
-        h.w->positionLabel = new QLabel(h.w.get());
+        h.w->statusItems.widgets().positionLabel = new QLabel(h.w.get());
         h.w->showMouseCoords(QPointF(12.7, 3.2), qRgb(255, 255, 255));
-        QCOMPARE(h.w->positionLabel->text(), QString("Position: (12,3,255)"));
+        QCOMPARE(h.w->statusItems.widgets().positionLabel->text(), QString("Position: (12,3,255)"));
         h.w->showMouseCoords(QPointF(1, 2), 0);
-        QCOMPARE(h.w->positionLabel->text(), QString("Position: (1,2,0)"));
+        QCOMPARE(h.w->statusItems.widgets().positionLabel->text(), QString("Position: (1,2,0)"));
         h.w->slotSetNMPP(812.5f);
         QCOMPARE(h.w->xmlParser->nmPerPixel, 812.5f);
         QCOMPARE(h.w->jsonParser->nmPerPixel, 812.5f);

@@ -116,30 +116,30 @@ private:
     void makePanel()
     {
         auto* panel = new QWidget(w.get());
-        ensure(w->profileCombo, panel);
-        ensure(w->connectorCombo, panel);
-        w->panSlider = pan = new CountingSlider;
+        ensure(w->dut.widgets().profileCombo, panel);
+        ensure(w->dut.widgets().connectorCombo, panel);
+        w->liveStream.widgets().panSlider = pan = new CountingSlider;
         pan->setParent(panel);
         pan->setRange(0, 300000);
-        w->focusSlider = focus = new CountingSlider;
+        w->liveStream.widgets().focusSlider = focus = new CountingSlider;
         focus->setParent(panel);
         focus->setRange(10, 270000);
-        ensure(w->startTestBtn, panel);
-        ensure(w->resultBanner, panel);
-        ensure(w->tipNameLabel, panel);
-        ensure(w->linkIconLabel, panel);
-        ensure(w->assetLabel, panel);
-        ensure(w->afBtn, panel);
-        ensure(w->newTestBtn, panel);
-        ensure(w->printReportBtn, panel);
-        for (QLineEdit** e : {&w->customerEdit, &w->testerIdEdit, &w->partNumberEdit, &w->serialNumberEdit,
-                              &w->connectorFiberPortEdit, &w->stationEdit})
+        ensure(w->dut.widgets().startTestBtn, panel);
+        ensure(w->verdictBanner.label(), panel);
+        ensure(w->dut.widgets().tipNameLabel, panel);
+        ensure(w->statusItems.widgets().linkIconLabel, panel);
+        ensure(w->statusItems.widgets().assetLabel, panel);
+        ensure(w->liveStream.widgets().afBtn, panel);
+        ensure(w->dut.widgets().newTestBtn, panel);
+        ensure(w->dut.widgets().printReportBtn, panel);
+        for (QLineEdit** e : {&w->dut.lineField(0), &w->dut.lineField(1), &w->dut.lineField(2), &w->dut.lineField(3),
+                              &w->dut.lineField(4), &w->dut.lineField(5)})
             ensure(*e, panel);
-        ensure(w->notesEdit, panel);
-        ensure(w->microscopeToolBtn, panel);
-        w->microscopeToolBtn->setCheckable(true);
-        ensure(w->settingsToolBtn, panel);
-        w->settingsToolBtn->setCheckable(true);
+        ensure(w->dut.notesField(), panel);
+        ensure(w->menus.widgets().microscopeToolBtn, panel);
+        w->menus.widgets().microscopeToolBtn->setCheckable(true);
+        ensure(w->menus.widgets().settingsToolBtn, panel);
+        w->menus.widgets().settingsToolBtn->setCheckable(true);
         w->connectInstrumentPanelSignals();
     }
 
@@ -226,22 +226,22 @@ private slots:
         QFETCH(QString, state);
         w->ravlinLinkUp = linkUp;
         w->set_startBtn("Testing", Qt::green, busy);
-        w->resultBanner->setText(banner);
+        w->verdictBanner.label()->setText(banner);
         QCOMPARE(w->getTestState(), state);
     }
 
     void stateWordFollowsTheLinkNotTheToolTip()
     {
         // Before the first link report, whatever the icon's (translated) tip says.
-        w->linkIconLabel->setToolTip("Getrennt");
+        w->statusItems.widgets().linkIconLabel->setToolTip("Getrennt");
         QCOMPARE(w->getTestState(), QString("disconnected"));
         emit client->sigRavlinConnected(true);
         QCOMPARE(w->getTestState(), QString("idle"));
-        QCOMPARE(w->linkIconLabel->toolTip(), QString("Connected"));
+        QCOMPARE(w->statusItems.widgets().linkIconLabel->toolTip(), QString("Connected"));
 
         // As the REST thread asks for it: a blocking queued call run on the
         // GUI thread.
-        w->resultBanner->setText("TEST FAIL");
+        w->verdictBanner.label()->setText("TEST FAIL");
         QString word;
         bool restDone = false;
         std::unique_ptr<QThread> rest(QThread::create([&] {
@@ -271,7 +271,7 @@ private slots:
         w->set_startBtn("Testing", Qt::green, true);
         QCOMPARE(stateOverCurl(), QString("disconnected"));
         emit client->sigRavlinConnected(true);
-        w->resultBanner->setText("TEST PASS");
+        w->verdictBanner.label()->setText("TEST PASS");
         // The API answers from the state the window publishes as it changes.
         QTRY_COMPARE(stateOverCurl(), QString("tested"));
     }
@@ -280,8 +280,8 @@ private slots:
     {
         emit api->sigProfiles({"P3", "Px", "P7"}, {"3", "x", "7"});
         QCOMPARE(w->profileIndexList, (QList<int>{3, 0, 7}));
-        QCOMPARE(w->profileCombo->count(), 3);
-        QCOMPARE(w->profileCombo->itemText(2), QString("P7"));
+        QCOMPARE(w->dut.widgets().profileCombo->count(), 3);
+        QCOMPARE(w->dut.widgets().profileCombo->itemText(2), QString("P7"));
         w->setRavlinConnectors({"C1", "C2"}, {"11", "12"});
         QCOMPARE(w->connectorIndexList, (QList<int>{11, 12}));
 
@@ -299,12 +299,12 @@ private slots:
         // Showing the instrument's choice sends nothing back; the operator's
         // choice afterwards still sends once.
         emit api->sigSelectedProfile("P7");
-        QCOMPARE(w->profileCombo->currentText(), QString("P7"));
+        QCOMPARE(w->dut.widgets().profileCombo->currentText(), QString("P7"));
         emit api->sigSelectedConnector("C2");
-        QCOMPARE(w->connectorCombo->currentText(), QString("C2"));
+        QCOMPARE(w->dut.widgets().connectorCombo->currentText(), QString("C2"));
         QCOMPARE(loggedStartingWith("invokeSetProfile"), 1);
-        emit w->profileCombo->activated(2);
-        emit w->connectorCombo->activated(0);
+        emit w->dut.widgets().profileCombo->activated(2);
+        emit w->dut.widgets().connectorCombo->activated(0);
         QCOMPARE(logged("invokeSetProfile 7"), 1);
         QCOMPARE(logged("invokeSetConnector 11"), 1);
     }
@@ -381,13 +381,13 @@ private slots:
 
     void tipAndTestInformation()
     {
-        w->resultBanner->setText("TEST FAIL");
-        w->startTestBtn->setEnabled(false);
+        w->verdictBanner.label()->setText("TEST FAIL");
+        w->dut.widgets().startTestBtn->setEnabled(false);
         emit api->sigTipChanged("TIP-LC-1");
-        QCOMPARE(w->tipNameLabel->text(), QString("TIP-LC-1"));
-        QCOMPARE(w->resultBanner->text(), QString());
-        QVERIFY(w->resultBanner->styleSheet().contains(g_colorBackground));
-        QVERIFY(w->startTestBtn->isEnabled());
+        QCOMPARE(w->dut.widgets().tipNameLabel->text(), QString("TIP-LC-1"));
+        QCOMPARE(w->verdictBanner.label()->text(), QString());
+        QVERIFY(w->verdictBanner.label()->styleSheet().contains(g_colorBackground));
+        QVERIFY(w->dut.widgets().startTestBtn->isEnabled());
 
         const QStringList fields{"Cust", "T7", "PN", "SN", "C/F/P", "St", "line 1\nline 2"};
         emit api->sigDUTInfo(fields);
@@ -409,26 +409,26 @@ private slots:
     void readinessAndAssetInformation()
     {
         w->enableRavlinState(false);
-        QCOMPARE(w->startTestBtn->text(), QString("Start Test"));
-        QCOMPARE(w->startTestBtn->indicatorColor.alpha(), 30);
-        for (QWidget* c : std::initializer_list<QWidget*>{w->startTestBtn, pan, focus, w->profileCombo,
-                                                          w->connectorCombo, w->afBtn, w->newTestBtn,
-                                                          w->printReportBtn})
+        QCOMPARE(w->dut.widgets().startTestBtn->text(), QString("Start Test"));
+        QCOMPARE(w->dut.widgets().startTestBtn->indicatorColor.alpha(), 30);
+        for (QWidget* c : std::initializer_list<QWidget*>{w->dut.widgets().startTestBtn, pan, focus, w->dut.widgets().profileCombo,
+                                                          w->dut.widgets().connectorCombo, w->liveStream.widgets().afBtn, w->dut.widgets().newTestBtn,
+                                                          w->dut.widgets().printReportBtn})
             QVERIFY(!c->isEnabled());
         w->enableRavlinState(true);
-        QCOMPARE(w->startTestBtn->indicatorColor, QColor("#42FF42"));
-        QVERIFY(!w->startTestBtn->isBusy());
-        QVERIFY(pan->isEnabled() && w->printReportBtn->isEnabled());
+        QCOMPARE(w->dut.widgets().startTestBtn->indicatorColor, QColor("#42FF42"));
+        QVERIFY(!w->dut.widgets().startTestBtn->isBusy());
+        QVERIFY(pan->isEnabled() && w->dut.widgets().printReportBtn->isEnabled());
 
         emit api->sigAssetInfo("RV-2", "SN9", "3.1");
-        QCOMPARE(w->assetLabel->text(), QString("RV-2 - SN9"));
+        QCOMPARE(w->statusItems.widgets().assetLabel->text(), QString("RV-2 - SN9"));
         QCOMPARE(w->microscopeWin->serialNo, QString("SN9"));
         QCOMPARE(w->microscopeWin->swVersion, QString("3.1"));
         // Local mode ignores it.
         g_instrumentClientMode = false;
         w->slotAssetInfo("Other", "X", "1");
         g_instrumentClientMode = true;
-        QCOMPARE(w->assetLabel->text(), QString("RV-2 - SN9"));
+        QCOMPARE(w->statusItems.widgets().assetLabel->text(), QString("RV-2 - SN9"));
     }
 
     void linkLossStartsTheWatcherOnceAndTheSwitchOverReconnects()
@@ -456,7 +456,7 @@ private slots:
         const int before = sim->requestLines().size();
         sim->setCloseAtRequest(before + 1);
         QVERIFY(waitUntil([this] { return !w->ravlinLinkUp; }));
-        QCOMPARE(w->linkIconLabel->toolTip(), QString("Disconnected"));
+        QCOMPARE(w->statusItems.widgets().linkIconLabel->toolTip(), QString("Disconnected"));
         QCOMPARE(w->getTestState(), QString("disconnected"));
         QVERIFY(!pan->isEnabled());
         QCOMPARE(w->microscopeWin->ui.lblNewVersion->text(), QString("Upgrade Failed"));
@@ -476,7 +476,7 @@ private slots:
         QCOMPARE(logged("slotComPortSwitchOver"), 1);
         QCOMPARE(ports->writes(), 3);
         QVERIFY(sim->requestLines().mid(lostAt).contains("GET /olm/assetInfo"));
-        QCOMPARE(w->linkIconLabel->toolTip(), QString("Connected"));
+        QCOMPARE(w->statusItems.widgets().linkIconLabel->toolTip(), QString("Connected"));
         // The stream was started at the first connection only.
         QCOMPARE(logged("startStreamJpeg"), 1);
     }
@@ -545,18 +545,18 @@ private slots:
 
     void settingsWindowOpensForTheLinkState()
     {
-        w->settingsToolBtn->setChecked(true);
-        w->microscopeToolBtn->setChecked(true);
-        QVERIFY(!w->settingsToolBtn->isChecked());
+        w->menus.widgets().settingsToolBtn->setChecked(true);
+        w->menus.widgets().microscopeToolBtn->setChecked(true);
+        QVERIFY(!w->menus.widgets().settingsToolBtn->isChecked());
         QVERIFY(w->microscopeWin->isVisible());
         QCOMPARE(w->microscopeWin->ui.lblStatus->text(), QString("Disconnected"));
-        w->microscopeToolBtn->setChecked(false);
+        w->menus.widgets().microscopeToolBtn->setChecked(false);
         QVERIFY(!w->microscopeWin->isVisible());
         w->microscopeWin->show();
-        w->microscopeToolBtn->setChecked(true);
+        w->menus.widgets().microscopeToolBtn->setChecked(true);
         QTest::mouseClick(w->microscopeWin->ui.pbClose, Qt::LeftButton);
         QVERIFY(!w->microscopeWin->isVisible());
-        QVERIFY(!w->microscopeToolBtn->isChecked());
+        QVERIFY(!w->menus.widgets().microscopeToolBtn->isChecked());
     }
 
     void setPcAddressReachesTheSettingsWindow()

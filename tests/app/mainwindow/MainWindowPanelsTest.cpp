@@ -84,37 +84,37 @@ QMap<QString, QWidget*> styleTargets(MainWindow& w)
 {
     return {
         {"window", &w},
-        {"cameraPage", w.cameraPage},
-        {"imagePage", w.imagePage},
-        {"imageStack", w.imageStack},
-        {"mainStack", w.mainStack},
-        {"dutPanel", w.dutPanel},
-        {"streamPanel", w.streamPanel},
+        {"cameraPage", w.centralArea.widgets().cameraPage},
+        {"imagePage", w.centralArea.widgets().imagePage},
+        {"imageStack", w.centralArea.widgets().imageStack},
+        {"mainStack", w.centralArea.widgets().mainStack},
+        {"dutPanel", w.dut.widgets().dutPanel},
+        {"streamPanel", w.liveStream.widgets().streamPanel},
         {"minDistance0", w.minDistanceLabels.value(0)},
         {"minDistance1", w.minDistanceLabels.value(1)},
         {"minDistance2", w.minDistanceLabels.value(2)},
         {"axialLight", w.axialLightBtn},
         {"ringLight", w.ringLightBtn},
-        {"fps", w.fpsLabel},
-        {"path", w.pathLabel},
-        {"version", w.versionLabel},
-        {"clock", w.clockLabel},
-        {"asset", w.assetLabel},
-        {"startTest", w.startTestBtn},
+        {"fps", w.statusItems.widgets().fpsLabel},
+        {"path", w.statusItems.widgets().pathLabel},
+        {"version", w.statusItems.widgets().versionLabel},
+        {"clock", w.statusItems.widgets().clockLabel},
+        {"asset", w.statusItems.widgets().assetLabel},
+        {"startTest", w.dut.widgets().startTestBtn},
         {"cameraTabs", w.cameraTabs},
         {"cameraTab", w.cameraTab},
         {"magnificationTab", w.magnificationTab},
         {"analysisTab", w.analysisTab},
-        {"threeDPage", w.threeDPage},
+        {"threeDPage", w.centralArea.widgets().threeDPage},
         {"viewToolRow", w.findChild<QWidget*>("viewToolRow")},
-        {"fiberTable", w.fiberTable},
-        {"zoneTable", w.zoneTable},
-        {"defectTable", w.defectTable},
-        {"resultTabs", w.resultTabs},
-        {"imageList", w.imageListWidget},
+        {"fiberTable", w.resultsPanel.widgets().fiberTable},
+        {"zoneTable", w.resultsPanel.widgets().zoneTable},
+        {"defectTable", w.resultsPanel.widgets().defectTable},
+        {"resultTabs", w.resultsPanel.widgets().resultTabs},
+        {"imageList", w.imagesPanel.widgets().imageListWidget},
         {"streamJpeg", w.streamJpeg},
-        {"panSlider", w.panSlider},
-        {"focusSlider", w.focusSlider},
+        {"panSlider", w.liveStream.widgets().panSlider},
+        {"focusSlider", w.liveStream.widgets().focusSlider},
         {"cameraError", w.cameraErrorLabel},
     };
 }
@@ -203,12 +203,12 @@ void MainWindowPanelsTest::panelsOfEachMode()
     };
     const DockRow dockRows[] = {
         {"instrumentMode", "Instrument Mode", Qt::LeftDockWidgetArea, w->instrumentPanel},
-        {"DUTMode", "DUT Mode", Qt::LeftDockWidgetArea, w->dutPanel},
+        {"DUTMode", "DUT Mode", Qt::LeftDockWidgetArea, w->dut.widgets().dutPanel},
         {"MiniMap", "MiniMap", Qt::RightDockWidgetArea, w->miniMapView},
         {"LowMag", "Low Mag", Qt::RightDockWidgetArea, w->lowMagView},
-        {"Images", "Images", Qt::RightDockWidgetArea, w->imageListWidget},
-        {"LiveStream", "Live Stream", Qt::BottomDockWidgetArea, w->streamPanel},
-        {"Results", "Results", Qt::BottomDockWidgetArea, w->resultTabs},
+        {"Images", "Images", Qt::RightDockWidgetArea, w->imagesPanel.widgets().imageListWidget},
+        {"LiveStream", "Live Stream", Qt::BottomDockWidgetArea, w->liveStream.widgets().streamPanel},
+        {"Results", "Results", Qt::BottomDockWidgetArea, w->resultsPanel.widgets().resultTabs},
     };
     QCOMPARE(w->findChildren<DockWidget*>().size(), 7);
     for (const DockRow& row : dockRows) {
@@ -219,11 +219,11 @@ void MainWindowPanelsTest::panelsOfEachMode()
         QVERIFY(row.content);
         QCOMPARE(dock->widget(), row.content);
     }
-    QVERIFY(w->streamPanel->isAncestorOf(w->streamJpeg));
+    QVERIFY(w->liveStream.widgets().streamPanel->isAncestorOf(w->streamJpeg));
 
     // DUT panel rows 0 to 9, the instructions box of local mode, the banner.
-    QCOMPARE(columnZeroTexts(w->dutPanel, 10), dutRows);
-    auto* dutGrid = qobject_cast<QGridLayout*>(w->dutPanel->layout());
+    QCOMPARE(columnZeroTexts(w->dut.widgets().dutPanel, 10), dutRows);
+    auto* dutGrid = qobject_cast<QGridLayout*>(w->dut.widgets().dutPanel->layout());
     QLayoutItem* instructions = dutGrid->itemAtPosition(10, 0);
     QCOMPARE(instructions != nullptr, !clientMode);
     if (instructions) {
@@ -231,48 +231,48 @@ void MainWindowPanelsTest::panelsOfEachMode()
         QVERIFY(box && box->isReadOnly());
         QCOMPARE(box->toPlainText(), QString("Instructions"));
     }
-    QCOMPARE(dutGrid->itemAtPosition(12, 0)->widget(), static_cast<QWidget*>(w->resultBanner));
+    QCOMPARE(dutGrid->itemAtPosition(12, 0)->widget(), static_cast<QWidget*>(w->verdictBanner.label()));
     if (clientMode) {
-        QVERIFY(!w->dutFiberCombo && !w->dutMpoTypeCombo && !w->dutSettingsCombo);
-        QVERIFY(w->connectorCombo && w->profileCombo && w->tipNameLabel);
+        QVERIFY(!w->dut.fiberSelector() && !w->dut.mpoTypeSelector() && !w->dut.settingsSelector());
+        QVERIFY(w->dut.widgets().connectorCombo && w->dut.widgets().profileCombo && w->dut.widgets().tipNameLabel);
     } else {
-        QVERIFY(!w->connectorCombo && !w->profileCombo);
+        QVERIFY(!w->dut.widgets().connectorCombo && !w->dut.widgets().profileCombo);
         // Built hidden; the start's fibre type (2) chooses "MPO", which
         // shows it, and the three choices are enabled.
-        QCOMPARE(w->dutFiberCombo->currentText(), QString("MPO"));
-        QVERIFY(!w->dutMpoTypeCombo->isHidden());
-        QVERIFY(w->dutFiberCombo->isEnabled() && w->dutMpoTypeCombo->isEnabled() && w->dutSettingsCombo->isEnabled());
-        QCOMPARE(w->dutFiberCombo->count(), 2);
+        QCOMPARE(w->dut.fiberSelector()->currentText(), QString("MPO"));
+        QVERIFY(!w->dut.mpoTypeSelector()->isHidden());
+        QVERIFY(w->dut.fiberSelector()->isEnabled() && w->dut.mpoTypeSelector()->isEnabled() && w->dut.settingsSelector()->isEnabled());
+        QCOMPARE(w->dut.fiberSelector()->count(), 2);
     }
 
     // Start Test, New Test, Print Report and the live stream controls.
-    QCOMPARE(w->startTestBtn->text(), QString("Start Test"));
-    QCOMPARE(w->startTestBtn->isEnabled(), !clientMode);
-    QCOMPARE(w->startTestBtn->indicatorColor,
+    QCOMPARE(w->dut.widgets().startTestBtn->text(), QString("Start Test"));
+    QCOMPARE(w->dut.widgets().startTestBtn->isEnabled(), !clientMode);
+    QCOMPARE(w->dut.widgets().startTestBtn->indicatorColor,
              clientMode ? QColor(66, 255, 66, 30) : QColor("#42FF42"));
-    QVERIFY(w->startTestBtn->isCheckable() && !w->startTestBtn->isChecked());
-    QCOMPARE(w->newTestBtn->text(), QString("+  New Test"));
-    QVERIFY(w->printReportBtn->isHidden());
-    QCOMPARE(w->panSlider->minimum(), 0);
-    QCOMPARE(w->panSlider->maximum(), 300000);
-    QCOMPARE(w->focusSlider->minimum(), 10);
-    QCOMPARE(w->focusSlider->maximum(), 270000);
-    QCOMPARE(w->focusSlider->value(), 10);
-    QVERIFY(!w->panSlider->isEnabled() && !w->focusSlider->isEnabled());
-    QCOMPARE(w->afBtn->toolTip(), QString("AutoFocus"));
+    QVERIFY(w->dut.widgets().startTestBtn->isCheckable() && !w->dut.widgets().startTestBtn->isChecked());
+    QCOMPARE(w->dut.widgets().newTestBtn->text(), QString("+  New Test"));
+    QVERIFY(w->dut.widgets().printReportBtn->isHidden());
+    QCOMPARE(w->liveStream.widgets().panSlider->minimum(), 0);
+    QCOMPARE(w->liveStream.widgets().panSlider->maximum(), 300000);
+    QCOMPARE(w->liveStream.widgets().focusSlider->minimum(), 10);
+    QCOMPARE(w->liveStream.widgets().focusSlider->maximum(), 270000);
+    QCOMPARE(w->liveStream.widgets().focusSlider->value(), 10);
+    QVERIFY(!w->liveStream.widgets().panSlider->isEnabled() && !w->liveStream.widgets().focusSlider->isEnabled());
+    QCOMPARE(w->liveStream.widgets().afBtn->toolTip(), QString("AutoFocus"));
 
     // Results panel.
-    QCOMPARE(tabTitles(w->resultTabs), resultTabs);
+    QCOMPARE(tabTitles(w->resultsPanel.widgets().resultTabs), resultTabs);
     QCOMPARE(w->zoneTableHeaders, zoneHeaders);
-    QCOMPARE(headers(w->zoneTable), zoneHeaders);
-    QCOMPARE(headers(w->defectTable).size(), 10);
-    QCOMPARE(w->fiberTable != nullptr, clientMode);
+    QCOMPARE(headers(w->resultsPanel.widgets().zoneTable), zoneHeaders);
+    QCOMPARE(headers(w->resultsPanel.widgets().defectTable).size(), 10);
+    QCOMPARE(w->resultsPanel.widgets().fiberTable != nullptr, clientMode);
     if (clientMode)
-        QCOMPARE(headers(w->fiberTable), (QStringList{"Fiber", "PASS/FAIL"}));
+        QCOMPARE(headers(w->resultsPanel.widgets().fiberTable), (QStringList{"Fiber", "PASS/FAIL"}));
 
     // The image list is locked in client mode only; the instrument panel's
     // three tabs are built in both modes.
-    QCOMPARE(w->imageListWidget->isLocked(), clientMode);
+    QCOMPARE(w->imagesPanel.widgets().imageListWidget->isLocked(), clientMode);
     QCOMPARE(tabTitles(w->cameraTabs), (QStringList{"Camera", "Magnification", "Analysis"}));
 
     // The histogram plot sits over the window's trace set in a widget no
@@ -341,15 +341,15 @@ void MainWindowPanelsTest::fieldsRefuseValuesOutOfRange()
 
     // The six device-under-test fields hold 25 characters, the notes more.
     const QString longText(30, 'x');
-    for (QLineEdit* field : {w->customerEdit, w->testerIdEdit, w->partNumberEdit, w->serialNumberEdit,
-                             w->connectorFiberPortEdit, w->stationEdit}) {
+    for (QLineEdit* field : {w->dut.lineField(0), w->dut.lineField(1), w->dut.lineField(2), w->dut.lineField(3),
+                             w->dut.lineField(4), w->dut.lineField(5)}) {
         field->clear();
         QTest::keyClicks(field, longText);
         QCOMPARE(field->text(), QString(25, 'x'));
     }
-    w->notesEdit->clear();
-    QTest::keyClicks(w->notesEdit, longText);
-    QCOMPARE(w->notesEdit->toPlainText(), longText);
+    w->dut.notesField()->clear();
+    QTest::keyClicks(w->dut.notesField(), longText);
+    QCOMPARE(w->dut.notesField()->toPlainText(), longText);
 }
 
 void MainWindowPanelsTest::deleteInImageListFollowsTheMode_data()
@@ -371,9 +371,9 @@ void MainWindowPanelsTest::deleteInImageListFollowsTheMode()
         w->addImageRecord(image, name);
         w->addImageListItem(image, name);
     }
-    w->imageListWidget->setCurrentRow(0);
-    QTest::keyClick(w->imageListWidget, Qt::Key_Delete);
-    QCOMPARE(w->imageListWidget->count(), left);
+    w->imagesPanel.widgets().imageListWidget->setCurrentRow(0);
+    QTest::keyClick(w->imagesPanel.widgets().imageListWidget, Qt::Key_Delete);
+    QCOMPARE(w->imagesPanel.widgets().imageListWidget->count(), left);
     QCOMPARE(w->imageList.size(), left);
 }
 
@@ -428,61 +428,61 @@ void MainWindowPanelsTest::menusToolBarAndStatusBarOfEachMode()
     // The menu bar is never visible; its actions are there all the same.
     QVERIFY(!w->menuBar()->isVisible());
     QStringList fileEntries;
-    for (QAction* a : w->fileMenu->actions())
+    for (QAction* a : w->menus.widgets().fileMenu->actions())
         fileEntries << a->text();
     QCOMPARE(fileEntries, fileMenu);
     QStringList viewEntries;
-    for (QAction* a : w->viewMenu->actions()) {
+    for (QAction* a : w->menus.widgets().viewMenu->actions()) {
         viewEntries << a->text();
         QVERIFY(a->isCheckable());
         // Every dock is shown; "Instrument" starts unchecked in client mode.
-        QCOMPARE(a->isChecked(), a != w->fullScreenAct && !(clientMode && a == w->viewInstrumentAct));
+        QCOMPARE(a->isChecked(), a != w->menus.widgets().fullScreenAct && !(clientMode && a == w->menus.widgets().viewInstrumentAct));
     }
     QCOMPARE(viewEntries, (QStringList{"Full Screen", "Instrument", "DUT", "MiniMap", "Images", "Low Mag",
                                        "Results", "Live Stream"}));
-    QCOMPARE(w->viewInstrumentAct->isEnabled(), !clientMode);
-    QCOMPARE(w->fullScreenAct->shortcut(), QKeySequence(QKeySequence::FullScreen));
-    QVERIFY(!w->saveAsAct->isEnabled());
+    QCOMPARE(w->menus.widgets().viewInstrumentAct->isEnabled(), !clientMode);
+    QCOMPARE(w->menus.widgets().fullScreenAct->shortcut(), QKeySequence(QKeySequence::FullScreen));
+    QVERIFY(!w->menus.widgets().saveAsAct->isEnabled());
 
     // The tool bar, top to bottom, with only the buttons of the mode shown.
-    QCOMPARE(w->toolBar->objectName(), QString("toolbar"));
-    QCOMPARE(w->toolBarArea(w->toolBar), Qt::LeftToolBarArea);
-    QVERIFY(!w->toolBar->isMovable());
+    QCOMPARE(w->menus.widgets().toolBar->objectName(), QString("toolbar"));
+    QCOMPARE(w->toolBarArea(w->menus.widgets().toolBar), Qt::LeftToolBarArea);
+    QVERIFY(!w->menus.widgets().toolBar->isMovable());
     QStringList items;
-    for (QAction* a : w->toolBar->actions()) {
-        QWidget* item = w->toolBar->widgetForAction(a);
+    for (QAction* a : w->menus.widgets().toolBar->actions()) {
+        QWidget* item = w->menus.widgets().toolBar->widgetForAction(a);
         if (!item->isVisible())
             continue;
         if (auto* b = qobject_cast<QToolButton*>(item))
             items << b->text();
         else
-            items << (item == w->logoLabel ? "logo" : "filler");
+            items << (item == w->menus.widgets().logoLabel ? "logo" : "filler");
     }
     QCOMPARE(items, toolBar);
-    QCOMPARE(w->logoLabel->size(), QSize(100, 30));
-    QVERIFY(!w->logoLabel->pixmap()->isNull());
+    QCOMPARE(w->menus.widgets().logoLabel->size(), QSize(100, 30));
+    QVERIFY(!w->menus.widgets().logoLabel->pixmap()->isNull());
     // Hidden buttons of the other mode still exist for the control groups.
-    QVERIFY(w->overlayToolBtn && w->saveToolBtn && w->threeDToolBtn);
-    QVERIFY(!w->saveAsToolBtn->isEnabled() && !w->overlayToolBtn->isEnabled());
-    QCOMPARE(w->instrumentToolBtn->isEnabled(), !clientMode);
-    QCOMPARE(w->dutToolBtn != nullptr, !clientMode);
-    QCOMPARE(w->microscopeToolBtn != nullptr, clientMode);
+    QVERIFY(w->menus.widgets().overlayToolBtn && w->menus.widgets().saveToolBtn && w->menus.widgets().threeDToolBtn);
+    QVERIFY(!w->menus.widgets().saveAsToolBtn->isEnabled() && !w->menus.widgets().overlayToolBtn->isEnabled());
+    QCOMPARE(w->menus.widgets().instrumentToolBtn->isEnabled(), !clientMode);
+    QCOMPARE(w->menus.widgets().dutToolBtn != nullptr, !clientMode);
+    QCOMPARE(w->menus.widgets().microscopeToolBtn != nullptr, clientMode);
 
     // The status bar ends with the link icon or the clock.
-    QCOMPARE(w->fpsLabel->text(), QString("FPS: 0"));
-    QCOMPARE(w->versionLabel->text(), QString("Version: 1.3.3"));
-    QVERIFY(w->pathLabel->text().isEmpty());
+    QCOMPARE(w->statusItems.widgets().fpsLabel->text(), QString("FPS: 0"));
+    QCOMPARE(w->statusItems.widgets().versionLabel->text(), QString("Version: 1.3.3"));
+    QVERIFY(w->statusItems.widgets().pathLabel->text().isEmpty());
     if (clientMode) {
-        QCOMPARE(w->linkIconLabel->toolTip(), QString("Disconnected"));
-        QVERIFY(w->linkIconLabel->pixmap() && !w->linkIconLabel->pixmap()->isNull());
-        QCOMPARE(w->linkIconLabel->pixmap()->toImage(), QPixmap(":/Disconnected").toImage());
-        QVERIFY(w->assetLabel->text().isEmpty());
-        QVERIFY(!w->clockLabel && !w->clockTimer);
-        QVERIFY(w->statusBarHeight > 0);
+        QCOMPARE(w->statusItems.widgets().linkIconLabel->toolTip(), QString("Disconnected"));
+        QVERIFY(w->statusItems.widgets().linkIconLabel->pixmap() && !w->statusItems.widgets().linkIconLabel->pixmap()->isNull());
+        QCOMPARE(w->statusItems.widgets().linkIconLabel->pixmap()->toImage(), QPixmap(":/Disconnected").toImage());
+        QVERIFY(w->statusItems.widgets().assetLabel->text().isEmpty());
+        QVERIFY(!w->statusItems.widgets().clockLabel && !w->statusItems.widgets().clockTimer);
+        QVERIFY(w->statusItems.height() > 0);
     } else {
-        QVERIFY(!w->linkIconLabel && !w->assetLabel);
-        QVERIFY(w->clockLabel->isVisible());
-        QCOMPARE(w->clockTimer->interval(), 1000);
+        QVERIFY(!w->statusItems.widgets().linkIconLabel && !w->statusItems.widgets().assetLabel);
+        QVERIFY(w->statusItems.widgets().clockLabel->isVisible());
+        QCOMPARE(w->statusItems.widgets().clockTimer->interval(), 1000);
     }
 }
 
@@ -493,18 +493,18 @@ void MainWindowPanelsTest::clockTicksEverySecondInTheSettingsFormat()
     QVERIFY(formats);
     formats->setCurrentText("yyyy-MM-dd hh:mm:ss");
 
-    QSignalSpy ticks(w->clockTimer, &QTimer::timeout);
+    QSignalSpy ticks(w->statusItems.widgets().clockTimer, &QTimer::timeout);
     QTRY_COMPARE_WITH_TIMEOUT(ticks.count(), 1, 1500);
-    const QDateTime first = QDateTime::fromString(w->clockLabel->text(), "yyyy-MM-dd hh:mm:ss");
-    QVERIFY2(first.isValid(), qPrintable(w->clockLabel->text()));
+    const QDateTime first = QDateTime::fromString(w->statusItems.widgets().clockLabel->text(), "yyyy-MM-dd hh:mm:ss");
+    QVERIFY2(first.isValid(), qPrintable(w->statusItems.widgets().clockLabel->text()));
     QVERIFY(qAbs(first.secsTo(QDateTime::currentDateTime())) <= 1);
 
     // A new format shows at the next tick, with the time of that tick.
     formats->setCurrentText("dd-MM-yyyy hh:mm:ss");
     QCOMPARE(formats->currentText(), QString("dd-MM-yyyy hh:mm:ss"));
     QTRY_COMPARE_WITH_TIMEOUT(ticks.count(), 2, 1500);
-    const QDateTime second = QDateTime::fromString(w->clockLabel->text(), "dd-MM-yyyy hh:mm:ss");
-    QVERIFY2(second.isValid(), qPrintable(w->clockLabel->text()));
+    const QDateTime second = QDateTime::fromString(w->statusItems.widgets().clockLabel->text(), "dd-MM-yyyy hh:mm:ss");
+    QVERIFY2(second.isValid(), qPrintable(w->statusItems.widgets().clockLabel->text()));
     QVERIFY(first.secsTo(second) >= 0);
     QVERIFY(qAbs(second.secsTo(QDateTime::currentDateTime())) <= 1);
 }
@@ -522,7 +522,7 @@ void MainWindowPanelsTest::dateTimeFormatReachesTheInstrumentModel()
     QCOMPARE(model.read(&RavlinAPI::dateTimeFormat), QString("dd-MM-yyyy hh:mm:ss"));
     // Client mode has no clock to follow it.
     w->slotShowDateTime();
-    QVERIFY(!w->clockLabel);
+    QVERIFY(!w->statusItems.widgets().clockLabel);
     g_ravlinAPI = nullptr;
 }
 
@@ -542,7 +542,7 @@ void MainWindowPanelsTest::styleSheetsFollowTheTextSize()
     QVERIFY(w->styleSheet().contains("QToolButton { background-color: #491e88; color: white; font-size: 16px }"));
 
     // The camera error label, as a failed camera start makes it.
-    w->cameraErrorLabel = new QLabel("Could not connect to camera", w->cameraPage);
+    w->cameraErrorLabel = new QLabel("Could not connect to camera", w->centralArea.widgets().cameraPage);
     ConfigWin& settings = *w->configWin;
     const auto expected = expectedStyleSheetsAt20(clientMode);
     // The settings window's choice reaches the window.
@@ -555,10 +555,10 @@ void MainWindowPanelsTest::styleSheetsFollowTheTextSize()
     for (DockWidget* dock : w->docks())
         QVERIFY2(dock->styleSheet().contains("font-size: 20px"), qPrintable(dock->objectName()));
     QCOMPARE(w->histogramPlot->fontAxisLabel().pointSize(), 20);
-    QCOMPARE(w->afBtn->maximumWidth(), QFontMetrics(w->afBtn->font()).maxWidth());
-    QCOMPARE(w->overlayCheckBox->minimumWidth(),
-             QFontMetrics(w->overlayCheckBox->font()).horizontalAdvance(" Overlay ") +
-                 w->overlayCheckBox->onImage().width());
+    QCOMPARE(w->liveStream.widgets().afBtn->maximumWidth(), QFontMetrics(w->liveStream.widgets().afBtn->font()).maxWidth());
+    QCOMPARE(w->centralArea.widgets().overlayCheckBox->minimumWidth(),
+             QFontMetrics(w->centralArea.widgets().overlayCheckBox->font()).horizontalAdvance(" Overlay ") +
+                 w->centralArea.widgets().overlayCheckBox->onImage().width());
     const QPalette palette = w->magnificationSwitch->palette();
     QCOMPARE(palette.color(QPalette::Active, QPalette::Button), QColor("#491e88"));
     QCOMPARE(palette.color(QPalette::Disabled, QPalette::Button), QColor(Qt::white));
@@ -580,11 +580,11 @@ void MainWindowPanelsTest::styleSheetsFollowTheTextSize()
     w->slotFontSizeChanged(0);
     QCOMPARE(w->panelFont.pointSize(), 12);
     QVERIFY(w->styleSheet().contains("color: white; font-size: 12px }"));
-    QVERIFY(w->dutPanel->styleSheet().contains("QLabel { color: white; font-size: 12px }"));
-    QVERIFY(!w->dutPanel->styleSheet().contains("20px"));
-    for (QWidget* tabs : {static_cast<QWidget*>(w->cameraTabs), static_cast<QWidget*>(w->resultTabs)})
+    QVERIFY(w->dut.widgets().dutPanel->styleSheet().contains("QLabel { color: white; font-size: 12px }"));
+    QVERIFY(!w->dut.widgets().dutPanel->styleSheet().contains("20px"));
+    for (QWidget* tabs : {static_cast<QWidget*>(w->cameraTabs), static_cast<QWidget*>(w->resultsPanel.widgets().resultTabs)})
         QVERIFY(tabs->styleSheet().contains("font-size: 10px; width: 92px; height: 18px;"));
-    QVERIFY(w->zoneTable->styleSheet().contains("font-size: 12px; selection-background-color: #8C8C8C"));
+    QVERIFY(w->resultsPanel.widgets().zoneTable->styleSheet().contains("font-size: 12px; selection-background-color: #8C8C8C"));
     QVERIFY(settings.styleSheet().contains("font-size: 12px"));
 }
 

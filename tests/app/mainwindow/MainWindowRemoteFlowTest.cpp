@@ -170,28 +170,28 @@ class MainWindowRemoteFlowTest : public QObject
         // What the window's builders have not made yet, the test gives it.
         QVERIFY(w->mainView && w->secondView && w->lowMagView);
         w->mainView->resize(320, 320);
-        if (!w->resultBanner)
-            w->resultBanner = new QLabel(host);
-        if (!w->startTestBtn)
-            w->startTestBtn = new talAnimateButton(host);
-        if (!w->printReportBtn)
-            w->printReportBtn = new QPushButton("Print Report", host);
-        if (!w->newTestBtn)
-            w->newTestBtn = new QPushButton("+  New Test", host);
-        if (!w->imageListWidget)
-            w->imageListWidget = new talListWidget(false, host);
+        if (!w->verdictBanner.label())
+            w->verdictBanner.label() = new QLabel(host);
+        if (!w->dut.widgets().startTestBtn)
+            w->dut.widgets().startTestBtn = new talAnimateButton(host);
+        if (!w->dut.widgets().printReportBtn)
+            w->dut.widgets().printReportBtn = new QPushButton("Print Report", host);
+        if (!w->dut.widgets().newTestBtn)
+            w->dut.widgets().newTestBtn = new QPushButton("+  New Test", host);
+        if (!w->imagesPanel.widgets().imageListWidget)
+            w->imagesPanel.widgets().imageListWidget = new talListWidget(false, host);
         if (!w->cameraTabs) {
             w->cameraTabs = new QTabWidget(host);
             for (const char* page : {"Camera", "Magnification", "Analysis"})
                 w->cameraTabs->addTab(new QWidget, page);
         }
-        for (QLineEdit** field : {&w->customerEdit, &w->testerIdEdit, &w->partNumberEdit, &w->serialNumberEdit,
-                                  &w->connectorFiberPortEdit, &w->stationEdit})
+        for (QLineEdit** field : {&w->dut.lineField(0), &w->dut.lineField(1), &w->dut.lineField(2), &w->dut.lineField(3),
+                                  &w->dut.lineField(4), &w->dut.lineField(5)})
             if (!*field)
                 *field = new QLineEdit(host);
-        if (!w->notesEdit)
-            w->notesEdit = new QTextEdit(host);
-        w->customerEdit->setText("ACME");
+        if (!w->dut.notesField())
+            w->dut.notesField() = new QTextEdit(host);
+        w->dut.lineField(0)->setText("ACME");
         if (withRest) {
             w->startRestServer();
             QTRY_VERIFY(w->restServer->listeningPort != 0);
@@ -213,7 +213,7 @@ class MainWindowRemoteFlowTest : public QObject
     void runTest()
     {
         w->slotStartTest();
-        QTRY_VERIFY_WITH_TIMEOUT(w->resultBanner->text().startsWith("TEST"), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->verdictBanner.label()->text().startsWith("TEST"), 15000);
     }
     QString errorOf(const QByteArray& reply)
     {
@@ -272,13 +272,13 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         // The instrument panel enables Start Test once the instrument is ready.
-        w->startTestBtn->setEnabled(true);
-        w->startTestBtn->click();
+        w->dut.widgets().startTestBtn->setEnabled(true);
+        w->dut.widgets().startTestBtn->click();
         QVERIFY(clock.elapsed() >= 2000);
         QCOMPARE(logLines().filter(QRegularExpression("^state testing \\d+$")).size(), 20);
-        QCOMPARE(w->resultBanner->text(), QString("Cannot start test\nnot in live mode"));
-        QVERIFY(w->resultBanner->styleSheet().contains("#4D431A"));
-        QCOMPARE(w->startTestBtn->text(), QString("Start Test"));
+        QCOMPARE(w->verdictBanner.label()->text(), QString("Cannot start test\nnot in live mode"));
+        QVERIFY(w->verdictBanner.label()->styleSheet().contains("#4D431A"));
+        QCOMPARE(w->dut.widgets().startTestBtn->text(), QString("Start Test"));
         QCOMPARE(w->imageList.size(), 2);
         QCOMPARE(w->fibreImageNames, QStringList{"kept"});
         QTRY_COMPARE(requests("POST /olm/mscope/v1/goLive"), 1);
@@ -293,7 +293,7 @@ private slots:
     {
         sim->setResultDocument(resultDocument({"pass", "ignored", "fail"}, false));
         makeWindow(true, true);
-        w->partNumberEdit->setText("../../x");
+        w->dut.lineField(2)->setText("../../x");
         connectClient();
         const QByteArray reply = finish(startCurl("/apex/mscope/v1/test/run"));
         QVERIFY2(errorOf(reply).isEmpty(), reply.constData());
@@ -306,8 +306,8 @@ private slots:
         QCOMPARE(w->imageList[1]->claddings.size(), 0);
         QCOMPARE(w->imageList[2]->claddings.size(), 1);
         QCOMPARE(w->imageList[1]->verdictColor, QColor(Qt::gray));
-        QCOMPARE(w->imageListWidget->item(1)->background().color(), QColor(Qt::gray));
-        QCOMPARE(w->imageListWidget->item(2)->text(), QString("3"));
+        QCOMPARE(w->imagesPanel.widgets().imageListWidget->item(1)->background().color(), QColor(Qt::gray));
+        QCOMPARE(w->imagesPanel.widgets().imageListWidget->item(2)->text(), QString("3"));
         QCOMPARE(w->imageList[0]->verdictColor, QColor("green"));
         QCOMPARE(w->imageList[2]->verdictColor, QColor("red"));
         QVERIFY(w->imageList[1]->particles.isEmpty());
@@ -365,11 +365,11 @@ private slots:
                  w->fibreImageNames[2]);
         QCOMPARE(result["report"].toString(), g_reportsDir + w->testBaseName + ".pdf");
         QCOMPARE(result["info"].toObject()["Customer"].toString(), QString("ACME"));
-        QCOMPARE(w->resultBanner->text(), QString("TEST FAIL"));
-        QVERIFY(w->resultBanner->styleSheet().contains("#FF3333"));
+        QCOMPARE(w->verdictBanner.label()->text(), QString("TEST FAIL"));
+        QVERIFY(w->verdictBanner.label()->styleSheet().contains("#FF3333"));
         // The views take the colour of the last end face shown.
         QCOMPARE(w->mainView->styleSheet(), QString("QGraphicsView { border: 2px solid #ff0000;  }"));
-        QCOMPARE(w->startTestBtn->text(), QString("Start Test"));
+        QCOMPARE(w->dut.widgets().startTestBtn->text(), QString("Start Test"));
         QTRY_VERIFY(requests("POST /olm/mscope/v1/goLive") >= 2);
 
         // A later GET test/result serves the same text.
@@ -485,9 +485,9 @@ private slots:
         makeWindow(false, false);
         api->resultStatus = status;
         w->showRavlinResults();
-        QCOMPARE(w->resultBanner->text(), text);
-        QVERIFY(w->resultBanner->styleSheet().contains(background));
-        QVERIFY(w->resultBanner->styleSheet().contains("font-size: 48px"));
+        QCOMPARE(w->verdictBanner.label()->text(), text);
+        QVERIFY(w->verdictBanner.label()->styleSheet().contains(background));
+        QVERIFY(w->verdictBanner.label()->styleSheet().contains("font-size: 48px"));
     }
 
     void errorCodes_data()
@@ -516,12 +516,12 @@ private slots:
         makeWindow(false, true);
         api->resultJson = "previous";
         QProcess* run = startCurl("/apex/mscope/v1/test/run");
-        QTRY_COMPARE(w->startTestBtn->text(), QString("Testing"));
+        QTRY_COMPARE(w->dut.widgets().startTestBtn->text(), QString("Testing"));
         w->slotErrorResult(code);
-        QCOMPARE(w->resultBanner->text(), banner);
-        QVERIFY(w->resultBanner->styleSheet().contains("#FBBF00"));
+        QCOMPARE(w->verdictBanner.label()->text(), banner);
+        QVERIFY(w->verdictBanner.label()->styleSheet().contains("#FBBF00"));
         QCOMPARE(QString::fromUtf8(api->read(&RavlinAPI::resultJson)), stored);
-        QVERIFY(!w->startTestBtn->isBusy());
+        QVERIFY(!w->dut.widgets().startTestBtn->isBusy());
         if (replyError.isEmpty()) {
             QVERIFY(stillRunning(run, 300));
             w->slotErrorResult("Test aborted");
@@ -564,8 +564,8 @@ private slots:
     void stateWordAndTestInfoComeFromTheWindow()
     {
         makeWindow(false, true);
-        w->serialNumberEdit->setText("SN-1");
-        w->notesEdit->setPlainText("two\nlines");
+        w->dut.lineField(3)->setText("SN-1");
+        w->dut.notesField()->setPlainText("two\nlines");
         const QJsonObject state = QJsonDocument::fromJson(finish(startCurl("/apex/mscope/v1/state"))).object();
         // No link yet: the instrument panel's word for it.
         QCOMPARE(w->getTestState(), QString("disconnected"));
@@ -593,7 +593,7 @@ private slots:
     {
         makeWindow(false, true);
         QProcess* run = startCurl("/apex/mscope/v1/test/run");
-        QTRY_COMPARE(w->startTestBtn->text(), QString("Testing"));
+        QTRY_COMPARE(w->dut.widgets().startTestBtn->text(), QString("Testing"));
         QElapsedTimer clock;
         clock.start();
         w.reset();
@@ -613,8 +613,8 @@ private slots:
         makeWindow(true, false);
         w->loadRavlinResultFile(saved);
         QCOMPARE(w->imageList.size(), 3);
-        QCOMPARE(w->resultBanner->text(), QString("TEST PASS"));
-        QVERIFY(w->printReportBtn->isVisible() || !w->isVisible());
+        QCOMPARE(w->verdictBanner.label()->text(), QString("TEST PASS"));
+        QVERIFY(w->dut.widgets().printReportBtn->isVisible() || !w->isVisible());
         QVERIFY(filesIn(g_resultsDir).isEmpty());
         QVERIFY(filesIn(g_reportsDir).isEmpty());
         QTest::qWait(300);
@@ -628,7 +628,7 @@ private slots:
         w.reset();
         makeWindow(false, true);
         QProcess* run = startCurl("/apex/mscope/v1/test/run");
-        QTRY_COMPARE(w->startTestBtn->text(), QString("Testing"));
+        QTRY_COMPARE(w->dut.widgets().startTestBtn->text(), QString("Testing"));
         w->loadRavlinResultFile(saved);
         QCOMPARE(w->imageList.size(), 3);
         QVERIFY(stillRunning(run, 300));

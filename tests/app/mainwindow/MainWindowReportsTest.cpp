@@ -97,10 +97,10 @@ private slots:
         config = w->configWin;
         worker = w->reportWorker;
         QVERIFY(config && worker);
-        if (!w->partNumberEdit)
-            w->partNumberEdit = new QLineEdit(w.get());
-        if (!w->serialNumberEdit)
-            w->serialNumberEdit = new QLineEdit(w.get());
+        if (!w->dut.lineField(2))
+            w->dut.lineField(2) = new QLineEdit(w.get());
+        if (!w->dut.lineField(3))
+            w->dut.lineField(3) = new QLineEdit(w.get());
         w->connectReportSignals();
     }
     void cleanup()
@@ -118,7 +118,7 @@ private slots:
 
     void printReportStartsANewBaseName()
     {
-        w->partNumberEdit->setText("PN7");
+        w->dut.lineField(2)->setText("PN7");
         w->printedReports = QStringList{"old.pdf"};
         w->slotPrintReport();
         QVERIFY(w->reportPrintPending);
@@ -182,9 +182,9 @@ private slots:
         w->slotSetReportFormat(false);
 
         setPerFiber(true);
-        w->partNumberEdit->setText("PN7");
-        w->printReportBtn->setEnabled(true);
-        w->printReportBtn->click();
+        w->dut.lineField(2)->setText("PN7");
+        w->dut.widgets().printReportBtn->setEnabled(true);
+        w->dut.widgets().printReportBtn->click();
         QTRY_VERIFY_WITH_TIMEOUT(!visibleBoxes().isEmpty(), 30000);
         const QString base = w->testBaseName;
         const QString first = g_reportsDir + "fiber1_" + base + ".pdf";
@@ -289,9 +289,9 @@ private slots:
         }
         // The Help menu's "About" (the tool bar's in local mode) shows the same.
         if (analysisState == 0)
-            w->aboutToolBtn->click();
+            w->menus.widgets().aboutToolBtn->click();
         else if (analysisState == 5)
-            w->aboutAct->trigger();
+            w->menus.widgets().aboutAct->trigger();
         else
             w->showAbout();
         w->cameraOpen = false; // the window has no camera to close

@@ -188,10 +188,10 @@ void MainWindowScreenTest::firstViewShowsEveryControl()
     QVERIFY(checked > 40);
     QVERIFY2(faults.isEmpty(), qPrintable("\n" + faults.join("\n")));
 
-    const QWidget* panel = dutMode ? static_cast<QWidget*>(w.dutDock) : static_cast<QWidget*>(w.instrumentDock);
+    const QWidget* panel = dutMode ? static_cast<QWidget*>(w.dockSet.widgets().dutDock) : static_cast<QWidget*>(w.dockSet.widgets().instrumentDock);
     QVERIFY(panel->isVisible());
     if (!clientMode && dutMode)
-        QVERIFY(w.startTestBtn->isVisible() && w.startTestBtn->isEnabled());
+        QVERIFY(w.dut.widgets().startTestBtn->isVisible() && w.dut.widgets().startTestBtn->isEnabled());
 }
 
 void MainWindowScreenTest::pathLabelLeavesRoomForTheOtherStatusItems_data()
@@ -208,9 +208,9 @@ void MainWindowScreenTest::pathLabelLeavesRoomForTheOtherStatusItems()
     QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry().width(), 1920);
     g_instrumentClientMode = clientMode;
     MainWindow w;
-    QCOMPARE(w.pathLabel->width(), 1470);
-    QCOMPARE(w.pathLabel->minimumWidth(), 1470);
-    QCOMPARE(w.pathLabel->maximumWidth(), 1470);
+    QCOMPARE(w.statusItems.widgets().pathLabel->width(), 1470);
+    QCOMPARE(w.statusItems.widgets().pathLabel->minimumWidth(), 1470);
+    QCOMPARE(w.statusItems.widgets().pathLabel->maximumWidth(), 1470);
 }
 
 QTEST_MAIN(MainWindowScreenTest)

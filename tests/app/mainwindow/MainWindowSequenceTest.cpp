@@ -209,7 +209,7 @@ private slots:
         w->mpoMoves.clear();
         w->narrowFocus = false;
         w->setStartTestIdle(true);
-        w->stationEdit->clear();
+        w->dut.lineField(5)->clear();
     }
 
     void cleanupTestCase()
@@ -225,7 +225,7 @@ private slots:
     void singleFibreLocalTestLocatesCentresFocusesAndTakesThePair()
     {
         emptyCache();
-        w->stationEdit->clear();
+        w->dut.lineField(5)->clear();
         captureUntilAnalysed(
             [this] {
                 // From high magnification away from the centres with every
@@ -240,7 +240,7 @@ private slots:
                 drain();
                 board->clearCommandLog();
             },
-            [this] { w->startTestBtn->click(); });
+            [this] { w->dut.widgets().startTestBtn->click(); });
 
         // The board saw: the low-magnification set-up and the moves to its
         // centre, a sweep, the high-magnification set-up, the pan to the
@@ -331,7 +331,7 @@ private slots:
         // Step numbers 2 (pan) and 1 (scan), distances in mm.
         w->mpoMoves = {QPointF(2, 0.25), QPointF(1, 0.1), QPointF(2, 0.3)};
         const int images = w->imageList.size();
-        captureUntilAnalysed([this] { w->mpoSequenceActive = false; }, [this] { w->startTestBtn->click(); });
+        captureUntilAnalysed([this] { w->mpoSequenceActive = false; }, [this] { w->dut.widgets().startTestBtn->click(); });
         QVERIFY(w->mpoSequenceActive);
         // One image (no second exposure for an array), taken at the first
         // planned position: the centre of what the overview showed, the
@@ -386,7 +386,7 @@ private slots:
         w->fiberType = 1;
         w->startStreaming();
         QVERIFY(w->liveTimer->isActive());
-        w->stationEdit->setText("bench/7");
+        w->dut.lineField(5)->setText("bench/7");
         const int images = w->imageList.size();
         captureUntilAnalysed([this] { w->startStreaming(); }, [this] { w->focusAnalyzeBtn->click(); });
         QCOMPARE(w->_analysisState, 3);
@@ -406,10 +406,10 @@ private slots:
         w->cameraTabs->setCurrentIndex(0);
         QVERIFY(w->liveTimer->isActive());
         // The frame rate over a second of live frames.
-        QTRY_VERIFY_WITH_TIMEOUT(w->fpsLabel->text().startsWith("FPS: ") && w->fpsLabel->text() != "FPS: 0", 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->statusItems.widgets().fpsLabel->text().startsWith("FPS: ") && w->statusItems.widgets().fpsLabel->text() != "FPS: 0", 10000);
         w->cameraTabs->setCurrentIndex(2);
         QVERIFY(!w->liveTimer->isActive());
-        QCOMPARE(w->fpsLabel->text(), QString("FPS: 0"));
+        QCOMPARE(w->statusItems.widgets().fpsLabel->text(), QString("FPS: 0"));
         QVERIFY(w->cameraView->fitPending);
         w->cameraTabs->setCurrentIndex(1);
         QVERIFY(w->liveTimer->isActive());
@@ -491,7 +491,7 @@ private slots:
         while (!w->imageList.isEmpty())
             w->slotCloseCurrentImage();
         w->motorControlWin->flipMagnificationMirror(true);
-        w->stationEdit->setText("Pair");
+        w->dut.lineField(5)->setText("Pair");
         // Tries again while the pair straddles a second, which a loaded
         // machine makes likely; the names' own seconds tell.
         QStringList files;
@@ -527,7 +527,7 @@ private slots:
         QVERIFY(image.save(path));
         w->openThisImage(QImage(), path);
         QCOMPARE(w->cameraTabs->currentIndex(), 2);
-        QCOMPARE(w->mainStack->currentIndex(), 1);
+        QCOMPARE(w->centralArea.widgets().mainStack->currentIndex(), 1);
         QVERIFY(!w->liveTimer->isActive());
         QVERIFY(w->analyzeBtn->isEnabled());
     }

@@ -214,7 +214,7 @@ void MainWindowTest::startsWithTheToolRowOfItsMode()
     QVERIFY(!buttonWith(imagePage, QString(), "Center")->isCheckable());
     // The view tools wait for an image.
     QVERIFY(!buttonWith(imagePage, QString(), "Zoom In")->isEnabled());
-    QVERIFY(!w->overlayCheckBox->isEnabled());
+    QVERIFY(!w->centralArea.widgets().overlayCheckBox->isEnabled());
     if (clientMode)
         QVERIFY(!buttonWith(imagePage, QString(), "Save As")->isEnabled());
     else
@@ -477,14 +477,14 @@ void MainWindowTest::viewsTakeTheirPlaces()
 
     // Camera page: the live view over "Snapshot"; image page: the main view
     // and the (hidden) second view; 3D page: the relief view.
-    QWidget* cameraPage = w->mainStack->widget(0);
-    QWidget* imagePage = w->imageStack->widget(0);
+    QWidget* cameraPage = w->centralArea.widgets().mainStack->widget(0);
+    QWidget* imagePage = w->centralArea.widgets().imageStack->widget(0);
     QCOMPARE(cameraPage->findChild<snapshotView*>("cameraSnapShotView"), w->cameraView);
     QCOMPARE(imagePage->findChild<snapshotView*>("mainSnapShotView"), w->mainView);
     QCOMPARE(imagePage->findChild<snapshotView*>("secondSnapShotView"), w->secondView);
-    QCOMPARE(w->imageStack->widget(1)->findChild<MyGLWidget*>(), w->glWidget);
+    QCOMPARE(w->centralArea.widgets().imageStack->widget(1)->findChild<MyGLWidget*>(), w->centralArea.widgets().glWidget);
 
-    w->mainStack->setCurrentIndex(1);
+    w->centralArea.widgets().mainStack->setCurrentIndex(1);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     QVERIFY(w->mainView->isVisible());
@@ -616,7 +616,7 @@ void MainWindowTest::agentCommandsReachTheWindow()
     SnapshotProbeWindow w;
     // The camera tab's controls and the list, as the panels make them.
     QVERIFY(w.exposureSlider && w.exposureEdit && w.gainSlider && w.gainEdit);
-    QVERIFY(w.startTestBtn && w.imageListWidget);
+    QVERIFY(w.dut.widgets().startTestBtn && w.imagesPanel.widgets().imageListWidget);
     w.claddingExposureHighMag = 2500;
     w.claddingGainHighMag = 7;
     w.currentExposure = 900;
@@ -657,7 +657,7 @@ void MainWindowTest::agentCommandsReachTheWindow()
     }
     QCOMPARE(w.snapshots, 1);
     // The list is disabled while no image is open: the window is idle.
-    w.imageListWidget->setEnabled(false);
+    w.imagesPanel.widgets().imageListWidget->setEnabled(false);
     QVERIFY(!w.testOrAnalysisRunning());
     w.agentLink->applyAgentCommand("{\"snapshot\": 1}");
     QCOMPARE(w.snapshots, 2);
@@ -691,11 +691,11 @@ void MainWindowTest::reportWorkerTakesTheWindowsDutFields()
     auto w = makeWindow(false);
     // The device-under-test fields of the DUT panel.
     const QList<QPair<QLineEdit*, QString>> fields = {
-        {w->customerEdit, "ACME Optics"}, {w->testerIdEdit, "T-7"},       {w->partNumberEdit, "PN-100"},
-        {w->serialNumberEdit, "SN-200"},  {w->connectorFiberPortEdit, "C1/F2/P3"}, {w->stationEdit, "Bench 4"}};
+        {w->dut.lineField(0), "ACME Optics"}, {w->dut.lineField(1), "T-7"},       {w->dut.lineField(2), "PN-100"},
+        {w->dut.lineField(3), "SN-200"},  {w->dut.lineField(4), "C1/F2/P3"}, {w->dut.lineField(5), "Bench 4"}};
     for (const auto& [field, text] : fields)
         field->setText(text);
-    w->notesEdit->setPlainText("Cleaned twice");
+    w->dut.notesField()->setPlainText("Cleaned twice");
 
     w->reportWorker->setOutputMode(0);
     QMetaObject::invokeMethod(w->reportWorker, "slotTemplateChanged", Qt::QueuedConnection,

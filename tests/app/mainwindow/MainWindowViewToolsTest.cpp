@@ -37,7 +37,7 @@ namespace {
 std::unique_ptr<MainWindow> shownWindow(int page)
 {
     auto w = makeWindow(false);
-    w->mainStack->setCurrentIndex(page);
+    w->centralArea.widgets().mainStack->setCurrentIndex(page);
     w->show();
     if (!QTest::qWaitForWindowExposed(w.get()))
         return nullptr;
@@ -110,8 +110,8 @@ private slots:
     {
         auto w = shownWindow(1);
         QVERIFY(w);
-        w->splitScreenBtn->setEnabled(true);
-        QTest::mouseClick(w->splitScreenBtn, Qt::LeftButton);
+        w->centralArea.widgets().splitScreenBtn->setEnabled(true);
+        QTest::mouseClick(w->centralArea.widgets().splitScreenBtn, Qt::LeftButton);
         QVERIFY(w->secondView->isVisible());
         w->mainView->setImage(picture(800, 600, 90), false);
         w->secondView->setImage(picture(800, 600, 30), false);
@@ -133,7 +133,7 @@ private slots:
 
         // Leaving the split screen drops the second rectangle and makes the
         // main view active again.
-        QTest::mouseClick(w->splitScreenBtn, Qt::LeftButton);
+        QTest::mouseClick(w->centralArea.widgets().splitScreenBtn, Qt::LeftButton);
         QVERIFY(!w->secondView->isVisible());
         QVERIFY(w->mainView->isActive);
         QCOMPARE(miniRects(w->miniMapView), QList<QRectF>{mainSeen});
@@ -149,8 +149,8 @@ private slots:
         const QString path = QDir::current().absoluteFilePath("roi-source.png");
         picture(400, 300, 90).save(path);
         w->openThisImage(QImage(), path);
-        QVERIFY(w->roiBtn->isEnabled());
-        QTest::mouseClick(w->roiBtn, Qt::LeftButton);
+        QVERIFY(w->viewTools.button(ViewTools::Roi)->isEnabled());
+        QTest::mouseClick(w->viewTools.button(ViewTools::Roi), Qt::LeftButton);
         QCOMPARE(w->mainView->drawMode, int(shapeROI));
         const QPoint from = w->mainView->mapFromScene(QPointF(40.5, 30.5));
         const QPoint to = w->mainView->mapFromScene(QPointF(141.5, 91.5));
@@ -171,14 +171,14 @@ private slots:
         QVERIFY2(size.width() >= 96 && size.width() <= 104 && size.width() % 4 == 0,
                  qPrintable(QString::number(size.width())));
         QCOMPARE(w->mainView->imageScene()->drawings().count(shapeROI), 0);
-        QVERIFY(!w->roiBtn->isChecked());
+        QVERIFY(!w->viewTools.button(ViewTools::Roi)->isChecked());
 
         const QString saved = QDir::current().absoluteFilePath("roi-part.png");
         answerNextDialog<QFileDialog>([saved](QFileDialog* dialog) {
             dialog->findChild<QLineEdit*>("fileNameEdit")->setText(saved);
             QMetaObject::invokeMethod(dialog, "accept");
         });
-        w->saveAsAct->trigger();
+        w->menus.widgets().saveAsAct->trigger();
         QCOMPARE(w->imageList.size(), 2);
         QCOMPARE(w->imageList.last()->layers[0]->image->size(), size);
         QCOMPARE(QImage(saved).size(), size);
@@ -220,7 +220,7 @@ private slots:
         answerColourDialog(Qt::magenta);
         w->configWin->slotGetROIColor();
         for (int page : {0, 1}) {
-            w->mainStack->setCurrentIndex(page);
+            w->centralArea.widgets().mainStack->setCurrentIndex(page);
             snapshotView* view = page == 0 ? w->cameraView : w->mainView;
             view->setImage(picture(400, 300, 90), false);
             view->drawMode = shapeROI;
@@ -252,36 +252,36 @@ private slots:
     {
         g_instrumentClientMode = false;
         MainWindow w;
-        MyGLWidget* relief = w.glWidget;
-        w.xRotationSlider->setValue(100);
-        w.yRotationSlider->setValue(-16);
-        w.zRotationSlider->setValue(300);
+        MyGLWidget* relief = w.centralArea.widgets().glWidget;
+        w.centralArea.widgets().xRotationSlider->setValue(100);
+        w.centralArea.widgets().yRotationSlider->setValue(-16);
+        w.centralArea.widgets().zRotationSlider->setValue(300);
         QCOMPARE(relief->xRotation(), 100);
         QCOMPARE(relief->yRotation(), MyGLWidget::normalizeAngle(-16));
         QCOMPARE(relief->zRotation(), 300);
-        w.heightSlider->setValue(4);
+        w.centralArea.widgets().heightSlider->setValue(4);
         QCOMPARE(relief->heightLevelIndex(), 3);
 
         // The relief's own turns move the sliders.
         relief->setXRotation(200);
         relief->setZRotation(-40);
-        QCOMPARE(w.xRotationSlider->value(), 200);
-        QCOMPARE(w.zRotationSlider->value(), MyGLWidget::normalizeAngle(-40));
+        QCOMPARE(w.centralArea.widgets().xRotationSlider->value(), 200);
+        QCOMPARE(w.centralArea.widgets().zRotationSlider->value(), MyGLWidget::normalizeAngle(-40));
 
         // A wheel notch moves the zoom slider one step and zooms in; the
         // slider's first step counts from where it starts.
-        QCOMPARE(w.zoomSlider->value(), -25);
+        QCOMPARE(w.centralArea.widgets().zoomSlider->value(), -25);
         QCOMPARE(relief->zoomFactor(), 1.0);
         QWheelEvent up(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
                        Qt::NoScrollPhase, false);
         QApplication::sendEvent(relief, &up);
-        QCOMPARE(w.zoomSlider->value(), -24);
+        QCOMPARE(w.centralArea.widgets().zoomSlider->value(), -24);
         QVERIFY(relief->zoomFactor() > 1.0);
         const double zoomedIn = relief->zoomFactor();
         QWheelEvent down(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                          Qt::NoScrollPhase, false);
         QApplication::sendEvent(relief, &down);
-        QCOMPARE(w.zoomSlider->value(), -25);
+        QCOMPARE(w.centralArea.widgets().zoomSlider->value(), -25);
         QVERIFY(relief->zoomFactor() < zoomedIn);
         QVERIFY(qAbs(relief->zoomFactor() - 1.0) < 1e-9);
     }

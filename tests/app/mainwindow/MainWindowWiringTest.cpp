@@ -126,6 +126,20 @@ std::function<bool(MainWindow*)> byPointer(Sender* MainWindow::*sender, Signal s
     };
 }
 
+// As byPointer, for a sender that a component of the window holds.
+template <class Get, class Signal, class Slot>
+std::function<bool(MainWindow*)> byLocator(Get get, Signal signal, Slot slot)
+{
+    return [=](MainWindow* w) {
+        auto* from = get(w);
+        if (!from)
+            return false;
+        const QMetaObject::Connection made = QObject::connect(from, signal, w, slot, Qt::UniqueConnection);
+        QObject::disconnect(made);
+        return !made;
+    };
+}
+
 // The rows of the local sequence and the analysis intake, connected by
 // member-function pointers.
 QList<Row> byPointerWhereTyped(QList<Row> rows)
@@ -145,13 +159,13 @@ QList<Row> byPointerWhereTyped(QList<Row> rows)
         {"json scratch", byPointer(&W::jsonParser, &JsonParser::sigScratch, &W::slotScratch)},
         {"json cladding", byPointer(&W::jsonParser, &JsonParser::sigCladding, &W::slotCladding)},
         {"analysis analyze", byPointer(&W::analyzeBtn, &B::clicked, &W::slotAnalyzeImage)},
-        {"fiber table", byPointer(&W::fiberTable, &QTableWidget::cellClicked, &W::slotSelectFiberImage)},
-        {"zone table", byPointer(&W::zoneTable, &QTableWidget::itemClicked, &W::slotReportItemSelected)},
-        {"defect table", byPointer(&W::defectTable, &QTableWidget::itemClicked, &W::slotDefectItemSelected)},
+        {"fiber table", byLocator([](MainWindow* w) { return w->resultsPanel.widgets().fiberTable; }, &QTableWidget::cellClicked, &W::slotSelectFiberImage)},
+        {"zone table", byLocator([](MainWindow* w) { return w->resultsPanel.widgets().zoneTable; }, &QTableWidget::itemClicked, &W::slotReportItemSelected)},
+        {"defect table", byLocator([](MainWindow* w) { return w->resultsPanel.widgets().defectTable; }, &QTableWidget::itemClicked, &W::slotDefectItemSelected)},
         {"main click", byPointer(&W::mainView, &snapshotView::sigClickedOnImage, &W::slotCheckWithinCladding)},
-        {"start test", byPointer(&W::startTestBtn, &B::clicked, &W::slotStartTest)},
-        {"stream af", byPointer(&W::afBtn, &B::clicked, &W::slotDoAutoFocus)},
-        {"snapshot", byPointer(&W::snapshotBtn, &B::clicked, &W::slotSnapShot)},
+        {"start test", byLocator([](MainWindow* w) { return w->dut.widgets().startTestBtn; }, &B::clicked, &W::slotStartTest)},
+        {"stream af", byLocator([](MainWindow* w) { return w->liveStream.widgets().afBtn; }, &B::clicked, &W::slotDoAutoFocus)},
+        {"snapshot", byLocator([](MainWindow* w) { return w->centralArea.widgets().snapshotBtn; }, &B::clicked, &W::slotSnapShot)},
         {"main refresh", byPointer(&W::mainView, &snapshotView::sigRefreshRate, &W::showRefreshRate)},
         {"low mag snapshot", byPointer(&W::lowMagView, &snapshotView::sigFullScreenSnapShot, &W::slotFullScreenSnapShot)},
         {"motor magnification", byPointer(&W::motorControlWin, &M::sigChangeMagnification, &W::slotChangeMagnification)},
@@ -165,8 +179,8 @@ QList<Row> byPointerWhereTyped(QList<Row> rows)
         {"exposure field", byPointer(&W::exposureEdit, &L::returnPressed, &W::slotExposureValue)},
         {"gain slider", byPointer(&W::gainSlider, &QAbstractSlider::valueChanged, &W::slotSetGainValue)},
         {"gain field", byPointer(&W::gainEdit, &L::returnPressed, &W::slotGainValue)},
-        {"3d reset view", byPointer(&W::resetBtn, &B::clicked, &W::slotResetSettings)},
-        {"3d reset camera", byPointer(&W::resetBtn, &B::clicked, &W::slotResetCameraSettings)},
+        {"3d reset view", byLocator([](MainWindow* w) { return w->centralArea.widgets().resetBtn; }, &B::clicked, &W::slotResetSettings)},
+        {"3d reset camera", byLocator([](MainWindow* w) { return w->centralArea.widgets().resetBtn; }, &B::clicked, &W::slotResetCameraSettings)},
         {"autofocus", byPointer(&W::autoFocusBtn, &B::clicked, &W::slotAutoFocus)},
         {"autofocus analyze", byPointer(&W::focusAnalyzeBtn, &B::clicked, &W::slotFocusAndAnalysis)},
         {"decimation", byPointer(&W::decimationCheckBox, &B::toggled, &W::slotSetDecimation)},
@@ -231,71 +245,71 @@ const QList<Row>& table()
         {"json cladding", AT(w->jsonParser), "sigCladding(ZH_Cladding*)", AT(w), "slotCladding(ZH_Cladding*)"},
 
         // Docks and the View menu.
-        {"dock instrument", AT(w->instrumentDock), "sigClosed(bool)", AT(w->viewInstrumentAct), "setChecked(bool)",
-         Both, TYPED(w->instrumentDock, &DockWidget::sigClosed, w->viewInstrumentAct, &QAction::setChecked)},
-        {"dock minimap", AT(w->miniMapDock), "sigClosed(bool)", AT(w->viewMiniMapAct), "setChecked(bool)",
-         Both, TYPED(w->miniMapDock, &DockWidget::sigClosed, w->viewMiniMapAct, &QAction::setChecked)},
-        {"dock images", AT(w->imagesDock), "sigClosed(bool)", AT(w->viewImagesAct), "setChecked(bool)",
-         Both, TYPED(w->imagesDock, &DockWidget::sigClosed, w->viewImagesAct, &QAction::setChecked)},
-        {"dock low mag", AT(w->lowMagDock), "sigClosed(bool)", AT(w->viewLowMagAct), "setChecked(bool)",
-         Both, TYPED(w->lowMagDock, &DockWidget::sigClosed, w->viewLowMagAct, &QAction::setChecked)},
-        {"dock results", AT(w->resultsDock), "sigClosed(bool)", AT(w->viewResultsAct), "setChecked(bool)",
-         Both, TYPED(w->resultsDock, &DockWidget::sigClosed, w->viewResultsAct, &QAction::setChecked)},
-        {"dock dut", AT(w->dutDock), "sigClosed(bool)", AT(w->viewDutAct), "setChecked(bool)",
-         Both, TYPED(w->dutDock, &DockWidget::sigClosed, w->viewDutAct, &QAction::setChecked)},
-        {"dock stream", AT(w->streamDock), "sigClosed(bool)", AT(w->viewStreamAct), "setChecked(bool)",
-         Both, TYPED(w->streamDock, &DockWidget::sigClosed, w->viewStreamAct, &QAction::setChecked)},
-        {"view instrument", AT(w->viewInstrumentAct), "toggled(bool)", AT(w), "toggleInstrumentWin(bool)", Both,
-         TYPED(w->viewInstrumentAct, &QAction::toggled, w, &MainWindow::toggleInstrumentWin)},
-        {"view minimap", AT(w->viewMiniMapAct), "toggled(bool)", AT(w), "toggleMiniMapWin(bool)", Both,
-         TYPED(w->viewMiniMapAct, &QAction::toggled, w, &MainWindow::toggleMiniMapWin)},
-        {"view low mag", AT(w->viewLowMagAct), "toggled(bool)", AT(w), "toggleFullWin(bool)", Both,
-         TYPED(w->viewLowMagAct, &QAction::toggled, w, &MainWindow::toggleFullWin)},
-        {"view images", AT(w->viewImagesAct), "toggled(bool)", AT(w), "toggleImagesWin(bool)", Both,
-         TYPED(w->viewImagesAct, &QAction::toggled, w, &MainWindow::toggleImagesWin)},
-        {"view results", AT(w->viewResultsAct), "toggled(bool)", AT(w), "toggleResultWin(bool)", Both,
-         TYPED(w->viewResultsAct, &QAction::toggled, w, &MainWindow::toggleResultWin)},
+        {"dock instrument", AT(w->dockSet.widgets().instrumentDock), "sigClosed(bool)", AT(w->menus.widgets().viewInstrumentAct), "setChecked(bool)",
+         Both, TYPED(w->dockSet.widgets().instrumentDock, &DockWidget::sigClosed, w->menus.widgets().viewInstrumentAct, &QAction::setChecked)},
+        {"dock minimap", AT(w->dockSet.widgets().miniMapDock), "sigClosed(bool)", AT(w->menus.widgets().viewMiniMapAct), "setChecked(bool)",
+         Both, TYPED(w->dockSet.widgets().miniMapDock, &DockWidget::sigClosed, w->menus.widgets().viewMiniMapAct, &QAction::setChecked)},
+        {"dock images", AT(w->dockSet.widgets().imagesDock), "sigClosed(bool)", AT(w->menus.widgets().viewImagesAct), "setChecked(bool)",
+         Both, TYPED(w->dockSet.widgets().imagesDock, &DockWidget::sigClosed, w->menus.widgets().viewImagesAct, &QAction::setChecked)},
+        {"dock low mag", AT(w->dockSet.widgets().lowMagDock), "sigClosed(bool)", AT(w->menus.widgets().viewLowMagAct), "setChecked(bool)",
+         Both, TYPED(w->dockSet.widgets().lowMagDock, &DockWidget::sigClosed, w->menus.widgets().viewLowMagAct, &QAction::setChecked)},
+        {"dock results", AT(w->dockSet.widgets().resultsDock), "sigClosed(bool)", AT(w->menus.widgets().viewResultsAct), "setChecked(bool)",
+         Both, TYPED(w->dockSet.widgets().resultsDock, &DockWidget::sigClosed, w->menus.widgets().viewResultsAct, &QAction::setChecked)},
+        {"dock dut", AT(w->dockSet.widgets().dutDock), "sigClosed(bool)", AT(w->menus.widgets().viewDutAct), "setChecked(bool)",
+         Both, TYPED(w->dockSet.widgets().dutDock, &DockWidget::sigClosed, w->menus.widgets().viewDutAct, &QAction::setChecked)},
+        {"dock stream", AT(w->dockSet.widgets().streamDock), "sigClosed(bool)", AT(w->menus.widgets().viewStreamAct), "setChecked(bool)",
+         Both, TYPED(w->dockSet.widgets().streamDock, &DockWidget::sigClosed, w->menus.widgets().viewStreamAct, &QAction::setChecked)},
+        {"view instrument", AT(w->menus.widgets().viewInstrumentAct), "toggled(bool)", AT(w), "toggleInstrumentWin(bool)", Both,
+         TYPED(w->menus.widgets().viewInstrumentAct, &QAction::toggled, w, &MainWindow::toggleInstrumentWin)},
+        {"view minimap", AT(w->menus.widgets().viewMiniMapAct), "toggled(bool)", AT(w), "toggleMiniMapWin(bool)", Both,
+         TYPED(w->menus.widgets().viewMiniMapAct, &QAction::toggled, w, &MainWindow::toggleMiniMapWin)},
+        {"view low mag", AT(w->menus.widgets().viewLowMagAct), "toggled(bool)", AT(w), "toggleFullWin(bool)", Both,
+         TYPED(w->menus.widgets().viewLowMagAct, &QAction::toggled, w, &MainWindow::toggleFullWin)},
+        {"view images", AT(w->menus.widgets().viewImagesAct), "toggled(bool)", AT(w), "toggleImagesWin(bool)", Both,
+         TYPED(w->menus.widgets().viewImagesAct, &QAction::toggled, w, &MainWindow::toggleImagesWin)},
+        {"view results", AT(w->menus.widgets().viewResultsAct), "toggled(bool)", AT(w), "toggleResultWin(bool)", Both,
+         TYPED(w->menus.widgets().viewResultsAct, &QAction::toggled, w, &MainWindow::toggleResultWin)},
 
         // View tool row.
-        {"fit in view", AT(w->fitViewBtn), "clicked(bool)", AT(w), "slotFitInView()", Both,
-         TYPED(w->fitViewBtn, &QPushButton::clicked, w, &MainWindow::slotFitInView)},
-        {"center", AT(w->centerBtn), "clicked(bool)", AT(w), "slotCenterMap()", Both,
-         TYPED(w->centerBtn, &QPushButton::clicked, w, &MainWindow::slotCenterMap)},
-        {"zoom in", AT(w->zoomInBtn), "clicked(bool)", AT(w), "slotZoomIn()", Both,
-         TYPED(w->zoomInBtn, &QPushButton::clicked, w, &MainWindow::slotZoomIn)},
-        {"zoom out", AT(w->zoomOutBtn), "clicked(bool)", AT(w), "slotZoomOut()", Both,
-         TYPED(w->zoomOutBtn, &QPushButton::clicked, w, &MainWindow::slotZoomOut)},
-        {"zoom window", AT(w->zoomRectBtn), "toggled(bool)", AT(w), "slotSetZoomRect(bool)", Both,
-         TYPED(w->zoomRectBtn, &QAbstractButton::toggled, w, &MainWindow::slotSetZoomRect)},
-        {"overlay", AT(w->overlayCheckBox), "toggled(bool)", AT(w), "slotSetOverlay(bool)", Both,
-         TYPED(w->overlayCheckBox, &QAbstractButton::toggled, w, &MainWindow::slotSetOverlay)},
-        {"rectangle", AT(w->rectangleBtn), "clicked(bool)", AT(w), "setDrawRectangle(bool)", Both,
-         TYPED(w->rectangleBtn, &QPushButton::clicked, w, &MainWindow::setDrawRectangle)},
-        {"circle", AT(w->circleBtn), "clicked(bool)", AT(w), "setDrawCircle(bool)", Both,
-         TYPED(w->circleBtn, &QPushButton::clicked, w, &MainWindow::setDrawCircle)},
-        {"line", AT(w->lineBtn), "clicked(bool)", AT(w), "setDrawLine(bool)", Both,
-         TYPED(w->lineBtn, &QPushButton::clicked, w, &MainWindow::setDrawLine)},
-        {"scribble", AT(w->scribbleBtn), "clicked(bool)", AT(w), "setDrawScribble(bool)", Both,
-         TYPED(w->scribbleBtn, &QPushButton::clicked, w, &MainWindow::setDrawScribble)},
-        {"text", AT(w->textBtn), "clicked(bool)", AT(w), "setDrawText(bool)", Both,
-         TYPED(w->textBtn, &QPushButton::clicked, w, &MainWindow::setDrawText)},
-        {"roi", AT(w->roiBtn), "clicked(bool)", AT(w), "setDrawROI(bool)", Both,
-         TYPED(w->roiBtn, &QPushButton::clicked, w, &MainWindow::setDrawROI)},
-        {"split screen", AT(w->splitScreenBtn), "toggled(bool)", AT(w), "showSplitScreen(bool)", Local,
-         TYPED(w->splitScreenBtn, &QAbstractButton::toggled, w, &MainWindow::showSplitScreen)},
+        {"fit in view", AT(w->viewTools.button(ViewTools::Fit)), "clicked(bool)", AT(w), "slotFitInView()", Both,
+         TYPED(w->viewTools.button(ViewTools::Fit), &QPushButton::clicked, w, &MainWindow::slotFitInView)},
+        {"center", AT(w->viewTools.button(ViewTools::Center)), "clicked(bool)", AT(w), "slotCenterMap()", Both,
+         TYPED(w->viewTools.button(ViewTools::Center), &QPushButton::clicked, w, &MainWindow::slotCenterMap)},
+        {"zoom in", AT(w->viewTools.button(ViewTools::ZoomIn)), "clicked(bool)", AT(w), "slotZoomIn()", Both,
+         TYPED(w->viewTools.button(ViewTools::ZoomIn), &QPushButton::clicked, w, &MainWindow::slotZoomIn)},
+        {"zoom out", AT(w->viewTools.button(ViewTools::ZoomOut)), "clicked(bool)", AT(w), "slotZoomOut()", Both,
+         TYPED(w->viewTools.button(ViewTools::ZoomOut), &QPushButton::clicked, w, &MainWindow::slotZoomOut)},
+        {"zoom window", AT(w->viewTools.button(ViewTools::ZoomRect)), "toggled(bool)", AT(w), "slotSetZoomRect(bool)", Both,
+         TYPED(w->viewTools.button(ViewTools::ZoomRect), &QAbstractButton::toggled, w, &MainWindow::slotSetZoomRect)},
+        {"overlay", AT(w->centralArea.widgets().overlayCheckBox), "toggled(bool)", AT(w), "slotSetOverlay(bool)", Both,
+         TYPED(w->centralArea.widgets().overlayCheckBox, &QAbstractButton::toggled, w, &MainWindow::slotSetOverlay)},
+        {"rectangle", AT(w->viewTools.button(ViewTools::Rectangle)), "clicked(bool)", AT(w), "setDrawRectangle(bool)", Both,
+         TYPED(w->viewTools.button(ViewTools::Rectangle), &QPushButton::clicked, w, &MainWindow::setDrawRectangle)},
+        {"circle", AT(w->viewTools.button(ViewTools::Circle)), "clicked(bool)", AT(w), "setDrawCircle(bool)", Both,
+         TYPED(w->viewTools.button(ViewTools::Circle), &QPushButton::clicked, w, &MainWindow::setDrawCircle)},
+        {"line", AT(w->viewTools.button(ViewTools::Line)), "clicked(bool)", AT(w), "setDrawLine(bool)", Both,
+         TYPED(w->viewTools.button(ViewTools::Line), &QPushButton::clicked, w, &MainWindow::setDrawLine)},
+        {"scribble", AT(w->viewTools.button(ViewTools::Scribble)), "clicked(bool)", AT(w), "setDrawScribble(bool)", Both,
+         TYPED(w->viewTools.button(ViewTools::Scribble), &QPushButton::clicked, w, &MainWindow::setDrawScribble)},
+        {"text", AT(w->viewTools.button(ViewTools::Text)), "clicked(bool)", AT(w), "setDrawText(bool)", Both,
+         TYPED(w->viewTools.button(ViewTools::Text), &QPushButton::clicked, w, &MainWindow::setDrawText)},
+        {"roi", AT(w->viewTools.button(ViewTools::Roi)), "clicked(bool)", AT(w), "setDrawROI(bool)", Both,
+         TYPED(w->viewTools.button(ViewTools::Roi), &QPushButton::clicked, w, &MainWindow::setDrawROI)},
+        {"split screen", AT(w->centralArea.widgets().splitScreenBtn), "toggled(bool)", AT(w), "showSplitScreen(bool)", Local,
+         TYPED(w->centralArea.widgets().splitScreenBtn, &QAbstractButton::toggled, w, &MainWindow::showSplitScreen)},
 
         // 3D page.
-        {"3d x", AT(w->xRotationSlider), "valueChanged(int)", AT(w->glWidget), "setXRotation(int)", Both,
-         TYPED(w->xRotationSlider, &QAbstractSlider::valueChanged, w->glWidget, &MyGLWidget::setXRotation)},
-        {"3d y", AT(w->yRotationSlider), "valueChanged(int)", AT(w->glWidget), "setYRotation(int)", Both,
-         TYPED(w->yRotationSlider, &QAbstractSlider::valueChanged, w->glWidget, &MyGLWidget::setYRotation)},
-        {"3d z", AT(w->zRotationSlider), "valueChanged(int)", AT(w->glWidget), "setZRotation(int)", Both,
-         TYPED(w->zRotationSlider, &QAbstractSlider::valueChanged, w->glWidget, &MyGLWidget::setZRotation)},
-        {"3d zoom", AT(w->zoomSlider), "valueChanged(int)", AT(w->glWidget), "slotSetZoom(int)", Both,
-         TYPED(w->zoomSlider, &QAbstractSlider::valueChanged, w->glWidget, &MyGLWidget::slotSetZoom)},
-        {"3d height", AT(w->heightSlider), "valueChanged(int)", AT(w->glWidget), "setHeightAdjust(int)", Both,
-         TYPED(w->heightSlider, &QAbstractSlider::valueChanged, w->glWidget, &MyGLWidget::setHeightAdjust)},
-        {"3d reset view", AT(w->resetBtn), "clicked(bool)", AT(w), "slotResetSettings()"},
+        {"3d x", AT(w->centralArea.widgets().xRotationSlider), "valueChanged(int)", AT(w->centralArea.widgets().glWidget), "setXRotation(int)", Both,
+         TYPED(w->centralArea.widgets().xRotationSlider, &QAbstractSlider::valueChanged, w->centralArea.widgets().glWidget, &MyGLWidget::setXRotation)},
+        {"3d y", AT(w->centralArea.widgets().yRotationSlider), "valueChanged(int)", AT(w->centralArea.widgets().glWidget), "setYRotation(int)", Both,
+         TYPED(w->centralArea.widgets().yRotationSlider, &QAbstractSlider::valueChanged, w->centralArea.widgets().glWidget, &MyGLWidget::setYRotation)},
+        {"3d z", AT(w->centralArea.widgets().zRotationSlider), "valueChanged(int)", AT(w->centralArea.widgets().glWidget), "setZRotation(int)", Both,
+         TYPED(w->centralArea.widgets().zRotationSlider, &QAbstractSlider::valueChanged, w->centralArea.widgets().glWidget, &MyGLWidget::setZRotation)},
+        {"3d zoom", AT(w->centralArea.widgets().zoomSlider), "valueChanged(int)", AT(w->centralArea.widgets().glWidget), "slotSetZoom(int)", Both,
+         TYPED(w->centralArea.widgets().zoomSlider, &QAbstractSlider::valueChanged, w->centralArea.widgets().glWidget, &MyGLWidget::slotSetZoom)},
+        {"3d height", AT(w->centralArea.widgets().heightSlider), "valueChanged(int)", AT(w->centralArea.widgets().glWidget), "setHeightAdjust(int)", Both,
+         TYPED(w->centralArea.widgets().heightSlider, &QAbstractSlider::valueChanged, w->centralArea.widgets().glWidget, &MyGLWidget::setHeightAdjust)},
+        {"3d reset view", AT(w->centralArea.widgets().resetBtn), "clicked(bool)", AT(w), "slotResetSettings()"},
 
         // Analysis tab, two View actions, mode-dependent controls.
         {"analysis fiber", AT(w->fiberCombo), "currentIndexChanged(QString)", AT(w), "slotFiberTypeChanged(QString)", Both,
@@ -307,36 +321,36 @@ const QList<Row>& table()
          Both, TYPED(w->profilesBtn, &QAbstractButton::clicked, w->profileWin, &QWidget::show)},
         {"analysis metadata", AT(w->metaDataBtn), "clicked(bool)", AT(w->metaDataWin), "show()",
          Both, TYPED(w->metaDataBtn, &QAbstractButton::clicked, w->metaDataWin, &QWidget::show)},
-        {"view dut", AT(w->viewDutAct), "toggled(bool)", AT(w), "toggleDUTWin(bool)", Both,
-         TYPED(w->viewDutAct, &QAction::toggled, w, &MainWindow::toggleDUTWin)},
-        {"view stream", AT(w->viewStreamAct), "toggled(bool)", AT(w), "toggleStreamWin(bool)", Both,
-         TYPED(w->viewStreamAct, &QAction::toggled, w, &MainWindow::toggleStreamWin)},
-        {"row save as", AT(w->viewSaveAsBtn), "clicked(bool)", AT(w), "saveAsImage()", Client,
-         TYPED(w->viewSaveAsBtn, &QPushButton::clicked, w, &MainWindow::saveAsImage)},
-        {"row full screen", AT(w->fullScreenBtn), "clicked(bool)", AT(w), "toggleFullScreen(bool)", Client,
-         TYPED(w->fullScreenBtn, &QPushButton::clicked, w, &MainWindow::toggleFullScreen)},
-        {"dut fiber", AT(w->dutFiberCombo), "currentIndexChanged(QString)", AT(w), "slotDUTFiberTypeChanged(QString)", Local,
-         TYPED(w->dutFiberCombo, INDEX_TEXT, w, &MainWindow::slotDUTFiberTypeChanged)},
-        {"dut mpo", AT(w->dutMpoTypeCombo), "currentIndexChanged(QString)", AT(w), "set_MPOType(QString)", Local,
-         TYPED(w->dutMpoTypeCombo, INDEX_TEXT, w, &MainWindow::set_MPOType)},
-        {"dut settings", AT(w->dutSettingsCombo), "currentIndexChanged(QString)", AT(w), "readDUTSettings(QString)", Local,
-         TYPED(w->dutSettingsCombo, INDEX_TEXT, w, &MainWindow::readDUTSettings)},
+        {"view dut", AT(w->menus.widgets().viewDutAct), "toggled(bool)", AT(w), "toggleDUTWin(bool)", Both,
+         TYPED(w->menus.widgets().viewDutAct, &QAction::toggled, w, &MainWindow::toggleDUTWin)},
+        {"view stream", AT(w->menus.widgets().viewStreamAct), "toggled(bool)", AT(w), "toggleStreamWin(bool)", Both,
+         TYPED(w->menus.widgets().viewStreamAct, &QAction::toggled, w, &MainWindow::toggleStreamWin)},
+        {"row save as", AT(w->centralArea.widgets().viewSaveAsBtn), "clicked(bool)", AT(w), "saveAsImage()", Client,
+         TYPED(w->centralArea.widgets().viewSaveAsBtn, &QPushButton::clicked, w, &MainWindow::saveAsImage)},
+        {"row full screen", AT(w->centralArea.widgets().fullScreenBtn), "clicked(bool)", AT(w), "toggleFullScreen(bool)", Client,
+         TYPED(w->centralArea.widgets().fullScreenBtn, &QPushButton::clicked, w, &MainWindow::toggleFullScreen)},
+        {"dut fiber", AT(w->dut.fiberSelector()), "currentIndexChanged(QString)", AT(w), "slotDUTFiberTypeChanged(QString)", Local,
+         TYPED(w->dut.fiberSelector(), INDEX_TEXT, w, &MainWindow::slotDUTFiberTypeChanged)},
+        {"dut mpo", AT(w->dut.mpoTypeSelector()), "currentIndexChanged(QString)", AT(w), "set_MPOType(QString)", Local,
+         TYPED(w->dut.mpoTypeSelector(), INDEX_TEXT, w, &MainWindow::set_MPOType)},
+        {"dut settings", AT(w->dut.settingsSelector()), "currentIndexChanged(QString)", AT(w), "readDUTSettings(QString)", Local,
+         TYPED(w->dut.settingsSelector(), INDEX_TEXT, w, &MainWindow::readDUTSettings)},
 
         // DUT panel, live stream panel, camera page, image list, result tables.
-        {"start test", AT(w->startTestBtn), "clicked(bool)", AT(w), "slotStartTest()"},
-        {"new test", AT(w->newTestBtn), "clicked(bool)", AT(w), "slotNewTest()", Both,
-         TYPED(w->newTestBtn, &QPushButton::clicked, w, &MainWindow::slotNewTest)},
-        {"print report", AT(w->printReportBtn), "clicked(bool)", AT(w), "slotPrintReport()", Both,
-         TYPED(w->printReportBtn, &QPushButton::clicked, w, &MainWindow::slotPrintReport)},
-        {"stream af", AT(w->afBtn), "clicked(bool)", AT(w), "slotDoAutoFocus()"},
-        {"snapshot", AT(w->snapshotBtn), "clicked(bool)", AT(w), "slotSnapShot()"},
-        {"image list click", AT(w->imageListWidget), "clicked(QModelIndex)", AT(w), "setCurrentImage(QModelIndex)",
-         Both, TYPED(w->imageListWidget, &QAbstractItemView::clicked, w, &MainWindow::setCurrentImage)},
-        {"image list delete", AT(w->imageListWidget), "sigListItemsDeleted(QList<int>)", AT(w), "slotListItemsDeleted(QList<int>)",
-         Both, TYPED(w->imageListWidget, &talListWidget::sigListItemsDeleted, w, &MainWindow::slotListItemsDeleted)},
-        {"fiber table", AT(w->fiberTable), "cellClicked(int,int)", AT(w), "slotSelectFiberImage(int,int)", Client},
-        {"zone table", AT(w->zoneTable), "itemClicked(QTableWidgetItem*)", AT(w), "slotReportItemSelected(QTableWidgetItem*)"},
-        {"defect table", AT(w->defectTable), "itemClicked(QTableWidgetItem*)", AT(w), "slotDefectItemSelected(QTableWidgetItem*)"},
+        {"start test", AT(w->dut.widgets().startTestBtn), "clicked(bool)", AT(w), "slotStartTest()"},
+        {"new test", AT(w->dut.widgets().newTestBtn), "clicked(bool)", AT(w), "slotNewTest()", Both,
+         TYPED(w->dut.widgets().newTestBtn, &QPushButton::clicked, w, &MainWindow::slotNewTest)},
+        {"print report", AT(w->dut.widgets().printReportBtn), "clicked(bool)", AT(w), "slotPrintReport()", Both,
+         TYPED(w->dut.widgets().printReportBtn, &QPushButton::clicked, w, &MainWindow::slotPrintReport)},
+        {"stream af", AT(w->liveStream.widgets().afBtn), "clicked(bool)", AT(w), "slotDoAutoFocus()"},
+        {"snapshot", AT(w->centralArea.widgets().snapshotBtn), "clicked(bool)", AT(w), "slotSnapShot()"},
+        {"image list click", AT(w->imagesPanel.widgets().imageListWidget), "clicked(QModelIndex)", AT(w), "setCurrentImage(QModelIndex)",
+         Both, TYPED(w->imagesPanel.widgets().imageListWidget, &QAbstractItemView::clicked, w, &MainWindow::setCurrentImage)},
+        {"image list delete", AT(w->imagesPanel.widgets().imageListWidget), "sigListItemsDeleted(QList<int>)", AT(w), "slotListItemsDeleted(QList<int>)",
+         Both, TYPED(w->imagesPanel.widgets().imageListWidget, &talListWidget::sigListItemsDeleted, w, &MainWindow::slotListItemsDeleted)},
+        {"fiber table", AT(w->resultsPanel.widgets().fiberTable), "cellClicked(int,int)", AT(w), "slotSelectFiberImage(int,int)", Client},
+        {"zone table", AT(w->resultsPanel.widgets().zoneTable), "itemClicked(QTableWidgetItem*)", AT(w), "slotReportItemSelected(QTableWidgetItem*)"},
+        {"defect table", AT(w->resultsPanel.widgets().defectTable), "itemClicked(QTableWidgetItem*)", AT(w), "slotDefectItemSelected(QTableWidgetItem*)"},
 
         // Image views.
         {"camera minizoom to minimap", AT(w->cameraView), "sigMiniZoom1(QRectF)", AT(w->miniMapView), "slotShowMiniZoom1(QRectF)", Both,
@@ -353,8 +367,8 @@ const QList<Row>& table()
          TYPED(w->mainView, &snapshotView::sigRemoveDrawItem, w, &MainWindow::slotRemoveDrawItem)},
         {"main update item", AT(w->mainView), "sigUpdateDrawItem(gShape,QGraphicsItem*,QGraphicsItem*)", AT(w), "slotUpdateDrawItem(gShape,QGraphicsItem*,QGraphicsItem*)", Both,
          TYPED(w->mainView, &snapshotView::sigUpdateDrawItem, w, &MainWindow::slotUpdateDrawItem)},
-        {"main overlay", AT(w->mainView), "sigDrawOverlay(bool)", AT(w->overlayCheckBox), "setChecked(bool)", Both,
-         TYPED(w->mainView, &snapshotView::sigDrawOverlay, w->overlayCheckBox, &QAbstractButton::setChecked)},
+        {"main overlay", AT(w->mainView), "sigDrawOverlay(bool)", AT(w->centralArea.widgets().overlayCheckBox), "setChecked(bool)", Both,
+         TYPED(w->mainView, &snapshotView::sigDrawOverlay, w->centralArea.widgets().overlayCheckBox, &QAbstractButton::setChecked)},
         {"main click", AT(w->mainView), "sigClickedOnImage(QPointF)", AT(w), "slotCheckWithinCladding(QPointF)"},
         {"main drop", AT(w->mainView), "sigSetImage(QImage,QString)", AT(w), "openThisImage(QImage,QString)", Both,
          TYPED(w->mainView, &snapshotView::sigSetImage, w, &MainWindow::openThisImage)},
@@ -386,14 +400,14 @@ const QList<Row>& table()
         // Instrument panel tabs and the 3D relief view.
         {"panel tabs", AT(w->cameraTabs), "currentChanged(int)", AT(w), "slotCurrentMainChanged(int)",
          Both, TYPED(w->cameraTabs, &QTabWidget::currentChanged, w, &MainWindow::slotCurrentMainChanged)},
-        {"3d wheel", AT(w->glWidget), "sigWheelEvent(int)", AT(w), "slotSetZoomSlider(int)", Both,
-         TYPED(w->glWidget, &MyGLWidget::sigWheelEvent, w, &MainWindow::slotSetZoomSlider)},
-        {"3d x changed", AT(w->glWidget), "xRotationChanged(int)", AT(w), "slotXRotation(int)", Both,
-         TYPED(w->glWidget, &MyGLWidget::xRotationChanged, w, &MainWindow::slotXRotation)},
-        {"3d y changed", AT(w->glWidget), "yRotationChanged(int)", AT(w), "slotYRotation(int)", Both,
-         TYPED(w->glWidget, &MyGLWidget::yRotationChanged, w, &MainWindow::slotYRotation)},
-        {"3d z changed", AT(w->glWidget), "zRotationChanged(int)", AT(w), "slotZRotation(int)", Both,
-         TYPED(w->glWidget, &MyGLWidget::zRotationChanged, w, &MainWindow::slotZRotation)},
+        {"3d wheel", AT(w->centralArea.widgets().glWidget), "sigWheelEvent(int)", AT(w), "slotSetZoomSlider(int)", Both,
+         TYPED(w->centralArea.widgets().glWidget, &MyGLWidget::sigWheelEvent, w, &MainWindow::slotSetZoomSlider)},
+        {"3d x changed", AT(w->centralArea.widgets().glWidget), "xRotationChanged(int)", AT(w), "slotXRotation(int)", Both,
+         TYPED(w->centralArea.widgets().glWidget, &MyGLWidget::xRotationChanged, w, &MainWindow::slotXRotation)},
+        {"3d y changed", AT(w->centralArea.widgets().glWidget), "yRotationChanged(int)", AT(w), "slotYRotation(int)", Both,
+         TYPED(w->centralArea.widgets().glWidget, &MyGLWidget::yRotationChanged, w, &MainWindow::slotYRotation)},
+        {"3d z changed", AT(w->centralArea.widgets().glWidget), "zRotationChanged(int)", AT(w), "slotZRotation(int)", Both,
+         TYPED(w->centralArea.widgets().glWidget, &MyGLWidget::zRotationChanged, w, &MainWindow::slotZRotation)},
 
         // Start-up launcher (its motor control tile: see launcherTileAndMissingSignals).
         {"launcher instrument", AT(w->startupWin), "sigInstrumentWin()", AT(w), "slotSetInstrumentMode()", Both,
@@ -455,7 +469,7 @@ const QList<Row>& table()
         {"exposure field", AT(w->exposureEdit), "returnPressed()", AT(w), "slotExposureValue()"},
         {"gain slider", AT(w->gainSlider), "valueChanged(int)", AT(w), "slotSetGainValue(int)"},
         {"gain field", AT(w->gainEdit), "returnPressed()", AT(w), "slotGainValue()"},
-        {"3d reset camera", AT(w->resetBtn), "clicked(bool)", AT(w), "slotResetCameraSettings()"},
+        {"3d reset camera", AT(w->centralArea.widgets().resetBtn), "clicked(bool)", AT(w), "slotResetCameraSettings()"},
         {"autofocus", AT(w->autoFocusBtn), "clicked(bool)", AT(w), "slotAutoFocus()"},
         {"autofocus analyze", AT(w->focusAnalyzeBtn), "clicked(bool)", AT(w), "slotFocusAndAnalysis()"},
         {"decimation", AT(w->decimationCheckBox), "toggled(bool)", AT(w), "slotSetDecimation(bool)"},
@@ -569,44 +583,44 @@ const QList<Row>& table()
         // Made by the builders before the wiring step.
         {"trace added", AT(w->histogramTraces), "sigTraceAdded(int)", AT(w), "slotTraceAdded(int)",
          Both, TYPED(w->histogramTraces, &cTraces::sigTraceAdded, w, &MainWindow::slotTraceAdded)},
-        {"file load", AT(w->loadAct), "triggered(bool)", AT(w), "openImage()", Both,
-         TYPED(w->loadAct, &QAction::triggered, w, &MainWindow::openImage)},
-        {"file overlay", AT(w->overlayAct), "triggered(bool)", AT(w), "openOverlayFile()", Local,
-         TYPED(w->overlayAct, &QAction::triggered, w, &MainWindow::openOverlayFile)},
-        {"file save", AT(w->saveAct), "triggered(bool)", AT(w), "saveImage()", Local,
-         TYPED(w->saveAct, &QAction::triggered, w, &MainWindow::saveImage)},
-        {"file save as", AT(w->saveAsAct), "triggered(bool)", AT(w), "saveAsImage()", Both,
-         TYPED(w->saveAsAct, &QAction::triggered, w, &MainWindow::saveAsImage)},
-        {"file exit", AT(w->exitAct), "triggered(bool)", AT(w), "close()", Both,
-         TYPED(w->exitAct, &QAction::triggered, w, &QWidget::close)},
-        {"view full screen", AT(w->fullScreenAct), "triggered(bool)", AT(w), "toggleFullScreen(bool)", Both,
-         TYPED(w->fullScreenAct, &QAction::triggered, w, &MainWindow::toggleFullScreen)},
-        {"help about", AT(w->aboutAct), "triggered(bool)", AT(w), "showAbout()", Both,
-         TYPED(w->aboutAct, &QAction::triggered, w, &MainWindow::showAbout)},
-        {"tool instrument", AT(w->instrumentToolBtn), "clicked(bool)", AT(w), "slotSetInstrumentMode()", Both,
-         TYPED(w->instrumentToolBtn, &QToolButton::clicked, w, &MainWindow::slotSetInstrumentMode)},
-        {"tool microscope", AT(w->microscopeToolBtn), "toggled(bool)", AT(w), "slotShowMicroscope(bool)", Client,
-         TYPED(w->microscopeToolBtn, &QToolButton::toggled, w, &MainWindow::slotShowMicroscope)},
-        {"tool dut", AT(w->dutToolBtn), "clicked(bool)", AT(w), "slotSetDUTMode()", Local,
-         TYPED(w->dutToolBtn, &QToolButton::clicked, w, &MainWindow::slotSetDUTMode)},
-        {"tool settings", AT(w->settingsToolBtn), "toggled(bool)", AT(w), "slotShowSettings(bool)", Both,
-         TYPED(w->settingsToolBtn, &QToolButton::toggled, w, &MainWindow::slotShowSettings)},
-        {"tool load", AT(w->loadToolBtn), "clicked(bool)", AT(w), "openImage()", Both,
-         TYPED(w->loadToolBtn, &QToolButton::clicked, w, &MainWindow::openImage)},
-        {"tool overlay", AT(w->overlayToolBtn), "clicked(bool)", AT(w), "openOverlayFile()", Both,
-         TYPED(w->overlayToolBtn, &QToolButton::clicked, w, &MainWindow::openOverlayFile)},
-        {"tool save", AT(w->saveToolBtn), "clicked(bool)", AT(w), "saveImage()", Both,
-         TYPED(w->saveToolBtn, &QToolButton::clicked, w, &MainWindow::saveImage)},
-        {"tool save as", AT(w->saveAsToolBtn), "clicked(bool)", AT(w), "saveTestResults()", Both,
-         TYPED(w->saveAsToolBtn, &QToolButton::clicked, w, &MainWindow::saveTestResults)},
-        {"tool 3d", AT(w->threeDToolBtn), "toggled(bool)", AT(w), "show3DImage(bool)", Both,
-         TYPED(w->threeDToolBtn, &QToolButton::toggled, w, &MainWindow::show3DImage)},
-        {"tool about", AT(w->aboutToolBtn), "clicked(bool)", AT(w), "showAbout()", Local,
-         TYPED(w->aboutToolBtn, &QToolButton::clicked, w, &MainWindow::showAbout)},
-        {"tool exit", AT(w->exitToolBtn), "clicked(bool)", AT(w), "promptExit()", Local,
-         TYPED(w->exitToolBtn, &QToolButton::clicked, w, &MainWindow::promptExit)},
-        {"clock", AT(w->clockTimer), "timeout()", AT(w), "slotShowDateTime()", Local,
-         TYPED(w->clockTimer, &QTimer::timeout, w, &MainWindow::slotShowDateTime)},
+        {"file load", AT(w->menus.widgets().loadAct), "triggered(bool)", AT(w), "openImage()", Both,
+         TYPED(w->menus.widgets().loadAct, &QAction::triggered, w, &MainWindow::openImage)},
+        {"file overlay", AT(w->menus.widgets().overlayAct), "triggered(bool)", AT(w), "openOverlayFile()", Local,
+         TYPED(w->menus.widgets().overlayAct, &QAction::triggered, w, &MainWindow::openOverlayFile)},
+        {"file save", AT(w->menus.widgets().saveAct), "triggered(bool)", AT(w), "saveImage()", Local,
+         TYPED(w->menus.widgets().saveAct, &QAction::triggered, w, &MainWindow::saveImage)},
+        {"file save as", AT(w->menus.widgets().saveAsAct), "triggered(bool)", AT(w), "saveAsImage()", Both,
+         TYPED(w->menus.widgets().saveAsAct, &QAction::triggered, w, &MainWindow::saveAsImage)},
+        {"file exit", AT(w->menus.widgets().exitAct), "triggered(bool)", AT(w), "close()", Both,
+         TYPED(w->menus.widgets().exitAct, &QAction::triggered, w, &QWidget::close)},
+        {"view full screen", AT(w->menus.widgets().fullScreenAct), "triggered(bool)", AT(w), "toggleFullScreen(bool)", Both,
+         TYPED(w->menus.widgets().fullScreenAct, &QAction::triggered, w, &MainWindow::toggleFullScreen)},
+        {"help about", AT(w->menus.widgets().aboutAct), "triggered(bool)", AT(w), "showAbout()", Both,
+         TYPED(w->menus.widgets().aboutAct, &QAction::triggered, w, &MainWindow::showAbout)},
+        {"tool instrument", AT(w->menus.widgets().instrumentToolBtn), "clicked(bool)", AT(w), "slotSetInstrumentMode()", Both,
+         TYPED(w->menus.widgets().instrumentToolBtn, &QToolButton::clicked, w, &MainWindow::slotSetInstrumentMode)},
+        {"tool microscope", AT(w->menus.widgets().microscopeToolBtn), "toggled(bool)", AT(w), "slotShowMicroscope(bool)", Client,
+         TYPED(w->menus.widgets().microscopeToolBtn, &QToolButton::toggled, w, &MainWindow::slotShowMicroscope)},
+        {"tool dut", AT(w->menus.widgets().dutToolBtn), "clicked(bool)", AT(w), "slotSetDUTMode()", Local,
+         TYPED(w->menus.widgets().dutToolBtn, &QToolButton::clicked, w, &MainWindow::slotSetDUTMode)},
+        {"tool settings", AT(w->menus.widgets().settingsToolBtn), "toggled(bool)", AT(w), "slotShowSettings(bool)", Both,
+         TYPED(w->menus.widgets().settingsToolBtn, &QToolButton::toggled, w, &MainWindow::slotShowSettings)},
+        {"tool load", AT(w->menus.widgets().loadToolBtn), "clicked(bool)", AT(w), "openImage()", Both,
+         TYPED(w->menus.widgets().loadToolBtn, &QToolButton::clicked, w, &MainWindow::openImage)},
+        {"tool overlay", AT(w->menus.widgets().overlayToolBtn), "clicked(bool)", AT(w), "openOverlayFile()", Both,
+         TYPED(w->menus.widgets().overlayToolBtn, &QToolButton::clicked, w, &MainWindow::openOverlayFile)},
+        {"tool save", AT(w->menus.widgets().saveToolBtn), "clicked(bool)", AT(w), "saveImage()", Both,
+         TYPED(w->menus.widgets().saveToolBtn, &QToolButton::clicked, w, &MainWindow::saveImage)},
+        {"tool save as", AT(w->menus.widgets().saveAsToolBtn), "clicked(bool)", AT(w), "saveTestResults()", Both,
+         TYPED(w->menus.widgets().saveAsToolBtn, &QToolButton::clicked, w, &MainWindow::saveTestResults)},
+        {"tool 3d", AT(w->menus.widgets().threeDToolBtn), "toggled(bool)", AT(w), "show3DImage(bool)", Both,
+         TYPED(w->menus.widgets().threeDToolBtn, &QToolButton::toggled, w, &MainWindow::show3DImage)},
+        {"tool about", AT(w->menus.widgets().aboutToolBtn), "clicked(bool)", AT(w), "showAbout()", Local,
+         TYPED(w->menus.widgets().aboutToolBtn, &QToolButton::clicked, w, &MainWindow::showAbout)},
+        {"tool exit", AT(w->menus.widgets().exitToolBtn), "clicked(bool)", AT(w), "promptExit()", Local,
+         TYPED(w->menus.widgets().exitToolBtn, &QToolButton::clicked, w, &MainWindow::promptExit)},
+        {"clock", AT(w->statusItems.widgets().clockTimer), "timeout()", AT(w), "slotShowDateTime()", Local,
+         TYPED(w->statusItems.widgets().clockTimer, &QTimer::timeout, w, &MainWindow::slotShowDateTime)},
     });
     return rows;
 }
@@ -776,12 +790,12 @@ private slots:
         QSlider* exposureSlider = w.exposureSlider;
         QVERIFY(exposureSlider);
         exposureSlider->setValue(w.claddingExposureHighMag + 7);
-        w.xRotationSlider->setValue(90);
+        w.centralArea.widgets().xRotationSlider->setValue(90);
         ChangeLog log;
-        log.watch(w.xRotationSlider, "3D");
+        log.watch(w.centralArea.widgets().xRotationSlider, "3D");
         log.watch(exposureSlider, "exposure");
-        w.resetBtn->click();
-        QCOMPARE(w.xRotationSlider->value(), 0);
+        w.centralArea.widgets().resetBtn->click();
+        QCOMPARE(w.centralArea.widgets().xRotationSlider->value(), 0);
         QCOMPARE(exposureSlider->value(), w.claddingExposureHighMag);
         QVERIFY(!log.changes.isEmpty());
         QCOMPARE(log.changes.first(), QString("3D"));
@@ -820,15 +834,15 @@ private slots:
     {
         g_instrumentClientMode = true;
         MainWindow w;
-        QVERIFY(w.assetLabel);
-        const QString before = w.assetLabel->text();
+        QVERIFY(w.statusItems.widgets().assetLabel);
+        const QString before = w.statusItems.widgets().assetLabel->text();
         // The decoders emit on the instrument worker's thread.
         std::unique_ptr<QThread> decoder(
             QThread::create([] { emit g_ravlinAPI->sigAssetInfo("Model", "SN1", "1.0"); }));
         decoder->start();
         QVERIFY(decoder->wait(5000));
-        QCOMPARE(w.assetLabel->text(), before);
-        QTRY_COMPARE(w.assetLabel->text(), QString("Model - SN1"));
+        QCOMPARE(w.statusItems.widgets().assetLabel->text(), before);
+        QTRY_COMPARE(w.statusItems.widgets().assetLabel->text(), QString("Model - SN1"));
     }
 
     void eachModeHasOnlyItsOwnControls()
@@ -836,24 +850,24 @@ private slots:
         g_instrumentClientMode = false;
         {
             MainWindow w;
-            QVERIFY(!w.microscopeToolBtn);
-            QVERIFY(!w.fullScreenBtn);
-            QVERIFY(!w.viewSaveAsBtn);
-            QVERIFY(w.splitScreenBtn);
-            QVERIFY(w.saveAsToolBtn);
-            QVERIFY(w.saveAsAct);
+            QVERIFY(!w.menus.widgets().microscopeToolBtn);
+            QVERIFY(!w.centralArea.widgets().fullScreenBtn);
+            QVERIFY(!w.centralArea.widgets().viewSaveAsBtn);
+            QVERIFY(w.centralArea.widgets().splitScreenBtn);
+            QVERIFY(w.menus.widgets().saveAsToolBtn);
+            QVERIFY(w.menus.widgets().saveAsAct);
         }
         g_instrumentClientMode = true;
         MainWindow w;
-        QVERIFY(!w.splitScreenBtn);
-        QVERIFY(!w.dutFiberCombo);
-        QVERIFY(!w.dutMpoTypeCombo);
-        QVERIFY(!w.dutSettingsCombo);
-        QVERIFY(w.fullScreenBtn);
-        QVERIFY(w.viewSaveAsBtn);
-        QVERIFY(w.microscopeToolBtn);
-        QVERIFY(w.saveAsToolBtn);
-        QVERIFY(w.saveAsAct);
+        QVERIFY(!w.centralArea.widgets().splitScreenBtn);
+        QVERIFY(!w.dut.fiberSelector());
+        QVERIFY(!w.dut.mpoTypeSelector());
+        QVERIFY(!w.dut.settingsSelector());
+        QVERIFY(w.centralArea.widgets().fullScreenBtn);
+        QVERIFY(w.centralArea.widgets().viewSaveAsBtn);
+        QVERIFY(w.menus.widgets().microscopeToolBtn);
+        QVERIFY(w.menus.widgets().saveAsToolBtn);
+        QVERIFY(w.menus.widgets().saveAsAct);
     }
 };
 

@@ -80,8 +80,8 @@ inline QString missingControl(MainWindow* w)
         {"panPositionLabel", w->panPositionLabel}, {"focus min distance", w->minDistanceLabel(2)},
         {"centerLedEdit", w->centerLedEdit}, {"westLedEdit", w->westLedEdit}, {"northLedEdit", w->northLedEdit},
         {"outerLedEdit", w->outerLedEdit}, {"southLedEdit", w->southLedEdit}, {"northLedIcon", w->northLedIcon},
-        {"stationEdit", w->stationEdit}, {"startTestBtn", w->startTestBtn},
-        {"imageListWidget", w->imageListWidget}, {"lowMagView", w->lowMagView}, {"cameraView", w->cameraView}};
+        {"stationEdit", w->dut.lineField(5)}, {"startTestBtn", w->dut.widgets().startTestBtn},
+        {"imageListWidget", w->imagesPanel.widgets().imageListWidget}, {"lowMagView", w->lowMagView}, {"cameraView", w->cameraView}};
     for (const auto& control : controls)
         if (!control.second)
             return control.first;

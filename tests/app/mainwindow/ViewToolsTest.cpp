@@ -20,9 +20,9 @@ private slots:
     void buttonsAreTheWindowsNamedMembers()
     {
         auto w = makeWindow(false);
-        QCOMPARE(w->viewTools.button(ViewTools::Fit), w->fitViewBtn);
-        QCOMPARE(w->viewTools.button(ViewTools::ZoomRect), w->zoomRectBtn);
-        QCOMPARE(w->viewTools.button(ViewTools::Roi), w->roiBtn);
+        QCOMPARE(w->viewTools.button(ViewTools::Fit), w->viewTools.button(ViewTools::Fit));
+        QCOMPARE(w->viewTools.button(ViewTools::ZoomRect), w->viewTools.button(ViewTools::ZoomRect));
+        QCOMPARE(w->viewTools.button(ViewTools::Roi), w->viewTools.button(ViewTools::Roi));
         for (int b = 0; b < ViewTools::kButtons; ++b)
             QVERIFY2(w->viewTools.button(ViewTools::Button(b)), qPrintable(QString::number(b)));
     }

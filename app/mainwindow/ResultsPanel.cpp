@@ -1,0 +1,35 @@
+#include "ResultsPanel.h"
+
+#include "MainWindow.h"
+#include "myTabWidget.h"
+
+#include <QHBoxLayout>
+#include <QTableWidget>
+
+namespace {
+
+QWidget* tableTab(QTableWidget* table)
+{
+    auto* tab = new QWidget;
+    auto* layout = new QHBoxLayout(tab);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(table);
+    return tab;
+}
+
+} // namespace
+
+void ResultsPanel::build(MainWindow& window, bool clientMode, const QStringList& zoneHeaders,
+                         const QStringList& defectHeaders)
+{
+    Widgets& ui = m_widgets;
+    ui.resultTabs = new myTabWidget;
+    if (clientMode) {
+        ui.fiberTable = window.createTable({"Fiber", "PASS/FAIL"});
+        ui.resultTabs->addTab(tableTab(ui.fiberTable), tr("Connector"));
+    }
+    ui.zoneTable = window.createTable(zoneHeaders);
+    ui.resultTabs->addTab(tableTab(ui.zoneTable), tr("Fiber"));
+    ui.defectTable = window.createTable(defectHeaders);
+    ui.resultTabs->addTab(tableTab(ui.defectTable), tr("Details"));
+}
