@@ -3,15 +3,22 @@
 // magnification, images, live stream, results) and the two moments in which
 // showing the instrument or the DUT dock must not hide the other one: while
 // full screen takes every dock away, and while one of the two checks its
-// partner's switch. The main window's createDockWidgets builds the docks
-// into widgets(); its dock toggles read exclusive().
+// partner's switch. The main window's createDockWidgets builds the panels
+// and calls build(); its dock toggles read exclusive().
 
+#include <QCoreApplication>
 #include <QList>
 
 class DockWidget;
+class QColor;
+class QMainWindow;
+class QWidget;
 
 class DockPanels
 {
+    // Its texts are the main window's.
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
+
 public:
     struct Widgets {
         DockWidget* instrumentDock = nullptr;  // "instrumentMode"
@@ -24,6 +31,22 @@ public:
     };
     Widgets& widgets() { return m_widgets; }
     const Widgets& widgets() const { return m_widgets; }
+
+    // What the docks show.
+    struct Contents {
+        QWidget* instrument = nullptr;
+        QWidget* miniMap = nullptr;
+        QWidget* images = nullptr;
+        QWidget* lowMag = nullptr;
+        QWidget* results = nullptr;
+        QWidget* dut = nullptr;
+        QWidget* stream = nullptr;
+    };
+    // The seven docks with their titles (in titleColour, the window's
+    // font) and object names, added to the window: instrument and DUT on
+    // the left, MiniMap, low magnification and images on the right, stream
+    // and results at the bottom.
+    void build(QMainWindow& window, const QColor& titleColour, const Contents& contents);
 
     // The seven in the order of the View toggles' full-screen walk
     // (instrument, DUT, MiniMap, low magnification, stream, images,

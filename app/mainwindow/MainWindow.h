@@ -18,6 +18,16 @@
 //                           API's view of it
 //   InstrumentLinkPanel     the companion-instrument panel, link state and
 //                           serial switch-over
+// and the parts of its frame, each holding its widgets and building them
+// for the window's builders:
+//   MenusAndToolBar         menus, their actions and icons, the tool bar
+//   StatusBarItems          the status bar's labels and clock
+//   CentralArea             the stacks, pages, tool row and 3D page
+//   DockPanels              the seven docks and when the instrument and
+//                           DUT docks exclude each other
+//   ResultsPanel            the result tabs and tables
+//   LiveStreamPanel         the stream with its sliders and "AF"
+//   ImageListPanel          the image list
 
 #include "AgentLinkHost.h"
 #include "DeviceEnums.h"
@@ -585,8 +595,6 @@ private:
     void setupUi(QMainWindow* window);
     void createViews();
     QStackedWidget* createCentralWidget();
-    QWidget* createViewToolRow();
-    QWidget* create3DPage();
     void deleteCladdingList();
     void askExitQuestion();
     // Runs read on the GUI thread and returns its value; from another thread

@@ -1,11 +1,10 @@
-// The main window's base form, its central area (camera page, image page
-// with the view tool row, 3D page) and the widget factories that every
-// builder uses.
+// The main window's base form, its central area (built by CentralArea:
+// camera page, image page with the view tool row, 3D page) and the widget
+// factories that every builder uses.
 
 #include "MainWindow.h"
 
 #include "Globals.h"
-#include "MyGLWidget.h"
 #include "TextFit.h"
 #include "snapshotScene.h"
 #include "snapshotView.h"
@@ -35,8 +34,6 @@
 
 namespace {
 constexpr int kMaxLineEditLength = 25;
-constexpr int kToolRowSpacing = 2;
-constexpr int kToolGroupSpacing = 15;
 } // namespace
 
 void MainWindow::setupUi(QMainWindow* window)
@@ -90,138 +87,7 @@ void MainWindow::createViews()
 
 QStackedWidget* MainWindow::createCentralWidget()
 {
-    // Camera page: the live view above the "Snapshot" button.
-    centralArea.widgets().cameraPage = new QWidget;
-    auto* cameraLayout = new QVBoxLayout(centralArea.widgets().cameraPage);
-    cameraLayout->setContentsMargins(0, 0, 0, 0);
-    cameraLayout->setSpacing(0);
-    centralArea.widgets().snapshotBtn = createPushButton(QIcon(), tr("Snapshot"), QString(), false);
-    centralArea.widgets().snapshotBtn->setObjectName("snapshotBtn");
-    cameraLayout->addWidget(cameraView, 1);
-    cameraLayout->addWidget(centralArea.widgets().snapshotBtn);
-
-    // Image page: main view at (0, 0), second view at (0, 1) (hidden at
-    // start), the tool row below.
-    centralArea.widgets().imagePage = new QWidget;
-    auto* imageLayout = new QGridLayout(centralArea.widgets().imagePage);
-    imageLayout->setContentsMargins(0, 0, 0, 0);
-    imageLayout->setSpacing(0);
-    imageLayout->setRowStretch(0, 1);
-    imageLayout->addWidget(mainView, 0, 0);
-    imageLayout->addWidget(secondView, 0, 1);
-    imageLayout->addWidget(createViewToolRow(), 2, 0, 1, 2);
-
-    centralArea.widgets().threeDPage = create3DPage();
-
-    centralArea.widgets().imageStack = new QStackedWidget;
-    centralArea.widgets().imageStack->setObjectName("imageStack");
-    centralArea.widgets().imageStack->setFrameShape(QFrame::NoFrame);
-    centralArea.widgets().imageStack->addWidget(centralArea.widgets().imagePage);
-    centralArea.widgets().imageStack->addWidget(centralArea.widgets().threeDPage);
-    centralArea.widgets().imageStack->setCurrentIndex(0);
-
-    centralArea.widgets().mainStack = new QStackedWidget;
-    centralArea.widgets().mainStack->setObjectName("mainStack");
-    centralArea.widgets().mainStack->setFrameShape(QFrame::NoFrame);
-    centralArea.widgets().mainStack->addWidget(centralArea.widgets().cameraPage);
-    centralArea.widgets().mainStack->addWidget(centralArea.widgets().imageStack);
-    centralArea.widgets().mainStack->setCurrentIndex(0);
-    return centralArea.widgets().mainStack;
-}
-
-QWidget* MainWindow::createViewToolRow()
-{
-    auto* row = new QWidget;
-    row->setObjectName("viewToolRow");
-    auto* layout = new QHBoxLayout(row);
-    layout->setSpacing(kToolRowSpacing);
-
-    auto button = [this, layout](const char* icon, const QString& text, const QString& toolTip,
-                                 bool checkable, const char* name) {
-        QPushButton* b = createPushButton(icon ? QIcon(icon) : QIcon(), text, toolTip, checkable);
-        b->setObjectName(name);
-        layout->addWidget(b);
-        return b;
-    };
-
-    centralArea.widgets().zoomLabel = new QLabel(tr("Zoom"));
-    layout->addWidget(centralArea.widgets().zoomLabel);
-    viewTools.button(ViewTools::Fit) = button(":/FitView", QString(), tr("Fit In View"), false, "fitViewBtn");
-    viewTools.button(ViewTools::Center) = button(":/Center", QString(), tr("Center"), false, "centerBtn");
-    viewTools.button(ViewTools::ZoomIn) = button(":/ZoomIn", QString(), tr("Zoom In"), false, "zoomInBtn");
-    viewTools.button(ViewTools::ZoomOut) = button(":/ZoomOut", QString(), tr("Zoom Out"), false, "zoomOutBtn");
-    viewTools.button(ViewTools::ZoomRect) = button(":/ZoomRect", QString(), tr("Zoom Window"), true, "zoomRectBtn");
-    layout->addSpacing(kToolGroupSpacing);
-
-    centralArea.widgets().drawLabel = new QLabel(tr("Draw"));
-    layout->addWidget(centralArea.widgets().drawLabel);
-    viewTools.button(ViewTools::Rectangle) = button(":/Rectangle", QString(), tr("Rectangle"), true, "rectangleBtn");
-    viewTools.button(ViewTools::Circle) = button(":/Circle", QString(), tr("Circle"), true, "circleBtn");
-    viewTools.button(ViewTools::Line) = button(":/Line", QString(), tr("Line"), true, "lineBtn");
-    viewTools.button(ViewTools::Scribble) = button(":/Scribble", QString(), tr("Scribble"), true, "scribbleBtn");
-    viewTools.button(ViewTools::Text) = button(nullptr, "[T]", tr("Text"), true, "textBtn");
-    viewTools.button(ViewTools::Roi) = button(nullptr, "ROI", tr("Region of Interest"), true, "roiBtn");
-    viewTools.button(ViewTools::Roi)->setMinimumHeight(35);
-    layout->addSpacing(kToolGroupSpacing);
-
-    centralArea.widgets().overlayCheckBox = createCheckBox(tr("Overlay"), false);
-    centralArea.widgets().overlayCheckBox->setObjectName("overlayCheckBox");
-    layout->addWidget(centralArea.widgets().overlayCheckBox);
-    layout->addSpacing(kToolGroupSpacing);
-
-    if (g_instrumentClientMode) {
-        centralArea.widgets().fullScreenBtn = button(":/FullScreen", QString(), "FullScreen", true, "fullScreenBtn");
-        centralArea.widgets().viewSaveAsBtn = button(":/Save48", QString(), "Save As", false, "viewSaveAsBtn");
-    } else {
-        centralArea.widgets().splitScreenBtn = button(nullptr, "Split Screen", QString(), true, "splitScreenBtn");
-    }
-    layout->addStretch(1);
-    return row;
-}
-
-QWidget* MainWindow::create3DPage()
-{
-    auto* page = new QWidget;
-    auto* grid = new QGridLayout(page);
-    centralArea.widgets().glWidget = new MyGLWidget;
-    centralArea.widgets().glWidget->setObjectName("glWidget");
-    grid->addWidget(centralArea.widgets().glWidget, 0, 0, 1, 2);
-    grid->setRowStretch(0, 1);
-
-    struct SliderRow {
-        QLabel*& label;
-        talSlider*& slider;
-        QString text;
-        int start;
-        int maximum;
-        const char* name;
-    };
-    const SliderRow rows[] = {
-        {centralArea.widgets().xRotationLabel, centralArea.widgets().xRotationSlider, tr("X-Axis"), -5400, 360, "xRotationSlider"},
-        {centralArea.widgets().yRotationLabel, centralArea.widgets().yRotationSlider, tr("Y-Axis"), -5400, 360, "yRotationSlider"},
-        {centralArea.widgets().zRotationLabel, centralArea.widgets().zRotationSlider, tr("Z-Axis"), -5400, 360, "zRotationSlider"},
-        {centralArea.widgets().zoomSliderLabel, centralArea.widgets().zoomSlider, tr("Zoom"), -25, 25, "zoomSlider"},
-        {centralArea.widgets().heightLabel, centralArea.widgets().heightSlider, tr("Height"), 1, 10, "heightSlider"},
-    };
-    int gridRow = 1;
-    for (const SliderRow& r : rows) {
-        r.label = new QLabel(r.text);
-        r.slider = createSlider(r.start, r.maximum);
-        r.slider->setObjectName(r.name);
-        grid->addWidget(r.label, gridRow, 0);
-        grid->addWidget(r.slider, gridRow, 1);
-        ++gridRow;
-    }
-    // The relief zooms by the zoom slider's steps from where the slider
-    // starts: without this its first step would count from 0, shrinking the
-    // relief 24 steps at once.
-    centralArea.widgets().glWidget->slotSetZoom(centralArea.widgets().zoomSlider->value());
-    centralArea.widgets().glWidget->resetView();
-
-    centralArea.widgets().resetBtn = createPushButton(QIcon(), tr("Reset"), QString(), false);
-    centralArea.widgets().resetBtn->setObjectName("resetBtn");
-    grid->addWidget(centralArea.widgets().resetBtn, 6, 0);
-    return page;
+    return centralArea.build(*this, g_instrumentClientMode);
 }
 
 QPushButton* MainWindow::createPushButton(const QIcon& icon, const QString& text, const QString& toolTip,

@@ -1,7 +1,8 @@
 // The main window's menus (never shown, their actions are the switches of
-// the docks), the tool bar on the left edge and the status bar with the
-// frame rate, the saved folder, the version and either the instrument link
-// or the clock.
+// the docks), the tool bar on the left edge (both built by
+// MenusAndToolBar) and the status bar (StatusBarItems) with the frame rate,
+// the saved folder, the version and either the instrument link or the
+// clock.
 
 #include "MainWindow.h"
 

@@ -2,6 +2,9 @@
 // (camera and motor controls, magnification and lights, analysis choices),
 // the DUT panel, the live stream panel, the image list, the results panel,
 // the MiniMap and low-magnification views, and the hidden histogram plot.
+// The docks themselves (DockPanels), the stream panel (LiveStreamPanel),
+// the image list (ImageListPanel) and the results panel (ResultsPanel) are
+// built by their parts.
 
 #include "MainWindow.h"
 
@@ -106,32 +109,17 @@ void MainWindow::createDockWidgets()
     createImageList();
     createResultsPanel();
 
-    const QColor titleColour(g_colorBackground);
-    auto makeDock = [&](const QString& title, const char* name, QWidget* content) {
-        auto* dock = new DockWidget(title, titleColour, font(), false, this);
-        dock->setObjectName(name);
-        dock->setWidget(content);
-        return dock;
-    };
     // A dock whose view is not there shows an empty panel.
     auto viewOrEmpty = [](snapshotView* view) -> QWidget* { return view ? static_cast<QWidget*>(view) : new QWidget; };
-
-    // The docks, added in this order.
-    dockSet.widgets().instrumentDock = makeDock(tr("Instrument Mode"), "instrumentMode", instrumentPanel);
-    dockSet.widgets().miniMapDock = makeDock(tr("MiniMap"), "MiniMap", viewOrEmpty(miniMapView));
-    dockSet.widgets().imagesDock = makeDock(tr("Images"), "Images", imagesPanel.widgets().imageListWidget);
-    dockSet.widgets().lowMagDock = makeDock(tr("Low Mag"), "LowMag", viewOrEmpty(lowMagView));
-    dockSet.widgets().resultsDock = makeDock(tr("Results"), "Results", resultsPanel.widgets().resultTabs);
-    dockSet.widgets().dutDock = makeDock(tr("DUT Mode"), "DUTMode", dut.widgets().dutPanel);
-    dockSet.widgets().streamDock = makeDock(tr("Live Stream"), "LiveStream", liveStream.widgets().streamPanel);
-
-    addDockWidget(Qt::LeftDockWidgetArea, dockSet.widgets().instrumentDock);
-    addDockWidget(Qt::LeftDockWidgetArea, dockSet.widgets().dutDock);
-    addDockWidget(Qt::RightDockWidgetArea, dockSet.widgets().miniMapDock);
-    addDockWidget(Qt::RightDockWidgetArea, dockSet.widgets().lowMagDock);
-    addDockWidget(Qt::RightDockWidgetArea, dockSet.widgets().imagesDock);
-    addDockWidget(Qt::BottomDockWidgetArea, dockSet.widgets().streamDock);
-    addDockWidget(Qt::BottomDockWidgetArea, dockSet.widgets().resultsDock);
+    DockPanels::Contents contents;
+    contents.instrument = instrumentPanel;
+    contents.miniMap = viewOrEmpty(miniMapView);
+    contents.images = imagesPanel.widgets().imageListWidget;
+    contents.lowMag = viewOrEmpty(lowMagView);
+    contents.results = resultsPanel.widgets().resultTabs;
+    contents.dut = dut.widgets().dutPanel;
+    contents.stream = liveStream.widgets().streamPanel;
+    dockSet.build(*this, QColor(g_colorBackground), contents);
 }
 
 // The instrument panel: camera and motor, magnification and lights, analysis.
