@@ -124,7 +124,8 @@ void InstrumentLinkPanel::connectSignals()
         QObject::connect(settings, &MicroscopeWin::sigCloseWin, window, &MainWindow::slotCloseMicroscopeWin, unique);
     }
     if (w.menus.widgets().microscopeToolBtn && g_instrumentClientMode)
-        QObject::connect(w.menus.widgets().microscopeToolBtn, &QToolButton::toggled, window, &MainWindow::slotShowMicroscope, unique);
+        QObject::connect(w.menus.widgets().microscopeToolBtn, &QToolButton::toggled, window,
+                         &MainWindow::slotShowMicroscope, unique);
     if (w.dut.widgets().profileCombo)
         QObject::connect(w.dut.widgets().profileCombo, qOverload<int>(&QComboBox::activated), window,
                          &MainWindow::slotProfileChanged, unique);
@@ -132,10 +133,11 @@ void InstrumentLinkPanel::connectSignals()
         QObject::connect(w.dut.widgets().connectorCombo, qOverload<int>(&QComboBox::activated), window,
                          &MainWindow::slotConnectorChanged, unique);
     if (w.liveStream.widgets().panSlider)
-        QObject::connect(w.liveStream.widgets().panSlider, &QSlider::valueChanged, window, &MainWindow::slotPanSliderReleased, unique);
+        QObject::connect(w.liveStream.widgets().panSlider, &QSlider::valueChanged, window,
+                         &MainWindow::slotPanSliderReleased, unique);
     if (w.liveStream.widgets().focusSlider)
-        QObject::connect(w.liveStream.widgets().focusSlider, &QSlider::valueChanged, window, &MainWindow::slotFocusSliderReleased,
-                         unique);
+        QObject::connect(w.liveStream.widgets().focusSlider, &QSlider::valueChanged, window,
+                         &MainWindow::slotFocusSliderReleased, unique);
 }
 
 namespace {
@@ -264,7 +266,8 @@ void InstrumentLinkPanel::linkChanged(bool connected)
     m_linkUp = connected;
     if (w.statusItems.widgets().linkIconLabel) {
         w.statusItems.widgets().linkIconLabel->setPixmap(QPixmap(connected ? ":/Connected" : ":/Disconnected"));
-        w.statusItems.widgets().linkIconLabel->setToolTip(connected ? MainWindow::tr("Connected") : MainWindow::tr("Disconnected"));
+        w.statusItems.widgets().linkIconLabel->setToolTip(connected ? MainWindow::tr("Connected")
+                                                                    : MainWindow::tr("Disconnected"));
     }
 
     // The live stream is started once in the program's life.

@@ -102,7 +102,8 @@ MainWindow::MainWindow(QWidget* parent)
     //    central area; then the central widget.
     createViews();
     createMenus(menus.widgets().openIcon, menus.widgets().saveIcon);
-    createToolBar(menus.widgets().openIcon, menus.widgets().saveIcon, menus.widgets().settingsIcon, menus.widgets().threeDIcon, menus.widgets().infoIcon, menus.widgets().cancelIcon);
+    createToolBar(menus.widgets().openIcon, menus.widgets().saveIcon, menus.widgets().settingsIcon,
+                  menus.widgets().threeDIcon, menus.widgets().infoIcon, menus.widgets().cancelIcon);
     createDockWidgets();
     createStatusBar();
     setCentralWidget(createCentralWidget());
@@ -231,8 +232,9 @@ void MainWindow::applyInitialState(bool clientMode)
     } else {
         if (dut.fiberSelector())
             dut.fiberSelector()->setCurrentIndex(fiberType - 1);
-        for (QWidget* choice : {static_cast<QWidget*>(dut.fiberSelector()), static_cast<QWidget*>(dut.mpoTypeSelector()),
-                                static_cast<QWidget*>(dut.settingsSelector())})
+        for (QWidget* choice :
+             {static_cast<QWidget*>(dut.fiberSelector()), static_cast<QWidget*>(dut.mpoTypeSelector()),
+              static_cast<QWidget*>(dut.settingsSelector())})
             if (choice)
                 choice->setEnabled(true);
     }

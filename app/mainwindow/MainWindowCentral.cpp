@@ -85,10 +85,7 @@ void MainWindow::createViews()
     lowMagView->fullView = true;  // the mouse wheel does not zoom it
 }
 
-QStackedWidget* MainWindow::createCentralWidget()
-{
-    return centralArea.build(*this, g_instrumentClientMode);
-}
+QStackedWidget* MainWindow::createCentralWidget() { return centralArea.build(*this, g_instrumentClientMode); }
 
 QPushButton* MainWindow::createPushButton(const QIcon& icon, const QString& text, const QString& toolTip,
                                           bool checkable)

@@ -32,8 +32,12 @@ void enableAll(bool on, Widgets*... widgets)
 
 void MainWindow::setViewToolsEnabled(bool on)
 {
-    enableAll(on, viewTools.button(ViewTools::Fit), viewTools.button(ViewTools::Center), viewTools.button(ViewTools::ZoomIn), viewTools.button(ViewTools::ZoomOut), viewTools.button(ViewTools::ZoomRect), viewTools.button(ViewTools::Roi), viewTools.button(ViewTools::Rectangle), viewTools.button(ViewTools::Circle),
-              viewTools.button(ViewTools::Line), viewTools.button(ViewTools::Scribble), viewTools.button(ViewTools::Text), centralArea.widgets().overlayCheckBox, centralArea.widgets().viewSaveAsBtn);
+    enableAll(
+        on, viewTools.button(ViewTools::Fit), viewTools.button(ViewTools::Center), viewTools.button(ViewTools::ZoomIn),
+        viewTools.button(ViewTools::ZoomOut), viewTools.button(ViewTools::ZoomRect), viewTools.button(ViewTools::Roi),
+        viewTools.button(ViewTools::Rectangle), viewTools.button(ViewTools::Circle), viewTools.button(ViewTools::Line),
+        viewTools.button(ViewTools::Scribble), viewTools.button(ViewTools::Text), centralArea.widgets().overlayCheckBox,
+        centralArea.widgets().viewSaveAsBtn);
 }
 
 void MainWindow::setFileControlsEnabled(bool on)
@@ -41,7 +45,8 @@ void MainWindow::setFileControlsEnabled(bool on)
     enableAll(on, menus.widgets().loadAct, menus.widgets().saveAsAct);
     if (!g_instrumentClientMode)
         enableAll(on, menus.widgets().overlayAct, menus.widgets().saveAct);
-    enableAll(on, menus.widgets().overlayToolBtn, menus.widgets().saveToolBtn, menus.widgets().saveAsToolBtn, menus.widgets().threeDToolBtn);
+    enableAll(on, menus.widgets().overlayToolBtn, menus.widgets().saveToolBtn, menus.widgets().saveAsToolBtn,
+              menus.widgets().threeDToolBtn);
     if (menus.widgets().threeDToolBtn) {
         menus.widgets().threeDToolBtn->setCheckable(false);
         menus.widgets().threeDToolBtn->setChecked(false);
@@ -51,8 +56,9 @@ void MainWindow::setFileControlsEnabled(bool on)
 
 void MainWindow::setTestControlsEnabled(bool on)
 {
-    enableAll(on, dut.widgets().startTestBtn, liveStream.widgets().panSlider, liveStream.widgets().focusSlider, dut.widgets().connectorCombo, dut.widgets().profileCombo, liveStream.widgets().afBtn, dut.widgets().newTestBtn,
-              dut.widgets().printReportBtn);
+    enableAll(on, dut.widgets().startTestBtn, liveStream.widgets().panSlider, liveStream.widgets().focusSlider,
+              dut.widgets().connectorCombo, dut.widgets().profileCombo, liveStream.widgets().afBtn,
+              dut.widgets().newTestBtn, dut.widgets().printReportBtn);
     QApplication::restoreOverrideCursor();
 }
 

@@ -42,14 +42,12 @@ void setChecked(QAction* action, bool checked)
 
 QList<QAction*> MainWindow::dockActions() const
 {
-    return {menus.widgets().viewInstrumentAct, menus.widgets().viewDutAct,    menus.widgets().viewMiniMapAct, menus.widgets().viewLowMagAct,
-            menus.widgets().viewStreamAct,     menus.widgets().viewImagesAct, menus.widgets().viewResultsAct};
+    return {menus.widgets().viewInstrumentAct, menus.widgets().viewDutAct,    menus.widgets().viewMiniMapAct,
+            menus.widgets().viewLowMagAct,     menus.widgets().viewStreamAct, menus.widgets().viewImagesAct,
+            menus.widgets().viewResultsAct};
 }
 
-QList<DockWidget*> MainWindow::dockPanels() const
-{
-    return dockSet.inToggleOrder();
-}
+QList<DockWidget*> MainWindow::dockPanels() const { return dockSet.inToggleOrder(); }
 
 void MainWindow::showDock(DockWidget* dock, bool show)
 {
@@ -57,10 +55,7 @@ void MainWindow::showDock(DockWidget* dock, bool show)
         dock->setVisible(show);
 }
 
-bool MainWindow::docksExclusive() const
-{
-    return dockSet.exclusive() && !isChecked(menus.widgets().fullScreenAct);
-}
+bool MainWindow::docksExclusive() const { return dockSet.exclusive() && !isChecked(menus.widgets().fullScreenAct); }
 
 void MainWindow::setPartnerDock(QAction* partner, bool checked)
 {
@@ -139,7 +134,8 @@ void MainWindow::checkFullScreenMode()
     // MiniMap does not count: it may float over the full-screen view.
     bool anyDock = false;
     for (const QAction* action :
-         {menus.widgets().viewInstrumentAct, menus.widgets().viewDutAct, menus.widgets().viewLowMagAct, menus.widgets().viewStreamAct, menus.widgets().viewImagesAct, menus.widgets().viewResultsAct})
+         {menus.widgets().viewInstrumentAct, menus.widgets().viewDutAct, menus.widgets().viewLowMagAct,
+          menus.widgets().viewStreamAct, menus.widgets().viewImagesAct, menus.widgets().viewResultsAct})
         anyDock = anyDock || isChecked(action);
 
     disconnect(menus.widgets().fullScreenAct, &QAction::triggered, this, &MainWindow::toggleFullScreen);
@@ -198,8 +194,9 @@ void MainWindow::syncModeButtons()
 {
     // The side buttons of the two modes show which panel is shown; a click
     // on the pressed one would otherwise release it.
-    for (auto [button, action] : {std::pair<QToolButton*, QAction*>{menus.widgets().instrumentToolBtn, menus.widgets().viewInstrumentAct},
-                                  std::pair<QToolButton*, QAction*>{menus.widgets().dutToolBtn, menus.widgets().viewDutAct}})
+    for (auto [button, action] :
+         {std::pair<QToolButton*, QAction*>{menus.widgets().instrumentToolBtn, menus.widgets().viewInstrumentAct},
+          std::pair<QToolButton*, QAction*>{menus.widgets().dutToolBtn, menus.widgets().viewDutAct}})
         if (button && action && button->isCheckable()) {
             const QSignalBlocker quiet(button);
             button->setChecked(action->isChecked());

@@ -85,7 +85,8 @@ bool MainWindow::setResultTables()
 {
     if (!currentImage)
         return false;
-    const int currentRow = imagesPanel.widgets().imageListWidget ? imagesPanel.widgets().imageListWidget->currentRow() : 0;
+    const int currentRow =
+        imagesPanel.widgets().imageListWidget ? imagesPanel.widgets().imageListWidget->currentRow() : 0;
 
     // 1. The fibre table of the last remote result.
     if (g_instrumentClientMode) {
@@ -111,7 +112,8 @@ bool MainWindow::setResultTables()
                         resultsPanel.widgets().fiberTable->setItem(i, column, makeTextItem("N/A", i));
                     continue;
                 }
-                resultsPanel.widgets().fiberTable->setItem(i, 1, makeTextItem(verdictText(g_ravlinAPI->isFiberFail(i)), i));
+                resultsPanel.widgets().fiberTable->setItem(i, 1,
+                                                           makeTextItem(verdictText(g_ravlinAPI->isFiberFail(i)), i));
                 // The counts of the image's first fibre.
                 const QList<ZH_Cladding*> first =
                     image->claddings.isEmpty() ? QList<ZH_Cladding*>() : QList<ZH_Cladding*>{image->claddings.first()};
@@ -123,16 +125,18 @@ bool MainWindow::setResultTables()
                     if (i == 0) {
                         const int column = resultsPanel.widgets().fiberTable->columnCount();
                         resultsPanel.widgets().fiberTable->setColumnCount(column + 2);
-                        resultsPanel.widgets().fiberTable->setHorizontalHeaderItem(column, new QTableWidgetItem(QString("Defect %1").arg(z.ZoneName)));
-                        resultsPanel.widgets().fiberTable->setHorizontalHeaderItem(column + 1,
-                                                            new QTableWidgetItem(QString("Scratch %1").arg(z.ZoneName)));
+                        resultsPanel.widgets().fiberTable->setHorizontalHeaderItem(
+                            column, new QTableWidgetItem(QString("Defect %1").arg(z.ZoneName)));
+                        resultsPanel.widgets().fiberTable->setHorizontalHeaderItem(
+                            column + 1, new QTableWidgetItem(QString("Scratch %1").arg(z.ZoneName)));
                     }
                     const int column = 2 + 2 * j;
                     if (counted.fibres.isEmpty() || column + 1 >= resultsPanel.widgets().fiberTable->columnCount())
                         continue;
                     const zh::verdict::ZoneVerdict& v = counted.fibres.first().zones.at(j);
                     resultsPanel.widgets().fiberTable->setItem(i, column, makeTextItem(QString::number(v.defects), i));
-                    resultsPanel.widgets().fiberTable->setItem(i, column + 1, makeTextItem(QString::number(v.scratches), i));
+                    resultsPanel.widgets().fiberTable->setItem(i, column + 1,
+                                                               makeTextItem(QString::number(v.scratches), i));
                 }
             }
             resultsPanel.widgets().fiberTable->resizeColumnsToContents();
@@ -339,8 +343,9 @@ void MainWindow::generateFibreResultFiles(const QString& basePath)
 {
     if (!currentImage || !configWin)
         return;
-    const QStringList dut = {fieldText(this->dut.lineField(0)), fieldText(this->dut.lineField(1)), fieldText(this->dut.lineField(2)),
-                             fieldText(this->dut.lineField(3)), fieldText(this->dut.lineField(4))};
+    const QStringList dut = {fieldText(this->dut.lineField(0)), fieldText(this->dut.lineField(1)),
+                             fieldText(this->dut.lineField(2)), fieldText(this->dut.lineField(3)),
+                             fieldText(this->dut.lineField(4))};
     const bool xml = configWin->isGenerateXml() && xmlParser;
     const bool json = configWin->isGenerateJson() && jsonParser;
     const float xmlScale = xml ? xmlParser->nmPerPixel : 0.0f;

@@ -175,7 +175,9 @@ void MainWindow::showImage(QImage image, QString path, float nmPerPixel)
         statusItems.widgets().pathLabel->setText(QString(path).remove(lastPart(path)));
     setResultMetadata(path, image);
 
-    for (talSlider* slider : {centralArea.widgets().xRotationSlider, centralArea.widgets().yRotationSlider, centralArea.widgets().zRotationSlider, centralArea.widgets().zoomSlider, centralArea.widgets().heightSlider})
+    for (talSlider* slider :
+         {centralArea.widgets().xRotationSlider, centralArea.widgets().yRotationSlider,
+          centralArea.widgets().zRotationSlider, centralArea.widgets().zoomSlider, centralArea.widgets().heightSlider})
         if (slider)
             slider->setValue(0);
     if (centralArea.widgets().glWidget)
@@ -210,8 +212,9 @@ void MainWindow::setResultMetadata(QString path, QImage image)
 
 void MainWindow::generateResultFiles(QString basePath)
 {
-    const QStringList dut = {fieldText(this->dut.lineField(0)), fieldText(this->dut.lineField(1)), fieldText(this->dut.lineField(2)),
-                             fieldText(this->dut.lineField(3)), fieldText(this->dut.lineField(4))};
+    const QStringList dut = {fieldText(this->dut.lineField(0)), fieldText(this->dut.lineField(1)),
+                             fieldText(this->dut.lineField(2)), fieldText(this->dut.lineField(3)),
+                             fieldText(this->dut.lineField(4))};
     if (!currentImage || !configWin)
         return;
     const bool xml = configWin->isGenerateXml() && xmlParser;
@@ -339,7 +342,8 @@ void MainWindow::saveAsImage()
         QImage image = *currentImage->layers[currentImage->currentLayer]->image;
         if (!currentImage->remoteImage.isNull() && fullScreenSnapshotPending)
             image = currentImage->remoteImage;
-        else if (centralArea.widgets().overlayCheckBox && centralArea.widgets().overlayCheckBox->isChecked() && mainView)
+        else if (centralArea.widgets().overlayCheckBox && centralArea.widgets().overlayCheckBox->isChecked() &&
+                 mainView)
             image = mainView->grab(mainView->mapFromScene(QRectF(image.rect())).boundingRect()).toImage();
         saveImageFile(image, path);
         return;
@@ -835,8 +839,8 @@ void MainWindow::refreshCurrentImage()
         return;
     }
     clearDrawingTools();
-    for (QWidget* widget : {static_cast<QWidget*>(imagesPanel.widgets().imageListWidget), static_cast<QWidget*>(analyzeBtn),
-                            static_cast<QWidget*>(metaDataBtn)})
+    for (QWidget* widget : {static_cast<QWidget*>(imagesPanel.widgets().imageListWidget),
+                            static_cast<QWidget*>(analyzeBtn), static_cast<QWidget*>(metaDataBtn)})
         if (widget)
             widget->setEnabled(false);
     setFileControlsEnabled(false);

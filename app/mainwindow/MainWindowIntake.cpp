@@ -168,9 +168,9 @@ void MainWindow::slotAnalyzeImage()
 
 void MainWindow::setAnalysisControlsEnabled(bool on)
 {
-    for (QWidget* widget : {static_cast<QWidget*>(imagesPanel.widgets().imageListWidget), static_cast<QWidget*>(analyzeBtn),
-                            static_cast<QWidget*>(profilesBtn), static_cast<QWidget*>(metaDataBtn),
-                            static_cast<QWidget*>(cameraTabs)})
+    for (QWidget* widget :
+         {static_cast<QWidget*>(imagesPanel.widgets().imageListWidget), static_cast<QWidget*>(analyzeBtn),
+          static_cast<QWidget*>(profilesBtn), static_cast<QWidget*>(metaDataBtn), static_cast<QWidget*>(cameraTabs)})
         if (widget)
             widget->setEnabled(on);
     setFileControlsEnabled(on);
@@ -514,9 +514,11 @@ void MainWindow::connectAnalysisSignals()
     if (resultsPanel.widgets().fiberTable && g_instrumentClientMode)
         connect(resultsPanel.widgets().fiberTable, &QTableWidget::cellClicked, this, &MainWindow::slotSelectFiberImage);
     if (resultsPanel.widgets().zoneTable)
-        connect(resultsPanel.widgets().zoneTable, &QTableWidget::itemClicked, this, &MainWindow::slotReportItemSelected);
+        connect(resultsPanel.widgets().zoneTable, &QTableWidget::itemClicked, this,
+                &MainWindow::slotReportItemSelected);
     if (resultsPanel.widgets().defectTable)
-        connect(resultsPanel.widgets().defectTable, &QTableWidget::itemClicked, this, &MainWindow::slotDefectItemSelected);
+        connect(resultsPanel.widgets().defectTable, &QTableWidget::itemClicked, this,
+                &MainWindow::slotDefectItemSelected);
     if (mainView)
         connect(mainView, &snapshotView::sigClickedOnImage, this, &MainWindow::slotCheckWithinCladding);
 }

@@ -579,7 +579,8 @@ void MainWindow::slotResetCameraSettings()
 
 void MainWindow::slotResetSettings()
 {
-    for (talSlider* slider : {centralArea.widgets().xRotationSlider, centralArea.widgets().yRotationSlider, centralArea.widgets().zRotationSlider})
+    for (talSlider* slider : {centralArea.widgets().xRotationSlider, centralArea.widgets().yRotationSlider,
+                              centralArea.widgets().zRotationSlider})
         if (slider)
             slider->setValue(0);
     for (talSlider* slider : {centralArea.widgets().zoomSlider, centralArea.widgets().heightSlider})

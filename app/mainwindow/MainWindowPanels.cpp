@@ -85,8 +85,9 @@ talComboBox* comboBox(const QStringList& items = {})
 QList<DockWidget*> MainWindow::docks() const
 {
     QList<DockWidget*> all;
-    for (DockWidget* dock :
-         {dockSet.widgets().instrumentDock, dockSet.widgets().miniMapDock, dockSet.widgets().imagesDock, dockSet.widgets().lowMagDock, dockSet.widgets().resultsDock, dockSet.widgets().dutDock, dockSet.widgets().streamDock})
+    for (DockWidget* dock : {dockSet.widgets().instrumentDock, dockSet.widgets().miniMapDock,
+                             dockSet.widgets().imagesDock, dockSet.widgets().lowMagDock, dockSet.widgets().resultsDock,
+                             dockSet.widgets().dutDock, dockSet.widgets().streamDock})
         if (dock)
             all << dock;
     return all;
@@ -366,9 +367,12 @@ void MainWindow::createDutPanel()
         QLineEdit*& edit;
     };
     const Field fields[] = {
-        {tr("Customer"), dut.lineField(0)},         {tr("Tester ID"), dut.lineField(1)},
-        {tr("Part Number"), dut.lineField(2)},    {tr("Serial Number"), dut.lineField(3)},
-        {tr("Connector/Fiber/Port"), dut.lineField(4)}, {tr("Station"), dut.lineField(5)},
+        {tr("Customer"), dut.lineField(0)},
+        {tr("Tester ID"), dut.lineField(1)},
+        {tr("Part Number"), dut.lineField(2)},
+        {tr("Serial Number"), dut.lineField(3)},
+        {tr("Connector/Fiber/Port"), dut.lineField(4)},
+        {tr("Station"), dut.lineField(5)},
     };
     int gridRow = 3;
     for (const Field& field : fields) {
@@ -420,23 +424,17 @@ void MainWindow::createDutPanel()
 }
 
 // The live stream panel: the stream view, the pan and focus sliders, "AF".
-void MainWindow::createStreamPanel()
-{
-    liveStream.build(*this, streamJpeg);
-}
+void MainWindow::createStreamPanel() { liveStream.build(*this, streamJpeg); }
 
 // The image list: locked (Delete removes nothing) in client mode.
-void MainWindow::createImageList()
-{
-    imagesPanel.build(g_instrumentClientMode);
-}
+void MainWindow::createImageList() { imagesPanel.build(g_instrumentClientMode); }
 
 // The results panel: fibre (client mode), zone and defect tables.
 void MainWindow::createResultsPanel()
 {
     if (g_instrumentClientMode) {
-        zoneTableHeaders = QStringList{tr("Zone"), tr("# Defects"), tr("PASS/FAIL"), tr("# Scratches"),
-                                       tr("PASS/FAIL")};
+        zoneTableHeaders =
+            QStringList{tr("Zone"), tr("# Defects"), tr("PASS/FAIL"), tr("# Scratches"), tr("PASS/FAIL")};
     } else {
         zoneTableHeaders = QStringList{tr("Fiber"),       tr("Zone"),      tr("# Defects"),
                                        tr("Defects"),     tr("PASS/FAIL"), tr("# Scratches"),
@@ -462,8 +460,12 @@ QList<QPair<DockWidget*, QAction*>> MainWindow::dockToggles() const
 {
     QList<QPair<DockWidget*, QAction*>> pairs;
     const QPair<DockWidget*, QAction*> all[] = {
-        {dockSet.widgets().instrumentDock, menus.widgets().viewInstrumentAct}, {dockSet.widgets().miniMapDock, menus.widgets().viewMiniMapAct}, {dockSet.widgets().imagesDock, menus.widgets().viewImagesAct},
-        {dockSet.widgets().lowMagDock, menus.widgets().viewLowMagAct},         {dockSet.widgets().resultsDock, menus.widgets().viewResultsAct}, {dockSet.widgets().dutDock, menus.widgets().viewDutAct},
+        {dockSet.widgets().instrumentDock, menus.widgets().viewInstrumentAct},
+        {dockSet.widgets().miniMapDock, menus.widgets().viewMiniMapAct},
+        {dockSet.widgets().imagesDock, menus.widgets().viewImagesAct},
+        {dockSet.widgets().lowMagDock, menus.widgets().viewLowMagAct},
+        {dockSet.widgets().resultsDock, menus.widgets().viewResultsAct},
+        {dockSet.widgets().dutDock, menus.widgets().viewDutAct},
         {dockSet.widgets().streamDock, menus.widgets().viewStreamAct},
     };
     for (const auto& pair : all)
@@ -493,7 +495,8 @@ void MainWindow::connectPanelSignals()
     connect(metaDataBtn, &QAbstractButton::clicked, metaDataWin, &QWidget::show);
     // Image list.
     connect(imagesPanel.widgets().imageListWidget, &QAbstractItemView::clicked, this, &MainWindow::setCurrentImage);
-    connect(imagesPanel.widgets().imageListWidget, &talListWidget::sigListItemsDeleted, this, &MainWindow::slotListItemsDeleted);
+    connect(imagesPanel.widgets().imageListWidget, &talListWidget::sigListItemsDeleted, this,
+            &MainWindow::slotListItemsDeleted);
     // The settings window's text size and date-time format.
     if (configWin) {
         connect(configWin, &ConfigWin::sigFontSizeChanged, this, &MainWindow::slotFontSizeChanged);

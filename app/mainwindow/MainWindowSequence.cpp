@@ -280,7 +280,8 @@ void MainWindow::slotMotorConnected(bool connected)
     } else if (!cameraErrorLabel && centralArea.widgets().cameraPage) {
         cameraErrorLabel = new QLabel(tr("Could not connect to camera"));
         cameraErrorLabel->setAlignment(Qt::AlignCenter);
-        for (QWidget* widget : {static_cast<QWidget*>(cameraView), static_cast<QWidget*>(centralArea.widgets().snapshotBtn)})
+        for (QWidget* widget :
+             {static_cast<QWidget*>(cameraView), static_cast<QWidget*>(centralArea.widgets().snapshotBtn)})
             if (widget)
                 widget->hide();
         if (QLayout* layout = centralArea.widgets().cameraPage->layout()) {

@@ -71,7 +71,8 @@ void MainWindow::slotFontSizeChanged(int choice)
         styleAll({label}, sheet(6));
     styleAll({axialLightBtn}, sheet(7));
     styleAll({ringLightBtn}, sheet(8));
-    styleAll({statusItems.widgets().fpsLabel, statusItems.widgets().pathLabel, statusItems.widgets().versionLabel}, sheet(9));
+    styleAll({statusItems.widgets().fpsLabel, statusItems.widgets().pathLabel, statusItems.widgets().versionLabel},
+             sheet(9));
     styleAll({client ? statusItems.widgets().assetLabel : statusItems.widgets().clockLabel}, sheet(9));
     if (!client)
         styleAll({cameraErrorLabel}, sheet(10));
@@ -85,12 +86,15 @@ void MainWindow::slotFontSizeChanged(int choice)
     styleAll({centralArea.widgets().threeDPage}, sheet(16).arg(g_colorPanel, px));
     styleAll({findChild<QWidget*>("viewToolRow")}, sheet(17).arg(g_colorBackground, px, g_colorPanel));
     const QString tableSheet = sheet(18).arg(g_colorBackground, g_colorGrey, px);
-    styleAll({client ? resultsPanel.widgets().fiberTable : nullptr, resultsPanel.widgets().zoneTable, resultsPanel.widgets().defectTable}, tableSheet);
+    styleAll({client ? resultsPanel.widgets().fiberTable : nullptr, resultsPanel.widgets().zoneTable,
+              resultsPanel.widgets().defectTable},
+             tableSheet);
     styleAll({resultsPanel.widgets().resultTabs}, tabSheet);
     styleAll({imagesPanel.widgets().imageListWidget}, sheet(19).arg(g_colorPanel));
     if (client) {
         styleAll({streamJpeg}, sheet(20).arg(g_colorBackground, px));
-        styleAll({liveStream.widgets().panSlider, liveStream.widgets().focusSlider}, sheet(21).arg(g_colorAccent, g_colorGrey));
+        styleAll({liveStream.widgets().panSlider, liveStream.widgets().focusSlider},
+                 sheet(21).arg(g_colorAccent, g_colorGrey));
     }
 
     // The other windows take the size.
@@ -117,13 +121,15 @@ void MainWindow::slotFontSizeChanged(int choice)
     }
     if (centralArea.widgets().overlayCheckBox) {
         centralArea.widgets().overlayCheckBox->ensurePolished();
-        centralArea.widgets().overlayCheckBox->setMinimumWidth(QFontMetrics(centralArea.widgets().overlayCheckBox->font()).horizontalAdvance(" Overlay ") +
-                                         centralArea.widgets().overlayCheckBox->onImage().width());
+        centralArea.widgets().overlayCheckBox->setMinimumWidth(
+            QFontMetrics(centralArea.widgets().overlayCheckBox->font()).horizontalAdvance(" Overlay ") +
+            centralArea.widgets().overlayCheckBox->onImage().width());
     }
     if (!client && centralArea.widgets().splitScreenBtn) {
         centralArea.widgets().splitScreenBtn->ensurePolished();
-        centralArea.widgets().splitScreenBtn->setMinimumSize(QFontMetrics(centralArea.widgets().splitScreenBtn->font()).horizontalAdvance(" Split Screen "),
-                                       kSplitScreenHeight);
+        centralArea.widgets().splitScreenBtn->setMinimumSize(
+            QFontMetrics(centralArea.widgets().splitScreenBtn->font()).horizontalAdvance(" Split Screen "),
+            kSplitScreenHeight);
     }
 
     if (magnificationSwitch) {

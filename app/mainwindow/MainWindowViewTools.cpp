@@ -18,10 +18,16 @@ void MainWindow::chooseDrawingTool(QPushButton* button, int kind, bool on)
     viewTools.chooseDrawingTool(button, kind, on);
 }
 
-void MainWindow::setDrawRectangle(bool on) { chooseDrawingTool(viewTools.button(ViewTools::Rectangle), shapeRectangle, on); }
+void MainWindow::setDrawRectangle(bool on)
+{
+    chooseDrawingTool(viewTools.button(ViewTools::Rectangle), shapeRectangle, on);
+}
 void MainWindow::setDrawCircle(bool on) { chooseDrawingTool(viewTools.button(ViewTools::Circle), shapeCircle, on); }
 void MainWindow::setDrawLine(bool on) { chooseDrawingTool(viewTools.button(ViewTools::Line), shapeLine, on); }
-void MainWindow::setDrawScribble(bool on) { chooseDrawingTool(viewTools.button(ViewTools::Scribble), shapeScribble, on); }
+void MainWindow::setDrawScribble(bool on)
+{
+    chooseDrawingTool(viewTools.button(ViewTools::Scribble), shapeScribble, on);
+}
 void MainWindow::setDrawText(bool on) { chooseDrawingTool(viewTools.button(ViewTools::Text), shapeText, on); }
 void MainWindow::setDrawROI(bool on) { viewTools.setDrawROI(on); }
 

@@ -295,7 +295,8 @@ void ViewTools::zoomAtClick(QPointF point)
 {
     const MainWindow& w = m_window;
     qDebug() << "slotClickedOnImage" << point;
-    const bool imagePageShown = w.centralArea.widgets().mainStack && w.centralArea.widgets().mainStack->currentIndex() == 1;
+    const bool imagePageShown =
+        w.centralArea.widgets().mainStack && w.centralArea.widgets().mainStack->currentIndex() == 1;
     double d;
     if (imagePageShown) {
         const QString magnification = w.metaDataWin ? w.metaDataWin->getValue("Xmp.jyr.Magnification") : QString();

@@ -82,7 +82,9 @@ int main(int argc, char** argv)
             std::printf("live view %d x %d:", window.frameWidth, window.frameHeight);
             for (int i = 0; i < seconds; ++i) {
                 runFor(1000);
-                std::printf(" %s", qPrintable(window.statusItems.widgets().fpsLabel ? window.statusItems.widgets().fpsLabel->text() : QString("-")));
+                std::printf(" %s", qPrintable(window.statusItems.widgets().fpsLabel
+                                                  ? window.statusItems.widgets().fpsLabel->text()
+                                                  : QString("-")));
             }
             std::printf("\n");
         }

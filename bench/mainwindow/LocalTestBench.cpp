@@ -132,7 +132,9 @@ int runOne(bool array)
         QTest::mouseClick(w->dut.widgets().startTestBtn, Qt::LeftButton);
         // A capture that ended without a verdict (its message shown, Start
         // Test idle again) ends the wait too.
-        const auto ended = [w] { return !w->verdictBanner.label()->text().isEmpty() || !w->dut.widgets().startTestBtn->isBusy(); };
+        const auto ended = [w] {
+            return !w->verdictBanner.label()->text().isEmpty() || !w->dut.widgets().startTestBtn->isBusy();
+        };
         if (QTest::qWaitFor(ended, 300000) && !w->verdictBanner.label()->text().isEmpty())
             wholeMs = clock.elapsed();
         ticks.stop();

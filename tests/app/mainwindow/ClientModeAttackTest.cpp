@@ -202,8 +202,8 @@ class ClientModeAttackTest : public QObject
     }
     QStringList fields() const
     {
-        return {w->dut.lineField(0)->text(),     w->dut.lineField(1)->text(),           w->dut.lineField(2)->text(),
-                w->dut.lineField(3)->text(), w->dut.lineField(4)->text(), w->dut.lineField(5)->text(),
+        return {w->dut.lineField(0)->text(),       w->dut.lineField(1)->text(), w->dut.lineField(2)->text(),
+                w->dut.lineField(3)->text(),       w->dut.lineField(4)->text(), w->dut.lineField(5)->text(),
                 w->dut.notesField()->toPlainText()};
     }
     void setKnownFields()

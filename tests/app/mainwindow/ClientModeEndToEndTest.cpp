@@ -311,7 +311,8 @@ private slots:
         };
         int defectsB = -1;
         for (int c = 0; c < w->resultsPanel.widgets().fiberTable->columnCount(); ++c)
-            if (w->resultsPanel.widgets().fiberTable->horizontalHeaderItem(c) && w->resultsPanel.widgets().fiberTable->horizontalHeaderItem(c)->text() == "Defect B")
+            if (w->resultsPanel.widgets().fiberTable->horizontalHeaderItem(c) &&
+                w->resultsPanel.widgets().fiberTable->horizontalHeaderItem(c)->text() == "Defect B")
                 defectsB = c;
         QVERIFY(defectsB > 0);
         for (int row : {0, 2}) {
@@ -423,14 +424,16 @@ private slots:
         g_session.sim.pid = -1;
         QTRY_COMPARE_WITH_TIMEOUT(state(), QString("disconnected"), 10000);
         const QString address = QString("127.0.0.1:%1").arg(g_session.apiPort);
-        QVERIFY2(w->verdictBanner.label()->text().contains("link lost") && w->verdictBanner.label()->text().contains(address),
+        QVERIFY2(w->verdictBanner.label()->text().contains("link lost") &&
+                     w->verdictBanner.label()->text().contains(address),
                  qPrintable(w->verdictBanner.label()->text()));
         QCOMPARE(w->statusItems.widgets().linkIconLabel->toolTip(), QString("Disconnected"));
         QCOMPARE(w->dut.widgets().tipNameLabel->text(), QString());
         QCOMPARE(w->statusItems.widgets().assetLabel->text(), QString());
         QCOMPARE(w->statusItems.widgets().fpsLabel->text(), QString("FPS: 0"));
-        const QList<QWidget*> controls{w->dut.widgets().startTestBtn, w->dut.widgets().newTestBtn,     w->liveStream.widgets().afBtn,
-                                       w->dut.widgets().profileCombo, w->dut.widgets().connectorCombo, w->liveStream.widgets().panSlider};
+        const QList<QWidget*> controls{w->dut.widgets().startTestBtn,   w->dut.widgets().newTestBtn,
+                                       w->liveStream.widgets().afBtn,   w->dut.widgets().profileCombo,
+                                       w->dut.widgets().connectorCombo, w->liveStream.widgets().panSlider};
         for (QWidget* control : controls)
             QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
         QVERIFY(!w->microscopeWin->ui.upgradeBtn->isEnabled());
@@ -465,7 +468,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(state(), QString("idle"), 10000);
         QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(w->statusItems.widgets().linkIconLabel->toolTip(), QString("Connected"));
-        QVERIFY(w->dut.widgets().startTestBtn->isEnabled() && w->dut.widgets().newTestBtn->isEnabled() && w->dut.widgets().profileCombo->isEnabled());
+        QVERIFY(w->dut.widgets().startTestBtn->isEnabled() && w->dut.widgets().newTestBtn->isEnabled() &&
+                w->dut.widgets().profileCombo->isEnabled());
         QVERIFY(!w->statusItems.widgets().assetLabel->text().isEmpty());
         QVERIFY(!w->dut.widgets().tipNameLabel->text().isEmpty());
         // The start-up reads ran again on the new instrument.

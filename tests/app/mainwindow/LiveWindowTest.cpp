@@ -156,10 +156,10 @@ bool restartSimulator()
 // Waits for the running test's verdict, or for its end without one (a capture
 // that ended early, a failed autofocus, shows no banner): the second fails at
 // once with the reason the window gave.
-#define WAIT_FOR_VERDICT()                                                                                            \
+#define WAIT_FOR_VERDICT()                                                                                             \
     do {                                                                                                               \
-        QTRY_VERIFY_WITH_TIMEOUT(!w->verdictBanner.label()->text().isEmpty() || !w->testOrAnalysisRunning(), 180000);          \
-        QVERIFY2(!w->verdictBanner.label()->text().isEmpty(),                                                                   \
+        QTRY_VERIFY_WITH_TIMEOUT(!w->verdictBanner.label()->text().isEmpty() || !w->testOrAnalysisRunning(), 180000);  \
+        QVERIFY2(!w->verdictBanner.label()->text().isEmpty(),                                                          \
                  qPrintable("the test ended without a verdict: \"" + w->captureAbortText + "\""));                     \
     } while (false)
 
@@ -222,7 +222,8 @@ private slots:
         QCOMPARE(count(trace, "slotAnalysisComplete (3)"), 1);
         QCOMPARE(count(trace, "slotStartTest refused"), 1);
         QCOMPARE(w->dut.widgets().startTestBtn->text(), QString("Start Test"));
-        QVERIFY(w->cameraTab->isEnabled() && w->magnificationTab->isEnabled() && w->menus.widgets().loadAct->isEnabled());
+        QVERIFY(w->cameraTab->isEnabled() && w->magnificationTab->isEnabled() &&
+                w->menus.widgets().loadAct->isEnabled());
     }
 
     void cleanupTestCase() { qInstallMessageHandler(g_previousHandler); }
@@ -284,7 +285,8 @@ private slots:
         WaitProbe probe(w, [&](const QString& phase) {
             if (confirmed || phase != kLocating)
                 return;
-            controlsOff = !w->cameraTab->isEnabled() && !w->menus.widgets().loadAct->isEnabled() && !w->dut.widgets().startTestBtn->isEnabled();
+            controlsOff = !w->cameraTab->isEnabled() && !w->menus.widgets().loadAct->isEnabled() &&
+                          !w->dut.widgets().startTestBtn->isEnabled();
             QTest::mouseClick(w->menus.widgets().exitToolBtn, Qt::LeftButton);
             QVERIFY(w->messageBox && w->messageBox->isVisible());
             for (QPushButton* b : w->messageBox->findChildren<QPushButton*>())

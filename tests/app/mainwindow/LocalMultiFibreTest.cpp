@@ -144,8 +144,8 @@ private slots:
         // The verdict, or a capture that ended with its reason in a box
         // (which is closed, so that the program can be quit).
         const auto endedWithoutVerdict = [this] {
-            return w->verdictBanner.label()->text().isEmpty() && w->dut.widgets().startTestBtn->isEnabled() && w->messageBox &&
-                   w->messageBox->isVisible();
+            return w->verdictBanner.label()->text().isEmpty() && w->dut.widgets().startTestBtn->isEnabled() &&
+                   w->messageBox && w->messageBox->isVisible();
         };
         QTRY_VERIFY_WITH_TIMEOUT(!w->verdictBanner.label()->text().isEmpty() || endedWithoutVerdict(), 300000);
         if (endedWithoutVerdict()) {

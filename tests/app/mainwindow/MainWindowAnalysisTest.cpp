@@ -609,7 +609,8 @@ private slots:
         cTrace histogram("h", Qt::black, 3, xs, ys, 0, 0);
         first->setHistogram(&histogram);
         h.w->imagesPanel.widgets().imageListWidget->setCurrentRow(0);
-        emit h.w->imagesPanel.widgets().imageListWidget->clicked(h.w->imagesPanel.widgets().imageListWidget->currentIndex());
+        emit h.w->imagesPanel.widgets().imageListWidget->clicked(
+            h.w->imagesPanel.widgets().imageListWidget->currentIndex());
         QCOMPARE(h.w->currentImage, first);
         QCOMPARE(h.w->resultsPanel.widgets().zoneTable->rowCount(), 1);
         QCOMPARE(h.w->resultsPanel.widgets().defectTable->rowCount(), 1);
@@ -831,7 +832,8 @@ private slots:
         QCOMPARE(h.w->imagesPanel.widgets().imageListWidget->currentItem()->background().color(), QColor(Qt::green));
         QVERIFY(h.w->mainView->styleSheet().contains("green"));
         // Picked again in the list, it keeps that verdict.
-        emit h.w->imagesPanel.widgets().imageListWidget->clicked(h.w->imagesPanel.widgets().imageListWidget->currentIndex());
+        emit h.w->imagesPanel.widgets().imageListWidget->clicked(
+            h.w->imagesPanel.widgets().imageListWidget->currentIndex());
         QCOMPARE(cell(h.w->resultsPanel.widgets().zoneTable, 0, 4), QString("PASS"));
     }
 
@@ -891,7 +893,8 @@ private slots:
         QCOMPARE(h.w->verdictBanner.label()->text(), QString("TEST %1").arg(verdict));
         QVERIFY(h.w->verdictBanner.label()->styleSheet().contains(particles ? "#FF3333" : "#42FF42"));
         QVERIFY(h.w->mainView->styleSheet().contains(particles ? "red" : "green"));
-        QCOMPARE(h.w->imagesPanel.widgets().imageListWidget->currentItem()->background().color(), QColor(particles ? Qt::red : Qt::green));
+        QCOMPARE(h.w->imagesPanel.widgets().imageListWidget->currentItem()->background().color(),
+                 QColor(particles ? Qt::red : Qt::green));
         QVERIFY(!h.w->testFailed);
 
         // The image of two fibres: the result file of the image, and one of

@@ -554,8 +554,10 @@ private slots:
         QVERIFY(!h.w->viewTools.button(ViewTools::Text)->isChecked());
         QVERIFY(h.w->viewTools.button(ViewTools::ZoomRect)->isChecked());
         // Exactly one connection is left.
-        QVERIFY(disconnect(h.w->viewTools.button(ViewTools::ZoomRect), &QPushButton::toggled, h.w.get(), &MainWindow::slotSetZoomRect));
-        QVERIFY(!disconnect(h.w->viewTools.button(ViewTools::ZoomRect), &QPushButton::toggled, h.w.get(), &MainWindow::slotSetZoomRect));
+        QVERIFY(disconnect(h.w->viewTools.button(ViewTools::ZoomRect), &QPushButton::toggled, h.w.get(),
+                           &MainWindow::slotSetZoomRect));
+        QVERIFY(!disconnect(h.w->viewTools.button(ViewTools::ZoomRect), &QPushButton::toggled, h.w.get(),
+                            &MainWindow::slotSetZoomRect));
     }
 
     void zoomActsOnTheActiveView()

@@ -411,9 +411,10 @@ private slots:
         w->enableRavlinState(false);
         QCOMPARE(w->dut.widgets().startTestBtn->text(), QString("Start Test"));
         QCOMPARE(w->dut.widgets().startTestBtn->indicatorColor.alpha(), 30);
-        for (QWidget* c : std::initializer_list<QWidget*>{w->dut.widgets().startTestBtn, pan, focus, w->dut.widgets().profileCombo,
-                                                          w->dut.widgets().connectorCombo, w->liveStream.widgets().afBtn, w->dut.widgets().newTestBtn,
-                                                          w->dut.widgets().printReportBtn})
+        for (QWidget* c :
+             std::initializer_list<QWidget*>{w->dut.widgets().startTestBtn, pan, focus, w->dut.widgets().profileCombo,
+                                             w->dut.widgets().connectorCombo, w->liveStream.widgets().afBtn,
+                                             w->dut.widgets().newTestBtn, w->dut.widgets().printReportBtn})
             QVERIFY(!c->isEnabled());
         w->enableRavlinState(true);
         QCOMPARE(w->dut.widgets().startTestBtn->indicatorColor, QColor("#42FF42"));

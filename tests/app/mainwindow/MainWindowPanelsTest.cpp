@@ -241,15 +241,15 @@ void MainWindowPanelsTest::panelsOfEachMode()
         // shows it, and the three choices are enabled.
         QCOMPARE(w->dut.fiberSelector()->currentText(), QString("MPO"));
         QVERIFY(!w->dut.mpoTypeSelector()->isHidden());
-        QVERIFY(w->dut.fiberSelector()->isEnabled() && w->dut.mpoTypeSelector()->isEnabled() && w->dut.settingsSelector()->isEnabled());
+        QVERIFY(w->dut.fiberSelector()->isEnabled() && w->dut.mpoTypeSelector()->isEnabled() &&
+                w->dut.settingsSelector()->isEnabled());
         QCOMPARE(w->dut.fiberSelector()->count(), 2);
     }
 
     // Start Test, New Test, Print Report and the live stream controls.
     QCOMPARE(w->dut.widgets().startTestBtn->text(), QString("Start Test"));
     QCOMPARE(w->dut.widgets().startTestBtn->isEnabled(), !clientMode);
-    QCOMPARE(w->dut.widgets().startTestBtn->indicatorColor,
-             clientMode ? QColor(66, 255, 66, 30) : QColor("#42FF42"));
+    QCOMPARE(w->dut.widgets().startTestBtn->indicatorColor, clientMode ? QColor(66, 255, 66, 30) : QColor("#42FF42"));
     QVERIFY(w->dut.widgets().startTestBtn->isCheckable() && !w->dut.widgets().startTestBtn->isChecked());
     QCOMPARE(w->dut.widgets().newTestBtn->text(), QString("+  New Test"));
     QVERIFY(w->dut.widgets().printReportBtn->isHidden());
@@ -436,7 +436,8 @@ void MainWindowPanelsTest::menusToolBarAndStatusBarOfEachMode()
         viewEntries << a->text();
         QVERIFY(a->isCheckable());
         // Every dock is shown; "Instrument" starts unchecked in client mode.
-        QCOMPARE(a->isChecked(), a != w->menus.widgets().fullScreenAct && !(clientMode && a == w->menus.widgets().viewInstrumentAct));
+        QCOMPARE(a->isChecked(),
+                 a != w->menus.widgets().fullScreenAct && !(clientMode && a == w->menus.widgets().viewInstrumentAct));
     }
     QCOMPARE(viewEntries, (QStringList{"Full Screen", "Instrument", "DUT", "MiniMap", "Images", "Low Mag",
                                        "Results", "Live Stream"}));
@@ -474,7 +475,8 @@ void MainWindowPanelsTest::menusToolBarAndStatusBarOfEachMode()
     QVERIFY(w->statusItems.widgets().pathLabel->text().isEmpty());
     if (clientMode) {
         QCOMPARE(w->statusItems.widgets().linkIconLabel->toolTip(), QString("Disconnected"));
-        QVERIFY(w->statusItems.widgets().linkIconLabel->pixmap() && !w->statusItems.widgets().linkIconLabel->pixmap()->isNull());
+        QVERIFY(w->statusItems.widgets().linkIconLabel->pixmap() &&
+                !w->statusItems.widgets().linkIconLabel->pixmap()->isNull());
         QCOMPARE(w->statusItems.widgets().linkIconLabel->pixmap()->toImage(), QPixmap(":/Disconnected").toImage());
         QVERIFY(w->statusItems.widgets().assetLabel->text().isEmpty());
         QVERIFY(!w->statusItems.widgets().clockLabel && !w->statusItems.widgets().clockTimer);
@@ -555,7 +557,8 @@ void MainWindowPanelsTest::styleSheetsFollowTheTextSize()
     for (DockWidget* dock : w->docks())
         QVERIFY2(dock->styleSheet().contains("font-size: 20px"), qPrintable(dock->objectName()));
     QCOMPARE(w->histogramPlot->fontAxisLabel().pointSize(), 20);
-    QCOMPARE(w->liveStream.widgets().afBtn->maximumWidth(), QFontMetrics(w->liveStream.widgets().afBtn->font()).maxWidth());
+    QCOMPARE(w->liveStream.widgets().afBtn->maximumWidth(),
+             QFontMetrics(w->liveStream.widgets().afBtn->font()).maxWidth());
     QCOMPARE(w->centralArea.widgets().overlayCheckBox->minimumWidth(),
              QFontMetrics(w->centralArea.widgets().overlayCheckBox->font()).horizontalAdvance(" Overlay ") +
                  w->centralArea.widgets().overlayCheckBox->onImage().width());
@@ -582,9 +585,11 @@ void MainWindowPanelsTest::styleSheetsFollowTheTextSize()
     QVERIFY(w->styleSheet().contains("color: white; font-size: 12px }"));
     QVERIFY(w->dut.widgets().dutPanel->styleSheet().contains("QLabel { color: white; font-size: 12px }"));
     QVERIFY(!w->dut.widgets().dutPanel->styleSheet().contains("20px"));
-    for (QWidget* tabs : {static_cast<QWidget*>(w->cameraTabs), static_cast<QWidget*>(w->resultsPanel.widgets().resultTabs)})
+    for (QWidget* tabs :
+         {static_cast<QWidget*>(w->cameraTabs), static_cast<QWidget*>(w->resultsPanel.widgets().resultTabs)})
         QVERIFY(tabs->styleSheet().contains("font-size: 10px; width: 92px; height: 18px;"));
-    QVERIFY(w->resultsPanel.widgets().zoneTable->styleSheet().contains("font-size: 12px; selection-background-color: #8C8C8C"));
+    QVERIFY(w->resultsPanel.widgets().zoneTable->styleSheet().contains(
+        "font-size: 12px; selection-background-color: #8C8C8C"));
     QVERIFY(settings.styleSheet().contains("font-size: 12px"));
 }
 

@@ -185,8 +185,8 @@ class MainWindowRemoteFlowTest : public QObject
             for (const char* page : {"Camera", "Magnification", "Analysis"})
                 w->cameraTabs->addTab(new QWidget, page);
         }
-        for (QLineEdit** field : {&w->dut.lineField(0), &w->dut.lineField(1), &w->dut.lineField(2), &w->dut.lineField(3),
-                                  &w->dut.lineField(4), &w->dut.lineField(5)})
+        for (QLineEdit** field : {&w->dut.lineField(0), &w->dut.lineField(1), &w->dut.lineField(2),
+                                  &w->dut.lineField(3), &w->dut.lineField(4), &w->dut.lineField(5)})
             if (!*field)
                 *field = new QLineEdit(host);
         if (!w->dut.notesField())

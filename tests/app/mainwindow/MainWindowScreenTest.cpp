@@ -188,7 +188,8 @@ void MainWindowScreenTest::firstViewShowsEveryControl()
     QVERIFY(checked > 40);
     QVERIFY2(faults.isEmpty(), qPrintable("\n" + faults.join("\n")));
 
-    const QWidget* panel = dutMode ? static_cast<QWidget*>(w.dockSet.widgets().dutDock) : static_cast<QWidget*>(w.dockSet.widgets().instrumentDock);
+    const QWidget* panel = dutMode ? static_cast<QWidget*>(w.dockSet.widgets().dutDock)
+                                   : static_cast<QWidget*>(w.dockSet.widgets().instrumentDock);
     QVERIFY(panel->isVisible());
     if (!clientMode && dutMode)
         QVERIFY(w.dut.widgets().startTestBtn->isVisible() && w.dut.widgets().startTestBtn->isEnabled());

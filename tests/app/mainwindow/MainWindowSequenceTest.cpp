@@ -331,7 +331,8 @@ private slots:
         // Step numbers 2 (pan) and 1 (scan), distances in mm.
         w->mpoMoves = {QPointF(2, 0.25), QPointF(1, 0.1), QPointF(2, 0.3)};
         const int images = w->imageList.size();
-        captureUntilAnalysed([this] { w->mpoSequenceActive = false; }, [this] { w->dut.widgets().startTestBtn->click(); });
+        captureUntilAnalysed([this] { w->mpoSequenceActive = false; },
+                             [this] { w->dut.widgets().startTestBtn->click(); });
         QVERIFY(w->mpoSequenceActive);
         // One image (no second exposure for an array), taken at the first
         // planned position: the centre of what the overview showed, the
@@ -406,7 +407,9 @@ private slots:
         w->cameraTabs->setCurrentIndex(0);
         QVERIFY(w->liveTimer->isActive());
         // The frame rate over a second of live frames.
-        QTRY_VERIFY_WITH_TIMEOUT(w->statusItems.widgets().fpsLabel->text().startsWith("FPS: ") && w->statusItems.widgets().fpsLabel->text() != "FPS: 0", 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->statusItems.widgets().fpsLabel->text().startsWith("FPS: ") &&
+                                     w->statusItems.widgets().fpsLabel->text() != "FPS: 0",
+                                 10000);
         w->cameraTabs->setCurrentIndex(2);
         QVERIFY(!w->liveTimer->isActive());
         QCOMPARE(w->statusItems.widgets().fpsLabel->text(), QString("FPS: 0"));

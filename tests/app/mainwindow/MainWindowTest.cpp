@@ -482,7 +482,8 @@ void MainWindowTest::viewsTakeTheirPlaces()
     QCOMPARE(cameraPage->findChild<snapshotView*>("cameraSnapShotView"), w->cameraView);
     QCOMPARE(imagePage->findChild<snapshotView*>("mainSnapShotView"), w->mainView);
     QCOMPARE(imagePage->findChild<snapshotView*>("secondSnapShotView"), w->secondView);
-    QCOMPARE(w->centralArea.widgets().imageStack->widget(1)->findChild<MyGLWidget*>(), w->centralArea.widgets().glWidget);
+    QCOMPARE(w->centralArea.widgets().imageStack->widget(1)->findChild<MyGLWidget*>(),
+             w->centralArea.widgets().glWidget);
 
     w->centralArea.widgets().mainStack->setCurrentIndex(1);
     w->show();
@@ -691,8 +692,8 @@ void MainWindowTest::reportWorkerTakesTheWindowsDutFields()
     auto w = makeWindow(false);
     // The device-under-test fields of the DUT panel.
     const QList<QPair<QLineEdit*, QString>> fields = {
-        {w->dut.lineField(0), "ACME Optics"}, {w->dut.lineField(1), "T-7"},       {w->dut.lineField(2), "PN-100"},
-        {w->dut.lineField(3), "SN-200"},  {w->dut.lineField(4), "C1/F2/P3"}, {w->dut.lineField(5), "Bench 4"}};
+        {w->dut.lineField(0), "ACME Optics"}, {w->dut.lineField(1), "T-7"},      {w->dut.lineField(2), "PN-100"},
+        {w->dut.lineField(3), "SN-200"},      {w->dut.lineField(4), "C1/F2/P3"}, {w->dut.lineField(5), "Bench 4"}};
     for (const auto& [field, text] : fields)
         field->setText(text);
     w->dut.notesField()->setPlainText("Cleaned twice");

@@ -71,17 +71,35 @@ inline int findInOrder(const QStringList& log, const QList<QRegularExpression>& 
 inline QString missingControl(MainWindow* w)
 {
     const std::vector<std::pair<const char*, const QObject*>> controls = {
-        {"exposureSlider", w->exposureSlider}, {"exposureEdit", w->exposureEdit}, {"gainSlider", w->gainSlider},
-        {"gainEdit", w->gainEdit}, {"autoExposureBtn", w->autoExposureBtn}, {"focusAnalyzeBtn", w->focusAnalyzeBtn},
-        {"flipMirrorBtn", w->flipMirrorBtn}, {"magnificationSwitch", w->magnificationSwitch},
-        {"ringLightBtn", w->ringLightBtn}, {"axialLightBtn", w->axialLightBtn}, {"panHomeBtn", w->panHomeBtn},
-        {"focusUpBtn", w->focusUpBtn}, {"focusSpeedCombo", w->focusSpeedCombo}, {"focusStepBox", w->focusStepBox},
-        {"panSpeedEdit", w->panSpeedEdit}, {"scanSpeedEdit", w->scanSpeedEdit},
-        {"panPositionLabel", w->panPositionLabel}, {"focus min distance", w->minDistanceLabel(2)},
-        {"centerLedEdit", w->centerLedEdit}, {"westLedEdit", w->westLedEdit}, {"northLedEdit", w->northLedEdit},
-        {"outerLedEdit", w->outerLedEdit}, {"southLedEdit", w->southLedEdit}, {"northLedIcon", w->northLedIcon},
-        {"stationEdit", w->dut.lineField(5)}, {"startTestBtn", w->dut.widgets().startTestBtn},
-        {"imageListWidget", w->imagesPanel.widgets().imageListWidget}, {"lowMagView", w->lowMagView}, {"cameraView", w->cameraView}};
+        {"exposureSlider", w->exposureSlider},
+        {"exposureEdit", w->exposureEdit},
+        {"gainSlider", w->gainSlider},
+        {"gainEdit", w->gainEdit},
+        {"autoExposureBtn", w->autoExposureBtn},
+        {"focusAnalyzeBtn", w->focusAnalyzeBtn},
+        {"flipMirrorBtn", w->flipMirrorBtn},
+        {"magnificationSwitch", w->magnificationSwitch},
+        {"ringLightBtn", w->ringLightBtn},
+        {"axialLightBtn", w->axialLightBtn},
+        {"panHomeBtn", w->panHomeBtn},
+        {"focusUpBtn", w->focusUpBtn},
+        {"focusSpeedCombo", w->focusSpeedCombo},
+        {"focusStepBox", w->focusStepBox},
+        {"panSpeedEdit", w->panSpeedEdit},
+        {"scanSpeedEdit", w->scanSpeedEdit},
+        {"panPositionLabel", w->panPositionLabel},
+        {"focus min distance", w->minDistanceLabel(2)},
+        {"centerLedEdit", w->centerLedEdit},
+        {"westLedEdit", w->westLedEdit},
+        {"northLedEdit", w->northLedEdit},
+        {"outerLedEdit", w->outerLedEdit},
+        {"southLedEdit", w->southLedEdit},
+        {"northLedIcon", w->northLedIcon},
+        {"stationEdit", w->dut.lineField(5)},
+        {"startTestBtn", w->dut.widgets().startTestBtn},
+        {"imageListWidget", w->imagesPanel.widgets().imageListWidget},
+        {"lowMagView", w->lowMagView},
+        {"cameraView", w->cameraView}};
     for (const auto& control : controls)
         if (!control.second)
             return control.first;
