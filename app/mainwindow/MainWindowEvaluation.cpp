@@ -27,15 +27,6 @@ namespace {
 
 QString verdictText(bool failed) { return failed ? QStringLiteral("FAIL") : QStringLiteral("PASS"); }
 
-// Removes the rows one by one from the top.
-void removeRows(QTableWidget* table)
-{
-    if (!table)
-        return;
-    while (table->rowCount() > 0)
-        table->removeRow(0);
-}
-
 QString diameterText(double um) { return QString::number(um, 'g'); }
 
 } // namespace
@@ -256,10 +247,7 @@ bool MainWindow::setResultTables()
 
 void MainWindow::clearResultTables()
 {
-    removeRows(resultsPanel.widgets().zoneTable);
-    removeRows(resultsPanel.widgets().defectTable);
-    if (g_instrumentClientMode)
-        removeRows(resultsPanel.widgets().fiberTable);
+    resultsPanel.clearTables();
 }
 
 namespace {

@@ -17,6 +17,15 @@ QWidget* tableTab(QTableWidget* table)
     return tab;
 }
 
+// Removes the rows one by one from the top.
+void removeRows(QTableWidget* table)
+{
+    if (!table)
+        return;
+    while (table->rowCount() > 0)
+        table->removeRow(0);
+}
+
 } // namespace
 
 void ResultsPanel::build(MainWindow& window, bool clientMode, const QStringList& zoneHeaders,
@@ -32,4 +41,11 @@ void ResultsPanel::build(MainWindow& window, bool clientMode, const QStringList&
     ui.resultTabs->addTab(tableTab(ui.zoneTable), tr("Fiber"));
     ui.defectTable = window.createTable(defectHeaders);
     ui.resultTabs->addTab(tableTab(ui.defectTable), tr("Details"));
+}
+
+void ResultsPanel::clearTables()
+{
+    removeRows(m_widgets.zoneTable);
+    removeRows(m_widgets.defectTable);
+    removeRows(m_widgets.fiberTable);  // client mode only
 }

@@ -33,6 +33,9 @@ public:
     void build(MainWindow& window, bool clientMode, const QStringList& zoneHeaders,
                const QStringList& defectHeaders);
 
+    // Every row of every table removed (headers and columns stay).
+    void clearTables();
+
     // The defect last highlighted from the defect table (-1: none yet).
     int lastSelectedDefect() const { return m_lastSelectedDefect; }
     void setLastSelectedDefect(int index) { m_lastSelectedDefect = index; }
