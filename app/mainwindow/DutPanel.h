@@ -5,14 +5,18 @@
 // settings and the layout are the file modules' own records, read into and
 // written from in place; the fields go to and from the customer file, the
 // instrument's test information and the reports as one CustomerDutFields.
-// The main window builds the panel's widgets into these slots (createDutPanel).
+// build() makes the panel's widgets (the main window's createDutPanel calls
+// it).
 
 #include "CustomerDutFile.h"
 #include "DeviceUnderTestSettings.h"
 #include "MpoLayout.h"
 
+#include <QCoreApplication>
+
 #include <array>
 
+class MainWindow;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -23,6 +27,9 @@ class talAnimateButton;
 
 class DutPanel
 {
+    // Its texts are the main window's.
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
+
 public:
     DeviceUnderTestSettings& illumination() { return m_illumination; }
     const DeviceUnderTestSettings& illumination() const { return m_illumination; }
@@ -73,6 +80,14 @@ public:
     };
     Widgets& widgets() { return m_widgets; }
     const Widgets& widgets() const { return m_widgets; }
+
+    // The panel in a grid: the instrument's tip, connector and profile
+    // (client mode) or the "Fiber", "MPO Type" and "Device Under Test"
+    // selectors (local mode), the six fields and the notes, the instructions
+    // (local mode), Start Test with "+  New Test", "Print Report" (hidden)
+    // and phaseLabel beside it, and the banner below. The fields and buttons
+    // come from the window's factories.
+    void build(MainWindow& window, bool clientMode, QWidget* phaseLabel, QLabel* banner);
 
 private:
     Widgets m_widgets;

@@ -1,9 +1,9 @@
 #include "LiveStreamPanel.h"
 
 #include "MainWindow.h"
+#include "PanelHelpers.h"
 #include "talSlider.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -14,14 +14,6 @@ namespace {
 constexpr int kPanMax = 300000;
 constexpr int kFocusMin = 10;
 constexpr int kFocusMax = 270000;
-
-QHBoxLayout* row(std::initializer_list<QWidget*> widgets)
-{
-    auto* layout = new QHBoxLayout;
-    for (QWidget* w : widgets)
-        layout->addWidget(w);
-    return layout;
-}
 
 } // namespace
 
@@ -34,9 +26,9 @@ void LiveStreamPanel::build(MainWindow& window, QWidget* streamView)
         stream->addWidget(streamView);
     ui.panSlider = window.createSlider(0, kPanMax);
     ui.panSlider->setEnabled(false);
-    stream->addLayout(row({new QLabel(tr("Pan")), ui.panSlider}));
+    stream->addLayout(panelRow({new QLabel(tr("Pan")), ui.panSlider}));
     ui.focusSlider = window.createSlider(kFocusMin, kFocusMax);
     ui.focusSlider->setEnabled(false);
     ui.afBtn = window.createPushButton(QIcon(), "AF", tr("AutoFocus"), false);
-    stream->addLayout(row({new QLabel(tr("Focus")), ui.focusSlider, ui.afBtn}));
+    stream->addLayout(panelRow({new QLabel(tr("Focus")), ui.focusSlider, ui.afBtn}));
 }

@@ -337,90 +337,13 @@ void MainWindow::createHistogramPlot()
 // the test buttons and the verdict banner.
 void MainWindow::createDutPanel()
 {
-    dut.widgets().dutPanel = new QWidget;
-    auto* grid = new QGridLayout(dut.widgets().dutPanel);
-    if (g_instrumentClientMode) {
-        dut.widgets().tipNameLabel = new QLabel;
-        dut.widgets().connectorCombo = comboBox();
-        dut.widgets().profileCombo = comboBox();
-        grid->addWidget(new QLabel("Tip Name"), 0, 0);
-        grid->addWidget(dut.widgets().tipNameLabel, 0, 1);
-        grid->addWidget(new QLabel("Connector"), 1, 0);
-        grid->addWidget(dut.widgets().connectorCombo, 1, 1);
-        grid->addWidget(new QLabel("Profile"), 2, 0);
-        grid->addWidget(dut.widgets().profileCombo, 2, 1);
-    } else {
-        dut.fiberSelector() = comboBox({"Simplex", "MPO"});
-        dut.mpoTypeLabel() = new QLabel(tr("MPO Type"));
-        dut.mpoTypeSelector() = comboBox();
-        dut.mpoTypeSelector()->hide();
-        dut.settingsSelector() = comboBox();
-        grid->addWidget(new QLabel(tr("Fiber")), 0, 0);
-        grid->addWidget(dut.fiberSelector(), 0, 1);
-        grid->addWidget(dut.mpoTypeLabel(), 1, 0);
-        grid->addWidget(dut.mpoTypeSelector(), 1, 1);
-        grid->addWidget(new QLabel(tr("Device Under Test")), 2, 0);
-        grid->addWidget(dut.settingsSelector(), 2, 1);
-    }
-    struct Field {
-        QString label;
-        QLineEdit*& edit;
-    };
-    const Field fields[] = {
-        {tr("Customer"), dut.lineField(0)},
-        {tr("Tester ID"), dut.lineField(1)},
-        {tr("Part Number"), dut.lineField(2)},
-        {tr("Serial Number"), dut.lineField(3)},
-        {tr("Connector/Fiber/Port"), dut.lineField(4)},
-        {tr("Station"), dut.lineField(5)},
-    };
-    int gridRow = 3;
-    for (const Field& field : fields) {
-        field.edit = createLineEdit(QString());
-        grid->addWidget(new QLabel(field.label), gridRow, 0);
-        grid->addWidget(field.edit, gridRow, 1);
-        ++gridRow;
-    }
-    dut.notesField() = new QTextEdit;
-    grid->addWidget(new QLabel(tr("Notes")), 9, 0);
-    grid->addWidget(dut.notesField(), 9, 1);
-    if (!g_instrumentClientMode) {
-        dut.widgets().instructionsEdit = new QTextEdit;
-        dut.widgets().instructionsEdit->setReadOnly(true);
-        dut.widgets().instructionsEdit->setText("Instructions");
-        grid->addWidget(dut.widgets().instructionsEdit, 10, 0, 1, 2);
-    }
-
-    dut.widgets().startTestBtn = new talAnimateButton;
-    dut.widgets().startTestBtn->setText(tr("Start Test"));
-    dut.widgets().startTestBtn->fontFamily = "Arial";
-    dut.widgets().startTestBtn->setMinimumSize(150, 40);
-    dut.widgets().startTestBtn->idleImage = QPixmap(":/Play");
-    dut.widgets().startTestBtn->setCheckable(true);
-    dut.widgets().startTestBtn->setChecked(false);
-    dut.widgets().startTestBtn->indicatorColor = g_instrumentClientMode ? QColor(66, 255, 66, 30) : QColor("#42FF42");
-    dut.widgets().startTestBtn->setEnabled(!g_instrumentClientMode);
-    grid->addWidget(dut.widgets().startTestBtn, 11, 0);
-
-    const QString testButtonSheet = Theme::kTestButton;
-    dut.widgets().newTestBtn = createPushButton(QIcon(), "+  New Test", QString(), false);
-    dut.widgets().printReportBtn = createPushButton(QIcon(), "Print Report", QString(), false);
-    for (QPushButton* button : {dut.widgets().newTestBtn, dut.widgets().printReportBtn}) {
-        button->setStyleSheet(testButtonSheet);
-        button->setMinimumSize(125, 40);
-    }
-    dut.widgets().printReportBtn->hide();
     // The step a running test is at, beside its "Testing" indicator.
     testPhaseLabel = new QLabel;
     testPhaseLabel->setObjectName("testPhaseLabel");
     testPhaseLabel->setStyleSheet(Theme::kTestPhaseLabel);
     testPhaseLabel->hide();
-    auto* testButtons = row({dut.widgets().newTestBtn, dut.widgets().printReportBtn, testPhaseLabel});
-    testButtons->addItem(new QSpacerItem(250, 1, QSizePolicy::Preferred, QSizePolicy::Minimum));
-    grid->addLayout(testButtons, 11, 1);
-
     verdictBanner.label() = new QLabel;
-    grid->addWidget(verdictBanner.label(), 12, 0, 1, 2);
+    dut.build(*this, g_instrumentClientMode, testPhaseLabel, verdictBanner.label());
 }
 
 // The live stream panel: the stream view, the pan and focus sliders, "AF".
