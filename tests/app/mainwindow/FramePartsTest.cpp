@@ -139,7 +139,7 @@ private slots:
         QCOMPARE(ui.clockTimer != nullptr, !clientMode);
         if (clientMode) {
             QCOMPARE(ui.linkIconLabel->toolTip(), QString("Disconnected"));
-            QVERIFY(!ui.linkIconLabel->pixmap()->isNull());
+            QVERIFY(!ui.linkIconLabel->pixmap(Qt::ReturnByValue).isNull());
             QCOMPARE(items.height(), window.statusBar()->height());
             items.showTime("yyyy");  // no clock: nothing to show, no crash
             return;
