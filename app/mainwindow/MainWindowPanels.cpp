@@ -1,7 +1,8 @@
 // The main window's seven docks and what they hold: the instrument panel
-// (camera and motor controls, magnification and lights, analysis choices),
-// the DUT panel, the live stream panel, the image list, the results panel,
-// the MiniMap and low-magnification views, and the hidden histogram plot.
+// (InstrumentPanel: camera and motor controls, magnification and lights,
+// analysis choices), the DUT panel, the live stream panel, the image list,
+// the results panel, the MiniMap and low-magnification views, and the
+// hidden histogram plot (HistogramPlot).
 
 #include "MainWindow.h"
 
