@@ -89,9 +89,9 @@ struct Panels {
         w.dut.lineField(4) = &connector;
         w.dut.lineField(5) = &station;
         w.dut.notesField() = &notes;
-        w.fiberCombo = &fiber;
-        w.mpoTypeCombo = &mpoType;
-        w.mpoTypeLabel = &mpoTypeLabel;
+        w.instrumentControls.widgets().fiberCombo = &fiber;
+        w.instrumentControls.widgets().mpoTypeCombo = &mpoType;
+        w.instrumentControls.widgets().mpoTypeLabel = &mpoTypeLabel;
         w.dut.fiberSelector() = &dutFiber;
         w.dut.mpoTypeSelector() = &dutMpoType;
         w.dut.mpoTypeLabel() = &dutMpoTypeLabel;
@@ -99,7 +99,7 @@ struct Panels {
         w.verdictBanner.label() = &banner;
         w.dut.widgets().newTestBtn = &newTest;
         w.dut.widgets().printReportBtn = &printReport;
-        w.cameraTabs = &tabs;
+        w.instrumentControls.widgets().cameraTabs = &tabs;
     }
 };
 

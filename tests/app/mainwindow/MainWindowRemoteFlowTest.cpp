@@ -180,10 +180,10 @@ class MainWindowRemoteFlowTest : public QObject
             w->dut.widgets().newTestBtn = new QPushButton("+  New Test", host);
         if (!w->imagesPanel.widgets().imageListWidget)
             w->imagesPanel.widgets().imageListWidget = new talListWidget(false, host);
-        if (!w->cameraTabs) {
-            w->cameraTabs = new QTabWidget(host);
+        if (!w->instrumentControls.widgets().cameraTabs) {
+            w->instrumentControls.widgets().cameraTabs = new QTabWidget(host);
             for (const char* page : {"Camera", "Magnification", "Analysis"})
-                w->cameraTabs->addTab(new QWidget, page);
+                w->instrumentControls.widgets().cameraTabs->addTab(new QWidget, page);
         }
         for (QLineEdit** field : {&w->dut.lineField(0), &w->dut.lineField(1), &w->dut.lineField(2),
                                   &w->dut.lineField(3), &w->dut.lineField(4), &w->dut.lineField(5)})
