@@ -1,7 +1,8 @@
 // The program in instrument-client mode on the simulated instrument
 // (zh-instrument-sim on free ports of 127.0.0.1), as its users load it:
-// the latency of the REST API's GET state (median and 99th percentile) with
-// 1, 10 and 50 clients asking at once, and the frames per second its image
+// the latency of the REST API's GET state (median, 99th percentile and
+// longest, beside the machine's load average) with 1, 10 and 50 clients
+// asking at once, and the frames per second its image
 // stream delivers to 1 and 10 clients; then the same under attack (idle
 // connections past the cap, unfinished large bodies, a 4 MB one-line note,
 // stream clients that never read), with the program's peak resident memory
@@ -131,8 +132,19 @@ int replyStatus(int fd)
     return status;
 }
 
+// The machine's load average over the last minute, as /proc/loadavg gives
+// it: the latencies depend on it (other work shares the cores).
+std::string loadAverage()
+{
+    QFile file("/proc/loadavg");
+    if (!file.open(QIODevice::ReadOnly))
+        return "?";
+    return file.readAll().split(' ').value(0).toStdString();
+}
+
 void stateLatency(int restPort, int clients, int requestsEach)
 {
+    const std::string loadBefore = loadAverage();
     std::vector<std::vector<double>> perClient(static_cast<size_t>(clients));
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
@@ -155,10 +167,10 @@ void stateLatency(int restPort, int clients, int requestsEach)
     std::vector<double> all;
     for (const auto& list : perClient)
         all.insert(all.end(), list.begin(), list.end());
-    std::printf("GET state, %2d concurrent clients: %5zu replies, median %7.2f ms, p99 %7.2f ms, %7.0f replies/s, "
-                "%d failed\n",
-                clients, all.size(), percentile(all, 50), percentile(all, 99), double(all.size()) / seconds,
-                failures.load());
+    std::printf("GET state, %2d concurrent clients: %5zu replies, median %7.2f ms, p99 %7.2f ms, max %7.2f ms, "
+                "%7.0f replies/s, %d failed (load %s)\n",
+                clients, all.size(), percentile(all, 50), percentile(all, 99), percentile(all, 100),
+                double(all.size()) / seconds, failures.load(), loadBefore.c_str());
 }
 
 // JPEG frames received by one stream client within the time.
@@ -219,6 +231,9 @@ void attacks(int restPort, int streamPort, double streamSeconds)
     for (int i = 0; i < 500; ++i)
         if (const int fd = connectTo(restPort); fd >= 0)
             idle.push_back(fd);
+    // A new connection at the cap takes the place of one idle for a second:
+    // before that, it is refused.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     std::printf("  500 idle connections held; ");
     stateLatency(restPort, 10, 50);
     for (int fd : idle)
@@ -321,11 +336,13 @@ void runBench(Settings& s)
             return;
         }
     }
+    std::printf("load average %s at the start\n", loadAverage().c_str());
     for (int clients : {1, 10, 50})
         stateLatency(s.restPort, clients, clients == 50 ? std::max(1, s.requestsEach / 5) : s.requestsEach);
     for (int clients : {1, 10})
         streamRate(s.streamPort, clients, s.streamSeconds);
     attacks(s.restPort, s.streamPort, s.streamSeconds);
+    std::printf("load average %s at the end\n", loadAverage().c_str());
     s.ok = true;
 }
 
