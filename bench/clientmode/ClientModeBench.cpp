@@ -2,7 +2,8 @@
 // (zh-instrument-sim on free ports of 127.0.0.1), as its users load it:
 // the latency of the REST API's GET state (median, 99th percentile and
 // longest, beside the machine's load average) with 1, 10 and 50 clients
-// asking at once, and the frames per second its image
+// asking at once (and with 50 against a bare server of the bench's own, for
+// what the machine allows at that moment), and the frames per second its image
 // stream delivers to 1 and 10 clients; then the same under attack (idle
 // connections past the cap, unfinished large bodies, a 4 MB one-line note,
 // stream clients that never read), with the program's peak resident memory
@@ -173,6 +174,49 @@ void stateLatency(int restPort, int clients, int requestsEach)
                 double(all.size()) / seconds, failures.load(), loadBefore.c_str());
 }
 
+// What the machine allows at this moment: the same GET state exchange with
+// 50 clients against a bare server of this bench (one thread, plain
+// sockets: accept, read the request, send a fixed answer of the same size
+// in one piece, close), so that the program's figures can be read against
+// the load of the moment.
+void bareServerLatency(int clients, int requestsEach)
+{
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener, 1024) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        if (listener >= 0)
+            close(listener);
+        return;
+    }
+    const int port = ntohs(address.sin_port);
+    std::atomic<bool> stop{false};
+    std::thread server([&] {
+        const std::string answer =
+            "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
+            "Date: Sun, 27 Dec 2026 12:00:00 GMT\r\n\r\n{\n    \"result\": {\n        \"busycode\": \"none\",\n"
+            "        \"schema\": 1,\n        \"state\": \"idle\"\n    },\n    \"success\": \"true\"\n}\n";
+        char buffer[4096];
+        while (!stop) {
+            const int fd = accept(listener, nullptr, nullptr);
+            if (fd < 0)
+                continue;
+            recv(fd, buffer, sizeof buffer, 0);
+            send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+            close(fd);
+        }
+    });
+    std::printf("  bare server of the bench: ");
+    stateLatency(port, clients, requestsEach);
+    stop = true;
+    close(connectTo(port));
+    server.join();
+    close(listener);
+}
+
 // JPEG frames received by one stream client within the time.
 int countFrames(int streamPort, double seconds)
 {
@@ -339,6 +383,7 @@ void runBench(Settings& s)
     std::printf("load average %s at the start\n", loadAverage().c_str());
     for (int clients : {1, 10, 50})
         stateLatency(s.restPort, clients, clients == 50 ? std::max(1, s.requestsEach / 5) : s.requestsEach);
+    bareServerLatency(50, std::max(1, s.requestsEach / 5));
     for (int clients : {1, 10})
         streamRate(s.streamPort, clients, s.streamSeconds);
     attacks(s.restPort, s.streamPort, s.streamSeconds);
