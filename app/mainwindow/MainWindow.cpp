@@ -301,6 +301,8 @@ void MainWindow::connectMicroscope()
     }
     slotShowMessageBox(tr("Camera"), tr("Please wait while camera tries to initialize"), talMessageBox::buttonsNone,
                        false);
+    // The controls stay off until the answer has been taken.
+    devicesStarting();
     // The answer arrives as sigMotorConnected.
     motorControlWin->connectController();
 }

@@ -146,6 +146,11 @@ public:
     void startRestServer() override;
     void startFerrydockLink() override;
     void connectMicroscope() override;
+    // Start Test and the controls that drive the camera, the stage or the
+    // analysis are off, and the status bar says so, from devicesStarting
+    // until the devices have started and the motion controller has answered.
+    void devicesStarting() override;
+    void devicesStarted() override;
 
     // EngineWorkerServices: the profile, the layout and the current image's
     // claddings, each read on the GUI thread (callers on another thread wait

@@ -401,9 +401,12 @@ void MainWindow::slotAnalysisComplete(bool ok)
 
             g_resultMetadata.setIec61300(failed ? "FAIL" : "PASS");
             const QString station = zh::files::safeFileNameComponent(fieldText(stationEdit));
-            const QString baseName =
+            // A second analysis within the same second takes "_2", "_3" ...
+            // after the name: it never overwrites the files of the first.
+            const QString baseName = zh::files::freeStem(
                 g_cacheDir + QString("%1_%2").arg(QDateTime::currentDateTime().toString("yyyyMMddhhmmss"),
-                                                  station.isEmpty() ? QString("Station") : station);
+                                                  station.isEmpty() ? QString("Station") : station),
+                zh::files::resultFilesExist);
             // A multi-fibre image: the files of the field of view, and those
             // of each fibre with its own verdict.
             generateResultFiles(baseName);

@@ -7,6 +7,7 @@
 
 #include "ConfigWin.h"
 #include "DockWidget.h"
+#include "ElidedLabel.h"
 #include "TextFit.h"
 #include "Globals.h"
 #include "MetaDataWin.h"
@@ -430,13 +431,16 @@ void MainWindow::createDutPanel()
         button->setMinimumSize(125, 40);
     }
     printReportBtn->hide();
-    // The step a running test is at, beside its "Testing" indicator.
-    testPhaseLabel = new QLabel;
+    // The step a running test is at, beside its "Testing" indicator. It
+    // stands in the room of the row's 250 x 1 spacer, sized as that spacer
+    // is, shown or not: its text never widens the dock.
+    auto* phaseLabel = new ElidedLabel;
+    phaseLabel->setRoom(250);
+    testPhaseLabel = phaseLabel;
     testPhaseLabel->setObjectName("testPhaseLabel");
     testPhaseLabel->setStyleSheet(Theme::kTestPhaseLabel);
     testPhaseLabel->hide();
     auto* testButtons = row({newTestBtn, printReportBtn, testPhaseLabel});
-    testButtons->addItem(new QSpacerItem(250, 1, QSizePolicy::Preferred, QSizePolicy::Minimum));
     dut->addLayout(testButtons, 11, 1);
 
     resultBanner = new QLabel;

@@ -54,6 +54,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStatusBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QThread>
@@ -130,6 +131,60 @@ public:
 private:
     std::vector<std::pair<QPointer<QWidget>, bool>> m_widgets;
     std::vector<std::pair<QPointer<QAction>, bool>> m_actions;
+};
+
+// While the devices start: Start Test and the controls of ControlsOff are
+// off until every part of the start-up that is still under way (its steps,
+// the motion controller's answer) has ended, and the status bar tells the
+// operator why. A child of the window, found by its name.
+class DevicesStarting : public QObject
+{
+public:
+    static constexpr const char* kName = "devicesStarting";
+
+    explicit DevicesStarting(MainWindow* w)
+        : QObject(w), m_window(w), m_controls(w)
+    {
+        setObjectName(kName);
+        if (w->startTestBtn) {
+            m_startTestOff = w->startTestBtn->testAttribute(Qt::WA_ForceDisabled);
+            w->startTestBtn->setEnabled(false);
+        }
+        // Beside Start Test, where the steps of a test show.
+        if (w->testPhaseLabel) {
+            w->testPhaseLabel->setText(MainWindow::tr("Starting the microscope"));
+            w->testPhaseLabel->show();
+        }
+        if (w->statusbar)
+            w->statusbar->showMessage(MainWindow::tr("Starting the microscope, please wait ..."));
+    }
+    ~DevicesStarting() override
+    {
+        if (m_window->testPhaseLabel) {
+            m_window->testPhaseLabel->clear();
+            m_window->testPhaseLabel->hide();
+        }
+        if (m_window->startTestBtn)
+            m_window->startTestBtn->setEnabled(!m_startTestOff);
+        if (m_window->statusbar)
+            m_window->statusbar->clearMessage();
+    }
+
+    static DevicesStarting* of(MainWindow* w) { return w->findChild<DevicesStarting*>(kName, Qt::FindDirectChildrenOnly); }
+
+    void begin() { ++m_parts; }
+    // The last part to end takes the hold away.
+    void end()
+    {
+        if (--m_parts <= 0)
+            delete this;
+    }
+
+private:
+    MainWindow* m_window;
+    ControlsOff m_controls;
+    bool m_startTestOff = false;
+    int m_parts = 0;
 };
 
 // Why a capture ended when the motion controller stopped answering.
@@ -228,12 +283,37 @@ void MainWindow::connectSequenceSignals()
 
 // ---- camera start-up and the live view
 
+void MainWindow::devicesStarting()
+{
+    if (!DevicesStarting::of(this))
+        (new DevicesStarting(this))->begin();
+    else
+        DevicesStarting::of(this)->begin();
+}
+
+void MainWindow::devicesStarted()
+{
+    if (DevicesStarting* starting = DevicesStarting::of(this))
+        starting->end();
+}
+
 void MainWindow::slotMotorConnected(bool connected)
 {
+    // The answer that comes while the start-up (or a test) waits is taken
+    // once that has returned, in its order.
+    if (zh::EventWait::deferredWhileWaiting(this, [this, connected] { slotMotorConnected(connected); }))
+        return;
+    // The devices open off this thread, and a call that waits for the
+    // stage's first moves (to the saved low-magnification place) waits
+    // painting: the window goes on painting meanwhile.
+    const zh::EventWait::Hold busy;
     if (connected && motorControlWin && g_driver) {
         uint32_t address = 0;
-        if (MotorControlWin::parseIPv4Address(motorControlWin->controllerAddress.toLatin1().constData(), &address))
-            focusOpen = g_driver->initializeFocusControl(address, motorControlWin->controllerPort);
+        if (MotorControlWin::parseIPv4Address(motorControlWin->controllerAddress.toLatin1().constData(), &address)) {
+            const int port = motorControlWin->controllerPort;
+            focusOpen = zh::EventWait::runElsewhereWhenBusy<bool>(
+                [address, port] { return g_driver->initializeFocusControl(address, port); });
+        }
         qDebug() << "Focus_Handle" << static_cast<void*>(g_driver->focusHandle);
         qDebug() << "initialize Focus_Handle" << focusOpen;
         if (focusSpeedCombo) {
@@ -246,7 +326,7 @@ void MainWindow::slotMotorConnected(bool connected)
         slotShowMessageBox(tr("Camera"), tr("Could not connect to motor"), 1, false);
     }
 
-    cameraOpen = g_driver && g_driver->initializeCamera();
+    cameraOpen = g_driver && zh::EventWait::runElsewhereWhenBusy<bool>([] { return g_driver->initializeCamera(); });
     qDebug() << "camera handle:" << cameraOpen;
     if (motorControlWin)
         motorControlWin->showMagnification();
@@ -254,7 +334,7 @@ void MainWindow::slotMotorConnected(bool connected)
     if (cameraOpen) {
         applyImageDecimation(decimationOn);
         qDebug() << "getImageDecimation" << g_driver->getImageDecimation();
-        const int code = g_microscope->startStream();
+        const int code = zh::EventWait::runElsewhereWhenBusy<int>([] { return g_microscope->startStream(); });
         qDebug() << "startStream code:" << code;
         if (code == 0) {
             cameraInfo = fromLibrary(g_microscope->getCameraInfo());
@@ -295,6 +375,8 @@ void MainWindow::slotMotorConnected(bool connected)
 
     if (connected)
         slotCloseMessageBox();
+    if (DevicesStarting* starting = DevicesStarting::of(this))
+        starting->end();
 }
 
 void MainWindow::startStreaming()
@@ -870,9 +952,8 @@ void MainWindow::setSnapShot(QImage image)
     // A second snapshot within the same second takes "_2", "_3" ... before
     // the ending: every snapshot keeps a file of its own.
     const QString base = g_cacheDir + QString("%1_%2_%3").arg(timeStamp(), station, high ? "10x" : "2x");
-    QString name = base + ".png";
-    for (int n = 2; QFileInfo::exists(name); ++n)
-        name = QString("%1_%2.png").arg(base).arg(n);
+    const QString name =
+        zh::files::freeStem(base, [](const QString& stem) { return QFileInfo::exists(stem + ".png"); }) + ".png";
     const float scale = high ? 450.0f : 2250.0f;
     if (xmlParser)
         xmlParser->nmPerPixel = scale;

@@ -100,7 +100,9 @@ enum class BannerLook { Pass, Fail, Warning };
 inline constexpr char kBannerPassFill[] = "#42FF42";
 inline constexpr char kBannerPassText[] = "#255A25";
 inline constexpr char kBannerFailFill[] = "#FF3333";
-inline constexpr char kBannerFailText[] = "#5A2323";
+// A dark red deep enough to read on the red fill (5.2 to 1; "#5A2323" gave
+// 3.4 to 1).
+inline constexpr char kBannerFailText[] = "#2B0000";
 inline constexpr char kBannerWarningFill[] = "#4D431A";
 inline constexpr char kBannerWarningText[] = "#FBBF00";
 QString idleBanner();

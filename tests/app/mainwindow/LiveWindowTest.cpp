@@ -176,6 +176,9 @@ private slots:
         g_previousHandler = qInstallMessageHandler(recordMessage);
         QCOMPARE(sequencetest::missingControl(w), QString());
         QVERIFY(w->testPhaseLabel);
+        // The window painted while the start-up's steps after the launcher
+        // (the adapter's search, the engine worker's analyser) were under way.
+        QVERIFY2(services->paintsWhileStarting > 0, "no paint while the devices started");
         QTRY_VERIFY_WITH_TIMEOUT(w->cameraOpen && w->focusOpen, 60000);
         w->dutFiberCombo->setCurrentIndex(w->dutFiberCombo->findText("Simplex"));
         QCOMPARE(w->fiberType, 1);
