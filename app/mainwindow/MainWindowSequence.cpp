@@ -35,6 +35,7 @@
 #include "talAnimateButton.h"
 #include "talImage.h"
 #include "talLabel.h"
+#include "talMessageBox.h"
 #include "talFlatButton.h"
 #include "talButton.h"
 #include "talCheckBox.h"
@@ -143,46 +144,56 @@ public:
     static constexpr const char* kName = "devicesStarting";
 
     explicit DevicesStarting(MainWindow* w)
-        : QObject(w), m_window(w), m_controls(w)
+        : QObject(w), m_window(w), m_controls(w), m_startTest(w->startTestBtn), m_phase(w->testPhaseLabel),
+          m_status(w->statusbar)
     {
         setObjectName(kName);
-        if (w->startTestBtn) {
-            m_startTestOff = w->startTestBtn->testAttribute(Qt::WA_ForceDisabled);
-            w->startTestBtn->setEnabled(false);
+        if (m_startTest) {
+            m_startTestOff = m_startTest->testAttribute(Qt::WA_ForceDisabled);
+            m_startTest->setEnabled(false);
         }
         // Beside Start Test, where the steps of a test show.
-        if (w->testPhaseLabel) {
-            w->testPhaseLabel->setText(MainWindow::tr("Starting the microscope"));
-            w->testPhaseLabel->show();
+        if (m_phase) {
+            m_phase->setText(MainWindow::tr("Starting the microscope"));
+            m_phase->show();
         }
-        if (w->statusbar)
-            w->statusbar->showMessage(MainWindow::tr("Starting the microscope, please wait ..."));
+        if (m_status)
+            m_status->showMessage(MainWindow::tr("Starting the microscope, please wait ..."));
     }
+    // Also when the window goes first: what is gone is left alone.
     ~DevicesStarting() override
     {
-        if (m_window->testPhaseLabel) {
-            m_window->testPhaseLabel->clear();
-            m_window->testPhaseLabel->hide();
+        if (m_phase) {
+            m_phase->clear();
+            m_phase->hide();
         }
-        if (m_window->startTestBtn)
-            m_window->startTestBtn->setEnabled(!m_startTestOff);
-        if (m_window->statusbar)
-            m_window->statusbar->clearMessage();
+        if (m_startTest)
+            m_startTest->setEnabled(!m_startTestOff);
+        if (m_status)
+            m_status->clearMessage();
     }
 
     static DevicesStarting* of(MainWindow* w) { return w->findChild<DevicesStarting*>(kName, Qt::FindDirectChildrenOnly); }
 
     void begin() { ++m_parts; }
-    // The last part to end takes the hold away.
+    // The last part to end takes the hold away and gives the operator the
+    // window back (the camera's notice had the focus) unless a box is up.
     void end()
     {
-        if (--m_parts <= 0)
-            delete this;
+        if (--m_parts > 0)
+            return;
+        MainWindow* window = m_window;
+        delete this;
+        if (!window->messageBox || !window->messageBox->isVisible())
+            window->slotBackToMainWindow();
     }
 
 private:
     MainWindow* m_window;
     ControlsOff m_controls;
+    QPointer<QWidget> m_startTest;
+    QPointer<QLabel> m_phase;
+    QPointer<QStatusBar> m_status;
     bool m_startTestOff = false;
     int m_parts = 0;
 };
