@@ -146,9 +146,10 @@ public:
     void startRestServer() override;
     void startFerrydockLink() override;
     void connectMicroscope() override;
-    // Start Test and the controls that drive the camera, the stage or the
-    // analysis are off, and the status bar says so, from devicesStarting
-    // until the devices have started and the motion controller has answered.
+    // Local mode: Start Test and the controls that drive the camera, the
+    // stage or the analysis are off, and the status bar says so, from
+    // devicesStarting until the devices have started and the motion
+    // controller has answered.
     void devicesStarting() override;
     void devicesStarted() override;
 

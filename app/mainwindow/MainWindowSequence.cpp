@@ -14,9 +14,14 @@
 #include "MainWindow.h"
 
 #include "AgentLink.h"
+#include "ConfigWin.h"
+#include "DatabaseWin.h"
 #include "EventWait.h"
 #include "FileNames.h"
 #include "Globals.h"
+#include "ProfileWin.h"
+#include "ReportsWin.h"
+#include "StartupWin.h"
 #include "Theme.h"
 #include "WholeFile.h"
 #include "IE_Thread.h"
@@ -138,6 +143,20 @@ private:
 // off until every part of the start-up that is still under way (its steps,
 // the motion controller's answer) has ended, and the status bar tells the
 // operator why. A child of the window, found by its name.
+void giveFocusBack(MainWindow* w)
+{
+    if (!w->isVisible() || (w->messageBox && w->messageBox->isVisible())
+        || (w->startupWin && w->startupWin->isVisible()))
+        return;
+    QWidget* top = w;
+    for (QWidget* window : {static_cast<QWidget*>(w->configWin), static_cast<QWidget*>(w->profileWin),
+                            static_cast<QWidget*>(w->databaseWin), static_cast<QWidget*>(w->reportsWin)})
+        if (window && window->isVisible())
+            top = window;
+    top->raise();
+    top->activateWindow();
+}
+
 class DevicesStarting : public QObject
 {
 public:
@@ -176,16 +195,16 @@ public:
     static DevicesStarting* of(MainWindow* w) { return w->findChild<DevicesStarting*>(kName, Qt::FindDirectChildrenOnly); }
 
     void begin() { ++m_parts; }
-    // The last part to end takes the hold away and gives the operator the
-    // window back (the camera's notice had the focus) unless a box is up.
+    // The last part to end takes the hold away and gives the operator back
+    // the window they were on (the camera's notice had the focus), unless a
+    // box or the launcher is up.
     void end()
     {
         if (--m_parts > 0)
             return;
         MainWindow* window = m_window;
         delete this;
-        if (!window->messageBox || !window->messageBox->isVisible())
-            window->slotBackToMainWindow();
+        giveFocusBack(window);
     }
 
 private:
@@ -296,6 +315,10 @@ void MainWindow::connectSequenceSignals()
 
 void MainWindow::devicesStarting()
 {
+    // Instrument-client mode: its splash covers the start-up, and Start
+    // Test follows the instrument's link alone.
+    if (g_instrumentClientMode)
+        return;
     if (!DevicesStarting::of(this))
         (new DevicesStarting(this))->begin();
     else
