@@ -755,8 +755,8 @@ private slots:
         QVERIFY(waitUntil([] { return QTime::currentTime().msec() < 100; }, 2000));
         const QString second = QDateTime::currentDateTime().toString("yyyyMMddhhmmss");
         for (const char* verdict : {"FAIL", "PASS"}) {
-            h.w->analyzeBtn->click();
-            QVERIFY(waitUntil([&] { return h.w->analyzeBtn->isEnabled(); }));
+            h.w->instrumentControls.widgets().analyzeBtn->click();
+            QVERIFY(waitUntil([&] { return h.w->instrumentControls.widgets().analyzeBtn->isEnabled(); }));
             QCOMPARE(h.w->resultBanner->text(), QString("TEST %1").arg(verdict));
             particles = 0;
         }
