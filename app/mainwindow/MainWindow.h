@@ -197,8 +197,9 @@ public:
     void takeAgentSnapshot() override;
     bool testOrAnalysisRunning() const override;
     // The local test sequence's state (LocalSequence.h): what started the
-    // running analysis, the capture under way, the multi-fibre plan. The
-    // members below that carry its names are references into it.
+    // running analysis and whether it runs, the test's verdict so far, the
+    // capture under way, the multi-fibre plan. The members below that carry
+    // its names are references into it.
     const std::unique_ptr<LocalSequence> localSequence = std::make_unique<LocalSequence>(false);
 
     // Empties folder (files, sub-folders, hidden and system entries); the
