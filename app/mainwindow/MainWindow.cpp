@@ -45,7 +45,6 @@ MainWindow::MainWindow(QWidget* parent)
       instrumentLink(std::make_unique<InstrumentLinkPanel>(*this)),
       profileIndexList(instrumentLink->profileIndexList()),
       connectorIndexList(instrumentLink->connectorIndexList()),
-      ravlinLinkUp(instrumentLink->linkUp()),
       comPortThread(instrumentLink->comPortThread()),
       remoteFlow(std::make_unique<RemoteTestFlow>(*this)),
       fibreImageNames(remoteFlow->fibreImageNames()),

@@ -660,11 +660,10 @@ public:
     void connectInstrumentPanelSignals();
 
     // The instrument's index of the entry in each row of the profile and
-    // connector combo boxes, the link as last reported, and the serial
-    // switch-over watcher: the panel's.
+    // connector combo boxes and the serial switch-over watcher: the
+    // panel's (the link as last reported is its linkUp).
     QList<int>& profileIndexList;
     QList<int>& connectorIndexList;
-    bool& ravlinLinkUp;
     ComPort_Thread& comPortThread;
 
 public slots:
