@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpacerItem>
 #include <QTextEdit>
 
 CustomerDutFields DutPanel::fields() const
@@ -125,7 +124,6 @@ void DutPanel::build(MainWindow& w, bool clientMode, QWidget* phaseLabel, QLabel
     }
     ui.printReportBtn->hide();
     auto* testButtons = panelRow({ui.newTestBtn, ui.printReportBtn, phaseLabel});
-    testButtons->addItem(new QSpacerItem(250, 1, QSizePolicy::Preferred, QSizePolicy::Minimum));
     grid->addLayout(testButtons, 11, 1);
 
     grid->addWidget(banner, 12, 0, 1, 2);

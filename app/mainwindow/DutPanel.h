@@ -85,7 +85,8 @@ public:
     // (client mode) or the "Fiber", "MPO Type" and "Device Under Test"
     // selectors (local mode), the six fields and the notes, the instructions
     // (local mode), Start Test with "+  New Test", "Print Report" (hidden)
-    // and phaseLabel beside it, and the banner below. The fields and buttons
+    // and phaseLabel (which keeps the row's room) beside it, and the banner
+    // below. The fields and buttons
     // come from the window's factories.
     void build(MainWindow& window, bool clientMode, QWidget* phaseLabel, QLabel* banner);
 

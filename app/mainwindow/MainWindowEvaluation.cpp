@@ -18,6 +18,7 @@
 #include "talCheckBox.h"
 #include "talImage.h"
 #include "talListWidget.h"
+#include "Theme.h"
 
 #include <QDebug>
 #include <QTableWidget>
@@ -139,7 +140,7 @@ bool MainWindow::setResultTables()
     // from its files carries each zone's verdict but not the limits it was
     // judged by: the verdict stands as written. Client mode: the
     // instrument's flags exist for the zones its end face has.
-    const bool storedVerdict = !g_instrumentClientMode && storedResultImages.contains(currentImage);
+    const bool storedVerdict = !g_instrumentClientMode && openImages.showsStoredResult(currentImage);
     QVector<zh::verdict::InstrumentZoneFlags> flags;
     if (g_instrumentClientMode && g_ravlinAPI) {
         const int remoteZones = g_ravlinAPI->withLock([currentRow](const RavlinAPI& api) {
@@ -154,14 +155,17 @@ bool MainWindow::setResultTables()
     const zh::verdict::Source source = g_instrumentClientMode ? zh::verdict::Source::Instrument
                                        : storedVerdict        ? zh::verdict::Source::Stored
                                                               : zh::verdict::Source::Limits;
-    currentVerdict = zh::verdict::judge(source, currentImage->claddings, currentImage->allParticles(),
-                                        currentImage->allScratches(), currentImage->zones, flags);
+    openImages.setCurrentVerdict(zh::verdict::judge(source, currentImage->claddings,
+                                                    currentImage->allParticles(),
+                                                    currentImage->allScratches(), currentImage->zones,
+                                                    flags));
     if (resultsPanel.widgets().zoneTable) {
         resultsPanel.widgets().zoneTable->clearContents();
-        resultsPanel.widgets().zoneTable->setRowCount(currentVerdict.fibres.size() * currentImage->zones.size());
+        resultsPanel.widgets().zoneTable->setRowCount(openImages.currentVerdict().fibres.size() *
+                                                      currentImage->zones.size());
         int row = 0;
-        for (int i = 0; i < currentVerdict.fibres.size(); ++i) {
-            const zh::verdict::FibreVerdict& fibreVerdict = currentVerdict.fibres.at(i);
+        for (int i = 0; i < openImages.currentVerdict().fibres.size(); ++i) {
+            const zh::verdict::FibreVerdict& fibreVerdict = openImages.currentVerdict().fibres.at(i);
             for (const zh::verdict::ZoneVerdict& z : fibreVerdict.zones) {
                 QList<QTableWidgetItem*> cells;
                 if (!g_instrumentClientMode) {
@@ -203,7 +207,7 @@ bool MainWindow::setResultTables()
     }
 
     // The zone records carry the verdict into the result files.
-    currentVerdict.writeInto(currentImage->zones);
+    openImages.currentVerdict().writeInto(currentImage->zones);
 
     // 3. The defect table: particles, then scratches.
     if (resultsPanel.widgets().defectTable) {
@@ -242,13 +246,10 @@ bool MainWindow::setResultTables()
         resultsPanel.widgets().defectTable->resizeColumnsToContents();
         resultsPanel.widgets().defectTable->setSortingEnabled(true);
     }
-    return currentVerdict.failed;
+    return openImages.currentVerdict().failed;
 }
 
-void MainWindow::clearResultTables()
-{
-    resultsPanel.clearTables();
-}
+void MainWindow::clearResultTables() { resultsPanel.clearTables(); }
 
 namespace {
 
@@ -270,14 +271,15 @@ void MainWindow::slotDefectItemSelected(QTableWidgetItem* item)
     if (!item || !currentImage)
         return;
     const int k = item->data(Qt::WhatsThisRole).toInt();
-    resetDefectColours(currentImage, particleColor, instrumentParticleColor, scratchColor);
+    resetDefectColours(currentImage, Theme::particleColour(), Theme::instrumentParticleColour(),
+                       Theme::scratchColour());
     if (k != resultsPanel.lastSelectedDefect()) {
         const QList<ZH_FullParticle*> particles = currentImage->allParticles();
         const QList<ZH_FullScratch*> scratches = currentImage->allScratches();
         if (k >= 0 && k < particles.size())
-            particles.at(k)->color = highlightColor;
+            particles.at(k)->color = Theme::highlightColour();
         else if (k >= particles.size() && k - particles.size() < scratches.size())
-            scratches.at(k - particles.size())->color = highlightColor;
+            scratches.at(k - particles.size())->color = Theme::highlightColour();
         resultsPanel.setLastSelectedDefect(k);
     }
     redrawWithoutTables();
@@ -291,9 +293,10 @@ void MainWindow::slotScratchItemSelected(QTableWidgetItem* item)
     const QList<ZH_FullScratch*> scratches = currentImage->allScratches();
     for (int i = 0; i < scratches.size(); ++i) {
         if (i != k)
-            scratches.at(i)->color = scratchColor;
+            scratches.at(i)->color = Theme::scratchColour();
         else
-            scratches.at(i)->color = scratches.at(i)->color == highlightColor ? scratchColor : highlightColor;
+            scratches.at(i)->color =
+                scratches.at(i)->color == Theme::highlightColour() ? Theme::scratchColour() : Theme::highlightColour();
     }
     redrawWithoutTables();
 }

@@ -11,6 +11,7 @@
 
 #include "ConfigWin.h"
 #include "DockWidget.h"
+#include "ElidedLabel.h"
 #include "TextFit.h"
 #include "Globals.h"
 #include "MetaDataWin.h"
@@ -95,14 +96,17 @@ void MainWindow::createDockWidgets()
 // the test buttons and the verdict banner.
 void MainWindow::createDutPanel()
 {
-    // The step a running test is at, beside its "Testing" indicator.
-    QLabel*& phase = instrumentControls.widgets().testPhaseLabel;
-    phase = new QLabel;
-    phase->setObjectName("testPhaseLabel");
-    phase->setStyleSheet(Theme::kTestPhaseLabel);
-    phase->hide();
+    // The step a running test is at, beside its "Testing" indicator. It
+    // stands in the room of the row's 250 x 1 spacer, sized as that spacer
+    // is, shown or not: its text never widens the dock.
+    auto* phaseLabel = new ElidedLabel;
+    phaseLabel->setRoom(250);
+    instrumentControls.widgets().testPhaseLabel = phaseLabel;
+    phaseLabel->setObjectName("testPhaseLabel");
+    phaseLabel->setStyleSheet(Theme::kTestPhaseLabel);
+    phaseLabel->hide();
     verdictBanner.label() = new QLabel;
-    dut.build(*this, g_instrumentClientMode, phase, verdictBanner.label());
+    dut.build(*this, g_instrumentClientMode, phaseLabel, verdictBanner.label());
 }
 
 // The live stream panel: the stream view, the pan and focus sliders, "AF".
