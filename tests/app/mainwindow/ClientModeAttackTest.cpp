@@ -9,10 +9,10 @@
 
 #include "../remote/rest/CurlCall.h"
 #include "ChildProgram.h"
+#include "ClientModeRunSupport.h"
 #include "Globals.h"
 #include "MainWindow.h"
 #include "MainWindowTestSupport.h"
-#include "ProgramServices.h"
 #include "Startup.h"
 #include "talMessageBox.h"
 
@@ -46,9 +46,7 @@ constexpr char kApi[] = "/apex/mscope/v1/";
 const QByteArray kFixedTrue("{\n\"success\": true\n}");
 const QByteArray kFixedFalse("{\n\"success\": false\n}");
 
-struct Session {
-    zh::test::ChildProgram sim;
-    int apiPort = 0;
+struct Session : clientrun::Instrument {
     int restPort = 0;
     int streamPort = 0;
     int testStatus = -1;
@@ -528,30 +526,6 @@ private slots:
 
 namespace {
 
-class AttackServices : public ProgramServices
-{
-public:
-    ClientModeAttackTest* test = nullptr;
-
-    MainWindowServices* createMainWindow() override
-    {
-        MainWindowServices* window = ProgramServices::createMainWindow();
-        auto* object = dynamic_cast<QObject*>(window);
-        QTimer::singleShot(0, object, [this] {
-            char name[] = "ClientModeAttackTest";
-            char* argv[] = {name, nullptr};
-            g_session.testStatus = QTest::qExec(test, 1, argv);
-            if (g_session.testStatus != 0)
-                QCoreApplication::exit(1);
-        });
-        QTimer::singleShot(kTimeLimitMs, object, [] {
-            g_session.timedOut = true;
-            QCoreApplication::exit(3);
-        });
-        return window;
-    }
-};
-
 int fail(const char* what)
 {
     std::fprintf(stderr, "FAIL: %s\n", what);
@@ -564,23 +538,12 @@ int fail(const char* what)
 int main()
 {
     Session& s = g_session;
-    const std::string sim = std::string(getenv("ZH_BIN_DIR") ? getenv("ZH_BIN_DIR") : ".") + "/zh-instrument-sim";
-    if (!zh::test::startAnnouncing(s.sim, sim, {"--api-port", "0", "--stream-port", "0"}, 2))
-        return fail("zh-instrument-sim did not start");
-    int instrumentStream = 0;
-    if (std::sscanf(s.sim.announced.c_str(), "stream port %d\napi port %d", &instrumentStream, &s.apiPort) != 2)
-        return fail("zh-instrument-sim did not announce its ports");
-    s.restPort = freePort();
-    s.streamPort = freePort();
-    qputenv("ZH_INSTRUMENT_ADDRESS", QByteArray("127.0.0.1:") + QByteArray::number(s.apiPort));
-    qputenv("ZH_INSTRUMENT_STREAM_PORT", QByteArray::number(instrumentStream));
-    qputenv("ZH_REST_PORT", QByteArray::number(s.restPort));
-    qputenv("ZH_STREAM_PORT", QByteArray::number(s.streamPort));
+    if (!clientrun::startInstrument(s, {}, s.restPort, s.streamPort))
+        return fail("zh-instrument-sim did not start or announce its ports");
     qputenv("ZH_REST_RUN_TIMEOUT", "14");
 
     ClientModeAttackTest test;
-    AttackServices services;
-    services.test = &test;
+    clientrun::TestRunningServices services(&test, "ClientModeAttackTest", kTimeLimitMs, s.testStatus, s.timedOut);
     char program[] = "ZanderhookInspector";
     char* argv[] = {program, nullptr};
     int argc = 1;

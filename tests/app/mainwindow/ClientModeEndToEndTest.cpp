@@ -10,11 +10,11 @@
 #include "../remote/rest/CurlCall.h"
 #include "../remote/stream/MultipartParts.h"
 #include "ChildProgram.h"
+#include "ClientModeRunSupport.h"
 #include "Globals.h"
 #include "MainWindowTestSupport.h"
 #include "InstrumentPicture.h"
 #include "MainWindow.h"
-#include "ProgramServices.h"
 #include "Startup.h"
 #include "MicroscopeWin.h"
 #include "talAnimateButton.h"
@@ -47,10 +47,7 @@ namespace {
 constexpr int kTimeLimitMs = 240000;
 constexpr char kApi[] = "/apex/mscope/v1/";
 
-struct Session {
-    zh::test::ChildProgram sim;
-    int apiPort = 0;
-    int instrumentStreamPort = 0;
+struct Session : clientrun::Instrument {
     int restPort = 0;
     int streamPort = 0;
     pid_t closingRun = -1; // a GET test/run left waiting when the program closes
@@ -512,33 +509,6 @@ private slots:
 
 namespace {
 
-// The program's own objects; once the main window exists, the test cases
-// run inside the program's event loop.
-class EndToEndServices : public ProgramServices
-{
-public:
-    ClientModeEndToEndTest* test = nullptr;
-
-    MainWindowServices* createMainWindow() override
-    {
-        MainWindowServices* window = ProgramServices::createMainWindow();
-        auto* object = dynamic_cast<QObject*>(window);
-        QTimer::singleShot(0, object, [this] {
-            char name[] = "ClientModeEndToEndTest";
-            char* argv[] = {name, nullptr};
-            g_session.testStatus = QTest::qExec(test, 1, argv);
-            // A failed case leaves the program open: it is closed here.
-            if (g_session.testStatus != 0)
-                QCoreApplication::exit(1);
-        });
-        QTimer::singleShot(kTimeLimitMs, object, [] {
-            g_session.timedOut = true;
-            QCoreApplication::exit(3);
-        });
-        return window;
-    }
-};
-
 int fail(const char* what)
 {
     std::fprintf(stderr, "FAIL: %s\n", what);
@@ -564,26 +534,13 @@ QStringList threadNames()
 int main()
 {
     Session& s = g_session;
-    const std::string sim = std::string(getenv("ZH_BIN_DIR") ? getenv("ZH_BIN_DIR") : ".") + "/zh-instrument-sim";
-    if (!zh::test::startAnnouncing(s.sim, sim,
-                                   {"--api-port", "0", "--stream-port", "0", "--test-polls", "3", "--end-faces",
-                                    "pass,ignored,fail"},
-                                   2))
-        return fail("zh-instrument-sim did not start");
-    int instrumentStream = 0;
-    if (std::sscanf(s.sim.announced.c_str(), "stream port %d\napi port %d", &instrumentStream, &s.apiPort) != 2)
-        return fail("zh-instrument-sim did not announce its ports");
-    s.instrumentStreamPort = instrumentStream;
-    s.restPort = freePort();
-    s.streamPort = freePort();
-    qputenv("ZH_INSTRUMENT_ADDRESS", QByteArray("127.0.0.1:") + QByteArray::number(s.apiPort));
-    qputenv("ZH_INSTRUMENT_STREAM_PORT", QByteArray::number(instrumentStream));
-    qputenv("ZH_REST_PORT", QByteArray::number(s.restPort));
-    qputenv("ZH_STREAM_PORT", QByteArray::number(s.streamPort));
+    if (!clientrun::startInstrument(s, {"--test-polls", "3", "--end-faces", "pass,ignored,fail"}, s.restPort,
+                                    s.streamPort))
+        return fail("zh-instrument-sim did not start or announce its ports");
 
     ClientModeEndToEndTest test;
-    EndToEndServices services;
-    services.test = &test;
+    clientrun::TestRunningServices services(&test, "ClientModeEndToEndTest", kTimeLimitMs, s.testStatus,
+                                            s.timedOut);
     const QStringList threadsBefore = threadNames();
     // No argument: instrument-client mode.
     char program[] = "ZanderhookInspector";
