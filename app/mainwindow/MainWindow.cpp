@@ -223,11 +223,11 @@ void MainWindow::applyInitialState(bool clientMode)
         view->setROIColor(configWin->getROIColor());
 
     // The fibre choices (of the panels that exist).
-    if (fiberCombo)
-        fiberCombo->setCurrentIndex(fiberType - 1);
+    if (instrumentControls.widgets().fiberCombo)
+        instrumentControls.widgets().fiberCombo->setCurrentIndex(fiberType - 1);
     if (clientMode) {
-        if (cameraTabs)
-            cameraTabs->setCurrentIndex(2);
+        if (instrumentControls.widgets().cameraTabs)
+            instrumentControls.widgets().cameraTabs->setCurrentIndex(2);
     } else {
         if (dutFiberCombo)
             dutFiberCombo->setCurrentIndex(fiberType - 1);

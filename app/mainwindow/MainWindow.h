@@ -18,11 +18,16 @@
 //                           API's view of it
 //   InstrumentLinkPanel     the companion-instrument panel, link state and
 //                           serial switch-over
+//   InstrumentPanel         the instrument panel of local mode (camera,
+//                           magnification and analysis tabs, camera values)
+//   HistogramPlot           the current image's histogram plot
 
 #include "AgentLinkHost.h"
 #include "DeviceEnums.h"
 #include "DutFieldsServices.h"
 #include "DutPanel.h"
+#include "HistogramPlot.h"
+#include "InstrumentPanel.h"
 #include "VerdictBanner.h"
 #include "ViewTools.h"
 #include "EngineWorkerServices.h"
@@ -453,17 +458,13 @@ public:
     // "SimplexAdapter.json" or "MPOAdapter.json".
     QString adapterFileName;
 
-    // Selectors and controls of the instrument and DUT panels, set by their
-    // builders (null until those exist).
-    QComboBox* fiberCombo = nullptr;          // instrument panel "Fiber"
-    QComboBox* mpoTypeCombo = nullptr;        // instrument panel "MPO Type"
-    QLabel* mpoTypeLabel = nullptr;
+    // Selectors and controls of the DUT panel, set by its builder (null
+    // until it exists; the instrument panel's are in its form).
     QComboBox*& dutFiberCombo = dut.fiberSelector();        // DUT panel "Fiber"
     QComboBox*& dutMpoTypeCombo = dut.mpoTypeSelector();    // DUT panel "MPO Type"
     QLabel*& dutMpoTypeLabel = dut.mpoTypeLabel();
     QComboBox*& dutSettingsCombo = dut.settingsSelector();  // DUT panel "Device Under Test"
     QLabel*& resultBanner = verdictBanner.label();  // the verdict banner
-    QTabWidget* cameraTabs = nullptr;         // camera, magnification, analysis
 
 public slots:
     void readDUTSettings(QString fileName);
@@ -514,13 +515,9 @@ public:
     // Acquisition values: exposure and gain per magnification and the second
     // exposure of a two-exposure capture (the light levels are those in
     // force at the motor window, the instrument's serial and part number
-    // the calibration's).
-    // (exposureLowMag and gainLowMag: the illumination set above)
-    int exposureHighMag = 0;
-    int gainHighMag = 0;
-    int secondExposure = 0;
-    int secondGain = 0;
-    QAbstractButton* axialLightBtn = nullptr;  // "Axial Light"
+    // the calibration's): exposureLowMag and gainLowMag are the
+    // illumination set above, the others the instrument panel's camera
+    // values (InstrumentPanel.h).
     QLabel* pathLabel = nullptr;               // status bar: folder of the shown image
     talListWidget* imageListWidget = nullptr;  // "Images"
     snapshotView* cropView = nullptr;          // "addSnapShotView", until saved
@@ -600,9 +597,7 @@ public:
     // The views, the 3D page and the settings window's colours to the view
     // tools.
     void connectViewToolSignals();
-    talCheckBox* crosshairCheckBox = nullptr;  // "Crosshair"
     QLabel* positionLabel = nullptr;           // status bar: "Position: (x,y,l)"
-    talFastPlot* histogramPlot = nullptr;
     // ---- end of view tools block
 
 public slots:
@@ -741,8 +736,6 @@ public:
     // results panels, the MiniMap and low-magnification views, the trace set
     // and its hidden histogram plot.
     void createDockWidgets();
-    void createInstrumentPanel();
-    void createHistogramPlot();
     void createDutPanel();
     void createStreamPanel();
     void createImageList();
@@ -776,72 +769,12 @@ public:
     // Each dock with its View toggle (those that exist).
     QList<QPair<DockWidget*, QAction*>> dockToggles() const;
 
-    // Instrument panel: camera tab.
-    QWidget* instrumentPanel = nullptr;
-    QWidget* cameraTab = nullptr;
-    QWidget* magnificationTab = nullptr;
-    QWidget* analysisTab = nullptr;
-    QPushButton* autoExposureBtn = nullptr;
-    QLabel* exposureLabel = nullptr;
-    QSlider* exposureSlider = nullptr;
-    QLineEdit* exposureEdit = nullptr;
-    QLabel* gainLabel = nullptr;
-    QSlider* gainSlider = nullptr;
-    QLineEdit* gainEdit = nullptr;
-    talCheckBox* decimationCheckBox = nullptr;  // "Image Decimated" (hidden)
-    QPushButton* captureAnalyzeBtn = nullptr;   // camera tab "Analyze"
-    QPushButton* autoFocusBtn = nullptr;
-    QPushButton* focusAnalyzeBtn = nullptr;     // "AutoFocus/Analyze" (hidden)
-    QPushButton* motorControlHeading = nullptr;
-    QLabel* panPositionLabel = nullptr;         // "X = ..."
-    QLabel* scanPositionLabel = nullptr;        // "Y = ..."
-    QLabel* focusPositionLabel = nullptr;       // "Z = ..."
-    talButton* panLeftBtn = nullptr;
-    talButton* panRightBtn = nullptr;
-    talButton* panHomeBtn = nullptr;
-    talButton* scanUpBtn = nullptr;
-    talButton* scanDownBtn = nullptr;
-    talButton* scanHomeBtn = nullptr;
-    talButton* focusUpBtn = nullptr;
-    talButton* focusDownBtn = nullptr;
-    talButton* focusHomeBtn = nullptr;
-    QDoubleSpinBox* panStepBox = nullptr;
-    QDoubleSpinBox* scanStepBox = nullptr;
-    QDoubleSpinBox* focusStepBox = nullptr;
-    QList<QLabel*> minDistanceLabels;           // pan, scan, focus
-    QLineEdit* panSpeedEdit = nullptr;
-    QLineEdit* scanSpeedEdit = nullptr;
-    QLineEdit* focusSpeedEdit = nullptr;
-    QComboBox* focusSpeedCombo = nullptr;       // "Coarse", "Medium", "Fine"
-    QPushButton* flipMirrorBtn = nullptr;       // "Flip Mirror - 10x"
-    // Magnification tab (the "Axial Light" button is axialLightBtn).
-    talFlatButton* magnificationSwitch = nullptr;  // "10x" / "2x"
-    QPushButton* ringLightBtn = nullptr;
-    QLineEdit* axialPowerEdit = nullptr;
-    QLineEdit* centerLedEdit = nullptr;
-    QLineEdit* innerLedEdit = nullptr;
-    QLineEdit* outerLedEdit = nullptr;
-    QLineEdit* northLedEdit = nullptr;
-    QLineEdit* eastLedEdit = nullptr;
-    QLineEdit* southLedEdit = nullptr;
-    QLineEdit* westLedEdit = nullptr;
-    talLabel* centerLedIcon = nullptr;
-    talLabel* innerLedIcon = nullptr;
-    talLabel* outerLedIcon = nullptr;
-    talLabel* northLedIcon = nullptr;
-    talLabel* eastLedIcon = nullptr;
-    talLabel* southLedIcon = nullptr;
-    talLabel* westLedIcon = nullptr;
-    // Analysis tab (the "Fiber" and "MPO Type" selectors are fiberCombo and
-    // mpoTypeCombo).
-    QLabel* fiberLabel = nullptr;
-    QPushButton* analyzeBtn = nullptr;
-    QPushButton* metaDataBtn = nullptr;
-    QPushButton* profilesBtn = nullptr;
-    // The histogram plot (histogramPlot) over this trace set; it sits in a
+    // The instrument panel (InstrumentPanel.h): the camera, magnification
+    // and analysis tabs of local mode with the camera values they keep.
+    InstrumentPanel instrumentControls;
+    // The histogram plot (HistogramPlot.h) over its trace set; it sits in a
     // widget of its own that no dock shows.
-    cTraces* histogramTraces = nullptr;
-    std::unique_ptr<QWidget> histogramHolder;
+    HistogramPlot histogram;
 
     // DUT panel (fields, selectors and buttons declared above).
     QWidget* dutPanel = nullptr;
@@ -994,9 +927,9 @@ public:
 
     // A frame of the running stream into buffer (frameWidth x frameHeight
     // bytes), fetched again while the camera reports an error, for at most
-    // frameRetryMs; the camera's last code (0: a frame).
+    // the instrument panel's frameRetryMs; the camera's last code (0: a
+    // frame).
     int fetchFrame(unsigned char* buffer);
-    int frameRetryMs = 2000;
     // The capture in progress ended early (no frame, a failed autofocus);
     // the message that says why.
     bool& captureAborted = localSequence->captureAbortedFlag();
@@ -1006,11 +939,9 @@ public:
     bool captureEndedAfterMove();
     // Beside Start Test while a test runs: the step it is at (locating,
     // focusing, capturing, analysing); empty and hidden otherwise.
-    QLabel* testPhaseLabel = nullptr;
     void showTestPhase(const QString& phase);
-    QLabel* cameraErrorLabel = nullptr;  // "Could not connect to camera"
     // The "Min Distance (mm)" label of an axis: 0 pan, 1 scan, 2 focus.
-    QLabel* minDistanceLabel(int axis) const { return minDistanceLabels.value(axis); }
+    QLabel* minDistanceLabel(int axis) const { return instrumentControls.widgets().minDistanceLabels.value(axis); }
 
 
 public slots:

@@ -13,23 +13,23 @@
 #include <QMetaObject>
 #include <QSlider>
 
-QAbstractSlider* MainWindow::agentExposureSlider() { return exposureSlider; }
-QLineEdit* MainWindow::agentExposureField() { return exposureEdit; }
-QAbstractSlider* MainWindow::agentGainSlider() { return gainSlider; }
-QLineEdit* MainWindow::agentGainField() { return gainEdit; }
+QAbstractSlider* MainWindow::agentExposureSlider() { return instrumentControls.widgets().exposureSlider; }
+QLineEdit* MainWindow::agentExposureField() { return instrumentControls.widgets().exposureEdit; }
+QAbstractSlider* MainWindow::agentGainSlider() { return instrumentControls.widgets().gainSlider; }
+QLineEdit* MainWindow::agentGainField() { return instrumentControls.widgets().gainEdit; }
 
 // The agent shows a value on a slider with its connections taken away; this
 // gives the slider back the slot that applies its value to the camera.
 void MainWindow::reconnectExposureSlider()
 {
-    if (exposureSlider)
-        connect(exposureSlider, &QAbstractSlider::valueChanged, this, &MainWindow::slotSetExposureValue);
+    if (instrumentControls.widgets().exposureSlider)
+        connect(instrumentControls.widgets().exposureSlider, &QAbstractSlider::valueChanged, this, &MainWindow::slotSetExposureValue);
 }
 
 void MainWindow::reconnectGainSlider()
 {
-    if (gainSlider)
-        connect(gainSlider, &QAbstractSlider::valueChanged, this, &MainWindow::slotSetGainValue);
+    if (instrumentControls.widgets().gainSlider)
+        connect(instrumentControls.widgets().gainSlider, &QAbstractSlider::valueChanged, this, &MainWindow::slotSetGainValue);
 }
 
 double MainWindow::agentResetExposure() const { return claddingExposureHighMag; }

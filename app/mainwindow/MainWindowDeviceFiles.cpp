@@ -85,8 +85,8 @@ void MainWindow::slotNewTest()
     verdictBanner.clearVerdict();
     if (g_instrumentClientMode) {
         closeAllImages();
-    } else if (cameraTabs) {
-        cameraTabs->setCurrentIndex(0);
+    } else if (instrumentControls.widgets().cameraTabs) {
+        instrumentControls.widgets().cameraTabs->setCurrentIndex(0);
     }
     if (printReportBtn)
         printReportBtn->hide();
@@ -167,9 +167,9 @@ void MainWindow::readCalibration()
 void MainWindow::listMpoLayouts()
 {
     const QStringList layouts = MpoLayout::list(g_configDir);
-    fill(mpoTypeCombo, layouts);
+    fill(instrumentControls.widgets().mpoTypeCombo, layouts);
     fill(dutMpoTypeCombo, layouts);
-    readMPOFiber(mpoTypeCombo ? mpoTypeCombo->currentText() : layouts.value(0));
+    readMPOFiber(instrumentControls.widgets().mpoTypeCombo ? instrumentControls.widgets().mpoTypeCombo->currentText() : layouts.value(0));
 }
 
 void MainWindow::readMPOFiber(QString fileName)
@@ -187,8 +187,8 @@ void MainWindow::slotFiberTypeChanged(QString text)
     const bool mpo = text != kSimplex;
     qDebug() << "slotFiberTypeChanged" << text;
     fiberType = mpo ? 2 : 1;
-    showIf(mpoTypeLabel, mpo);
-    showIf(mpoTypeCombo, mpo);
+    showIf(instrumentControls.widgets().mpoTypeLabel, mpo);
+    showIf(instrumentControls.widgets().mpoTypeCombo, mpo);
     adapterFileName = mpo ? "MPOAdapter.json" : "SimplexAdapter.json";
     if (motorControlWin)
         motorControlWin->readAdapterSetting(adapterFileName);
@@ -211,15 +211,15 @@ void MainWindow::slotDUTFiberTypeChanged(QString text)
     showIf(dutMpoTypeLabel, mpo);
     showIf(dutMpoTypeCombo, mpo);
     if (dutFiberCombo)
-        setIndex(fiberCombo, dutFiberCombo->currentIndex());
+        setIndex(instrumentControls.widgets().fiberCombo, dutFiberCombo->currentIndex());
     // The MPO settings file sorts before the Simplex one.
     setIndex(dutSettingsCombo, mpo ? 0 : 1);
 }
 
 void MainWindow::set_DUTMPOType(QString text)
 {
-    if (!g_instrumentClientMode && mpoTypeCombo)
-        setIndex(dutMpoTypeCombo, mpoTypeCombo->currentIndex());
+    if (!g_instrumentClientMode && instrumentControls.widgets().mpoTypeCombo)
+        setIndex(dutMpoTypeCombo, instrumentControls.widgets().mpoTypeCombo->currentIndex());
     readMPOFiber(text);
 }
 
@@ -227,7 +227,7 @@ void MainWindow::set_MPOType(QString text)
 {
     Q_UNUSED(text);
     if (dutMpoTypeCombo)
-        setIndex(mpoTypeCombo, dutMpoTypeCombo->currentIndex());
+        setIndex(instrumentControls.widgets().mpoTypeCombo, dutMpoTypeCombo->currentIndex());
 }
 
 void MainWindow::connectDeviceSelectors()
@@ -238,8 +238,8 @@ void MainWindow::connectDeviceSelectors()
         if (combo)
             connect(combo, QOverload<const QString&>::of(&QComboBox::currentIndexChanged), this, slot);
     };
-    onIndex(fiberCombo, &MainWindow::slotFiberTypeChanged);
-    onIndex(mpoTypeCombo, &MainWindow::set_DUTMPOType);
+    onIndex(instrumentControls.widgets().fiberCombo, &MainWindow::slotFiberTypeChanged);
+    onIndex(instrumentControls.widgets().mpoTypeCombo, &MainWindow::set_DUTMPOType);
     if (newTestBtn)
         connect(newTestBtn, &QPushButton::clicked, this, &MainWindow::slotNewTest);
     if (g_instrumentClientMode)

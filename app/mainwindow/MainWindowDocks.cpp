@@ -91,9 +91,9 @@ void MainWindow::toggleDUTWin(bool show)
     if (!g_instrumentClientMode) {
         // The panel's switch shows "2x" without moving anything itself; the
         // motor control window does the move.
-        if (magnificationSwitch) {
-            const QSignalBlocker quiet(magnificationSwitch);
-            magnificationSwitch->setChecked(true);
+        if (instrumentControls.widgets().magnificationSwitch) {
+            const QSignalBlocker quiet(instrumentControls.widgets().magnificationSwitch);
+            instrumentControls.widgets().magnificationSwitch->setChecked(true);
         }
         if (motorControlWin && motorControlWin->getMotorHandle()) {
             qDebug() << "slotMagnificationTabChanged" << true;
@@ -212,8 +212,8 @@ void MainWindow::slotSetDUTMode()
 {
     setChecked(viewInstrumentAct, false);
     setChecked(viewDutAct, true);
-    if (cameraTabs)
-        cameraTabs->setCurrentIndex(kAnalysisTab);
+    if (instrumentControls.widgets().cameraTabs)
+        instrumentControls.widgets().cameraTabs->setCurrentIndex(kAnalysisTab);
     localSequence->enterDutMode(g_instrumentClientMode);
     syncModeButtons();
 }

@@ -83,12 +83,12 @@ ImageAcquisition MainWindow::imageAcquisition()
     ImageAcquisition a;
     a.highMagnification = !motorControlWin || motorControlWin->getMagnification() == 0;
     a.instrumentTest = _analysisState == 6;
-    a.axialLightChecked = axialLightBtn && axialLightBtn->isChecked();
+    a.axialLightChecked = instrumentControls.widgets().axialLightBtn && instrumentControls.widgets().axialLightBtn->isChecked();
     a.snapshotRole = snapshotRole;
-    a.highExposure = exposureHighMag;
-    a.highGain = gainHighMag;
-    a.secondExposure = secondExposure;
-    a.secondGain = secondGain;
+    a.highExposure = instrumentControls.cameraValues().exposureHighMag;
+    a.highGain = instrumentControls.cameraValues().gainHighMag;
+    a.secondExposure = instrumentControls.cameraValues().secondExposure;
+    a.secondGain = instrumentControls.cameraValues().secondGain;
     a.lowExposure = exposureLowMag;
     a.lowGain = gainLowMag;
     // The lights in force: the high-magnification axial power the motor
@@ -365,8 +365,8 @@ void MainWindow::saveAsImage()
     cropView = nullptr;
     // A saved crop is an image of the list like any other: it can be
     // analysed (the crop view had disabled Analyze).
-    if (crop && analyzeBtn)
-        analyzeBtn->setEnabled(true);
+    if (crop && instrumentControls.widgets().analyzeBtn)
+        instrumentControls.widgets().analyzeBtn->setEnabled(true);
     if (currentImage)
         copyImageEXIF(currentImage->layers[currentImage->currentLayer]->name, path);
     if (imageListWidget)
@@ -584,8 +584,8 @@ void MainWindow::loadThisImage(QImage image, QString path)
         imageListWidget->setEnabled(true);
     }
     // An opened image can be analysed like a captured one.
-    for (QWidget* widget : {static_cast<QWidget*>(analyzeBtn), static_cast<QWidget*>(profilesBtn),
-                            static_cast<QWidget*>(metaDataBtn)})
+    for (QWidget* widget : {static_cast<QWidget*>(instrumentControls.widgets().analyzeBtn), static_cast<QWidget*>(instrumentControls.widgets().profilesBtn),
+                            static_cast<QWidget*>(instrumentControls.widgets().metaDataBtn)})
         if (widget)
             widget->setEnabled(true);
     setFileControlsEnabled(true);
@@ -641,8 +641,8 @@ void MainWindow::setCurrentImage(QModelIndex index)
         threeDToolBtn->setChecked(false);
     // The image page comes with the main tab widget's image page, which
     // stops the live view behind it.
-    if (cameraTabs && cameraTabs->count() > 2 && cameraTabs->currentIndex() != 2)
-        cameraTabs->setCurrentIndex(2);
+    if (instrumentControls.widgets().cameraTabs && instrumentControls.widgets().cameraTabs->count() > 2 && instrumentControls.widgets().cameraTabs->currentIndex() != 2)
+        instrumentControls.widgets().cameraTabs->setCurrentIndex(2);
     if (mainStack)
         mainStack->setCurrentIndex(1);
     if (imageStack)
@@ -763,8 +763,8 @@ void MainWindow::slotAddNewImage(QImage image)
     cropView->show();
     if (saveAsAct)
         saveAsAct->setEnabled(true);
-    if (analyzeBtn)
-        analyzeBtn->setEnabled(false);
+    if (instrumentControls.widgets().analyzeBtn)
+        instrumentControls.widgets().analyzeBtn->setEnabled(false);
     if (roiBtn)
         roiBtn->setChecked(false);
 }
@@ -835,14 +835,14 @@ void MainWindow::refreshCurrentImage()
         return;
     }
     clearDrawingTools();
-    for (QWidget* widget : {static_cast<QWidget*>(imageListWidget), static_cast<QWidget*>(analyzeBtn),
-                            static_cast<QWidget*>(metaDataBtn)})
+    for (QWidget* widget : {static_cast<QWidget*>(imageListWidget), static_cast<QWidget*>(instrumentControls.widgets().analyzeBtn),
+                            static_cast<QWidget*>(instrumentControls.widgets().metaDataBtn)})
         if (widget)
             widget->setEnabled(false);
     setFileControlsEnabled(false);
     setViewToolsEnabled(false);
-    if (profilesBtn)
-        profilesBtn->setEnabled(true);
+    if (instrumentControls.widgets().profilesBtn)
+        instrumentControls.widgets().profilesBtn->setEnabled(true);
     if (exitAct)
         exitAct->setEnabled(true);
     if (exitToolBtn && !g_instrumentClientMode)
@@ -915,8 +915,8 @@ void MainWindow::slotCurrentChanged(int row)
 {
     if (row < 0)
         return;
-    if (analyzeBtn)
-        analyzeBtn->setEnabled(row == 0);
+    if (instrumentControls.widgets().analyzeBtn)
+        instrumentControls.widgets().analyzeBtn->setEnabled(row == 0);
     if (mainView)
         mainView->setZoom(false);
     if (overlayCheckBox && currentImage)

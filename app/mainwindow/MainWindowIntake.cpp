@@ -105,20 +105,20 @@ void MainWindow::slotAnalyzeImage()
         return;
     qDebug() << "slotAnalyzeImage(1)";
     showTestPhase(tr("Analyzing"));
-    if (analyzeBtn && sender() == analyzeBtn)
+    if (instrumentControls.widgets().analyzeBtn && sender() == instrumentControls.widgets().analyzeBtn)
         localSequence->analyseLoadedImage();
 
     const ImageLayer* layer = currentImage->layers[currentImage->currentLayer];
     if (layer->image->depth() > 8) {
         slotShowMessageBox(tr("Analyze"), tr("Cannot analyze image with depth greater than 8 bit."), kButtonsOk);
-        if (analyzeBtn)
-            analyzeBtn->setChecked(false);
+        if (instrumentControls.widgets().analyzeBtn)
+            instrumentControls.widgets().analyzeBtn->setChecked(false);
         return;
     }
 
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    if (analyzeBtn)
-        analyzeBtn->setChecked(true);
+    if (instrumentControls.widgets().analyzeBtn)
+        instrumentControls.widgets().analyzeBtn->setChecked(true);
     setOverlayCheckQuietly(true);
     setAnalysisControlsEnabled(false);
     analysisRunning = true;
@@ -168,9 +168,9 @@ void MainWindow::slotAnalyzeImage()
 
 void MainWindow::setAnalysisControlsEnabled(bool on)
 {
-    for (QWidget* widget : {static_cast<QWidget*>(imageListWidget), static_cast<QWidget*>(analyzeBtn),
-                            static_cast<QWidget*>(profilesBtn), static_cast<QWidget*>(metaDataBtn),
-                            static_cast<QWidget*>(cameraTabs)})
+    for (QWidget* widget : {static_cast<QWidget*>(imageListWidget), static_cast<QWidget*>(instrumentControls.widgets().analyzeBtn),
+                            static_cast<QWidget*>(instrumentControls.widgets().profilesBtn), static_cast<QWidget*>(instrumentControls.widgets().metaDataBtn),
+                            static_cast<QWidget*>(instrumentControls.widgets().cameraTabs)})
         if (widget)
             widget->setEnabled(on);
     setFileControlsEnabled(on);
@@ -437,8 +437,8 @@ void MainWindow::slotAnalysisComplete(bool ok)
 
     setAnalysisControlsEnabled(true);
     analysisRunning = false;
-    if (analyzeBtn)
-        analyzeBtn->setChecked(false);
+    if (instrumentControls.widgets().analyzeBtn)
+        instrumentControls.widgets().analyzeBtn->setChecked(false);
     QApplication::restoreOverrideCursor();
     if (agentLink)
         agentLink->putBusy(false);
@@ -509,8 +509,6 @@ void MainWindow::connectAnalysisSignals()
         connect(jsonParser, &JsonParser::sigScratch, this, &MainWindow::slotScratch);
         connect(jsonParser, &JsonParser::sigCladding, this, &MainWindow::slotCladding);
     }
-    if (analyzeBtn)
-        connect(analyzeBtn, &QAbstractButton::clicked, this, &MainWindow::slotAnalyzeImage);
     if (fiberTable && g_instrumentClientMode)
         connect(fiberTable, &QTableWidget::cellClicked, this, &MainWindow::slotSelectFiberImage);
     if (zoneTable)

@@ -94,8 +94,8 @@ void setSlider(QSlider* slider, int value)
 // One row of the light panel: its field, its LED label, the motor control
 // window's setter and the index (or indexes) of its saved level.
 struct RingLightRow {
-    QLineEdit* MainWindow::*field;
-    talLabel* MainWindow::*led;
+    QLineEdit* InstrumentPanel::Widgets::*field;
+    talLabel* InstrumentPanel::Widgets::*led;
     void (MotorControlWin::*setter)(int);
     int index;
     int secondIndex;  // -1: none
@@ -103,13 +103,13 @@ struct RingLightRow {
 
 enum RingRow { Center, West, Inner, North, Outer, East, South };
 const RingLightRow kRingRows[] = {
-    {&MainWindow::centerLedEdit, &MainWindow::centerLedIcon, &MotorControlWin::setCenterLight, 0, -1},
-    {&MainWindow::westLedEdit, &MainWindow::westLedIcon, &MotorControlWin::setWestLight, 1, -1},
-    {&MainWindow::innerLedEdit, &MainWindow::innerLedIcon, &MotorControlWin::setInnerLight, 2, -1},
-    {&MainWindow::northLedEdit, &MainWindow::northLedIcon, &MotorControlWin::setNorthLight, 3, -1},
-    {&MainWindow::outerLedEdit, &MainWindow::outerLedIcon, &MotorControlWin::setOuterLight, 4, 6},
-    {&MainWindow::eastLedEdit, &MainWindow::eastLedIcon, &MotorControlWin::setEastLight, 5, -1},
-    {&MainWindow::southLedEdit, &MainWindow::southLedIcon, &MotorControlWin::setSouthLight, 7, -1},
+    {&InstrumentPanel::Widgets::centerLedEdit, &InstrumentPanel::Widgets::centerLedIcon, &MotorControlWin::setCenterLight, 0, -1},
+    {&InstrumentPanel::Widgets::westLedEdit, &InstrumentPanel::Widgets::westLedIcon, &MotorControlWin::setWestLight, 1, -1},
+    {&InstrumentPanel::Widgets::innerLedEdit, &InstrumentPanel::Widgets::innerLedIcon, &MotorControlWin::setInnerLight, 2, -1},
+    {&InstrumentPanel::Widgets::northLedEdit, &InstrumentPanel::Widgets::northLedIcon, &MotorControlWin::setNorthLight, 3, -1},
+    {&InstrumentPanel::Widgets::outerLedEdit, &InstrumentPanel::Widgets::outerLedIcon, &MotorControlWin::setOuterLight, 4, 6},
+    {&InstrumentPanel::Widgets::eastLedEdit, &InstrumentPanel::Widgets::eastLedIcon, &MotorControlWin::setEastLight, 5, -1},
+    {&InstrumentPanel::Widgets::southLedEdit, &InstrumentPanel::Widgets::southLedIcon, &MotorControlWin::setSouthLight, 7, -1},
 };
 } // namespace
 
@@ -127,54 +127,54 @@ bool MainWindow::motorConnected() const
 
 void MainWindow::slot_X_LEFT_clicked()
 {
-    if (!panStepBox || !motorControlWin)
+    if (!instrumentControls.widgets().panStepBox || !motorControlWin)
         return;
-    const float step = float(panStepBox->value());
+    const float step = float(instrumentControls.widgets().panStepBox->value());
     adjustPanSpeedForStep(step);
     motorControlWin->panLeft(step);
 }
 
 void MainWindow::slot_X_RIGHT_clicked()
 {
-    if (!panStepBox || !motorControlWin)
+    if (!instrumentControls.widgets().panStepBox || !motorControlWin)
         return;
-    const float step = float(panStepBox->value());
+    const float step = float(instrumentControls.widgets().panStepBox->value());
     adjustPanSpeedForStep(step);
     motorControlWin->panRight(step);
 }
 
 void MainWindow::slot_Y_DOWN_clicked()
 {
-    if (!scanStepBox || !motorControlWin)
+    if (!instrumentControls.widgets().scanStepBox || !motorControlWin)
         return;
-    adjustScanSpeedForStep(float(scanStepBox->value()));
-    motorControlWin->scanDown(float(scanStepBox->value()));
+    adjustScanSpeedForStep(float(instrumentControls.widgets().scanStepBox->value()));
+    motorControlWin->scanDown(float(instrumentControls.widgets().scanStepBox->value()));
 }
 
 void MainWindow::slot_Y_UP_clicked()
 {
-    if (!scanStepBox || !motorControlWin)
+    if (!instrumentControls.widgets().scanStepBox || !motorControlWin)
         return;
-    adjustScanSpeedForStep(float(scanStepBox->value()));
-    motorControlWin->scanUp(float(scanStepBox->value()));
+    adjustScanSpeedForStep(float(instrumentControls.widgets().scanStepBox->value()));
+    motorControlWin->scanUp(float(instrumentControls.widgets().scanStepBox->value()));
 }
 
 void MainWindow::slot_Z_DOWN_clicked()
 {
-    if (!focusStepBox || !motorControlWin)
+    if (!instrumentControls.widgets().focusStepBox || !motorControlWin)
         return;
-    adjustFocusSpeedForStep(float(focusStepBox->value()));
-    motorControlWin->focusDown(float(focusStepBox->value()));
-    showPosition(focusPositionLabel, "Z", motorControlWin->getFocusPosition());
+    adjustFocusSpeedForStep(float(instrumentControls.widgets().focusStepBox->value()));
+    motorControlWin->focusDown(float(instrumentControls.widgets().focusStepBox->value()));
+    showPosition(instrumentControls.widgets().focusPositionLabel, "Z", motorControlWin->getFocusPosition());
 }
 
 void MainWindow::slot_Z_UP_clicked()
 {
-    if (!focusStepBox || !motorControlWin)
+    if (!instrumentControls.widgets().focusStepBox || !motorControlWin)
         return;
-    adjustFocusSpeedForStep(float(focusStepBox->value()));
-    motorControlWin->focusUp(float(focusStepBox->value()));
-    showPosition(focusPositionLabel, "Z", motorControlWin->getFocusPosition());
+    adjustFocusSpeedForStep(float(instrumentControls.widgets().focusStepBox->value()));
+    motorControlWin->focusUp(float(instrumentControls.widgets().focusStepBox->value()));
+    showPosition(instrumentControls.widgets().focusPositionLabel, "Z", motorControlWin->getFocusPosition());
 }
 
 void MainWindow::slot_X_Home_clicked()
@@ -199,19 +199,19 @@ void MainWindow::slot_Z_Home_clicked()
 
 void MainWindow::adjustFocusSpeedForStep(float step)
 {
-    if (!focusSpeedCombo || !motorControlWin)
+    if (!instrumentControls.widgets().focusSpeedCombo || !motorControlWin)
         return;
-    disconnect(focusSpeedCombo, &QComboBox::currentTextChanged, this, &MainWindow::slotFocusSpeedChanged);
+    disconnect(instrumentControls.widgets().focusSpeedCombo, &QComboBox::currentTextChanged, this, &MainWindow::slotFocusSpeedChanged);
     float distance = minDistanceOf(minDistanceLabel(2));
     while (motorConnected() && distance > step) {
         qDebug() << "stepSize" << step << "focusMin" << distance;
-        const QString current = focusSpeedCombo->currentText();
+        const QString current = instrumentControls.widgets().focusSpeedCombo->currentText();
         if (current == "Fine")
             break;
         slotFocusSpeedChanged(current == "Coarse" ? "Medium" : "Fine");
         distance = minDistanceOf(minDistanceLabel(2));
     }
-    connect(focusSpeedCombo, &QComboBox::currentTextChanged, this, &MainWindow::slotFocusSpeedChanged,
+    connect(instrumentControls.widgets().focusSpeedCombo, &QComboBox::currentTextChanged, this, &MainWindow::slotFocusSpeedChanged,
             Qt::UniqueConnection);
 }
 
@@ -239,49 +239,49 @@ void MainWindow::lowerSpeedForStep(float step, QLineEdit* field, QLabel* minLabe
 
 void MainWindow::adjustPanSpeedForStep(float step)
 {
-    lowerSpeedForStep(step, panSpeedEdit, minDistanceLabel(0), "16", &MainWindow::slotSetPanSpeed, true);
+    lowerSpeedForStep(step, instrumentControls.widgets().panSpeedEdit, minDistanceLabel(0), "16", &MainWindow::slotSetPanSpeed, true);
 }
 
 void MainWindow::adjustScanSpeedForStep(float step)
 {
-    lowerSpeedForStep(step, scanSpeedEdit, minDistanceLabel(1), "19", &MainWindow::slotSetScanSpeed, false);
+    lowerSpeedForStep(step, instrumentControls.widgets().scanSpeedEdit, minDistanceLabel(1), "19", &MainWindow::slotSetScanSpeed, false);
 }
 
 // ---- speeds
 
 void MainWindow::slotSetPanSpeed()
 {
-    if (!panSpeedEdit || !motorControlWin)
+    if (!instrumentControls.widgets().panSpeedEdit || !motorControlWin)
         return;
-    const float speed = panSpeedEdit->text().toFloat();
+    const float speed = instrumentControls.widgets().panSpeedEdit->text().toFloat();
     if (speed >= kPanSpeedMin && speed <= kPanSpeedMax)
         motorControlWin->setPanMoveSpeed(speed);
     else
-        panSpeedEdit->setText(motorControlWin->getPanMoveSpeedText());
+        instrumentControls.widgets().panSpeedEdit->setText(motorControlWin->getPanMoveSpeedText());
 }
 
 void MainWindow::slotSetScanSpeed()
 {
-    if (!scanSpeedEdit || !motorControlWin)
+    if (!instrumentControls.widgets().scanSpeedEdit || !motorControlWin)
         return;
-    const float speed = scanSpeedEdit->text().toFloat();
+    const float speed = instrumentControls.widgets().scanSpeedEdit->text().toFloat();
     if (speed >= kScanSpeedMin && speed <= kScanSpeedMax)
         motorControlWin->setScanMoveSpeed(speed);
     else
-        scanSpeedEdit->setText(motorControlWin->getScanMoveSpeedText());
+        instrumentControls.widgets().scanSpeedEdit->setText(motorControlWin->getScanMoveSpeedText());
 }
 
 void MainWindow::slotFocusSpeedChanged(QString text)
 {
     qDebug() << "slotFocusSpeedChanged" << text;
-    if (!focusSpeedCombo)
+    if (!instrumentControls.widgets().focusSpeedCombo)
         return;
-    if (focusSpeedEdit)
-        focusSpeedEdit->setText(focusSpeedCombo->property(text.toLatin1().constData()).toString());
+    if (instrumentControls.widgets().focusSpeedEdit)
+        instrumentControls.widgets().focusSpeedEdit->setText(instrumentControls.widgets().focusSpeedCombo->property(text.toLatin1().constData()).toString());
     const int index = text == "Coarse" ? 0 : text == "Medium" ? 1 : 2;
     {
-        const QSignalBlocker blocker(focusSpeedCombo);
-        focusSpeedCombo->setCurrentIndex(index);
+        const QSignalBlocker blocker(instrumentControls.widgets().focusSpeedCombo);
+        instrumentControls.widgets().focusSpeedCombo->setCurrentIndex(index);
     }
     if (!motorControlWin)
         return;
@@ -291,16 +291,16 @@ void MainWindow::slotFocusSpeedChanged(QString text)
 
 void MainWindow::slotSpeedTextChanged()
 {
-    if (!focusSpeedEdit || !focusSpeedCombo || !motorControlWin)
+    if (!instrumentControls.widgets().focusSpeedEdit || !instrumentControls.widgets().focusSpeedCombo || !motorControlWin)
         return;
-    const float speed = focusSpeedEdit->text().toFloat();
+    const float speed = instrumentControls.widgets().focusSpeedEdit->text().toFloat();
     qDebug() << "slotSpeedTextChanged" << speed;
-    const int index = qBound(0, focusSpeedCombo->currentIndex(), 2);
+    const int index = qBound(0, instrumentControls.widgets().focusSpeedCombo->currentIndex(), 2);
     if (speed < kFocusSpeedMin || speed > kFocusSpeedMax) {
-        focusSpeedEdit->setText(number6(motorControlWin->getFocusSpeed(index)));
+        instrumentControls.widgets().focusSpeedEdit->setText(number6(motorControlWin->getFocusSpeed(index)));
         return;
     }
-    const QString text = focusSpeedEdit->text();
+    const QString text = instrumentControls.widgets().focusSpeedEdit->text();
     qDebug() << "speed" << kFocusClasses[index] << text;
     switch (index) {
     case 0:
@@ -316,7 +316,7 @@ void MainWindow::slotSpeedTextChanged()
         motorControlWin->on_fine_init_returnPressed();
         break;
     }
-    focusSpeedCombo->setProperty(kFocusClasses[index], text);
+    instrumentControls.widgets().focusSpeedCombo->setProperty(kFocusClasses[index], text);
     qDebug() << "retrieveFocusDistance" << index;
     showMinDistance(minDistanceLabel(2), motorControlWin->getFocusMinDistance(index));
 }
@@ -327,25 +327,25 @@ void MainWindow::setMotorControlFields()
 {
     if (!motorControlWin)
         return;
-    showPosition(panPositionLabel, "X", motorControlWin->getPanPosition());
-    showPosition(scanPositionLabel, "Y", motorControlWin->getScanPosition());
-    showPosition(focusPositionLabel, "Z", motorControlWin->getFocusPosition());
-    if (panSpeedEdit)
-        panSpeedEdit->setText(motorControlWin->getPanMoveSpeedText());
-    if (scanSpeedEdit)
-        scanSpeedEdit->setText(motorControlWin->getScanMoveSpeedText());
+    showPosition(instrumentControls.widgets().panPositionLabel, "X", motorControlWin->getPanPosition());
+    showPosition(instrumentControls.widgets().scanPositionLabel, "Y", motorControlWin->getScanPosition());
+    showPosition(instrumentControls.widgets().focusPositionLabel, "Z", motorControlWin->getFocusPosition());
+    if (instrumentControls.widgets().panSpeedEdit)
+        instrumentControls.widgets().panSpeedEdit->setText(motorControlWin->getPanMoveSpeedText());
+    if (instrumentControls.widgets().scanSpeedEdit)
+        instrumentControls.widgets().scanSpeedEdit->setText(motorControlWin->getScanMoveSpeedText());
     showMinDistance(minDistanceLabel(0), motorControlWin->getPanMinDistance());
     showMinDistance(minDistanceLabel(1), motorControlWin->getScanMinDistance());
     const int index = motorControlWin->getFocusSpeedIndex();
     if (index < 0 || index > 2)
         return;
     showMinDistance(minDistanceLabel(2), motorControlWin->getFocusMinDistance(index));
-    if (focusSpeedCombo) {
-        const QSignalBlocker blocker(focusSpeedCombo);
-        focusSpeedCombo->setCurrentIndex(index);
+    if (instrumentControls.widgets().focusSpeedCombo) {
+        const QSignalBlocker blocker(instrumentControls.widgets().focusSpeedCombo);
+        instrumentControls.widgets().focusSpeedCombo->setCurrentIndex(index);
     }
-    if (focusSpeedEdit)
-        focusSpeedEdit->setText(number6(motorControlWin->getFocusSpeed(index)));
+    if (instrumentControls.widgets().focusSpeedEdit)
+        instrumentControls.widgets().focusSpeedEdit->setText(number6(motorControlWin->getFocusSpeed(index)));
 }
 
 // A move of an axis ended: its label shows where it stands; a new
@@ -373,28 +373,28 @@ void MainWindow::homeCompleted(QLabel* label, const char* axis, float (MotorCont
 
 void MainWindow::slotPanMoveComplete()
 {
-    moveCompleted(panPositionLabel, "X", &MotorControlWin::getPanPosition);
+    moveCompleted(instrumentControls.widgets().panPositionLabel, "X", &MotorControlWin::getPanPosition);
 }
 
 void MainWindow::slotScanMoveComplete()
 {
-    moveCompleted(scanPositionLabel, "Y", &MotorControlWin::getScanPosition);
+    moveCompleted(instrumentControls.widgets().scanPositionLabel, "Y", &MotorControlWin::getScanPosition);
 }
 
 void MainWindow::slotFocusMoveComplete()
 {
-    moveCompleted(focusPositionLabel, "Z", &MotorControlWin::getFocusPosition);
+    moveCompleted(instrumentControls.widgets().focusPositionLabel, "Z", &MotorControlWin::getFocusPosition);
 }
 
 void MainWindow::slotPanHomeComplete()
 {
-    homeCompleted(panPositionLabel, "X", &MotorControlWin::getPanPosition, &MotorControlWin::panCenterHighMag,
+    homeCompleted(instrumentControls.widgets().panPositionLabel, "X", &MotorControlWin::getPanPosition, &MotorControlWin::panCenterHighMag,
                   &MotorControlWin::panCenterLowMag);
 }
 
 void MainWindow::slotScanHomeComplete()
 {
-    homeCompleted(scanPositionLabel, "Y", &MotorControlWin::getScanPosition, &MotorControlWin::scanCenterHighMag,
+    homeCompleted(instrumentControls.widgets().scanPositionLabel, "Y", &MotorControlWin::getScanPosition, &MotorControlWin::scanCenterHighMag,
                   &MotorControlWin::scanCenterLowMag);
 }
 
@@ -415,9 +415,9 @@ void MainWindow::slotChangeMagnification(ZH_MotorMagnification m)
     qDebug() << "slotChangeMagnification" << int(m);
     QApplication::setOverrideCursor(Qt::BusyCursor);
     const bool low = m == ZH_MAGNIFICATION_LOW;
-    if (magnificationSwitch) {
-        const QSignalBlocker blocker(magnificationSwitch);
-        magnificationSwitch->setChecked(low);
+    if (instrumentControls.widgets().magnificationSwitch) {
+        const QSignalBlocker blocker(instrumentControls.widgets().magnificationSwitch);
+        instrumentControls.widgets().magnificationSwitch->setChecked(low);
     }
     setExposureRange(int(m));
     if (low) {
@@ -435,10 +435,10 @@ void MainWindow::slotChangeMagnification(ZH_MotorMagnification m)
     if (cameraView)
         cameraView->fitPending = true;
     setMotorControlFields();
-    if (flipMirrorBtn) {
-        const QSignalBlocker blocker(flipMirrorBtn);
-        flipMirrorBtn->setChecked(!low);
-        flipMirrorBtn->setText(tr("Flip Mirror - %1").arg(low ? "2x" : "10x"));
+    if (instrumentControls.widgets().flipMirrorBtn) {
+        const QSignalBlocker blocker(instrumentControls.widgets().flipMirrorBtn);
+        instrumentControls.widgets().flipMirrorBtn->setChecked(!low);
+        instrumentControls.widgets().flipMirrorBtn->setText(tr("Flip Mirror - %1").arg(low ? "2x" : "10x"));
     }
     QApplication::restoreOverrideCursor();
 }
@@ -448,8 +448,8 @@ void MainWindow::slotFlipMagnificationMirror(bool checked)
     QApplication::setOverrideCursor(Qt::BusyCursor);
     if (motorControlWin)
         motorControlWin->flipMagnificationMirror(checked);
-    if (flipMirrorBtn)
-        flipMirrorBtn->setText(tr("Flip Mirror - %1").arg(checked ? "10x" : "2x"));
+    if (instrumentControls.widgets().flipMirrorBtn)
+        instrumentControls.widgets().flipMirrorBtn->setText(tr("Flip Mirror - %1").arg(checked ? "10x" : "2x"));
     QApplication::restoreOverrideCursor();
 }
 
@@ -459,30 +459,30 @@ void MainWindow::setExposureRange(int m)
 {
     const bool single = fiberType == 1;
     const int limit = m == 0 ? (single ? 4000 : 5000) : (single ? 100000 : 200000);
-    if (exposureSlider) {
-        const QSignalBlocker blocker(exposureSlider);
-        exposureSlider->setRange(0, limit);
+    if (instrumentControls.widgets().exposureSlider) {
+        const QSignalBlocker blocker(instrumentControls.widgets().exposureSlider);
+        instrumentControls.widgets().exposureSlider->setRange(0, limit);
     }
-    if (exposureEdit) {
-        delete exposureEdit->validator();
-        exposureEdit->setValidator(new QIntValidator(0, limit, exposureEdit));
+    if (instrumentControls.widgets().exposureEdit) {
+        delete instrumentControls.widgets().exposureEdit->validator();
+        instrumentControls.widgets().exposureEdit->setValidator(new QIntValidator(0, limit, instrumentControls.widgets().exposureEdit));
     }
 }
 
 void MainWindow::setExposureFields(float exposure, bool applyToCamera)
 {
     qDebug() << "setExposureFields" << exposure;
-    setSliderQuietly(exposureSlider, int(exposure));
-    showValue(exposureEdit, int(exposure));
+    setSliderQuietly(instrumentControls.widgets().exposureSlider, int(exposure));
+    showValue(instrumentControls.widgets().exposureEdit, int(exposure));
     setCameraExposure(exposure, applyToCamera);
 }
 
 void MainWindow::setGainFields(float gain, bool applyToCamera)
 {
     qDebug() << "setGainFields" << gain;
-    setSliderQuietly(gainSlider, int(gain));
-    if (gainEdit)
-        gainEdit->setText(number6(gain));
+    setSliderQuietly(instrumentControls.widgets().gainSlider, int(gain));
+    if (instrumentControls.widgets().gainEdit)
+        instrumentControls.widgets().gainEdit->setText(number6(gain));
     setCameraGain(gain, applyToCamera);
 }
 
@@ -499,8 +499,8 @@ void MainWindow::setCameraExposure(float exposure, bool applyToCamera)
     else
         claddingExposureHighMag = value;
     // The acquisition values the image metadata records.
-    exposureHighMag = claddingExposureHighMag;
-    secondExposure = ferruleExposureHighMag;
+    instrumentControls.cameraValues().exposureHighMag = claddingExposureHighMag;
+    instrumentControls.cameraValues().secondExposure = ferruleExposureHighMag;
     if (agentLink && agentLink->agentLinkUp())
         agentLink->putExposure(exposure);
 }
@@ -519,8 +519,8 @@ void MainWindow::setCameraGain(float gain, bool applyToCamera)
         ferruleGainHighMag = value;
     else
         claddingGainHighMag = value;
-    gainHighMag = claddingGainHighMag;
-    secondGain = ferruleGainHighMag;
+    instrumentControls.cameraValues().gainHighMag = claddingGainHighMag;
+    instrumentControls.cameraValues().secondGain = ferruleGainHighMag;
     if (agentLink && agentLink->agentLinkUp())
         agentLink->putGain(gain);
 }
@@ -528,40 +528,40 @@ void MainWindow::setCameraGain(float gain, bool applyToCamera)
 void MainWindow::slotSetExposureValue(int value)
 {
     currentExposure = value;
-    if (exposureEdit)
-        exposureEdit->setText(number6(value));
+    if (instrumentControls.widgets().exposureEdit)
+        instrumentControls.widgets().exposureEdit->setText(number6(value));
     setCameraExposure(float(value), true);
 }
 
 void MainWindow::slotSetGainValue(int value)
 {
     currentGain = value;
-    if (gainEdit)
-        gainEdit->setText(number6(value));
+    if (instrumentControls.widgets().gainEdit)
+        instrumentControls.widgets().gainEdit->setText(number6(value));
     setCameraGain(float(value), true);
 }
 
 void MainWindow::slotExposureValue()
 {
-    if (!exposureEdit)
+    if (!instrumentControls.widgets().exposureEdit)
         return;
-    currentExposure = exposureEdit->text().toDouble();
+    currentExposure = instrumentControls.widgets().exposureEdit->text().toDouble();
     if (agentLink && agentLink->agentLinkUp())
-        setSliderQuietly(exposureSlider, int(currentExposure));
+        setSliderQuietly(instrumentControls.widgets().exposureSlider, int(currentExposure));
     else
-        setSlider(exposureSlider, int(currentExposure));
+        setSlider(instrumentControls.widgets().exposureSlider, int(currentExposure));
     setCameraExposure(float(currentExposure), true);
 }
 
 void MainWindow::slotGainValue()
 {
-    if (!gainEdit)
+    if (!instrumentControls.widgets().gainEdit)
         return;
-    currentGain = gainEdit->text().toDouble();
+    currentGain = instrumentControls.widgets().gainEdit->text().toDouble();
     if (agentLink && agentLink->agentLinkUp())
-        setSliderQuietly(gainSlider, int(currentGain));
+        setSliderQuietly(instrumentControls.widgets().gainSlider, int(currentGain));
     else
-        setSlider(gainSlider, int(currentGain));
+        setSlider(instrumentControls.widgets().gainSlider, int(currentGain));
     setCameraGain(float(currentGain), true);
 }
 
@@ -569,12 +569,12 @@ void MainWindow::slotResetCameraSettings()
 {
     currentExposure = claddingExposureHighMag;
     currentGain = claddingGainHighMag;
-    setSlider(exposureSlider, int(currentExposure));
-    setSlider(gainSlider, int(currentGain));
-    if (exposureEdit)
-        exposureEdit->setText(number6(currentExposure));
-    if (gainEdit)
-        gainEdit->setText(number6(currentGain));
+    setSlider(instrumentControls.widgets().exposureSlider, int(currentExposure));
+    setSlider(instrumentControls.widgets().gainSlider, int(currentGain));
+    if (instrumentControls.widgets().exposureEdit)
+        instrumentControls.widgets().exposureEdit->setText(number6(currentExposure));
+    if (instrumentControls.widgets().gainEdit)
+        instrumentControls.widgets().gainEdit->setText(number6(currentGain));
 }
 
 void MainWindow::slotResetSettings()
@@ -597,20 +597,20 @@ void MainWindow::showRingRows(const int (&sources)[7])
     for (int row = 0; row < 7; ++row) {
         const int source = sources[row];
         const int level = source < 0 || !motorControlWin ? 0 : motorControlWin->ringLightLevels[size_t(source)];
-        showValue(this->*kRingRows[row].field, level);
+        showValue(instrumentControls.widgets().*kRingRows[row].field, level);
     }
     applyRingFields();
 }
 
 void MainWindow::slotSetAxialLight()
 {
-    if (axialLightBtn) {
-        axialLightBtn->setChecked(true);
-        axialLightBtn->setStyleSheet(Theme::kAxialLightOn);
+    if (instrumentControls.widgets().axialLightBtn) {
+        instrumentControls.widgets().axialLightBtn->setChecked(true);
+        instrumentControls.widgets().axialLightBtn->setStyleSheet(Theme::kAxialLightOn);
     }
-    if (ringLightBtn) {
-        ringLightBtn->setChecked(false);
-        ringLightBtn->setStyleSheet(Theme::kAxialLightOff);
+    if (instrumentControls.widgets().ringLightBtn) {
+        instrumentControls.widgets().ringLightBtn->setChecked(false);
+        instrumentControls.widgets().ringLightBtn->setStyleSheet(Theme::kAxialLightOff);
     }
     // Center, Inner and Outer at their saved levels, the other four off.
     showRingRows({0, -1, 2, -1, 4, -1, -1});
@@ -618,13 +618,13 @@ void MainWindow::slotSetAxialLight()
 
 void MainWindow::slotSetObliqueLight()
 {
-    if (ringLightBtn) {
-        ringLightBtn->setChecked(true);
-        ringLightBtn->setStyleSheet(Theme::kRingLightOn);
+    if (instrumentControls.widgets().ringLightBtn) {
+        instrumentControls.widgets().ringLightBtn->setChecked(true);
+        instrumentControls.widgets().ringLightBtn->setStyleSheet(Theme::kRingLightOn);
     }
-    if (axialLightBtn) {
-        axialLightBtn->setChecked(false);
-        axialLightBtn->setStyleSheet(Theme::kRingLightOff);
+    if (instrumentControls.widgets().axialLightBtn) {
+        instrumentControls.widgets().axialLightBtn->setChecked(false);
+        instrumentControls.widgets().axialLightBtn->setStyleSheet(Theme::kRingLightOff);
     }
     // North, East, South and West at the saved levels of channels 4, 6, 8
     // and 2; Center, Inner and Outer off.
@@ -636,13 +636,13 @@ void MainWindow::applyRingFields()
     if (!motorControlWin)
         return;
     for (int row : {Center, Inner, Outer, North, East, South, West})
-        (motorControlWin->*kRingRows[row].setter)(fieldValue(this->*kRingRows[row].field));
+        (motorControlWin->*kRingRows[row].setter)(fieldValue(instrumentControls.widgets().*kRingRows[row].field));
 }
 
 void MainWindow::updateRingLight(int row)
 {
     const RingLightRow& r = kRingRows[row];
-    QLineEdit* field = this->*r.field;
+    QLineEdit* field = instrumentControls.widgets().*r.field;
     if (!field || !motorControlWin)
         return;
     const int value = field->text().toInt();
@@ -655,7 +655,7 @@ void MainWindow::updateRingLight(int row)
 void MainWindow::ringLabelClicked(int row)
 {
     const RingLightRow& r = kRingRows[row];
-    QLineEdit* field = this->*r.field;
+    QLineEdit* field = instrumentControls.widgets().*r.field;
     if (!field)
         return;
     const int value = field->text().toInt() != 0 ? 0 : ringLightLevels[size_t(r.index)];
@@ -685,19 +685,19 @@ void MainWindow::slotSetRingLight(int channel, int value)
     static const int rowOfChannel[] = {Center, West, Inner, North, Outer, East, Outer, South};
     if (channel < 1 || channel > 8)
         return;
-    showValue(this->*kRingRows[rowOfChannel[channel - 1]].field, value);
+    showValue(instrumentControls.widgets().*kRingRows[rowOfChannel[channel - 1]].field, value);
 }
 
 void MainWindow::slotTenTimesPower()
 {
-    const int power = fieldValue(axialPowerEdit);
+    const int power = fieldValue(instrumentControls.widgets().axialPowerEdit);
     if (motorControlWin)
         motorControlWin->setTenTimesPower(power);
     claddingIntensityHighMag = power;
     ferruleIntensityHighMag = power;
 }
 
-void MainWindow::slotSetAxialPower10x(int power) { showValue(axialPowerEdit, power); }
+void MainWindow::slotSetAxialPower10x(int power) { showValue(instrumentControls.widgets().axialPowerEdit, power); }
 
 // ---- decimation and the rest
 

@@ -77,14 +77,5 @@ void MainWindow::createOverlay(bool updateTable)
 
 void MainWindow::showHistogram(talImage* image)
 {
-    if (!histogramPlot || !histogramPlot->traces())
-        return;
-    cTraces* traces = histogramPlot->traces();
-    traces->clearTrace(0);
-    if (image && image->histogram) {
-        auto* trace = new cTrace;
-        trace->copyFrom(*image->histogram);
-        traces->addTrace(0, trace, false, true);
-    }
-    histogramPlot->setShowCrosshairs(image != nullptr);
+    histogram.show(image);
 }

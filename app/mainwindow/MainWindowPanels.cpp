@@ -1,7 +1,8 @@
 // The main window's seven docks and what they hold: the instrument panel
-// (camera and motor controls, magnification and lights, analysis choices),
-// the DUT panel, the live stream panel, the image list, the results panel,
-// the MiniMap and low-magnification views, and the hidden histogram plot.
+// (InstrumentPanel: camera and motor controls, magnification and lights,
+// analysis choices), the DUT panel, the live stream panel, the image list,
+// the results panel, the MiniMap and low-magnification views, and the
+// hidden histogram plot (HistogramPlot).
 
 #include "MainWindow.h"
 
@@ -47,14 +48,9 @@
 
 namespace {
 
-constexpr int kExposureMax = 100000;
-constexpr int kGainMax = 100;
 constexpr int kPanMax = 300000;
 constexpr int kFocusMin = 10;
 constexpr int kFocusMax = 270000;
-constexpr double kStepMin = 0.001;
-constexpr double kStepMax = 1000.0;
-const char* const kMinDistanceText = "Min Distance (mm)\n0.14563";
 
 QHBoxLayout* row(std::initializer_list<QWidget*> widgets)
 {
@@ -62,15 +58,6 @@ QHBoxLayout* row(std::initializer_list<QWidget*> widgets)
     for (QWidget* w : widgets)
         layout->addWidget(w);
     return layout;
-}
-
-QFrame* horizontalLine()
-{
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    line->setStyleSheet(Theme::kPanelRule);
-    return line;
 }
 
 talComboBox* comboBox(const QStringList& items = {})
@@ -111,8 +98,9 @@ QStringList MainWindow::defectTableHeaders() const
 
 void MainWindow::createDockWidgets()
 {
-    createInstrumentPanel();
-    createHistogramPlot();
+    instrumentControls.build(*this);
+    histogram.build(*this);
+    histogram.connectSignals(*this);
     createDutPanel();
     createStreamPanel();
     createImageList();
@@ -129,7 +117,7 @@ void MainWindow::createDockWidgets()
     auto viewOrEmpty = [](snapshotView* view) -> QWidget* { return view ? static_cast<QWidget*>(view) : new QWidget; };
 
     // The docks, added in this order.
-    instrumentDock = makeDock(tr("Instrument Mode"), "instrumentMode", instrumentPanel);
+    instrumentDock = makeDock(tr("Instrument Mode"), "instrumentMode", instrumentControls.widgets().instrumentPanel);
     miniMapDock = makeDock(tr("MiniMap"), "MiniMap", viewOrEmpty(miniMapView));
     imagesDock = makeDock(tr("Images"), "Images", imageListWidget);
     lowMagDock = makeDock(tr("Low Mag"), "LowMag", viewOrEmpty(lowMagView));
@@ -144,216 +132,6 @@ void MainWindow::createDockWidgets()
     addDockWidget(Qt::RightDockWidgetArea, imagesDock);
     addDockWidget(Qt::BottomDockWidgetArea, streamDock);
     addDockWidget(Qt::BottomDockWidgetArea, resultsDock);
-}
-
-// The instrument panel: camera and motor, magnification and lights, analysis.
-void MainWindow::createInstrumentPanel()
-{
-    instrumentPanel = new QWidget;
-    instrumentPanel->setStyleSheet(Theme::instrumentPanel());
-    auto* instrumentLayout = new QHBoxLayout(instrumentPanel);
-    auto* tabs = new myTabWidget;
-    tabs->setMinimumWidth(400);
-    cameraTabs = tabs;
-
-    // Camera tab.
-    cameraTab = new QWidget;
-    auto* camera = new QGridLayout(cameraTab);
-    autoExposureBtn = createPushButton(QIcon(), tr("Auto Exposure"), QString(), true);
-    camera->addWidget(autoExposureBtn, 1, 0);
-
-    // Exposure and gain: a slider at the value's integer part beside a field
-    // that takes whole numbers of the slider's range.
-    const auto cameraValue = [&](QLabel*& label, const QString& text, QSlider*& slider, QLineEdit*& field,
-                                 int maximum, double value, int gridRow) {
-        label = new QLabel(text);
-        slider = createSlider(0, maximum);
-        slider->setValue(int(value));
-        field = createLineEdit(QString::number(value, 'g', 6));
-        field->setValidator(new QIntValidator(0, maximum, field));
-        camera->addWidget(label, gridRow, 0);
-        camera->addLayout(row({slider, field}), gridRow, 1);
-    };
-    cameraValue(exposureLabel, QString::fromLatin1("Exposure (\xB5s)"), exposureSlider, exposureEdit, kExposureMax,
-                currentExposure, 2);
-    cameraValue(gainLabel, tr("Gain (db)"), gainSlider, gainEdit, kGainMax, currentGain, 3);
-
-    decimationCheckBox = createCheckBox(tr("Image Decimated"), false);
-    decimationCheckBox->hide();
-    crosshairCheckBox = createCheckBox(tr("Crosshair"), false);
-    camera->addWidget(decimationCheckBox, 4, 0);
-    camera->addWidget(crosshairCheckBox, 4, 1);
-
-    captureAnalyzeBtn = createPushButton(QIcon(), tr("Analyze"), QString(), false);
-    camera->addWidget(captureAnalyzeBtn, 6, 0);
-    autoFocusBtn = createPushButton(QIcon(), tr("AutoFocus"), QString(), false);
-    focusAnalyzeBtn = createPushButton(QIcon(), tr("AutoFocus/Analyze"), QString(), false);
-    focusAnalyzeBtn->hide();
-    camera->addWidget(autoFocusBtn, 7, 0);
-    camera->addWidget(focusAnalyzeBtn, 7, 1);
-
-    motorControlHeading = new QPushButton(tr("Motor Control"));
-    motorControlHeading->setFlat(true);
-    motorControlHeading->setEnabled(false);
-    motorControlHeading->setStyleSheet(Theme::kMotorControlHeading);
-    keepTextWhole(motorControlHeading);
-    camera->addWidget(motorControlHeading, 10, 0, 1, 2);
-
-    // One block per axis: position and arrows, step and minimum distance,
-    // speed; the focus speed sits beside its class selector.
-    struct Axis {
-        QLabel*& position;
-        const char* positionText;
-        talButton*& first;
-        const char* firstImage;
-        talButton*& second;
-        const char* secondImage;
-        talButton*& home;
-        QDoubleSpinBox*& step;
-        QLineEdit*& speed;
-        QString speedText;
-    };
-    const QString panSpeed = motorControlWin ? motorControlWin->getPanMoveSpeedText() : QString();
-    const QString scanSpeed = motorControlWin ? motorControlWin->getScanMoveSpeedText() : QString();
-    Axis axes[] = {
-        {panPositionLabel, "X = 0.000", panLeftBtn, ":/LeftArrow", panRightBtn, ":/RightArrow", panHomeBtn,
-         panStepBox, panSpeedEdit, panSpeed},
-        {scanPositionLabel, "Y = 0.000", scanUpBtn, ":/UpArrow", scanDownBtn, ":/DownArrow", scanHomeBtn,
-         scanStepBox, scanSpeedEdit, scanSpeed},
-        {focusPositionLabel, "Z = 0.000", focusUpBtn, ":/UpArrow", focusDownBtn, ":/DownArrow", focusHomeBtn,
-         focusStepBox, focusSpeedEdit, QString()},
-    };
-    int gridRow = 11;
-    for (Axis& axis : axes) {
-        axis.position = new QLabel(axis.positionText);
-        axis.first = createImageButton(QPixmap(axis.firstImage));
-        axis.second = createImageButton(QPixmap(axis.secondImage));
-        axis.home = createImageButton(QPixmap(":/QuenvoHome"));
-        camera->addWidget(axis.position, gridRow, 0);
-        camera->addLayout(row({axis.first, axis.second, axis.home}), gridRow, 1);
-
-        axis.step = createStepSpinBox(kStepMin, kStepMax);
-        auto* minDistance = new QLabel(kMinDistanceText);
-        minDistance->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        minDistanceLabels << minDistance;
-        camera->addLayout(row({new QLabel(tr("Step Size")), axis.step}), gridRow + 1, 0);
-        camera->addWidget(minDistance, gridRow + 1, 1);
-
-        axis.speed = createLineEdit(axis.speedText);
-        if (&axis.speed != &focusSpeedEdit) {
-            camera->addLayout(row({new QLabel(tr("Speed (RPM) ")), axis.speed}), gridRow + 2, 0);
-            camera->addWidget(horizontalLine(), gridRow + 3, 0, 1, 2);
-        }
-        gridRow += 4;
-    }
-    // Focus speed classes: the speed text of each class is a property named
-    // after it (the controller's speeds replace them when it connects).
-    focusSpeedCombo = comboBox({"Coarse", "Medium", "Fine"});
-    focusSpeedCombo->setMinimumHeight(30);
-    focusSpeedCombo->setProperty("Coarse", 1000);
-    focusSpeedCombo->setProperty("Medium", 100);
-    focusSpeedCombo->setProperty("Fine", 10);
-    focusSpeedCombo->setCurrentIndex(1);
-    focusSpeedEdit->setText(focusSpeedCombo->property("Medium").toString());
-    camera->addWidget(new QLabel(tr("Speed (RPM) ")), 21, 0);
-    camera->addLayout(row({focusSpeedCombo, focusSpeedEdit}), 21, 1);
-
-    flipMirrorBtn = createPushButton(QIcon(), tr("Flip Mirror - 10x"), QString(), true);
-    flipMirrorBtn->setChecked(true);
-    camera->addWidget(flipMirrorBtn, 22, 0);
-    camera->addItem(new QSpacerItem(1, 25, QSizePolicy::Preferred, QSizePolicy::Expanding), 23, 0);
-
-    auto* cameraScroll = new QScrollArea;
-    cameraScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    cameraScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    cameraScroll->setWidgetResizable(true);
-    cameraScroll->setWidget(cameraTab);
-    tabs->addTab(cameraScroll, tr("Camera"));
-
-    // Magnification tab.
-    magnificationTab = new QWidget;
-    auto* magnificationLayout = new QVBoxLayout(magnificationTab);
-    magnificationSwitch = new talFlatButton;
-    magnificationSwitch->setCheckable(true);
-    magnificationSwitch->setDualText(true);
-    magnificationSwitch->setText("10x");
-    magnificationSwitch->setOnText("2x");
-    magnificationSwitch->setFixedSize(200, 30);
-    magnificationSwitch->setFont(g_font12);
-    magnificationSwitch->setTextOnly(false);
-    magnificationSwitch->setFocusPolicy(Qt::NoFocus);
-    magnificationLayout->addWidget(magnificationSwitch);
-    auto* lights = new QGridLayout;
-    magnificationLayout->addLayout(lights);
-
-    QPushButton* axialButton = createPushButton(QIcon(), tr("Axial Light"), QString(), true);
-    axialLightBtn = axialButton;
-    lights->addWidget(axialButton, 0, 0, 1, 2);
-    axialPowerEdit = createLineEdit("0");
-    lights->addWidget(new QLabel(tr("Power")), 1, 0);
-    lights->addWidget(axialPowerEdit, 1, 1);
-    lights->addWidget(new QLabel("% "), 1, 2);
-    lights->addItem(new QSpacerItem(25, 1, QSizePolicy::Expanding, QSizePolicy::Preferred), 1, 3);
-    ringLightBtn = createPushButton(QIcon(), tr("Ring Light"), QString(), true);
-    lights->addWidget(ringLightBtn, 5, 0, 1, 2);
-
-    struct Led {
-        talLabel*& icon;
-        QLineEdit*& field;
-        const char* image;
-        int gridRow;
-    };
-    const Led leds[] = {
-        {centerLedIcon, centerLedEdit, ":/CenterLED", 2}, {innerLedIcon, innerLedEdit, ":/InnerLED", 3},
-        {outerLedIcon, outerLedEdit, ":/OuterLED", 4},    {northLedIcon, northLedEdit, ":/NorthLED", 6},
-        {eastLedIcon, eastLedEdit, ":/EastLED", 7},       {southLedIcon, southLedEdit, ":/SouthLED", 8},
-        {westLedIcon, westLedEdit, ":/WestLED", 9},
-    };
-    for (const Led& led : leds) {
-        led.icon = createIconLabel(QPixmap(led.image));
-        led.field = createLineEdit("0");
-        lights->addWidget(led.icon, led.gridRow, 0);
-        lights->addWidget(led.field, led.gridRow, 1);
-        lights->addWidget(new QLabel("%"), led.gridRow, 2);
-    }
-    lights->addItem(new QSpacerItem(1, 25, QSizePolicy::Preferred, QSizePolicy::Expanding), 10, 0);
-    tabs->addTab(magnificationTab, tr("Magnification"));
-
-    // Analysis tab.
-    analysisTab = new QWidget;
-    auto* analysis = new QGridLayout(analysisTab);
-    fiberLabel = new QLabel(tr("Fiber"));
-    fiberCombo = comboBox({"Simplex", "MPO"});
-    analysis->addWidget(fiberLabel, 0, 0);
-    analysis->addWidget(fiberCombo, 0, 1);
-    mpoTypeLabel = new QLabel(tr("MPO Type"));
-    mpoTypeCombo = comboBox();
-    mpoTypeCombo->hide();
-    analyzeBtn = createPushButton(QIcon(), tr("Analyze"), QString(), true);
-    analyzeBtn->setEnabled(false);
-    analysis->addWidget(mpoTypeLabel, 1, 0);
-    analysis->addWidget(mpoTypeCombo, 1, 1);
-    analysis->addWidget(analyzeBtn, 1, 2);
-    metaDataBtn = createPushButton(QIcon(), tr("MetaData"), QString(), false);
-    metaDataBtn->setEnabled(false);
-    analysis->addWidget(metaDataBtn, 2, 2);
-    profilesBtn = createPushButton(QIcon(), tr("Profiles"), QString(), false);
-    analysis->addWidget(profilesBtn, 4, 2);
-    analysis->addItem(new QSpacerItem(1, 100, QSizePolicy::Preferred, QSizePolicy::Expanding), 5, 0);
-    tabs->addTab(analysisTab, tr("Analysis"));
-    instrumentLayout->addWidget(tabs);
-}
-
-// The histogram plot over the window's trace set, in no dock.
-void MainWindow::createHistogramPlot()
-{
-    histogramTraces = new cTraces(this);
-    histogramHolder = std::make_unique<QWidget>();
-    histogramHolder->setStyleSheet(Theme::histogramHolder());
-    auto* holderLayout = new QVBoxLayout(histogramHolder.get());
-    histogramPlot = new talFastPlot(histogramTraces, false);
-    holderLayout->addWidget(histogramPlot);
-    connect(histogramTraces, &cTraces::sigTraceAdded, this, &MainWindow::slotTraceAdded);
 }
 
 // The DUT panel: the selectors of the mode, the device-under-test fields,
@@ -431,11 +209,11 @@ void MainWindow::createDutPanel()
     }
     printReportBtn->hide();
     // The step a running test is at, beside its "Testing" indicator.
-    testPhaseLabel = new QLabel;
-    testPhaseLabel->setObjectName("testPhaseLabel");
-    testPhaseLabel->setStyleSheet(Theme::kTestPhaseLabel);
-    testPhaseLabel->hide();
-    auto* testButtons = row({newTestBtn, printReportBtn, testPhaseLabel});
+    instrumentControls.widgets().testPhaseLabel = new QLabel;
+    instrumentControls.widgets().testPhaseLabel->setObjectName("testPhaseLabel");
+    instrumentControls.widgets().testPhaseLabel->setStyleSheet(Theme::kTestPhaseLabel);
+    instrumentControls.widgets().testPhaseLabel->hide();
+    auto* testButtons = row({newTestBtn, printReportBtn, instrumentControls.widgets().testPhaseLabel});
     testButtons->addItem(new QSpacerItem(250, 1, QSizePolicy::Preferred, QSizePolicy::Minimum));
     dut->addLayout(testButtons, 11, 1);
 
@@ -535,11 +313,6 @@ void MainWindow::connectPanelSignals()
     // A dock's closed state reaches its View toggle.
     for (const auto& [dock, toggle] : dockToggles())
         connect(dock, &DockWidget::sigClosed, toggle, &QAction::setChecked);
-    // Instrument panel.
-    connect(cameraTabs, &QTabWidget::currentChanged, this, &MainWindow::slotCurrentMainChanged);
-    connect(crosshairCheckBox, &QAbstractButton::toggled, this, &MainWindow::slotSetCrosshair);
-    connect(profilesBtn, &QAbstractButton::clicked, profileWin, &QWidget::show);
-    connect(metaDataBtn, &QAbstractButton::clicked, metaDataWin, &QWidget::show);
     // Image list.
     connect(imageListWidget, &QAbstractItemView::clicked, this, &MainWindow::setCurrentImage);
     connect(imageListWidget, &talListWidget::sigListItemsDeleted, this, &MainWindow::slotListItemsDeleted);

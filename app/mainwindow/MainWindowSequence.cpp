@@ -104,7 +104,7 @@ class ControlsOff
 public:
     explicit ControlsOff(MainWindow* w)
     {
-        for (QWidget* widget : {w->cameraTab, w->magnificationTab, w->analysisTab,
+        for (QWidget* widget : {w->instrumentControls.widgets().cameraTab, w->instrumentControls.widgets().magnificationTab, w->instrumentControls.widgets().analysisTab,
                                 static_cast<QWidget*>(w->motorControlWin)})
             if (widget) {
                 m_widgets.emplace_back(widget, widget->testAttribute(Qt::WA_ForceDisabled));
@@ -172,32 +172,10 @@ void MainWindow::connectSequenceSignals()
         link(motorControlWin, &MotorControlWin::sigSpeedChanged, &MainWindow::setMotorControlFields);
         link(motorControlWin, &MotorControlWin::sigMotorConnected, &MainWindow::slotMotorConnected);
     }
-    // The instrument panel's camera tab.
-    link(autoExposureBtn, &QAbstractButton::clicked, &MainWindow::slotSetAutoExposure);
-    link(exposureSlider, &QAbstractSlider::valueChanged, &MainWindow::slotSetExposureValue);
-    link(exposureEdit, &QLineEdit::returnPressed, &MainWindow::slotExposureValue);
-    link(gainSlider, &QAbstractSlider::valueChanged, &MainWindow::slotSetGainValue);
-    link(gainEdit, &QLineEdit::returnPressed, &MainWindow::slotGainValue);
+    // The 3D page's reset (the instrument panel's controls are its own:
+    // InstrumentPanel::connectSignals).
     link(resetBtn, &QAbstractButton::clicked, &MainWindow::slotResetSettings);
     link(resetBtn, &QAbstractButton::clicked, &MainWindow::slotResetCameraSettings);
-    link(autoFocusBtn, &QAbstractButton::clicked, &MainWindow::slotAutoFocus);
-    link(focusAnalyzeBtn, &QAbstractButton::clicked, &MainWindow::slotFocusAndAnalysis);
-    link(decimationCheckBox, &QAbstractButton::toggled, &MainWindow::slotSetDecimation);
-    link(captureAnalyzeBtn, &QAbstractButton::clicked, &MainWindow::slotCaptureAnalyzeImage);
-    link(flipMirrorBtn, &QAbstractButton::toggled, &MainWindow::slotFlipMagnificationMirror);
-    link(panLeftBtn, &QAbstractButton::clicked, &MainWindow::slot_X_LEFT_clicked);
-    link(panRightBtn, &QAbstractButton::clicked, &MainWindow::slot_X_RIGHT_clicked);
-    link(panHomeBtn, &QAbstractButton::clicked, &MainWindow::slot_X_Home_clicked);
-    link(scanUpBtn, &QAbstractButton::clicked, &MainWindow::slot_Y_UP_clicked);
-    link(scanDownBtn, &QAbstractButton::clicked, &MainWindow::slot_Y_DOWN_clicked);
-    link(scanHomeBtn, &QAbstractButton::clicked, &MainWindow::slot_Y_Home_clicked);
-    link(focusUpBtn, &QAbstractButton::clicked, &MainWindow::slot_Z_UP_clicked);
-    link(focusDownBtn, &QAbstractButton::clicked, &MainWindow::slot_Z_DOWN_clicked);
-    link(focusHomeBtn, &QAbstractButton::clicked, &MainWindow::slot_Z_Home_clicked);
-    link(panSpeedEdit, &QLineEdit::returnPressed, &MainWindow::slotSetPanSpeed);
-    link(scanSpeedEdit, &QLineEdit::returnPressed, &MainWindow::slotSetScanSpeed);
-    link(focusSpeedCombo, &QComboBox::currentTextChanged, &MainWindow::slotFocusSpeedChanged);
-    link(focusSpeedEdit, &QLineEdit::returnPressed, &MainWindow::slotSpeedTextChanged);
     if (motorControlWin) {
         link(motorControlWin, &MotorControlWin::sigPanMoveComplete, &MainWindow::slotPanMoveComplete);
         link(motorControlWin, &MotorControlWin::sigPanHomeComplete, &MainWindow::slotPanHomeComplete);
@@ -205,25 +183,6 @@ void MainWindow::connectSequenceSignals()
         link(motorControlWin, &MotorControlWin::sigScanHomeComplete, &MainWindow::slotScanHomeComplete);
         link(motorControlWin, &MotorControlWin::sigFocusMoveComplete, &MainWindow::slotFocusMoveComplete);
     }
-    // The magnification tab.
-    link(magnificationSwitch, &QAbstractButton::clicked, &MainWindow::slotMagnificationTabChanged);
-    link(axialPowerEdit, &QLineEdit::returnPressed, &MainWindow::slotTenTimesPower);
-    link(axialLightBtn, &QAbstractButton::clicked, &MainWindow::slotSetAxialLight);
-    link(ringLightBtn, &QAbstractButton::clicked, &MainWindow::slotSetObliqueLight);
-    link(centerLedEdit, &QLineEdit::returnPressed, &MainWindow::slotUpdateCenterLight);
-    link(innerLedEdit, &QLineEdit::returnPressed, &MainWindow::slotUpdateInnerLight);
-    link(outerLedEdit, &QLineEdit::returnPressed, &MainWindow::slotUpdateOuterLight);
-    link(northLedEdit, &QLineEdit::returnPressed, &MainWindow::slotUpdateNorthLight);
-    link(eastLedEdit, &QLineEdit::returnPressed, &MainWindow::slotUpdateEastLight);
-    link(southLedEdit, &QLineEdit::returnPressed, &MainWindow::slotUpdateSouthLight);
-    link(westLedEdit, &QLineEdit::returnPressed, &MainWindow::slotUpdateWestLight);
-    link(centerLedIcon, &talLabel::sigLabelClicked, &MainWindow::slotCenterLabelClicked);
-    link(innerLedIcon, &talLabel::sigLabelClicked, &MainWindow::slotInnerLabelClicked);
-    link(outerLedIcon, &talLabel::sigLabelClicked, &MainWindow::slotOuterLabelClicked);
-    link(northLedIcon, &talLabel::sigLabelClicked, &MainWindow::slotNorthLabelClicked);
-    link(eastLedIcon, &talLabel::sigLabelClicked, &MainWindow::slotEastLabelClicked);
-    link(southLedIcon, &talLabel::sigLabelClicked, &MainWindow::slotSouthLabelClicked);
-    link(westLedIcon, &talLabel::sigLabelClicked, &MainWindow::slotWestLabelClicked);
 }
 
 // ---- camera start-up and the live view
@@ -236,10 +195,10 @@ void MainWindow::slotMotorConnected(bool connected)
             focusOpen = g_driver->initializeFocusControl(address, motorControlWin->controllerPort);
         qDebug() << "Focus_Handle" << static_cast<void*>(g_driver->focusHandle);
         qDebug() << "initialize Focus_Handle" << focusOpen;
-        if (focusSpeedCombo) {
+        if (instrumentControls.widgets().focusSpeedCombo) {
             const char* const classes[] = {"Coarse", "Medium", "Fine"};
             for (int table = 0; table < 3; ++table)
-                focusSpeedCombo->setProperty(classes[table], number6(motorControlWin->getFocusSpeed(table)));
+                instrumentControls.widgets().focusSpeedCombo->setProperty(classes[table], number6(motorControlWin->getFocusSpeed(table)));
         }
     } else if (!connected) {
         slotCloseMessageBox();
@@ -277,19 +236,19 @@ void MainWindow::slotMotorConnected(bool connected)
             liveTimer->start(kLiveIntervalMs);
             fpsClock.start();
         }
-    } else if (!cameraErrorLabel && cameraPage) {
-        cameraErrorLabel = new QLabel(tr("Could not connect to camera"));
-        cameraErrorLabel->setAlignment(Qt::AlignCenter);
+    } else if (!instrumentControls.widgets().cameraErrorLabel && cameraPage) {
+        instrumentControls.widgets().cameraErrorLabel = new QLabel(tr("Could not connect to camera"));
+        instrumentControls.widgets().cameraErrorLabel->setAlignment(Qt::AlignCenter);
         for (QWidget* widget : {static_cast<QWidget*>(cameraView), static_cast<QWidget*>(snapshotBtn)})
             if (widget)
                 widget->hide();
         if (QLayout* layout = cameraPage->layout()) {
-            if (!cameraView || !layout->replaceWidget(cameraView, cameraErrorLabel))
-                layout->addWidget(cameraErrorLabel);
+            if (!cameraView || !layout->replaceWidget(cameraView, instrumentControls.widgets().cameraErrorLabel))
+                layout->addWidget(instrumentControls.widgets().cameraErrorLabel);
             if (snapshotBtn)
                 layout->removeWidget(snapshotBtn);
         } else {
-            cameraErrorLabel->setParent(cameraPage);
+            instrumentControls.widgets().cameraErrorLabel->setParent(cameraPage);
         }
     }
 
@@ -325,7 +284,7 @@ int MainWindow::fetchFrame(unsigned char* buffer)
     QElapsedTimer clock;
     clock.start();
     int code = g_microscope->getImage(buffer);
-    while (code != 0 && clock.elapsed() < frameRetryMs) {
+    while (code != 0 && clock.elapsed() < instrumentControls.cameraValues().frameRetryMs) {
         QThread::msleep(10);
         code = g_microscope->getImage(buffer);
     }
@@ -370,7 +329,7 @@ void MainWindow::processFrameAndUpdateGUI()
         }
         if (cameraView) {
             cameraView->updateMiniZoom();
-            if (crosshairCheckBox && crosshairCheckBox->isChecked()) {
+            if (instrumentControls.widgets().crosshairCheckBox && instrumentControls.widgets().crosshairCheckBox->isChecked()) {
                 cameraView->clearOverlays(true);
                 slotSetCrosshair(true);
             }
@@ -406,13 +365,13 @@ void MainWindow::slotFullScreenSnapShot(QImage image)
 
 void MainWindow::showTestPhase(const QString& phase)
 {
-    if (!testPhaseLabel)
+    if (!instrumentControls.widgets().testPhaseLabel)
         return;
     // Only while a test runs: the manual controls' own focus runs and
     // snapshots show nothing here.
     const bool testing = startTestBtn && startTestBtn->isBusy();
-    testPhaseLabel->setText(testing ? phase : QString());
-    testPhaseLabel->setVisible(testing && !phase.isEmpty());
+    instrumentControls.widgets().testPhaseLabel->setText(testing ? phase : QString());
+    instrumentControls.widgets().testPhaseLabel->setVisible(testing && !phase.isEmpty());
 }
 
 void MainWindow::slotStartTest()
@@ -430,10 +389,10 @@ void MainWindow::slotStartTest()
         startRemoteTest();
         return;
     }
-    if (cameraTabs)
-        for (int i = 0; i < cameraTabs->count(); ++i)
-            if (cameraTabs->tabText(i) == tr("Analysis"))
-                cameraTabs->setCurrentIndex(i);
+    if (instrumentControls.widgets().cameraTabs)
+        for (int i = 0; i < instrumentControls.widgets().cameraTabs->count(); ++i)
+            if (instrumentControls.widgets().cameraTabs->tabText(i) == tr("Analysis"))
+                instrumentControls.widgets().cameraTabs->setCurrentIndex(i);
     setStartTestIdle(false);
     showTestPhase(tr("Locating the fiber"));
     verdictBanner.clearVerdict();
@@ -470,7 +429,7 @@ void MainWindow::slotCaptureAnalyzeImage()
     }
     if (refusedWhileWaiting("slotCaptureAnalyzeImage"))
         return;
-    const bool fromAnalyzeButton = captureAnalyzeBtn && sender() == captureAnalyzeBtn;
+    const bool fromAnalyzeButton = instrumentControls.widgets().captureAnalyzeBtn && sender() == instrumentControls.widgets().captureAnalyzeBtn;
     qDebug() << "slotCaptureAnalyzeImage(1) _analysisState" << _analysisState;
     // Marks the capture as running until this returns (the analysis it
     // hands over to marks itself).
@@ -706,12 +665,12 @@ bool MainWindow::captureEndedAfterMove()
 void MainWindow::applyCameraValues(int exposure, int gain)
 {
     currentExposure = exposure;
-    if (exposureEdit)
-        exposureEdit->setText(number6(currentExposure));
+    if (instrumentControls.widgets().exposureEdit)
+        instrumentControls.widgets().exposureEdit->setText(number6(currentExposure));
     setCameraExposure(float(currentExposure), true);
     currentGain = gain;
-    if (gainEdit)
-        gainEdit->setText(number6(currentGain));
+    if (instrumentControls.widgets().gainEdit)
+        instrumentControls.widgets().gainEdit->setText(number6(currentGain));
     setCameraGain(float(currentGain), true);
 }
 
@@ -781,7 +740,7 @@ void MainWindow::slotFocusAndAnalysis()
     if (refusedWhileWaiting("slotFocusAndAnalysis"))
         return;
     qDebug() << "slotFocusAndAnalysis(1)";
-    if (focusAnalyzeBtn && sender() == focusAnalyzeBtn)
+    if (instrumentControls.widgets().focusAnalyzeBtn && sender() == instrumentControls.widgets().focusAnalyzeBtn)
         localSequence->focusCaptureAndAnalyse();
     slotAutoFocus();
     slotCaptureAnalyzeImage();
@@ -919,8 +878,8 @@ void MainWindow::slotSetAutoExposure(bool enable)
 {
     busyCursor();
     if (!cameraOpen || !g_driver) {
-        if (autoExposureBtn)
-            autoExposureBtn->setChecked(false);
+        if (instrumentControls.widgets().autoExposureBtn)
+            instrumentControls.widgets().autoExposureBtn->setChecked(false);
         restoreCursor();
         return;
     }
@@ -948,8 +907,8 @@ void MainWindow::slotSetAutoExposure(bool enable)
     const int code = g_driver->setAutoExposure(enable, 235.0f, x, y, radius, inner, outer, scale, autoExposureCallback);
     if (magnification() == 1)
         lowMagImageTaken = false;
-    if (autoExposureBtn)
-        autoExposureBtn->setChecked(false);
+    if (instrumentControls.widgets().autoExposureBtn)
+        instrumentControls.widgets().autoExposureBtn->setChecked(false);
     // The callback ends the busy cursor; a request the camera refused never
     // calls it.
     if (code != 0) {
@@ -969,8 +928,8 @@ void MainWindow::autoExposureCallback(float exposure)
     MainWindow* w = s_exposureWindow;
     if (!w)
         return;
-    if (g_pendingExposure == 0.0f && w->exposureEdit)
-        g_pendingExposure = w->exposureEdit->text().toFloat();
+    if (g_pendingExposure == 0.0f && w->instrumentControls.widgets().exposureEdit)
+        g_pendingExposure = w->instrumentControls.widgets().exposureEdit->text().toFloat();
     qDebug() << "exposure" << g_pendingExposure;
     w->setExposureFields(g_pendingExposure, false);
     g_pendingExposure = 0.0f;

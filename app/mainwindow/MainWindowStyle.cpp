@@ -67,21 +67,21 @@ void MainWindow::slotFontSizeChanged(int choice)
     styleAll({mainStack}, central);
     const QString panelSheet = sheet(4).arg(px, g_colorGrey, g_colorPanel);
     styleAll({dutPanel, streamPanel}, sheet(5).arg(g_colorBackground, panelSheet));
-    for (QLabel* label : minDistanceLabels)
+    for (QLabel* label : instrumentControls.widgets().minDistanceLabels)
         styleAll({label}, sheet(6));
-    styleAll({axialLightBtn}, sheet(7));
-    styleAll({ringLightBtn}, sheet(8));
+    styleAll({instrumentControls.widgets().axialLightBtn}, sheet(7));
+    styleAll({instrumentControls.widgets().ringLightBtn}, sheet(8));
     styleAll({fpsLabel, pathLabel, versionLabel}, sheet(9));
     styleAll({client ? assetLabel : clockLabel}, sheet(9));
     if (!client)
-        styleAll({cameraErrorLabel}, sheet(10));
+        styleAll({instrumentControls.widgets().cameraErrorLabel}, sheet(10));
     styleAll({startTestBtn}, sheet(11));
     const QString tabSheet = sheet(12).arg(g_colorPanel, g_colorGrey, g_colorAccent, QString::number(size - 2),
                                            QString::number(size + 80));
-    styleAll({cameraTabs}, tabSheet);
-    styleAll({cameraTab}, sheet(13).arg(px));
-    styleAll({magnificationTab}, sheet(14).arg(px, g_colorGrey));
-    styleAll({analysisTab}, sheet(15).arg(px));
+    styleAll({instrumentControls.widgets().cameraTabs}, tabSheet);
+    styleAll({instrumentControls.widgets().cameraTab}, sheet(13).arg(px));
+    styleAll({instrumentControls.widgets().magnificationTab}, sheet(14).arg(px, g_colorGrey));
+    styleAll({instrumentControls.widgets().analysisTab}, sheet(15).arg(px));
     styleAll({threeDPage}, sheet(16).arg(g_colorPanel, px));
     styleAll({findChild<QWidget*>("viewToolRow")}, sheet(17).arg(g_colorBackground, px, g_colorPanel));
     const QString tableSheet = sheet(18).arg(g_colorBackground, g_colorGrey, px);
@@ -126,8 +126,8 @@ void MainWindow::slotFontSizeChanged(int choice)
                                        kSplitScreenHeight);
     }
 
-    if (magnificationSwitch) {
-        QPalette palette = magnificationSwitch->palette();
+    if (instrumentControls.widgets().magnificationSwitch) {
+        QPalette palette = instrumentControls.widgets().magnificationSwitch->palette();
         palette.setColor(QPalette::Active, QPalette::ButtonText, Qt::white);
         palette.setColor(QPalette::Disabled, QPalette::ButtonText, Qt::gray);
         palette.setColor(QPalette::Active, QPalette::Button, QColor(g_colorAccent));
@@ -135,11 +135,11 @@ void MainWindow::slotFontSizeChanged(int choice)
         palette.setColor(QPalette::Active, QPalette::Window, Qt::gray);
         palette.setColor(QPalette::Disabled, QPalette::Window, Qt::white);
         palette.setColor(QPalette::Active, QPalette::Highlight, Qt::gray);
-        magnificationSwitch->setPalette(palette);
+        instrumentControls.widgets().magnificationSwitch->setPalette(palette);
     }
 
-    if (histogramPlot)
-        histogramPlot->setFontAxisLabel(panelFont);
+    if (histogram.widgets().histogramPlot)
+        histogram.widgets().histogramPlot->setFontAxisLabel(panelFont);
     for (DockWidget* dock : docks())
         dock->setTitleFont(panelFont);
 

@@ -109,13 +109,13 @@ void MainWindow::retranslateUi()
 
     // Instrument panel: tabs 0 and 2 (the magnification tab keeps its
     // title), the camera tab and the analysis tab.
-    if (cameraTabs && cameraTabs->count() > 2) {
-        cameraTabs->setTabText(0, tr("Camera"));
-        cameraTabs->setTabText(2, tr("Analysis"));
+    if (instrumentControls.widgets().cameraTabs && instrumentControls.widgets().cameraTabs->count() > 2) {
+        instrumentControls.widgets().cameraTabs->setTabText(0, tr("Camera"));
+        instrumentControls.widgets().cameraTabs->setTabText(2, tr("Analysis"));
     }
-    setTextOf(autoExposureBtn, tr("Auto Exposure"));
-    setTextOf(exposureLabel, QString::fromLatin1("Exposure (\xB5s)"));
-    setTextOf(gainLabel, tr("Gain"));
+    setTextOf(instrumentControls.widgets().autoExposureBtn, tr("Auto Exposure"));
+    setTextOf(instrumentControls.widgets().exposureLabel, QString::fromLatin1("Exposure (\xB5s)"));
+    setTextOf(instrumentControls.widgets().gainLabel, tr("Gain"));
     setTextOf(resetBtn, tr("Reset"));
 
     // Result tables.
@@ -141,8 +141,8 @@ void MainWindow::retranslateUi()
     setTip(roiBtn, tr("Region of Interest"));
     setTextOf(drawLabel, tr("Drawing"));
     setTextOf(overlayCheckBox, tr("Overlay"));
-    setTextOf(fiberLabel, tr("Fiber"));
-    setTextOf(analyzeBtn, tr("Analyze"));
+    setTextOf(instrumentControls.widgets().fiberLabel, tr("Fiber"));
+    setTextOf(instrumentControls.widgets().analyzeBtn, tr("Analyze"));
     if (client)
         setTextOf(fullScreenBtn, tr("FullScreen"));
     else

@@ -74,8 +74,7 @@ void MainWindow::slotZRotation(int angle)
 void MainWindow::slotTraceAdded(int index)
 {
     Q_UNUSED(index);
-    if (histogramPlot)
-        histogramPlot->findData();
+    histogram.traceAdded();
 }
 
 void MainWindow::slotSetNMPP(float nmPerPixel)

@@ -59,6 +59,7 @@ void MainWindow::connectSignals()
     connectOwnedObjects();
     connectViewToolSignals();
     connectPanelSignals();
+    instrumentControls.connectSignals(*this);
     connectInstrumentPanelSignals();
     connectReportSignals();
     connectAnalysisSignals();

@@ -208,8 +208,8 @@ void RemoteTestFlow::startRemoteTest()
     }
     QApplication::restoreOverrideCursor();
 
-    if (w.cameraTabs)
-        w.cameraTabs->setCurrentIndex(2);
+    if (w.instrumentControls.widgets().cameraTabs)
+        w.instrumentControls.widgets().cameraTabs->setCurrentIndex(2);
     w.setStartTestIdle(false);
     clearRemoteResult();
 

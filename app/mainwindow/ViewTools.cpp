@@ -336,7 +336,7 @@ void ViewTools::crosshairColourChanged()
 {
     if (m_window.cameraView)
         m_window.cameraView->clearOverlays(true);
-    if (m_window.crosshairCheckBox && m_window.crosshairCheckBox->isChecked())
+    if (m_window.instrumentControls.widgets().crosshairCheckBox && m_window.instrumentControls.widgets().crosshairCheckBox->isChecked())
         setCrosshair(true);
 }
 

@@ -104,8 +104,8 @@ public:
     {
         qApp->installEventFilter(this);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const QString phase = m_window->testPhaseLabel->text();
-            if (m_window->testPhaseLabel->isVisible())
+            const QString phase = m_window->instrumentControls.widgets().testPhaseLabel->text();
+            if (m_window->instrumentControls.widgets().testPhaseLabel->isVisible())
                 phasesShown.insert(phase);
             if (zh::EventWait::waiting() && g_inIntake)
                 ++ticksWhileIntakeWaits;
@@ -127,7 +127,7 @@ protected:
         if (event->type() == QEvent::Paint && zh::EventWait::waiting()) {
             auto* widget = qobject_cast<QWidget*>(watched);
             if (widget && widget->window() == m_window)
-                ++paintsWhileWaiting[m_window->testPhaseLabel->text()];
+                ++paintsWhileWaiting[m_window->instrumentControls.widgets().testPhaseLabel->text()];
         }
         return false;
     }
@@ -175,14 +175,14 @@ private slots:
     {
         g_previousHandler = qInstallMessageHandler(recordMessage);
         QCOMPARE(sequencetest::missingControl(w), QString());
-        QVERIFY(w->testPhaseLabel);
+        QVERIFY(w->instrumentControls.widgets().testPhaseLabel);
         QTRY_VERIFY_WITH_TIMEOUT(w->cameraOpen && w->focusOpen, 60000);
         w->dutFiberCombo->setCurrentIndex(w->dutFiberCombo->findText("Simplex"));
         QCOMPARE(w->fiberType, 1);
         // The start-up's moves to the low-magnification centre come first.
         QTRY_VERIFY_WITH_TIMEOUT(boardLog().filter(QRegularExpression("^MOVE\\? \\S+ 0$")).size() > 0, 60000);
         QTest::qWait(3000);
-        QVERIFY(w->testPhaseLabel->isHidden());
+        QVERIFY(w->instrumentControls.widgets().testPhaseLabel->isHidden());
     }
 
     void theWindowPaintsWhileTheStageMovesAndTheFocusRuns()
@@ -212,7 +212,7 @@ private slots:
             QVERIFY2(files.filter(QRegularExpression(pattern)).size() == 1, qPrintable(files.join(" ")));
         for (const char* phase : {"Locating the fiber", "Focusing", "Capturing", "Analyzing"})
             QVERIFY2(probe.phasesShown.contains(phase), phase);
-        QTRY_VERIFY(w->testPhaseLabel->isHidden());
+        QTRY_VERIFY(w->instrumentControls.widgets().testPhaseLabel->isHidden());
 
         QVERIFY(pressedAgain);
         // One capture, the verdict once; the button was off, the queued
@@ -222,7 +222,7 @@ private slots:
         QCOMPARE(count(trace, "slotAnalysisComplete (3)"), 1);
         QCOMPARE(count(trace, "slotStartTest refused"), 1);
         QCOMPARE(w->startTestBtn->text(), QString("Start Test"));
-        QVERIFY(w->cameraTab->isEnabled() && w->magnificationTab->isEnabled() && w->loadAct->isEnabled());
+        QVERIFY(w->instrumentControls.widgets().cameraTab->isEnabled() && w->instrumentControls.widgets().magnificationTab->isEnabled() && w->loadAct->isEnabled());
     }
 
     void cleanupTestCase() { qInstallMessageHandler(g_previousHandler); }
@@ -284,7 +284,7 @@ private slots:
         WaitProbe probe(w, [&](const QString& phase) {
             if (confirmed || phase != kLocating)
                 return;
-            controlsOff = !w->cameraTab->isEnabled() && !w->loadAct->isEnabled() && !w->startTestBtn->isEnabled();
+            controlsOff = !w->instrumentControls.widgets().cameraTab->isEnabled() && !w->loadAct->isEnabled() && !w->startTestBtn->isEnabled();
             QTest::mouseClick(w->exitToolBtn, Qt::LeftButton);
             QVERIFY(w->messageBox && w->messageBox->isVisible());
             for (QPushButton* b : w->messageBox->findChildren<QPushButton*>())

@@ -604,7 +604,7 @@ private slots:
         h.open("list2.png");
         QCOMPARE(h.w->zoneTable->rowCount(), 0);
 
-        cTraces* traces = h.w->histogramPlot->traces();
+        cTraces* traces = h.w->histogram.widgets().histogramPlot->traces();
         const double xs[] = {0, 1, 2}, ys[] = {5, 6, 7};
         cTrace histogram("h", Qt::black, 3, xs, ys, 0, 0);
         first->setHistogram(&histogram);
@@ -616,7 +616,7 @@ private slots:
         QCOMPARE(overlayCount(h.w->mainView, shapeParticle), 1);
         QVERIFY(traces->trace(0));
         QCOMPARE(traces->trace(0)->count(), 3);
-        QVERIFY(h.w->histogramPlot->showCrosshairs());
+        QVERIFY(h.w->histogram.widgets().histogramPlot->showCrosshairs());
 
         // The second image with the first one's result file.
         h.w->imageListWidget->setCurrentRow(1);
@@ -637,7 +637,7 @@ private slots:
         QCOMPARE(h.w->zoneTable->rowCount(), 0);
         QCOMPARE(h.w->defectTable->rowCount(), 0);
         QVERIFY(!traces->trace(0));
-        QVERIFY(!h.w->histogramPlot->showCrosshairs());
+        QVERIFY(!h.w->histogram.widgets().histogramPlot->showCrosshairs());
     }
 
     // Claddings picked by clicks: only claddings equal to a picked one are
@@ -713,10 +713,10 @@ private slots:
         const QString stored = writePng("stored_10x.png");
 
         h.w->openThisImage(QImage(), stored);
-        QVERIFY(h.w->analyzeBtn->isEnabled());
-        QVERIFY(h.w->metaDataBtn->isEnabled());
-        h.w->analyzeBtn->click();
-        QVERIFY(waitUntil([&] { return h.w->analyzeBtn->isEnabled(); }));
+        QVERIFY(h.w->instrumentControls.widgets().analyzeBtn->isEnabled());
+        QVERIFY(h.w->instrumentControls.widgets().metaDataBtn->isEnabled());
+        h.w->instrumentControls.widgets().analyzeBtn->click();
+        QVERIFY(waitUntil([&] { return h.w->instrumentControls.widgets().analyzeBtn->isEnabled(); }));
 
         QCOMPARE(h.w->resultBanner->text(), QString("TEST FAIL"));
         QCOMPARE(cell(h.w->zoneTable, 0, 2), QString("1"));
@@ -751,8 +751,8 @@ private slots:
         scripted::setScript(s);
         h.w->fiberType = 1;
         h.w->openThisImage(QImage(), writePng("analysed_10x.png"));
-        h.w->analyzeBtn->click();
-        QVERIFY(waitUntil([&] { return h.w->analyzeBtn->isEnabled(); }));
+        h.w->instrumentControls.widgets().analyzeBtn->click();
+        QVERIFY(waitUntil([&] { return h.w->instrumentControls.widgets().analyzeBtn->isEnabled(); }));
         const QString base = QDir::current().absoluteFilePath("kept/renamed");
         QDir().mkpath("kept");
         auto answer = [](const QString& file) {
@@ -809,8 +809,8 @@ private slots:
             h.w->fiberType = 1;
             QImage(writePng("stored.png")).save(stored);
             h.w->openThisImage(QImage(), stored);
-            h.w->analyzeBtn->click();
-            QVERIFY(waitUntil([&] { return h.w->analyzeBtn->isEnabled(); }));
+            h.w->instrumentControls.widgets().analyzeBtn->click();
+            QVERIFY(waitUntil([&] { return h.w->instrumentControls.widgets().analyzeBtn->isEnabled(); }));
             QVERIFY(h.w->zoneTable->rowCount() > 0);
         }
         // Another image with no result of its own: no rows of the last test.
@@ -881,11 +881,11 @@ private slots:
 
         h.w->slotAnalyzeImage();
         QVERIFY(!h.w->imageListWidget->isEnabled());
-        QVERIFY(!h.w->analyzeBtn->isEnabled());
-        QVERIFY(h.w->analyzeBtn->isChecked());
-        QVERIFY(waitUntil([&] { return h.w->analyzeBtn->isEnabled(); }));
+        QVERIFY(!h.w->instrumentControls.widgets().analyzeBtn->isEnabled());
+        QVERIFY(h.w->instrumentControls.widgets().analyzeBtn->isChecked());
+        QVERIFY(waitUntil([&] { return h.w->instrumentControls.widgets().analyzeBtn->isEnabled(); }));
         QVERIFY(h.w->imageListWidget->isEnabled());
-        QVERIFY(!h.w->analyzeBtn->isChecked());
+        QVERIFY(!h.w->instrumentControls.widgets().analyzeBtn->isChecked());
 
         QCOMPARE(image->failed, particles > 0);
         QCOMPARE(h.w->resultBanner->text(), QString("TEST %1").arg(verdict));
@@ -957,7 +957,7 @@ private slots:
         for (int run = 0; run < 2; ++run) {
             h.open(QString("plain%1.png").arg(run), 450.0f);
             h.w->slotAnalyzeImage();
-            QVERIFY(waitUntil([&] { return h.w->analyzeBtn->isEnabled(); }));
+            QVERIFY(waitUntil([&] { return h.w->instrumentControls.widgets().analyzeBtn->isEnabled(); }));
             QTest::qWait(200);
             // (both runs may fall in one second and share the file name)
             QVERIFY(!QDir(g_cacheDir).entryList({"*.xml"}).isEmpty());
@@ -987,14 +987,14 @@ private slots:
             const QString path = QDir::current().absoluteFilePath("colour.png");
             colour.save(path);
             h.w->loadThisImage(QImage(), path);
-            h.w->analyzeBtn->setChecked(true);
+            h.w->instrumentControls.widgets().analyzeBtn->setChecked(true);
             h.w->slotAnalyzeImage();
             QVERIFY(h.w->messageBox);
             QStringList texts;
             for (QLabel* label : h.w->messageBox->findChildren<QLabel*>())
                 texts << label->text();
             QVERIFY2(texts.contains("Cannot analyze image with depth greater than 8 bit."), qPrintable(texts.join('|')));
-            QVERIFY(!h.w->analyzeBtn->isChecked());
+            QVERIFY(!h.w->instrumentControls.widgets().analyzeBtn->isChecked());
             QVERIFY(h.w->imageListWidget->isEnabled());
             QTest::qWait(50);
             QVERIFY(scripted::callNames().empty());
@@ -1011,7 +1011,7 @@ private slots:
             QVERIFY(waitUntil([&] { return !h.w->resultBanner->text().isEmpty(); }));
             QCOMPARE(h.w->resultBanner->text(), QString("TEST FAIL"));
             QVERIFY(image->failed);
-            QVERIFY(h.w->analyzeBtn->isEnabled());
+            QVERIFY(h.w->instrumentControls.widgets().analyzeBtn->isEnabled());
         }
         {
             // Claddings but no zones: not judged, so the error banner.
@@ -1061,13 +1061,13 @@ private slots:
         talImage* image = h.open("single.png", 450.0f);
         h.w->_analysisState = 5;
         if (state == 1) {
-            h.w->analyzeBtn->setEnabled(true);
-            h.w->analyzeBtn->click();  // the "Analyze" button: a loaded image's analysis
+            h.w->instrumentControls.widgets().analyzeBtn->setEnabled(true);
+            h.w->instrumentControls.widgets().analyzeBtn->click();  // the "Analyze" button: a loaded image's analysis
         } else {
             h.w->slotAnalyzeImage();
         }
         QCOMPARE(h.w->_analysisState, state);
-        QVERIFY(waitUntil([&] { return h.w->analyzeBtn->isEnabled(); }));
+        QVERIFY(waitUntil([&] { return h.w->instrumentControls.widgets().analyzeBtn->isEnabled(); }));
         const auto names = scripted::callNames();
         QCOMPARE(std::count(names.begin(), names.end(), "getInputImage") > 0, state != 1);
         const int expected = replaced ? 200 : 90;

@@ -98,7 +98,7 @@ private slots:
         QVERIFY(w->cameraOpen);
         w->slotCloseMessageBox();
         w->motorControlWin->flipMagnificationMirror(true);
-        w->frameRetryMs = 1000;
+        w->instrumentControls.cameraValues().frameRetryMs = 1000;
         w->_analysisState = analysisState;
 
         QElapsedTimer clock;
@@ -106,7 +106,7 @@ private slots:
         if (analysisState == 5)
             w->startTestBtn->click();
         else
-            w->captureAnalyzeBtn->click();
+            w->instrumentControls.widgets().captureAnalyzeBtn->click();
         const qint64 elapsed = clock.elapsed();
         QCOMPARE(w->analyzeRequests, 0);
         QVERIFY(w->imageList.isEmpty());

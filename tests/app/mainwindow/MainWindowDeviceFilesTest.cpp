@@ -89,9 +89,9 @@ struct Panels {
         w.connectorFiberPortEdit = &connector;
         w.stationEdit = &station;
         w.notesEdit = &notes;
-        w.fiberCombo = &fiber;
-        w.mpoTypeCombo = &mpoType;
-        w.mpoTypeLabel = &mpoTypeLabel;
+        w.instrumentControls.widgets().fiberCombo = &fiber;
+        w.instrumentControls.widgets().mpoTypeCombo = &mpoType;
+        w.instrumentControls.widgets().mpoTypeLabel = &mpoTypeLabel;
         w.dutFiberCombo = &dutFiber;
         w.dutMpoTypeCombo = &dutMpoType;
         w.dutMpoTypeLabel = &dutMpoTypeLabel;
@@ -99,7 +99,7 @@ struct Panels {
         w.resultBanner = &banner;
         w.newTestBtn = &newTest;
         w.printReportBtn = &printReport;
-        w.cameraTabs = &tabs;
+        w.instrumentControls.widgets().cameraTabs = &tabs;
     }
 };
 

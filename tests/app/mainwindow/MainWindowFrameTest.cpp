@@ -44,8 +44,8 @@ QStringList visibleTexts(MainWindow* w)
     QStringList texts;
     for (DockWidget* dock : w->dockPanels())
         texts << dock->windowTitle();
-    for (int i = 0; i < w->cameraTabs->count(); ++i)
-        texts << w->cameraTabs->tabText(i);
+    for (int i = 0; i < w->instrumentControls.widgets().cameraTabs->count(); ++i)
+        texts << w->instrumentControls.widgets().cameraTabs->tabText(i);
     for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
         texts << b->text() << b->toolTip();
     for (QLabel* label : w->findChildren<QLabel*>())
@@ -199,16 +199,16 @@ private slots:
         Frame f(clientMode);
         std::unique_ptr<QSignalSpy> switchToggles;
         if (!clientMode)
-            switchToggles = std::make_unique<QSignalSpy>(f.w->magnificationSwitch, SIGNAL(toggled(bool)));
+            switchToggles = std::make_unique<QSignalSpy>(f.w->instrumentControls.widgets().magnificationSwitch, SIGNAL(toggled(bool)));
 
         f.w->slotSetDUTMode();
         QVERIFY(f.w->instrumentDock->isHidden());
         QVERIFY(!f.w->dutDock->isHidden());
         QVERIFY(!f.w->viewInstrumentAct->isChecked());
-        QCOMPARE(f.w->cameraTabs->currentIndex(), 2);
+        QCOMPARE(f.w->instrumentControls.widgets().cameraTabs->currentIndex(), 2);
         QCOMPARE(f.w->_analysisState, clientMode ? 6 : 5);
         if (!clientMode) {
-            QVERIFY(f.w->magnificationSwitch->isChecked());
+            QVERIFY(f.w->instrumentControls.widgets().magnificationSwitch->isChecked());
             QCOMPARE(switchToggles->count(), 0);
         }
 
@@ -309,9 +309,9 @@ private slots:
         QCOMPARE(f.w->resultsDock->windowTitle(), QString("Result Table"));
         QCOMPARE(f.w->streamDock->windowTitle(), QString("LiveStream"));
         QCOMPARE(f.w->dutDock->windowTitle(), QString("DUT Mode"));
-        QCOMPARE(f.w->cameraTabs->tabText(0), QString("Caméra"));
-        QCOMPARE(f.w->cameraTabs->tabText(1), QString("Magnification"));
-        QCOMPARE(f.w->cameraTabs->tabText(2), QString("Analyse"));
+        QCOMPARE(f.w->instrumentControls.widgets().cameraTabs->tabText(0), QString("Caméra"));
+        QCOMPARE(f.w->instrumentControls.widgets().cameraTabs->tabText(1), QString("Magnification"));
+        QCOMPARE(f.w->instrumentControls.widgets().cameraTabs->tabText(2), QString("Analyse"));
         QCOMPARE(f.w->zoomRectBtn->toolTip(), QString("Zoom Window"));
         QCOMPARE(f.w->drawLabel->text(), QString("Drawing"));
         QCOMPARE(f.w->fullScreenBtn->text(), QString("FullScreen"));
@@ -333,7 +333,7 @@ private slots:
         // The English base brings the English texts back.
         f.w->slotLanguageChanged("mainwindow_en");
         QCoreApplication::processEvents();
-        QCOMPARE(f.w->cameraTabs->tabText(0), QString("Camera"));
+        QCOMPARE(f.w->instrumentControls.widgets().cameraTabs->tabText(0), QString("Camera"));
         QCOMPARE(f.w->loadAct->text(), QString("Open Image"));
         QCOMPARE(tileTitle(f.w.get(), "profileBtn"), QString("Profiles"));
         QCOMPARE(f.w->instrumentDock->windowTitle(), QString("Work Flow"));

@@ -388,12 +388,12 @@ private slots:
         h.w->claddingExposureHighMag = 1200;
         h.setMagnification(ZH_MAGNIFICATION_HIGH);
         h.w->slotFiberTypeChanged("Simplex");
-        QCOMPARE(h.w->exposureEdit->text(), QString("1200"));
+        QCOMPARE(h.w->instrumentControls.widgets().exposureEdit->text(), QString("1200"));
         h.setMagnification(ZH_MAGNIFICATION_LOW);
         h.w->slotFiberTypeChanged("MPO");
-        QCOMPARE(h.w->exposureEdit->text(), QString("7000"));
+        QCOMPARE(h.w->instrumentControls.widgets().exposureEdit->text(), QString("7000"));
         // Low magnification with an MPO connector takes the widest range.
-        QCOMPARE(h.w->exposureSlider->maximum(), 200000);
+        QCOMPARE(h.w->instrumentControls.widgets().exposureSlider->maximum(), 200000);
     }
 
     void openingWithTheSecondViewActiveFillsLayerOne()
@@ -450,22 +450,22 @@ private slots:
     void controlStatesFollowTheImageActions()
     {
         Harness h;
-        h.w->cameraTabs->setCurrentIndex(0);
+        h.w->instrumentControls.widgets().cameraTabs->setCurrentIndex(0);
         struct State {
             bool list, analyze, profiles, metaData, saveAs;
         };
         auto expect = [&](const char* step, State s) {
             const QString where = QString("after %1").arg(step);
             QVERIFY2(h.w->imageListWidget->isEnabled() == s.list, qPrintable(where + ": list"));
-            QVERIFY2(h.w->analyzeBtn->isEnabled() == s.analyze, qPrintable(where + ": Analyze"));
-            QVERIFY2(h.w->profilesBtn->isEnabled() == s.profiles, qPrintable(where + ": profiles"));
-            QVERIFY2(h.w->metaDataBtn->isEnabled() == s.metaData, qPrintable(where + ": MetaData"));
+            QVERIFY2(h.w->instrumentControls.widgets().analyzeBtn->isEnabled() == s.analyze, qPrintable(where + ": Analyze"));
+            QVERIFY2(h.w->instrumentControls.widgets().profilesBtn->isEnabled() == s.profiles, qPrintable(where + ": profiles"));
+            QVERIFY2(h.w->instrumentControls.widgets().metaDataBtn->isEnabled() == s.metaData, qPrintable(where + ": MetaData"));
             QVERIFY2(h.w->saveAsAct->isEnabled() == s.saveAs, qPrintable(where + ": Save As"));
         };
 
         openImages(h, 2);
         expect("load", {true, true, true, true, true});
-        QCOMPARE(h.w->cameraTabs->currentIndex(), 2);
+        QCOMPARE(h.w->instrumentControls.widgets().cameraTabs->currentIndex(), 2);
         QCOMPARE(h.w->mainStack->currentIndex(), 1);
         QCOMPARE(h.w->imageStack->currentIndex(), 0);
 

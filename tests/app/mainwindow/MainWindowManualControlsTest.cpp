@@ -103,7 +103,7 @@ private slots:
         QFETCH(int, axis);
         QFETCH(QString, speed);
         QFETCH(bool, accepted);
-        QLineEdit* field = axis == 2 ? w->panSpeedEdit : w->scanSpeedEdit;
+        QLineEdit* field = axis == 2 ? w->instrumentControls.widgets().panSpeedEdit : w->instrumentControls.widgets().scanSpeedEdit;
         const QString before = axis == 2 ? w->motorControlWin->getPanMoveSpeedText()
                                          : w->motorControlWin->getScanMoveSpeedText();
         board->clearCommandLog();
@@ -133,15 +133,15 @@ private slots:
     {
         QFETCH(double, step);
         QFETCH(QString, expected);
-        w->focusSpeedCombo->setCurrentText("Coarse");
+        w->instrumentControls.widgets().focusSpeedCombo->setCurrentText("Coarse");
         drain();
-        QCOMPARE(w->focusSpeedCombo->currentText(), QString("Coarse"));
+        QCOMPARE(w->instrumentControls.widgets().focusSpeedCombo->currentText(), QString("Coarse"));
         const float before = w->motorControlWin->getFocusPosition();
-        w->focusStepBox->setValue(step);
+        w->instrumentControls.widgets().focusStepBox->setValue(step);
         board->clearCommandLog();
-        w->focusUpBtn->click();
+        w->instrumentControls.widgets().focusUpBtn->click();
         drain();
-        QCOMPARE(w->focusSpeedCombo->currentText(), expected);
+        QCOMPARE(w->instrumentControls.widgets().focusSpeedCombo->currentText(), expected);
         // The worker moves at the class the combo box shows.
         const QStringList selects = commands("MOTOR:TABLE:SELECT?");
         if (expected != "Coarse")
@@ -150,7 +150,7 @@ private slots:
                      qPrintable(selects.join(" | ")));
         QTRY_VERIFY_WITH_TIMEOUT(std::abs(w->motorControlWin->getFocusPosition() - (before + step)) < 0.002, 10000);
         // The selector works again afterwards.
-        w->focusSpeedCombo->setCurrentText("Coarse");
+        w->instrumentControls.widgets().focusSpeedCombo->setCurrentText("Coarse");
         QVERIFY(w->minDistanceLabel(2)->text().startsWith("Min Distance (mm)\n"));
     }
 
@@ -171,9 +171,9 @@ private slots:
         QFETCH(int, limit);
         w->fiberType = fiberType;
         w->setExposureRange(magnification);
-        QCOMPARE(w->exposureSlider->minimum(), 0);
-        QCOMPARE(w->exposureSlider->maximum(), limit);
-        const auto* validator = qobject_cast<const QIntValidator*>(w->exposureEdit->validator());
+        QCOMPARE(w->instrumentControls.widgets().exposureSlider->minimum(), 0);
+        QCOMPARE(w->instrumentControls.widgets().exposureSlider->maximum(), limit);
+        const auto* validator = qobject_cast<const QIntValidator*>(w->instrumentControls.widgets().exposureEdit->validator());
         QVERIFY(validator);
         QCOMPARE(validator->top(), limit);
     }
@@ -188,27 +188,27 @@ private slots:
         w->motorControlWin->setMagnificationTab(0);
         drain();
         QCOMPARE(w->motorControlWin->getMagnification(), 0);
-        w->magnificationSwitch->setChecked(true);
-        emit w->magnificationSwitch->clicked(true);
+        w->instrumentControls.widgets().magnificationSwitch->setChecked(true);
+        emit w->instrumentControls.widgets().magnificationSwitch->clicked(true);
         drain();
         QCOMPARE(w->motorControlWin->getMagnification(), 1);
-        QCOMPARE(w->exposureSlider->maximum(), 200000);
-        QCOMPARE(w->exposureSlider->value(), 150000);
-        QCOMPARE(w->exposureEdit->text(), QString("150000"));
-        QCOMPARE(w->gainEdit->text(), QString("12"));
+        QCOMPARE(w->instrumentControls.widgets().exposureSlider->maximum(), 200000);
+        QCOMPARE(w->instrumentControls.widgets().exposureSlider->value(), 150000);
+        QCOMPARE(w->instrumentControls.widgets().exposureEdit->text(), QString("150000"));
+        QCOMPARE(w->instrumentControls.widgets().gainEdit->text(), QString("12"));
         QCOMPARE(w->xmlParser->nmPerPixel, 2250.0f);
         QCOMPARE(w->jsonParser->nmPerPixel, 2250.0f);
-        QCOMPARE(w->flipMirrorBtn->text(), QString("Flip Mirror - 2x"));
-        QVERIFY(!w->flipMirrorBtn->isChecked());
-        QVERIFY(w->magnificationSwitch->isChecked());
+        QCOMPARE(w->instrumentControls.widgets().flipMirrorBtn->text(), QString("Flip Mirror - 2x"));
+        QVERIFY(!w->instrumentControls.widgets().flipMirrorBtn->isChecked());
+        QVERIFY(w->instrumentControls.widgets().magnificationSwitch->isChecked());
 
         // And back: the cladding values at the high-magnification range.
-        emit w->magnificationSwitch->clicked(false);
+        emit w->instrumentControls.widgets().magnificationSwitch->clicked(false);
         drain();
-        QCOMPARE(w->exposureSlider->maximum(), 5000);
-        QCOMPARE(w->exposureEdit->text(), QString("3000"));
-        QCOMPARE(w->gainEdit->text(), QString("4"));
-        QCOMPARE(w->flipMirrorBtn->text(), QString("Flip Mirror - 10x"));
+        QCOMPARE(w->instrumentControls.widgets().exposureSlider->maximum(), 5000);
+        QCOMPARE(w->instrumentControls.widgets().exposureEdit->text(), QString("3000"));
+        QCOMPARE(w->instrumentControls.widgets().gainEdit->text(), QString("4"));
+        QCOMPARE(w->instrumentControls.widgets().flipMirrorBtn->text(), QString("Flip Mirror - 10x"));
         QCOMPARE(w->xmlParser->nmPerPixel, 450.0f);
     }
 
@@ -216,20 +216,20 @@ private slots:
     {
         // North: the device-under-test level of channel 4, then off.
         w->ringLightLevels[3] = 35;
-        w->northLedEdit->setText("0");
-        emit w->northLedIcon->sigLabelClicked();
+        w->instrumentControls.widgets().northLedEdit->setText("0");
+        emit w->instrumentControls.widgets().northLedIcon->sigLabelClicked();
         drain();
-        QCOMPARE(w->northLedEdit->text(), QString("35"));
+        QCOMPARE(w->instrumentControls.widgets().northLedEdit->text(), QString("35"));
         QCOMPARE(board->state().ringLevels[4], 35);
-        emit w->northLedIcon->sigLabelClicked();
+        emit w->instrumentControls.widgets().northLedIcon->sigLabelClicked();
         drain();
-        QCOMPARE(w->northLedEdit->text(), QString("0"));
+        QCOMPARE(w->instrumentControls.widgets().northLedEdit->text(), QString("0"));
         QCOMPARE(board->state().ringLevels[4], 0);
         // The click never changes the saved level.
         QCOMPARE(w->motorControlWin->ringLightLevels[3], 0);
 
         // Return in Outer drives channels 5 and 7 and saves both levels.
-        press(w->outerLedEdit, "60");
+        press(w->instrumentControls.widgets().outerLedEdit, "60");
         drain();
         QCOMPARE(board->state().ringLevels[5], 60);
         QCOMPARE(board->state().ringLevels[7], 60);
@@ -243,18 +243,18 @@ private slots:
         w->motorControlWin->setRingLightLevel(7, 28);
         w->motorControlWin->setRingLightLevel(3, 24);
         w->motorControlWin->setRingLightLevel(0, 11);
-        emit w->ringLightBtn->clicked(true);
+        emit w->instrumentControls.widgets().ringLightBtn->clicked(true);
         drain();
-        QVERIFY(w->ringLightBtn->isChecked());
-        QVERIFY(!w->axialLightBtn->isChecked());
+        QVERIFY(w->instrumentControls.widgets().ringLightBtn->isChecked());
+        QVERIFY(!w->instrumentControls.widgets().axialLightBtn->isChecked());
         const zh::sim::BoardState ring = board->state();
         QCOMPARE((std::array<int32_t, 9>{0, 0, 21, 0, 24, 0, 26, 0, 28}), ring.ringLevels);
-        emit w->axialLightBtn->clicked(true);
+        emit w->instrumentControls.widgets().axialLightBtn->clicked(true);
         drain();
-        QVERIFY(!w->ringLightBtn->isChecked());
-        QCOMPARE(w->centerLedEdit->text(), QString("11"));
-        QCOMPARE(w->outerLedEdit->text(), QString("60"));
-        QCOMPARE(w->westLedEdit->text(), QString("0"));
+        QVERIFY(!w->instrumentControls.widgets().ringLightBtn->isChecked());
+        QCOMPARE(w->instrumentControls.widgets().centerLedEdit->text(), QString("11"));
+        QCOMPARE(w->instrumentControls.widgets().outerLedEdit->text(), QString("60"));
+        QCOMPARE(w->instrumentControls.widgets().westLedEdit->text(), QString("0"));
         QCOMPARE(board->state().ringLevels[1], 11);
         QCOMPARE(board->state().ringLevels[2], 0);
     }
@@ -274,8 +274,8 @@ private slots:
         QFETCH(int, channel);
         QFETCH(QString, field);
         const QMap<QString, QLineEdit*> fields = {
-            {"center", w->centerLedEdit}, {"west", w->westLedEdit}, {"outer", w->outerLedEdit},
-            {"south", w->southLedEdit}};
+            {"center", w->instrumentControls.widgets().centerLedEdit}, {"west", w->instrumentControls.widgets().westLedEdit}, {"outer", w->instrumentControls.widgets().outerLedEdit},
+            {"south", w->instrumentControls.widgets().southLedEdit}};
         for (QLineEdit* edit : fields)
             edit->setText("0");
         emit w->motorControlWin->sigSetRingLight(channel, 42);
@@ -310,11 +310,11 @@ private slots:
         // At low magnification: the low-magnification values.
         w->motorControlWin->flipMagnificationMirror(false);
         drain();
-        press(w->exposureEdit, "9000");
-        press(w->gainEdit, "11");
+        press(w->instrumentControls.widgets().exposureEdit, "9000");
+        press(w->instrumentControls.widgets().gainEdit, "11");
         QCOMPARE(w->exposureLowMag, 9000);
         QCOMPARE(w->gainLowMag, 11);
-        QCOMPARE(w->exposureSlider->value(), 9000);
+        QCOMPARE(w->instrumentControls.widgets().exposureSlider->value(), 9000);
         QCOMPARE(w->claddingExposureHighMag, 800);
         QCOMPARE(w->claddingGainHighMag, 3);
     }
@@ -324,11 +324,11 @@ private slots:
         w->motorControlWin->flipMagnificationMirror(false);
         drain();
         QSignalSpy homed(w->motorControlWin, &MotorControlWin::sigPanHomeComplete);
-        w->panHomeBtn->click();
+        w->instrumentControls.widgets().panHomeBtn->click();
         QTRY_COMPARE_WITH_TIMEOUT(homed.count(), 1, 30000);
         const float position = w->motorControlWin->getPanPosition();
         QCOMPARE(w->motorControlWin->panCenterLowMag, position);
-        QCOMPARE(w->panPositionLabel->text(), QString("X = %1").arg(QString::number(position, 'g', 6)));
+        QCOMPARE(w->instrumentControls.widgets().panPositionLabel->text(), QString("X = %1").arg(QString::number(position, 'g', 6)));
     }
 };
 

@@ -90,21 +90,21 @@ QMap<QString, QWidget*> styleTargets(MainWindow& w)
         {"mainStack", w.mainStack},
         {"dutPanel", w.dutPanel},
         {"streamPanel", w.streamPanel},
-        {"minDistance0", w.minDistanceLabels.value(0)},
-        {"minDistance1", w.minDistanceLabels.value(1)},
-        {"minDistance2", w.minDistanceLabels.value(2)},
-        {"axialLight", w.axialLightBtn},
-        {"ringLight", w.ringLightBtn},
+        {"minDistance0", w.instrumentControls.widgets().minDistanceLabels.value(0)},
+        {"minDistance1", w.instrumentControls.widgets().minDistanceLabels.value(1)},
+        {"minDistance2", w.instrumentControls.widgets().minDistanceLabels.value(2)},
+        {"axialLight", w.instrumentControls.widgets().axialLightBtn},
+        {"ringLight", w.instrumentControls.widgets().ringLightBtn},
         {"fps", w.fpsLabel},
         {"path", w.pathLabel},
         {"version", w.versionLabel},
         {"clock", w.clockLabel},
         {"asset", w.assetLabel},
         {"startTest", w.startTestBtn},
-        {"cameraTabs", w.cameraTabs},
-        {"cameraTab", w.cameraTab},
-        {"magnificationTab", w.magnificationTab},
-        {"analysisTab", w.analysisTab},
+        {"cameraTabs", w.instrumentControls.widgets().cameraTabs},
+        {"cameraTab", w.instrumentControls.widgets().cameraTab},
+        {"magnificationTab", w.instrumentControls.widgets().magnificationTab},
+        {"analysisTab", w.instrumentControls.widgets().analysisTab},
         {"threeDPage", w.threeDPage},
         {"viewToolRow", w.findChild<QWidget*>("viewToolRow")},
         {"fiberTable", w.fiberTable},
@@ -115,7 +115,7 @@ QMap<QString, QWidget*> styleTargets(MainWindow& w)
         {"streamJpeg", w.streamJpeg},
         {"panSlider", w.panSlider},
         {"focusSlider", w.focusSlider},
-        {"cameraError", w.cameraErrorLabel},
+        {"cameraError", w.instrumentControls.widgets().cameraErrorLabel},
     };
 }
 
@@ -202,7 +202,7 @@ void MainWindowPanelsTest::panelsOfEachMode()
         QWidget* content;
     };
     const DockRow dockRows[] = {
-        {"instrumentMode", "Instrument Mode", Qt::LeftDockWidgetArea, w->instrumentPanel},
+        {"instrumentMode", "Instrument Mode", Qt::LeftDockWidgetArea, w->instrumentControls.widgets().instrumentPanel},
         {"DUTMode", "DUT Mode", Qt::LeftDockWidgetArea, w->dutPanel},
         {"MiniMap", "MiniMap", Qt::RightDockWidgetArea, w->miniMapView},
         {"LowMag", "Low Mag", Qt::RightDockWidgetArea, w->lowMagView},
@@ -273,41 +273,41 @@ void MainWindowPanelsTest::panelsOfEachMode()
     // The image list is locked in client mode only; the instrument panel's
     // three tabs are built in both modes.
     QCOMPARE(w->imageListWidget->isLocked(), clientMode);
-    QCOMPARE(tabTitles(w->cameraTabs), (QStringList{"Camera", "Magnification", "Analysis"}));
+    QCOMPARE(tabTitles(w->instrumentControls.widgets().cameraTabs), (QStringList{"Camera", "Magnification", "Analysis"}));
 
     // The histogram plot sits over the window's trace set in a widget no
     // dock shows.
-    QVERIFY(w->histogramPlot);
-    QVERIFY(w->histogramPlot->window() != w.get());
-    QVERIFY(!w->histogramPlot->window()->isVisible());
+    QVERIFY(w->histogram.widgets().histogramPlot);
+    QVERIFY(w->histogram.widgets().histogramPlot->window() != w.get());
+    QVERIFY(!w->histogram.widgets().histogramPlot->window()->isVisible());
 }
 
 void MainWindowPanelsTest::instrumentPanelStartState()
 {
     auto w = makeWindow(false);
-    QCOMPARE(w->focusSpeedCombo->currentText(), QString("Medium"));
-    QCOMPARE(w->focusSpeedEdit->text(), QString("100"));
-    QCOMPARE(w->focusSpeedCombo->property("Coarse").toInt(), 1000);
-    QCOMPARE(w->focusSpeedCombo->property("Fine").toInt(), 10);
-    QCOMPARE(w->panSpeedEdit->text(), w->motorControlWin->getPanMoveSpeedText());
-    QCOMPARE(w->scanSpeedEdit->text(), w->motorControlWin->getScanMoveSpeedText());
+    QCOMPARE(w->instrumentControls.widgets().focusSpeedCombo->currentText(), QString("Medium"));
+    QCOMPARE(w->instrumentControls.widgets().focusSpeedEdit->text(), QString("100"));
+    QCOMPARE(w->instrumentControls.widgets().focusSpeedCombo->property("Coarse").toInt(), 1000);
+    QCOMPARE(w->instrumentControls.widgets().focusSpeedCombo->property("Fine").toInt(), 10);
+    QCOMPARE(w->instrumentControls.widgets().panSpeedEdit->text(), w->motorControlWin->getPanMoveSpeedText());
+    QCOMPARE(w->instrumentControls.widgets().scanSpeedEdit->text(), w->motorControlWin->getScanMoveSpeedText());
 
     // The exposure and gain controls start at the window's camera values.
-    QCOMPARE(w->exposureSlider->value(), int(w->currentExposure));
-    QCOMPARE(w->exposureEdit->text(), QString::number(w->currentExposure, 'g', 6));
-    QCOMPARE(w->exposureLabel->text(), QString::fromUtf8("Exposure (µs)"));
+    QCOMPARE(w->instrumentControls.widgets().exposureSlider->value(), int(w->currentExposure));
+    QCOMPARE(w->instrumentControls.widgets().exposureEdit->text(), QString::number(w->currentExposure, 'g', 6));
+    QCOMPARE(w->instrumentControls.widgets().exposureLabel->text(), QString::fromUtf8("Exposure (µs)"));
 
-    QVERIFY(w->decimationCheckBox->isHidden());
-    QVERIFY(w->focusAnalyzeBtn->isHidden());
+    QVERIFY(w->instrumentControls.widgets().decimationCheckBox->isHidden());
+    QVERIFY(w->instrumentControls.widgets().focusAnalyzeBtn->isHidden());
     // Built hidden; the start's fibre type (2) chooses "MPO", which shows it.
-    QCOMPARE(w->fiberCombo->currentText(), QString("MPO"));
-    QVERIFY(!w->mpoTypeCombo->isHidden());
-    QVERIFY(!w->motorControlHeading->isEnabled());
-    QVERIFY(!w->analyzeBtn->isEnabled() && !w->metaDataBtn->isEnabled());
-    QVERIFY(w->flipMirrorBtn->isChecked());
-    QVERIFY(!w->magnificationSwitch->isChecked());
-    QCOMPARE(w->minDistanceLabels.size(), 3);
-    for (QDoubleSpinBox* step : {w->panStepBox, w->scanStepBox, w->focusStepBox}) {
+    QCOMPARE(w->instrumentControls.widgets().fiberCombo->currentText(), QString("MPO"));
+    QVERIFY(!w->instrumentControls.widgets().mpoTypeCombo->isHidden());
+    QVERIFY(!w->instrumentControls.widgets().motorControlHeading->isEnabled());
+    QVERIFY(!w->instrumentControls.widgets().analyzeBtn->isEnabled() && !w->instrumentControls.widgets().metaDataBtn->isEnabled());
+    QVERIFY(w->instrumentControls.widgets().flipMirrorBtn->isChecked());
+    QVERIFY(!w->instrumentControls.widgets().magnificationSwitch->isChecked());
+    QCOMPARE(w->instrumentControls.widgets().minDistanceLabels.size(), 3);
+    for (QDoubleSpinBox* step : {w->instrumentControls.widgets().panStepBox, w->instrumentControls.widgets().scanStepBox, w->instrumentControls.widgets().focusStepBox}) {
         QCOMPARE(step->minimum(), 0.001);
         QCOMPARE(step->maximum(), 1000.0);
         QCOMPARE(step->value(), 0.1);
@@ -320,7 +320,7 @@ void MainWindowPanelsTest::fieldsRefuseValuesOutOfRange()
     w->show();
     // A single fibre at low magnification: the exposure range the panel is
     // built with (MPO at low magnification widens it to 200000).
-    w->fiberCombo->setCurrentText("Simplex");
+    w->instrumentControls.widgets().fiberCombo->setCurrentText("Simplex");
 
     struct Case {
         QLineEdit* field;
@@ -328,16 +328,16 @@ void MainWindowPanelsTest::fieldsRefuseValuesOutOfRange()
         bool accepted;
     };
     const Case cases[] = {
-        {w->exposureEdit, "100000", true}, {w->exposureEdit, "100001", false},
-        {w->exposureEdit, "0", true},      {w->exposureEdit, "-1", false},
-        {w->gainEdit, "100", true},        {w->gainEdit, "101", false},
+        {w->instrumentControls.widgets().exposureEdit, "100000", true}, {w->instrumentControls.widgets().exposureEdit, "100001", false},
+        {w->instrumentControls.widgets().exposureEdit, "0", true},      {w->instrumentControls.widgets().exposureEdit, "-1", false},
+        {w->instrumentControls.widgets().gainEdit, "100", true},        {w->instrumentControls.widgets().gainEdit, "101", false},
     };
     for (const Case& c : cases)
         QVERIFY2(typedInto(c.field, c.text) == c.accepted, qPrintable(c.text));
     // A seventh digit does not even reach the exposure field.
-    w->exposureEdit->clear();
-    QTest::keyClicks(w->exposureEdit, "1000000");
-    QCOMPARE(w->exposureEdit->text(), QString("100000"));
+    w->instrumentControls.widgets().exposureEdit->clear();
+    QTest::keyClicks(w->instrumentControls.widgets().exposureEdit, "1000000");
+    QCOMPARE(w->instrumentControls.widgets().exposureEdit->text(), QString("100000"));
 
     // The six device-under-test fields hold 25 characters, the notes more.
     const QString longText(30, 'x');
@@ -542,7 +542,7 @@ void MainWindowPanelsTest::styleSheetsFollowTheTextSize()
     QVERIFY(w->styleSheet().contains("QToolButton { background-color: #491e88; color: white; font-size: 16px }"));
 
     // The camera error label, as a failed camera start makes it.
-    w->cameraErrorLabel = new QLabel("Could not connect to camera", w->cameraPage);
+    w->instrumentControls.widgets().cameraErrorLabel = new QLabel("Could not connect to camera", w->cameraPage);
     ConfigWin& settings = *w->configWin;
     const auto expected = expectedStyleSheetsAt20(clientMode);
     // The settings window's choice reaches the window.
@@ -554,12 +554,12 @@ void MainWindowPanelsTest::styleSheetsFollowTheTextSize()
         QVERIFY(w->microscopeWin->styleSheet().contains("font-size: 20px"));
     for (DockWidget* dock : w->docks())
         QVERIFY2(dock->styleSheet().contains("font-size: 20px"), qPrintable(dock->objectName()));
-    QCOMPARE(w->histogramPlot->fontAxisLabel().pointSize(), 20);
+    QCOMPARE(w->histogram.widgets().histogramPlot->fontAxisLabel().pointSize(), 20);
     QCOMPARE(w->afBtn->maximumWidth(), QFontMetrics(w->afBtn->font()).maxWidth());
     QCOMPARE(w->overlayCheckBox->minimumWidth(),
              QFontMetrics(w->overlayCheckBox->font()).horizontalAdvance(" Overlay ") +
                  w->overlayCheckBox->onImage().width());
-    const QPalette palette = w->magnificationSwitch->palette();
+    const QPalette palette = w->instrumentControls.widgets().magnificationSwitch->palette();
     QCOMPARE(palette.color(QPalette::Active, QPalette::Button), QColor("#491e88"));
     QCOMPARE(palette.color(QPalette::Disabled, QPalette::Button), QColor(Qt::white));
     QCOMPARE(palette.color(QPalette::Active, QPalette::ButtonText), QColor(Qt::white));
@@ -582,7 +582,7 @@ void MainWindowPanelsTest::styleSheetsFollowTheTextSize()
     QVERIFY(w->styleSheet().contains("color: white; font-size: 12px }"));
     QVERIFY(w->dutPanel->styleSheet().contains("QLabel { color: white; font-size: 12px }"));
     QVERIFY(!w->dutPanel->styleSheet().contains("20px"));
-    for (QWidget* tabs : {static_cast<QWidget*>(w->cameraTabs), static_cast<QWidget*>(w->resultTabs)})
+    for (QWidget* tabs : {static_cast<QWidget*>(w->instrumentControls.widgets().cameraTabs), static_cast<QWidget*>(w->resultTabs)})
         QVERIFY(tabs->styleSheet().contains("font-size: 10px; width: 92px; height: 18px;"));
     QVERIFY(w->zoneTable->styleSheet().contains("font-size: 12px; selection-background-color: #8C8C8C"));
     QVERIFY(settings.styleSheet().contains("font-size: 12px"));

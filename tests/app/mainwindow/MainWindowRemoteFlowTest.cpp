@@ -180,10 +180,10 @@ class MainWindowRemoteFlowTest : public QObject
             w->newTestBtn = new QPushButton("+  New Test", host);
         if (!w->imageListWidget)
             w->imageListWidget = new talListWidget(false, host);
-        if (!w->cameraTabs) {
-            w->cameraTabs = new QTabWidget(host);
+        if (!w->instrumentControls.widgets().cameraTabs) {
+            w->instrumentControls.widgets().cameraTabs = new QTabWidget(host);
             for (const char* page : {"Camera", "Magnification", "Analysis"})
-                w->cameraTabs->addTab(new QWidget, page);
+                w->instrumentControls.widgets().cameraTabs->addTab(new QWidget, page);
         }
         for (QLineEdit** field : {&w->customerEdit, &w->testerIdEdit, &w->partNumberEdit, &w->serialNumberEdit,
                                   &w->connectorFiberPortEdit, &w->stationEdit})

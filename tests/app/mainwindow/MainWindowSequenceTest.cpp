@@ -388,7 +388,7 @@ private slots:
         QVERIFY(w->liveTimer->isActive());
         w->stationEdit->setText("bench/7");
         const int images = w->imageList.size();
-        captureUntilAnalysed([this] { w->startStreaming(); }, [this] { w->focusAnalyzeBtn->click(); });
+        captureUntilAnalysed([this] { w->startStreaming(); }, [this] { w->instrumentControls.widgets().focusAnalyzeBtn->click(); });
         QCOMPARE(w->_analysisState, 3);
         QVERIFY(!w->liveTimer->isActive());
         QCOMPARE(w->imageList.size(), images + 1);
@@ -403,15 +403,15 @@ private slots:
     void theCameraPagesRunTheLiveView()
     {
         w->stopStreaming();
-        w->cameraTabs->setCurrentIndex(0);
+        w->instrumentControls.widgets().cameraTabs->setCurrentIndex(0);
         QVERIFY(w->liveTimer->isActive());
         // The frame rate over a second of live frames.
         QTRY_VERIFY_WITH_TIMEOUT(w->fpsLabel->text().startsWith("FPS: ") && w->fpsLabel->text() != "FPS: 0", 10000);
-        w->cameraTabs->setCurrentIndex(2);
+        w->instrumentControls.widgets().cameraTabs->setCurrentIndex(2);
         QVERIFY(!w->liveTimer->isActive());
         QCOMPARE(w->fpsLabel->text(), QString("FPS: 0"));
         QVERIFY(w->cameraView->fitPending);
-        w->cameraTabs->setCurrentIndex(1);
+        w->instrumentControls.widgets().cameraTabs->setCurrentIndex(1);
         QVERIFY(w->liveTimer->isActive());
 
         // A camera whose frame size changed under the live view (as a focus
@@ -448,7 +448,7 @@ private slots:
 
         // High magnification, the axial power typed on the panel.
         w->motorControlWin->flipMagnificationMirror(true);
-        w->axialPowerEdit->setText("77");
+        w->instrumentControls.widgets().axialPowerEdit->setText("77");
         w->slotTenTimesPower();
         QVERIFY(w->slotSnapShot());
         QStringList xmp = exiv2Xmp(w->currentImage->layers[0]->name);
@@ -459,10 +459,10 @@ private slots:
         // Low magnification under the ring light, north typed on the panel;
         // the axial channels under the axial light.
         w->motorControlWin->flipMagnificationMirror(false);
-        w->axialLightBtn->click();
-        w->northLedEdit->setText("33");
+        w->instrumentControls.widgets().axialLightBtn->click();
+        w->instrumentControls.widgets().northLedEdit->setText("33");
         w->slotUpdateNorthLight();
-        w->westLedEdit->setText("12");
+        w->instrumentControls.widgets().westLedEdit->setText("12");
         w->slotUpdateWestLight();
         QVERIFY(w->slotSnapShot());
         xmp = exiv2Xmp(w->currentImage->layers[0]->name);
@@ -470,8 +470,8 @@ private slots:
                                  "Xmp.jyr.serialNumber ZH-0042"})
             QVERIFY2(xmp.contains(line), qPrintable(line + QString(" in ") + xmp.join(" | ")));
         QVERIFY(xmp.filter("Xmp.jyr.axial").isEmpty());
-        w->ringLightBtn->click();
-        w->centerLedEdit->setText("21");
+        w->instrumentControls.widgets().ringLightBtn->click();
+        w->instrumentControls.widgets().centerLedEdit->setText("21");
         w->slotUpdateCenterLight();
         QVERIFY(w->slotSnapShot());
         xmp = exiv2Xmp(w->currentImage->layers[0]->name);
@@ -480,7 +480,7 @@ private slots:
 
         // Back to high magnification at the usual power.
         w->motorControlWin->flipMagnificationMirror(true);
-        w->axialPowerEdit->setText("80");
+        w->instrumentControls.widgets().axialPowerEdit->setText("80");
         w->slotTenTimesPower();
     }
 
@@ -519,17 +519,17 @@ private slots:
     // the main tab widget, and the live view stops behind it.
     void openingAnImageStopsTheLiveView()
     {
-        w->cameraTabs->setCurrentIndex(0);
+        w->instrumentControls.widgets().cameraTabs->setCurrentIndex(0);
         QVERIFY(w->liveTimer->isActive());
         const QString path = QDir::current().absoluteFilePath("opened.png");
         QImage image(64, 48, QImage::Format_Grayscale8);
         image.fill(100);
         QVERIFY(image.save(path));
         w->openThisImage(QImage(), path);
-        QCOMPARE(w->cameraTabs->currentIndex(), 2);
+        QCOMPARE(w->instrumentControls.widgets().cameraTabs->currentIndex(), 2);
         QCOMPARE(w->mainStack->currentIndex(), 1);
         QVERIFY(!w->liveTimer->isActive());
-        QVERIFY(w->analyzeBtn->isEnabled());
+        QVERIFY(w->instrumentControls.widgets().analyzeBtn->isEnabled());
     }
 
     void autoExposureWithoutAnImageMetersAroundTheFoundCentre()
@@ -551,8 +551,8 @@ private slots:
         QVERIFY2(g_messages.contains("radius 62 minRadius 0 maxRadius 62 nmpp 450"),
                  qPrintable(g_messages.filter("radius").join(" | ")));
         QVERIFY(g_messages.filter(QRegularExpression("^setAutoExposure")).isEmpty());
-        QVERIFY2(w->exposureEdit->text().toInt() > 200, qPrintable(w->exposureEdit->text()));
-        QCOMPARE(w->exposureSlider->value(), w->exposureEdit->text().toInt());
+        QVERIFY2(w->instrumentControls.widgets().exposureEdit->text().toInt() > 200, qPrintable(w->instrumentControls.widgets().exposureEdit->text()));
+        QCOMPARE(w->instrumentControls.widgets().exposureSlider->value(), w->instrumentControls.widgets().exposureEdit->text().toInt());
     }
 };
 

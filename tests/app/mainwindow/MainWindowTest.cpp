@@ -196,7 +196,7 @@ void MainWindowTest::startsWithTheToolRowOfItsMode()
     auto* outer = qobject_cast<QStackedWidget*>(w->centralWidget());
     QVERIFY(outer);
     QCOMPARE(outer->currentIndex(), clientMode ? 1 : 0);
-    QCOMPARE(w->cameraTabs->currentIndex(), clientMode ? 2 : 0);
+    QCOMPARE(w->instrumentControls.widgets().cameraTabs->currentIndex(), clientMode ? 2 : 0);
     QCOMPARE(outer->count(), 2);
     auto* inner = qobject_cast<QStackedWidget*>(outer->widget(1));
     QVERIFY(inner);
@@ -615,7 +615,7 @@ void MainWindowTest::agentCommandsReachTheWindow()
     g_instrumentClientMode = false;
     SnapshotProbeWindow w;
     // The camera tab's controls and the list, as the panels make them.
-    QVERIFY(w.exposureSlider && w.exposureEdit && w.gainSlider && w.gainEdit);
+    QVERIFY(w.instrumentControls.widgets().exposureSlider && w.instrumentControls.widgets().exposureEdit && w.instrumentControls.widgets().gainSlider && w.instrumentControls.widgets().gainEdit);
     QVERIFY(w.startTestBtn && w.imageListWidget);
     w.claddingExposureHighMag = 2500;
     w.claddingGainHighMag = 7;
@@ -628,19 +628,19 @@ void MainWindowTest::agentCommandsReachTheWindow()
 
     // An exposure command shows the value without taking it.
     w.agentLink->applyAgentCommand("{\"exposure\": 1500}");
-    QCOMPARE(w.exposureSlider->value(), 1500);
-    QCOMPARE(w.exposureEdit->text(), QString("1500"));
+    QCOMPARE(w.instrumentControls.widgets().exposureSlider->value(), 1500);
+    QCOMPARE(w.instrumentControls.widgets().exposureEdit->text(), QString("1500"));
     QCOMPARE(w.currentExposure, 900.0);
     w.agentLink->applyAgentCommand("{\"gain\": 12}");
-    QCOMPARE(w.gainSlider->value(), 12);
+    QCOMPARE(w.instrumentControls.widgets().gainSlider->value(), 12);
     QCOMPARE(w.currentGain, 3.0);
 
     // A camera reset restores the high-magnification cladding values.
     w.agentLink->applyAgentCommand("{\"Camera\": \"Reset\"}");
     QCOMPARE(w.currentExposure, 2500.0);
     QCOMPARE(w.currentGain, 7.0);
-    QCOMPARE(w.exposureSlider->value(), 2500);
-    QCOMPARE(w.gainEdit->text(), QString("7"));
+    QCOMPARE(w.instrumentControls.widgets().exposureSlider->value(), 2500);
+    QCOMPARE(w.instrumentControls.widgets().gainEdit->text(), QString("7"));
 
     // A snapshot, but not while a test or an analysis runs.
     w.agentLink->applyAgentCommand("{\"snapshot\": 1}");

@@ -195,7 +195,7 @@ private slots:
         QVERIFY(w);
         w->cameraView->setImage(picture(400, 300, 90), false);
         // The camera tab's "Crosshair".
-        w->crosshairCheckBox->setChecked(true);
+        w->instrumentControls.widgets().crosshairCheckBox->setChecked(true);
         QCOMPARE(lineColours(w->cameraView),
                  (QList<QColor>{w->configWin->getCrosshairColor(), w->configWin->getCrosshairColor()}));
         QList<QLineF> lines;
@@ -209,7 +209,7 @@ private slots:
         w->configWin->slotGetCrosshairColor();
         QCOMPARE(lineColours(w->cameraView), (QList<QColor>{Qt::green, Qt::green}));
         // With the crosshair off, a new colour draws nothing.
-        w->crosshairCheckBox->setChecked(false);
+        w->instrumentControls.widgets().crosshairCheckBox->setChecked(false);
         QVERIFY(lineColours(w->cameraView).isEmpty());
         answerColourDialog(Qt::yellow);
         w->configWin->slotGetCrosshairColor();

@@ -126,11 +126,26 @@ std::function<bool(MainWindow*)> byPointer(Sender* MainWindow::*sender, Signal s
     };
 }
 
+// The same for a control of the instrument panel's form.
+template <class Sender, class Signal, class Slot>
+std::function<bool(MainWindow*)> byPointer(Sender* InstrumentPanel::Widgets::*sender, Signal signal, Slot slot)
+{
+    return [=](MainWindow* w) {
+        Sender* from = w->instrumentControls.widgets().*sender;
+        if (!from)
+            return false;
+        const QMetaObject::Connection made = QObject::connect(from, signal, w, slot, Qt::UniqueConnection);
+        QObject::disconnect(made);
+        return !made;
+    };
+}
+
 // The rows of the local sequence and the analysis intake, connected by
 // member-function pointers.
 QList<Row> byPointerWhereTyped(QList<Row> rows)
 {
     using W = MainWindow;
+    using P = InstrumentPanel::Widgets;
     using B = QAbstractButton;
     using L = QLineEdit;
     using M = MotorControlWin;
@@ -144,7 +159,7 @@ QList<Row> byPointerWhereTyped(QList<Row> rows)
         {"json particle", byPointer(&W::jsonParser, &JsonParser::sigParticle, &W::slotParticle)},
         {"json scratch", byPointer(&W::jsonParser, &JsonParser::sigScratch, &W::slotScratch)},
         {"json cladding", byPointer(&W::jsonParser, &JsonParser::sigCladding, &W::slotCladding)},
-        {"analysis analyze", byPointer(&W::analyzeBtn, &B::clicked, &W::slotAnalyzeImage)},
+        {"analysis analyze", byPointer(&P::analyzeBtn, &B::clicked, &W::slotAnalyzeImage)},
         {"fiber table", byPointer(&W::fiberTable, &QTableWidget::cellClicked, &W::slotSelectFiberImage)},
         {"zone table", byPointer(&W::zoneTable, &QTableWidget::itemClicked, &W::slotReportItemSelected)},
         {"defect table", byPointer(&W::defectTable, &QTableWidget::itemClicked, &W::slotDefectItemSelected)},
@@ -160,54 +175,54 @@ QList<Row> byPointerWhereTyped(QList<Row> rows)
         {"motor axial 2x", byPointer(&W::motorControlWin, &M::sigSetAxialPower2x, &W::slotSetAxialPower10x)},
         {"motor speed", byPointer(&W::motorControlWin, &M::sigSpeedChanged, &W::setMotorControlFields)},
         {"motor connected", byPointer(&W::motorControlWin, &M::sigMotorConnected, &W::slotMotorConnected)},
-        {"auto exposure", byPointer(&W::autoExposureBtn, &B::clicked, &W::slotSetAutoExposure)},
-        {"exposure slider", byPointer(&W::exposureSlider, &QAbstractSlider::valueChanged, &W::slotSetExposureValue)},
-        {"exposure field", byPointer(&W::exposureEdit, &L::returnPressed, &W::slotExposureValue)},
-        {"gain slider", byPointer(&W::gainSlider, &QAbstractSlider::valueChanged, &W::slotSetGainValue)},
-        {"gain field", byPointer(&W::gainEdit, &L::returnPressed, &W::slotGainValue)},
+        {"auto exposure", byPointer(&P::autoExposureBtn, &B::clicked, &W::slotSetAutoExposure)},
+        {"exposure slider", byPointer(&P::exposureSlider, &QAbstractSlider::valueChanged, &W::slotSetExposureValue)},
+        {"exposure field", byPointer(&P::exposureEdit, &L::returnPressed, &W::slotExposureValue)},
+        {"gain slider", byPointer(&P::gainSlider, &QAbstractSlider::valueChanged, &W::slotSetGainValue)},
+        {"gain field", byPointer(&P::gainEdit, &L::returnPressed, &W::slotGainValue)},
         {"3d reset view", byPointer(&W::resetBtn, &B::clicked, &W::slotResetSettings)},
         {"3d reset camera", byPointer(&W::resetBtn, &B::clicked, &W::slotResetCameraSettings)},
-        {"autofocus", byPointer(&W::autoFocusBtn, &B::clicked, &W::slotAutoFocus)},
-        {"autofocus analyze", byPointer(&W::focusAnalyzeBtn, &B::clicked, &W::slotFocusAndAnalysis)},
-        {"decimation", byPointer(&W::decimationCheckBox, &B::toggled, &W::slotSetDecimation)},
-        {"camera analyze", byPointer(&W::captureAnalyzeBtn, &B::clicked, &W::slotCaptureAnalyzeImage)},
-        {"flip mirror", byPointer(&W::flipMirrorBtn, &B::toggled, &W::slotFlipMagnificationMirror)},
-        {"pan left", byPointer(&W::panLeftBtn, &B::clicked, &W::slot_X_LEFT_clicked)},
-        {"pan right", byPointer(&W::panRightBtn, &B::clicked, &W::slot_X_RIGHT_clicked)},
-        {"pan home", byPointer(&W::panHomeBtn, &B::clicked, &W::slot_X_Home_clicked)},
-        {"scan up", byPointer(&W::scanUpBtn, &B::clicked, &W::slot_Y_UP_clicked)},
-        {"scan down", byPointer(&W::scanDownBtn, &B::clicked, &W::slot_Y_DOWN_clicked)},
-        {"scan home", byPointer(&W::scanHomeBtn, &B::clicked, &W::slot_Y_Home_clicked)},
-        {"focus up", byPointer(&W::focusUpBtn, &B::clicked, &W::slot_Z_UP_clicked)},
-        {"focus down", byPointer(&W::focusDownBtn, &B::clicked, &W::slot_Z_DOWN_clicked)},
-        {"focus home", byPointer(&W::focusHomeBtn, &B::clicked, &W::slot_Z_Home_clicked)},
-        {"pan speed", byPointer(&W::panSpeedEdit, &L::returnPressed, &W::slotSetPanSpeed)},
-        {"scan speed", byPointer(&W::scanSpeedEdit, &L::returnPressed, &W::slotSetScanSpeed)},
-        {"focus speed combo", byPointer(&W::focusSpeedCombo, &QComboBox::currentTextChanged, &W::slotFocusSpeedChanged)},
-        {"focus speed field", byPointer(&W::focusSpeedEdit, &L::returnPressed, &W::slotSpeedTextChanged)},
+        {"autofocus", byPointer(&P::autoFocusBtn, &B::clicked, &W::slotAutoFocus)},
+        {"autofocus analyze", byPointer(&P::focusAnalyzeBtn, &B::clicked, &W::slotFocusAndAnalysis)},
+        {"decimation", byPointer(&P::decimationCheckBox, &B::toggled, &W::slotSetDecimation)},
+        {"camera analyze", byPointer(&P::captureAnalyzeBtn, &B::clicked, &W::slotCaptureAnalyzeImage)},
+        {"flip mirror", byPointer(&P::flipMirrorBtn, &B::toggled, &W::slotFlipMagnificationMirror)},
+        {"pan left", byPointer(&P::panLeftBtn, &B::clicked, &W::slot_X_LEFT_clicked)},
+        {"pan right", byPointer(&P::panRightBtn, &B::clicked, &W::slot_X_RIGHT_clicked)},
+        {"pan home", byPointer(&P::panHomeBtn, &B::clicked, &W::slot_X_Home_clicked)},
+        {"scan up", byPointer(&P::scanUpBtn, &B::clicked, &W::slot_Y_UP_clicked)},
+        {"scan down", byPointer(&P::scanDownBtn, &B::clicked, &W::slot_Y_DOWN_clicked)},
+        {"scan home", byPointer(&P::scanHomeBtn, &B::clicked, &W::slot_Y_Home_clicked)},
+        {"focus up", byPointer(&P::focusUpBtn, &B::clicked, &W::slot_Z_UP_clicked)},
+        {"focus down", byPointer(&P::focusDownBtn, &B::clicked, &W::slot_Z_DOWN_clicked)},
+        {"focus home", byPointer(&P::focusHomeBtn, &B::clicked, &W::slot_Z_Home_clicked)},
+        {"pan speed", byPointer(&P::panSpeedEdit, &L::returnPressed, &W::slotSetPanSpeed)},
+        {"scan speed", byPointer(&P::scanSpeedEdit, &L::returnPressed, &W::slotSetScanSpeed)},
+        {"focus speed combo", byPointer(&P::focusSpeedCombo, &QComboBox::currentTextChanged, &W::slotFocusSpeedChanged)},
+        {"focus speed field", byPointer(&P::focusSpeedEdit, &L::returnPressed, &W::slotSpeedTextChanged)},
         {"pan moved", byPointer(&W::motorControlWin, &M::sigPanMoveComplete, &W::slotPanMoveComplete)},
         {"pan homed", byPointer(&W::motorControlWin, &M::sigPanHomeComplete, &W::slotPanHomeComplete)},
         {"scan moved", byPointer(&W::motorControlWin, &M::sigScanMoveComplete, &W::slotScanMoveComplete)},
         {"scan homed", byPointer(&W::motorControlWin, &M::sigScanHomeComplete, &W::slotScanHomeComplete)},
         {"focus moved", byPointer(&W::motorControlWin, &M::sigFocusMoveComplete, &W::slotFocusMoveComplete)},
-        {"magnification switch", byPointer(&W::magnificationSwitch, &B::clicked, &W::slotMagnificationTabChanged)},
-        {"power field", byPointer(&W::axialPowerEdit, &L::returnPressed, &W::slotTenTimesPower)},
-        {"axial light", byPointer(&W::axialLightBtn, &B::clicked, &W::slotSetAxialLight)},
-        {"ring light", byPointer(&W::ringLightBtn, &B::clicked, &W::slotSetObliqueLight)},
-        {"center led field", byPointer(&W::centerLedEdit, &L::returnPressed, &W::slotUpdateCenterLight)},
-        {"inner led field", byPointer(&W::innerLedEdit, &L::returnPressed, &W::slotUpdateInnerLight)},
-        {"outer led field", byPointer(&W::outerLedEdit, &L::returnPressed, &W::slotUpdateOuterLight)},
-        {"north led field", byPointer(&W::northLedEdit, &L::returnPressed, &W::slotUpdateNorthLight)},
-        {"east led field", byPointer(&W::eastLedEdit, &L::returnPressed, &W::slotUpdateEastLight)},
-        {"south led field", byPointer(&W::southLedEdit, &L::returnPressed, &W::slotUpdateSouthLight)},
-        {"west led field", byPointer(&W::westLedEdit, &L::returnPressed, &W::slotUpdateWestLight)},
-        {"center led icon", byPointer(&W::centerLedIcon, &talLabel::sigLabelClicked, &W::slotCenterLabelClicked)},
-        {"inner led icon", byPointer(&W::innerLedIcon, &talLabel::sigLabelClicked, &W::slotInnerLabelClicked)},
-        {"outer led icon", byPointer(&W::outerLedIcon, &talLabel::sigLabelClicked, &W::slotOuterLabelClicked)},
-        {"north led icon", byPointer(&W::northLedIcon, &talLabel::sigLabelClicked, &W::slotNorthLabelClicked)},
-        {"east led icon", byPointer(&W::eastLedIcon, &talLabel::sigLabelClicked, &W::slotEastLabelClicked)},
-        {"south led icon", byPointer(&W::southLedIcon, &talLabel::sigLabelClicked, &W::slotSouthLabelClicked)},
-        {"west led icon", byPointer(&W::westLedIcon, &talLabel::sigLabelClicked, &W::slotWestLabelClicked)},
+        {"magnification switch", byPointer(&P::magnificationSwitch, &B::clicked, &W::slotMagnificationTabChanged)},
+        {"power field", byPointer(&P::axialPowerEdit, &L::returnPressed, &W::slotTenTimesPower)},
+        {"axial light", byPointer(&P::axialLightBtn, &B::clicked, &W::slotSetAxialLight)},
+        {"ring light", byPointer(&P::ringLightBtn, &B::clicked, &W::slotSetObliqueLight)},
+        {"center led field", byPointer(&P::centerLedEdit, &L::returnPressed, &W::slotUpdateCenterLight)},
+        {"inner led field", byPointer(&P::innerLedEdit, &L::returnPressed, &W::slotUpdateInnerLight)},
+        {"outer led field", byPointer(&P::outerLedEdit, &L::returnPressed, &W::slotUpdateOuterLight)},
+        {"north led field", byPointer(&P::northLedEdit, &L::returnPressed, &W::slotUpdateNorthLight)},
+        {"east led field", byPointer(&P::eastLedEdit, &L::returnPressed, &W::slotUpdateEastLight)},
+        {"south led field", byPointer(&P::southLedEdit, &L::returnPressed, &W::slotUpdateSouthLight)},
+        {"west led field", byPointer(&P::westLedEdit, &L::returnPressed, &W::slotUpdateWestLight)},
+        {"center led icon", byPointer(&P::centerLedIcon, &talLabel::sigLabelClicked, &W::slotCenterLabelClicked)},
+        {"inner led icon", byPointer(&P::innerLedIcon, &talLabel::sigLabelClicked, &W::slotInnerLabelClicked)},
+        {"outer led icon", byPointer(&P::outerLedIcon, &talLabel::sigLabelClicked, &W::slotOuterLabelClicked)},
+        {"north led icon", byPointer(&P::northLedIcon, &talLabel::sigLabelClicked, &W::slotNorthLabelClicked)},
+        {"east led icon", byPointer(&P::eastLedIcon, &talLabel::sigLabelClicked, &W::slotEastLabelClicked)},
+        {"south led icon", byPointer(&P::southLedIcon, &talLabel::sigLabelClicked, &W::slotSouthLabelClicked)},
+        {"west led icon", byPointer(&P::westLedIcon, &talLabel::sigLabelClicked, &W::slotWestLabelClicked)},
     };
     for (Row& row : rows)
         if (!row.typed && typed.contains(row.id))
@@ -298,15 +313,15 @@ const QList<Row>& table()
         {"3d reset view", AT(w->resetBtn), "clicked(bool)", AT(w), "slotResetSettings()"},
 
         // Analysis tab, two View actions, mode-dependent controls.
-        {"analysis fiber", AT(w->fiberCombo), "currentIndexChanged(QString)", AT(w), "slotFiberTypeChanged(QString)", Both,
-         TYPED(w->fiberCombo, INDEX_TEXT, w, &MainWindow::slotFiberTypeChanged)},
-        {"analysis mpo", AT(w->mpoTypeCombo), "currentIndexChanged(QString)", AT(w), "set_DUTMPOType(QString)", Both,
-         TYPED(w->mpoTypeCombo, INDEX_TEXT, w, &MainWindow::set_DUTMPOType)},
-        {"analysis analyze", AT(w->analyzeBtn), "clicked(bool)", AT(w), "slotAnalyzeImage()"},
-        {"analysis profiles", AT(w->profilesBtn), "clicked(bool)", AT(w->profileWin), "show()",
-         Both, TYPED(w->profilesBtn, &QAbstractButton::clicked, w->profileWin, &QWidget::show)},
-        {"analysis metadata", AT(w->metaDataBtn), "clicked(bool)", AT(w->metaDataWin), "show()",
-         Both, TYPED(w->metaDataBtn, &QAbstractButton::clicked, w->metaDataWin, &QWidget::show)},
+        {"analysis fiber", AT(w->instrumentControls.widgets().fiberCombo), "currentIndexChanged(QString)", AT(w), "slotFiberTypeChanged(QString)", Both,
+         TYPED(w->instrumentControls.widgets().fiberCombo, INDEX_TEXT, w, &MainWindow::slotFiberTypeChanged)},
+        {"analysis mpo", AT(w->instrumentControls.widgets().mpoTypeCombo), "currentIndexChanged(QString)", AT(w), "set_DUTMPOType(QString)", Both,
+         TYPED(w->instrumentControls.widgets().mpoTypeCombo, INDEX_TEXT, w, &MainWindow::set_DUTMPOType)},
+        {"analysis analyze", AT(w->instrumentControls.widgets().analyzeBtn), "clicked(bool)", AT(w), "slotAnalyzeImage()"},
+        {"analysis profiles", AT(w->instrumentControls.widgets().profilesBtn), "clicked(bool)", AT(w->profileWin), "show()",
+         Both, TYPED(w->instrumentControls.widgets().profilesBtn, &QAbstractButton::clicked, w->profileWin, &QWidget::show)},
+        {"analysis metadata", AT(w->instrumentControls.widgets().metaDataBtn), "clicked(bool)", AT(w->metaDataWin), "show()",
+         Both, TYPED(w->instrumentControls.widgets().metaDataBtn, &QAbstractButton::clicked, w->metaDataWin, &QWidget::show)},
         {"view dut", AT(w->viewDutAct), "toggled(bool)", AT(w), "toggleDUTWin(bool)", Both,
          TYPED(w->viewDutAct, &QAction::toggled, w, &MainWindow::toggleDUTWin)},
         {"view stream", AT(w->viewStreamAct), "toggled(bool)", AT(w), "toggleStreamWin(bool)", Both,
@@ -384,8 +399,8 @@ const QList<Row>& table()
         {"low mag snapshot", AT(w->lowMagView), "sigFullScreenSnapShot(QImage)", AT(w), "slotFullScreenSnapShot(QImage)"},
 
         // Instrument panel tabs and the 3D relief view.
-        {"panel tabs", AT(w->cameraTabs), "currentChanged(int)", AT(w), "slotCurrentMainChanged(int)",
-         Both, TYPED(w->cameraTabs, &QTabWidget::currentChanged, w, &MainWindow::slotCurrentMainChanged)},
+        {"panel tabs", AT(w->instrumentControls.widgets().cameraTabs), "currentChanged(int)", AT(w), "slotCurrentMainChanged(int)",
+         Both, TYPED(w->instrumentControls.widgets().cameraTabs, &QTabWidget::currentChanged, w, &MainWindow::slotCurrentMainChanged)},
         {"3d wheel", AT(w->glWidget), "sigWheelEvent(int)", AT(w), "slotSetZoomSlider(int)", Both,
          TYPED(w->glWidget, &MyGLWidget::sigWheelEvent, w, &MainWindow::slotSetZoomSlider)},
         {"3d x changed", AT(w->glWidget), "xRotationChanged(int)", AT(w), "slotXRotation(int)", Both,
@@ -450,32 +465,32 @@ const QList<Row>& table()
          TYPED(g_database, &cDatabase::sigConnectionChanged, w, &MainWindow::slotDatabaseChanged)},
 
         // Instrument panel, camera tab (the 3D "Reset" a second time).
-        {"auto exposure", AT(w->autoExposureBtn), "clicked(bool)", AT(w), "slotSetAutoExposure(bool)"},
-        {"exposure slider", AT(w->exposureSlider), "valueChanged(int)", AT(w), "slotSetExposureValue(int)"},
-        {"exposure field", AT(w->exposureEdit), "returnPressed()", AT(w), "slotExposureValue()"},
-        {"gain slider", AT(w->gainSlider), "valueChanged(int)", AT(w), "slotSetGainValue(int)"},
-        {"gain field", AT(w->gainEdit), "returnPressed()", AT(w), "slotGainValue()"},
+        {"auto exposure", AT(w->instrumentControls.widgets().autoExposureBtn), "clicked(bool)", AT(w), "slotSetAutoExposure(bool)"},
+        {"exposure slider", AT(w->instrumentControls.widgets().exposureSlider), "valueChanged(int)", AT(w), "slotSetExposureValue(int)"},
+        {"exposure field", AT(w->instrumentControls.widgets().exposureEdit), "returnPressed()", AT(w), "slotExposureValue()"},
+        {"gain slider", AT(w->instrumentControls.widgets().gainSlider), "valueChanged(int)", AT(w), "slotSetGainValue(int)"},
+        {"gain field", AT(w->instrumentControls.widgets().gainEdit), "returnPressed()", AT(w), "slotGainValue()"},
         {"3d reset camera", AT(w->resetBtn), "clicked(bool)", AT(w), "slotResetCameraSettings()"},
-        {"autofocus", AT(w->autoFocusBtn), "clicked(bool)", AT(w), "slotAutoFocus()"},
-        {"autofocus analyze", AT(w->focusAnalyzeBtn), "clicked(bool)", AT(w), "slotFocusAndAnalysis()"},
-        {"decimation", AT(w->decimationCheckBox), "toggled(bool)", AT(w), "slotSetDecimation(bool)"},
-        {"crosshair", AT(w->crosshairCheckBox), "toggled(bool)", AT(w), "slotSetCrosshair(bool)",
-         Both, TYPED(w->crosshairCheckBox, &QAbstractButton::toggled, w, &MainWindow::slotSetCrosshair)},
-        {"camera analyze", AT(w->captureAnalyzeBtn), "clicked(bool)", AT(w), "slotCaptureAnalyzeImage()"},
-        {"flip mirror", AT(w->flipMirrorBtn), "toggled(bool)", AT(w), "slotFlipMagnificationMirror(bool)"},
-        {"pan left", AT(w->panLeftBtn), "clicked(bool)", AT(w), "slot_X_LEFT_clicked()"},
-        {"pan right", AT(w->panRightBtn), "clicked(bool)", AT(w), "slot_X_RIGHT_clicked()"},
-        {"pan home", AT(w->panHomeBtn), "clicked(bool)", AT(w), "slot_X_Home_clicked()"},
-        {"scan up", AT(w->scanUpBtn), "clicked(bool)", AT(w), "slot_Y_UP_clicked()"},
-        {"scan down", AT(w->scanDownBtn), "clicked(bool)", AT(w), "slot_Y_DOWN_clicked()"},
-        {"scan home", AT(w->scanHomeBtn), "clicked(bool)", AT(w), "slot_Y_Home_clicked()"},
-        {"focus up", AT(w->focusUpBtn), "clicked(bool)", AT(w), "slot_Z_UP_clicked()"},
-        {"focus down", AT(w->focusDownBtn), "clicked(bool)", AT(w), "slot_Z_DOWN_clicked()"},
-        {"focus home", AT(w->focusHomeBtn), "clicked(bool)", AT(w), "slot_Z_Home_clicked()"},
-        {"pan speed", AT(w->panSpeedEdit), "returnPressed()", AT(w), "slotSetPanSpeed()"},
-        {"scan speed", AT(w->scanSpeedEdit), "returnPressed()", AT(w), "slotSetScanSpeed()"},
-        {"focus speed combo", AT(w->focusSpeedCombo), "currentTextChanged(QString)", AT(w), "slotFocusSpeedChanged(QString)"},
-        {"focus speed field", AT(w->focusSpeedEdit), "returnPressed()", AT(w), "slotSpeedTextChanged()"},
+        {"autofocus", AT(w->instrumentControls.widgets().autoFocusBtn), "clicked(bool)", AT(w), "slotAutoFocus()"},
+        {"autofocus analyze", AT(w->instrumentControls.widgets().focusAnalyzeBtn), "clicked(bool)", AT(w), "slotFocusAndAnalysis()"},
+        {"decimation", AT(w->instrumentControls.widgets().decimationCheckBox), "toggled(bool)", AT(w), "slotSetDecimation(bool)"},
+        {"crosshair", AT(w->instrumentControls.widgets().crosshairCheckBox), "toggled(bool)", AT(w), "slotSetCrosshair(bool)",
+         Both, TYPED(w->instrumentControls.widgets().crosshairCheckBox, &QAbstractButton::toggled, w, &MainWindow::slotSetCrosshair)},
+        {"camera analyze", AT(w->instrumentControls.widgets().captureAnalyzeBtn), "clicked(bool)", AT(w), "slotCaptureAnalyzeImage()"},
+        {"flip mirror", AT(w->instrumentControls.widgets().flipMirrorBtn), "toggled(bool)", AT(w), "slotFlipMagnificationMirror(bool)"},
+        {"pan left", AT(w->instrumentControls.widgets().panLeftBtn), "clicked(bool)", AT(w), "slot_X_LEFT_clicked()"},
+        {"pan right", AT(w->instrumentControls.widgets().panRightBtn), "clicked(bool)", AT(w), "slot_X_RIGHT_clicked()"},
+        {"pan home", AT(w->instrumentControls.widgets().panHomeBtn), "clicked(bool)", AT(w), "slot_X_Home_clicked()"},
+        {"scan up", AT(w->instrumentControls.widgets().scanUpBtn), "clicked(bool)", AT(w), "slot_Y_UP_clicked()"},
+        {"scan down", AT(w->instrumentControls.widgets().scanDownBtn), "clicked(bool)", AT(w), "slot_Y_DOWN_clicked()"},
+        {"scan home", AT(w->instrumentControls.widgets().scanHomeBtn), "clicked(bool)", AT(w), "slot_Y_Home_clicked()"},
+        {"focus up", AT(w->instrumentControls.widgets().focusUpBtn), "clicked(bool)", AT(w), "slot_Z_UP_clicked()"},
+        {"focus down", AT(w->instrumentControls.widgets().focusDownBtn), "clicked(bool)", AT(w), "slot_Z_DOWN_clicked()"},
+        {"focus home", AT(w->instrumentControls.widgets().focusHomeBtn), "clicked(bool)", AT(w), "slot_Z_Home_clicked()"},
+        {"pan speed", AT(w->instrumentControls.widgets().panSpeedEdit), "returnPressed()", AT(w), "slotSetPanSpeed()"},
+        {"scan speed", AT(w->instrumentControls.widgets().scanSpeedEdit), "returnPressed()", AT(w), "slotSetScanSpeed()"},
+        {"focus speed combo", AT(w->instrumentControls.widgets().focusSpeedCombo), "currentTextChanged(QString)", AT(w), "slotFocusSpeedChanged(QString)"},
+        {"focus speed field", AT(w->instrumentControls.widgets().focusSpeedEdit), "returnPressed()", AT(w), "slotSpeedTextChanged()"},
 
         // Motor control window, second group.
         {"pan moved", AT(w->motorControlWin), "sigPanMoveComplete()", AT(w), "slotPanMoveComplete()"},
@@ -485,24 +500,24 @@ const QList<Row>& table()
         {"focus moved", AT(w->motorControlWin), "sigFocusMoveComplete()", AT(w), "slotFocusMoveComplete()"},
 
         // Instrument panel, magnification tab.
-        {"magnification switch", AT(w->magnificationSwitch), "clicked(bool)", AT(w), "slotMagnificationTabChanged(bool)"},
-        {"power field", AT(w->axialPowerEdit), "returnPressed()", AT(w), "slotTenTimesPower()"},
-        {"axial light", AT(w->axialLightBtn), "clicked(bool)", AT(w), "slotSetAxialLight()"},
-        {"ring light", AT(w->ringLightBtn), "clicked(bool)", AT(w), "slotSetObliqueLight()"},
-        {"center led field", AT(w->centerLedEdit), "returnPressed()", AT(w), "slotUpdateCenterLight()"},
-        {"inner led field", AT(w->innerLedEdit), "returnPressed()", AT(w), "slotUpdateInnerLight()"},
-        {"outer led field", AT(w->outerLedEdit), "returnPressed()", AT(w), "slotUpdateOuterLight()"},
-        {"north led field", AT(w->northLedEdit), "returnPressed()", AT(w), "slotUpdateNorthLight()"},
-        {"east led field", AT(w->eastLedEdit), "returnPressed()", AT(w), "slotUpdateEastLight()"},
-        {"south led field", AT(w->southLedEdit), "returnPressed()", AT(w), "slotUpdateSouthLight()"},
-        {"west led field", AT(w->westLedEdit), "returnPressed()", AT(w), "slotUpdateWestLight()"},
-        {"center led icon", AT(w->centerLedIcon), "sigLabelClicked()", AT(w), "slotCenterLabelClicked()"},
-        {"inner led icon", AT(w->innerLedIcon), "sigLabelClicked()", AT(w), "slotInnerLabelClicked()"},
-        {"outer led icon", AT(w->outerLedIcon), "sigLabelClicked()", AT(w), "slotOuterLabelClicked()"},
-        {"north led icon", AT(w->northLedIcon), "sigLabelClicked()", AT(w), "slotNorthLabelClicked()"},
-        {"east led icon", AT(w->eastLedIcon), "sigLabelClicked()", AT(w), "slotEastLabelClicked()"},
-        {"south led icon", AT(w->southLedIcon), "sigLabelClicked()", AT(w), "slotSouthLabelClicked()"},
-        {"west led icon", AT(w->westLedIcon), "sigLabelClicked()", AT(w), "slotWestLabelClicked()"},
+        {"magnification switch", AT(w->instrumentControls.widgets().magnificationSwitch), "clicked(bool)", AT(w), "slotMagnificationTabChanged(bool)"},
+        {"power field", AT(w->instrumentControls.widgets().axialPowerEdit), "returnPressed()", AT(w), "slotTenTimesPower()"},
+        {"axial light", AT(w->instrumentControls.widgets().axialLightBtn), "clicked(bool)", AT(w), "slotSetAxialLight()"},
+        {"ring light", AT(w->instrumentControls.widgets().ringLightBtn), "clicked(bool)", AT(w), "slotSetObliqueLight()"},
+        {"center led field", AT(w->instrumentControls.widgets().centerLedEdit), "returnPressed()", AT(w), "slotUpdateCenterLight()"},
+        {"inner led field", AT(w->instrumentControls.widgets().innerLedEdit), "returnPressed()", AT(w), "slotUpdateInnerLight()"},
+        {"outer led field", AT(w->instrumentControls.widgets().outerLedEdit), "returnPressed()", AT(w), "slotUpdateOuterLight()"},
+        {"north led field", AT(w->instrumentControls.widgets().northLedEdit), "returnPressed()", AT(w), "slotUpdateNorthLight()"},
+        {"east led field", AT(w->instrumentControls.widgets().eastLedEdit), "returnPressed()", AT(w), "slotUpdateEastLight()"},
+        {"south led field", AT(w->instrumentControls.widgets().southLedEdit), "returnPressed()", AT(w), "slotUpdateSouthLight()"},
+        {"west led field", AT(w->instrumentControls.widgets().westLedEdit), "returnPressed()", AT(w), "slotUpdateWestLight()"},
+        {"center led icon", AT(w->instrumentControls.widgets().centerLedIcon), "sigLabelClicked()", AT(w), "slotCenterLabelClicked()"},
+        {"inner led icon", AT(w->instrumentControls.widgets().innerLedIcon), "sigLabelClicked()", AT(w), "slotInnerLabelClicked()"},
+        {"outer led icon", AT(w->instrumentControls.widgets().outerLedIcon), "sigLabelClicked()", AT(w), "slotOuterLabelClicked()"},
+        {"north led icon", AT(w->instrumentControls.widgets().northLedIcon), "sigLabelClicked()", AT(w), "slotNorthLabelClicked()"},
+        {"east led icon", AT(w->instrumentControls.widgets().eastLedIcon), "sigLabelClicked()", AT(w), "slotEastLabelClicked()"},
+        {"south led icon", AT(w->instrumentControls.widgets().southLedIcon), "sigLabelClicked()", AT(w), "slotSouthLabelClicked()"},
+        {"west led icon", AT(w->instrumentControls.widgets().westLedIcon), "sigLabelClicked()", AT(w), "slotWestLabelClicked()"},
 
         // Closing auxiliary windows.
         {"close test script", AT(w->dutSetupWin), "sigCloseWin()", AT(w->startupWin), "show()", Both,
@@ -567,8 +582,8 @@ const QList<Row>& table()
          TYPED(&w->comPortThread, &ComPort_Thread::sigComPortSwitchOver, w, &MainWindow::slotComPortSwitchOver)},
 
         // Made by the builders before the wiring step.
-        {"trace added", AT(w->histogramTraces), "sigTraceAdded(int)", AT(w), "slotTraceAdded(int)",
-         Both, TYPED(w->histogramTraces, &cTraces::sigTraceAdded, w, &MainWindow::slotTraceAdded)},
+        {"trace added", AT(w->histogram.widgets().histogramTraces), "sigTraceAdded(int)", AT(w), "slotTraceAdded(int)",
+         Both, TYPED(w->histogram.widgets().histogramTraces, &cTraces::sigTraceAdded, w, &MainWindow::slotTraceAdded)},
         {"file load", AT(w->loadAct), "triggered(bool)", AT(w), "openImage()", Both,
          TYPED(w->loadAct, &QAction::triggered, w, &MainWindow::openImage)},
         {"file overlay", AT(w->overlayAct), "triggered(bool)", AT(w), "openOverlayFile()", Local,
@@ -773,7 +788,7 @@ private slots:
     {
         g_instrumentClientMode = false;
         MainWindow w;
-        QSlider* exposureSlider = w.exposureSlider;
+        QSlider* exposureSlider = w.instrumentControls.widgets().exposureSlider;
         QVERIFY(exposureSlider);
         exposureSlider->setValue(w.claddingExposureHighMag + 7);
         w.xRotationSlider->setValue(90);

@@ -71,15 +71,15 @@ inline int findInOrder(const QStringList& log, const QList<QRegularExpression>& 
 inline QString missingControl(MainWindow* w)
 {
     const std::vector<std::pair<const char*, const QObject*>> controls = {
-        {"exposureSlider", w->exposureSlider}, {"exposureEdit", w->exposureEdit}, {"gainSlider", w->gainSlider},
-        {"gainEdit", w->gainEdit}, {"autoExposureBtn", w->autoExposureBtn}, {"focusAnalyzeBtn", w->focusAnalyzeBtn},
-        {"flipMirrorBtn", w->flipMirrorBtn}, {"magnificationSwitch", w->magnificationSwitch},
-        {"ringLightBtn", w->ringLightBtn}, {"axialLightBtn", w->axialLightBtn}, {"panHomeBtn", w->panHomeBtn},
-        {"focusUpBtn", w->focusUpBtn}, {"focusSpeedCombo", w->focusSpeedCombo}, {"focusStepBox", w->focusStepBox},
-        {"panSpeedEdit", w->panSpeedEdit}, {"scanSpeedEdit", w->scanSpeedEdit},
-        {"panPositionLabel", w->panPositionLabel}, {"focus min distance", w->minDistanceLabel(2)},
-        {"centerLedEdit", w->centerLedEdit}, {"westLedEdit", w->westLedEdit}, {"northLedEdit", w->northLedEdit},
-        {"outerLedEdit", w->outerLedEdit}, {"southLedEdit", w->southLedEdit}, {"northLedIcon", w->northLedIcon},
+        {"exposureSlider", w->instrumentControls.widgets().exposureSlider}, {"exposureEdit", w->instrumentControls.widgets().exposureEdit}, {"gainSlider", w->instrumentControls.widgets().gainSlider},
+        {"gainEdit", w->instrumentControls.widgets().gainEdit}, {"autoExposureBtn", w->instrumentControls.widgets().autoExposureBtn}, {"focusAnalyzeBtn", w->instrumentControls.widgets().focusAnalyzeBtn},
+        {"flipMirrorBtn", w->instrumentControls.widgets().flipMirrorBtn}, {"magnificationSwitch", w->instrumentControls.widgets().magnificationSwitch},
+        {"ringLightBtn", w->instrumentControls.widgets().ringLightBtn}, {"axialLightBtn", w->instrumentControls.widgets().axialLightBtn}, {"panHomeBtn", w->instrumentControls.widgets().panHomeBtn},
+        {"focusUpBtn", w->instrumentControls.widgets().focusUpBtn}, {"focusSpeedCombo", w->instrumentControls.widgets().focusSpeedCombo}, {"focusStepBox", w->instrumentControls.widgets().focusStepBox},
+        {"panSpeedEdit", w->instrumentControls.widgets().panSpeedEdit}, {"scanSpeedEdit", w->instrumentControls.widgets().scanSpeedEdit},
+        {"panPositionLabel", w->instrumentControls.widgets().panPositionLabel}, {"focus min distance", w->minDistanceLabel(2)},
+        {"centerLedEdit", w->instrumentControls.widgets().centerLedEdit}, {"westLedEdit", w->instrumentControls.widgets().westLedEdit}, {"northLedEdit", w->instrumentControls.widgets().northLedEdit},
+        {"outerLedEdit", w->instrumentControls.widgets().outerLedEdit}, {"southLedEdit", w->instrumentControls.widgets().southLedEdit}, {"northLedIcon", w->instrumentControls.widgets().northLedIcon},
         {"stationEdit", w->stationEdit}, {"startTestBtn", w->startTestBtn},
         {"imageListWidget", w->imageListWidget}, {"lowMagView", w->lowMagView}, {"cameraView", w->cameraView}};
     for (const auto& control : controls)
