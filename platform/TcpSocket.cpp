@@ -158,6 +158,42 @@ int setCork(int fd, bool on)
     return ::setsockopt(fd, IPPROTO_TCP, TCP_CORK, &v, sizeof v) != 0 ? errno : 0;
 }
 
+int setListenBacklog(int fd, int backlog)
+{
+    if (fd < 0)
+        return EBADF;
+    // Listening again on a listening socket only changes its queue.
+    return ::listen(fd, backlog) != 0 ? errno : 0;
+}
+
+long sendWithoutWaiting(int fd, const char* data, size_t length)
+{
+    if (fd < 0)
+        return -1;
+    for (;;) {
+        const ssize_t n = ::send(fd, data, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n >= 0)
+            return long(n);
+        if (errno == EINTR)
+            continue;
+        return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+    }
+}
+
+long receiveWithoutWaiting(int fd, char* data, size_t length)
+{
+    if (fd < 0)
+        return -1;
+    for (;;) {
+        const ssize_t n = ::recv(fd, data, length, MSG_DONTWAIT);
+        if (n > 0)
+            return long(n);
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
+    }
+}
+
 long bytesWaiting(int fd)
 {
     int waiting = 0;

@@ -80,6 +80,22 @@ int setResetOnClose(int fd);
 // connection leave together. 0 or errno.
 int setCork(int fd, bool on);
 
+// Lets the listening descriptor fd (of any socket object, the toolkit's
+// too) queue up to backlog connections that wait for their accept. 0 or
+// errno.
+int setListenBacklog(int fd, int backlog);
+
+// Sends what the connected descriptor fd (of any socket object, the
+// toolkit's too) takes now without waiting: the count sent, 0 when it takes
+// nothing now, -1 on a failure (a gone peer raises no signal).
+long sendWithoutWaiting(int fd, const char* data, size_t length);
+
+// Reads what has arrived on the connected descriptor fd (of any socket
+// object, the toolkit's too) without waiting: the count read, 0 when nothing
+// waits, -1 at the end of the peer's bytes or on a failure (left for the
+// socket object to find: only what has arrived is taken).
+long receiveWithoutWaiting(int fd, char* data, size_t length);
+
 // Bytes that have arrived on the connected descriptor fd and wait to be
 // read (of any socket object, the toolkit's too); -1 when fd is no socket.
 long bytesWaiting(int fd);

@@ -891,6 +891,14 @@ the motion controller is not connected</translation>
         <source>Position: (%1,%2,%3)</source>
         <translation>Position: (%1,%2,%3)</translation>
     </message>
+    <message>
+        <source>Starting the microscope</source>
+        <translation>Starting the microscope</translation>
+    </message>
+    <message>
+        <source>Starting the microscope, please wait ...</source>
+        <translation>Starting the microscope, please wait ...</translation>
+    </message>
 </context>
 <context>
     <name>MetaDataWin</name>

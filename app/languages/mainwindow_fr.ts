@@ -888,6 +888,14 @@ the motion controller is not connected</source>
         <source>Position: (%1,%2,%3)</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Starting the microscope</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Starting the microscope, please wait ...</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MetaDataWin</name>

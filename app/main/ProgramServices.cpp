@@ -11,6 +11,7 @@
 #include "zhDriver.h"
 
 #include <QApplication>
+#include <QThread>
 
 std::unique_ptr<QCoreApplication> ProgramServices::createApplication(int& argc, char** argv)
 {
@@ -33,7 +34,16 @@ void ProgramServices::findComPorts()
 
 QString ProgramServices::configureCameraAdapter()
 {
-    setAdapterNoticeHandler([this](const QString& title, const QString& text) { showRefusalNotice(title, text); });
+    // The search runs off the GUI thread; its notice is shown there, and
+    // the search goes on once the operator has dismissed it.
+    setAdapterNoticeHandler([this](const QString& title, const QString& text) {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app || QThread::currentThread() == app->thread())
+            showRefusalNotice(title, text);
+        else
+            QMetaObject::invokeMethod(
+                app, [this, title, text] { showRefusalNotice(title, text); }, Qt::BlockingQueuedConnection);
+    });
     return ::configureCameraAdapter();
 }
 

@@ -8,6 +8,7 @@
 
 #include "ConfigWin.h"
 #include "DockWidget.h"
+#include "ElidedLabel.h"
 #include "TextFit.h"
 #include "Globals.h"
 #include "MetaDataWin.h"
@@ -208,13 +209,16 @@ void MainWindow::createDutPanel()
         button->setMinimumSize(125, 40);
     }
     printReportBtn->hide();
-    // The step a running test is at, beside its "Testing" indicator.
-    instrumentControls.widgets().testPhaseLabel = new QLabel;
-    instrumentControls.widgets().testPhaseLabel->setObjectName("testPhaseLabel");
-    instrumentControls.widgets().testPhaseLabel->setStyleSheet(Theme::kTestPhaseLabel);
-    instrumentControls.widgets().testPhaseLabel->hide();
-    auto* testButtons = row({newTestBtn, printReportBtn, instrumentControls.widgets().testPhaseLabel});
-    testButtons->addItem(new QSpacerItem(250, 1, QSizePolicy::Preferred, QSizePolicy::Minimum));
+    // The step a running test is at, beside its "Testing" indicator. It
+    // stands in the room of the row's 250 x 1 spacer, sized as that spacer
+    // is, shown or not: its text never widens the dock.
+    auto* phaseLabel = new ElidedLabel;
+    phaseLabel->setRoom(250);
+    instrumentControls.widgets().testPhaseLabel = phaseLabel;
+    phaseLabel->setObjectName("testPhaseLabel");
+    phaseLabel->setStyleSheet(Theme::kTestPhaseLabel);
+    phaseLabel->hide();
+    auto* testButtons = row({newTestBtn, printReportBtn, phaseLabel});
     dut->addLayout(testButtons, 11, 1);
 
     resultBanner = new QLabel;

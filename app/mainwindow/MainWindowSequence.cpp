@@ -14,9 +14,14 @@
 #include "MainWindow.h"
 
 #include "AgentLink.h"
+#include "ConfigWin.h"
+#include "DatabaseWin.h"
 #include "EventWait.h"
 #include "FileNames.h"
 #include "Globals.h"
+#include "ProfileWin.h"
+#include "ReportsWin.h"
+#include "StartupWin.h"
 #include "Theme.h"
 #include "WholeFile.h"
 #include "IE_Thread.h"
@@ -35,6 +40,7 @@
 #include "talAnimateButton.h"
 #include "talImage.h"
 #include "talLabel.h"
+#include "talMessageBox.h"
 #include "talFlatButton.h"
 #include "talButton.h"
 #include "talCheckBox.h"
@@ -54,6 +60,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStatusBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QThread>
@@ -132,6 +139,84 @@ private:
     std::vector<std::pair<QPointer<QAction>, bool>> m_actions;
 };
 
+// While the devices start: Start Test and the controls of ControlsOff are
+// off until every part of the start-up that is still under way (its steps,
+// the motion controller's answer) has ended, and the status bar tells the
+// operator why. A child of the window, found by its name.
+void giveFocusBack(MainWindow* w)
+{
+    if (!w->isVisible() || (w->messageBox && w->messageBox->isVisible())
+        || (w->startupWin && w->startupWin->isVisible()))
+        return;
+    QWidget* top = w;
+    for (QWidget* window : {static_cast<QWidget*>(w->configWin), static_cast<QWidget*>(w->profileWin),
+                            static_cast<QWidget*>(w->databaseWin), static_cast<QWidget*>(w->reportsWin)})
+        if (window && window->isVisible())
+            top = window;
+    top->raise();
+    top->activateWindow();
+}
+
+class DevicesStarting : public QObject
+{
+public:
+    static constexpr const char* kName = "devicesStarting";
+
+    explicit DevicesStarting(MainWindow* w)
+        : QObject(w), m_window(w), m_controls(w), m_startTest(w->startTestBtn), m_phase(w->instrumentControls.widgets().testPhaseLabel),
+          m_status(w->statusbar)
+    {
+        setObjectName(kName);
+        if (m_startTest) {
+            m_startTestOff = m_startTest->testAttribute(Qt::WA_ForceDisabled);
+            m_startTest->setEnabled(false);
+        }
+        // Beside Start Test, where the steps of a test show.
+        if (m_phase) {
+            m_phase->setText(MainWindow::tr("Starting the microscope"));
+            m_phase->show();
+        }
+        if (m_status)
+            m_status->showMessage(MainWindow::tr("Starting the microscope, please wait ..."));
+    }
+    // Also when the window goes first: what is gone is left alone.
+    ~DevicesStarting() override
+    {
+        if (m_phase) {
+            m_phase->clear();
+            m_phase->hide();
+        }
+        if (m_startTest)
+            m_startTest->setEnabled(!m_startTestOff);
+        if (m_status)
+            m_status->clearMessage();
+    }
+
+    static DevicesStarting* of(MainWindow* w) { return w->findChild<DevicesStarting*>(kName, Qt::FindDirectChildrenOnly); }
+
+    void begin() { ++m_parts; }
+    // The last part to end takes the hold away and gives the operator back
+    // the window they were on (the camera's notice had the focus), unless a
+    // box or the launcher is up.
+    void end()
+    {
+        if (--m_parts > 0)
+            return;
+        MainWindow* window = m_window;
+        delete this;
+        giveFocusBack(window);
+    }
+
+private:
+    MainWindow* m_window;
+    ControlsOff m_controls;
+    QPointer<QWidget> m_startTest;
+    QPointer<QLabel> m_phase;
+    QPointer<QStatusBar> m_status;
+    bool m_startTestOff = false;
+    int m_parts = 0;
+};
+
 // Why a capture ended when the motion controller stopped answering.
 QString controllerGoneText(const MotorControlWin* motor)
 {
@@ -187,12 +272,41 @@ void MainWindow::connectSequenceSignals()
 
 // ---- camera start-up and the live view
 
+void MainWindow::devicesStarting()
+{
+    // Instrument-client mode: its splash covers the start-up, and Start
+    // Test follows the instrument's link alone.
+    if (g_instrumentClientMode)
+        return;
+    if (!DevicesStarting::of(this))
+        (new DevicesStarting(this))->begin();
+    else
+        DevicesStarting::of(this)->begin();
+}
+
+void MainWindow::devicesStarted()
+{
+    if (DevicesStarting* starting = DevicesStarting::of(this))
+        starting->end();
+}
+
 void MainWindow::slotMotorConnected(bool connected)
 {
+    // The answer that comes while the start-up (or a test) waits is taken
+    // once that has returned, in its order.
+    if (zh::EventWait::deferredWhileWaiting(this, [this, connected] { slotMotorConnected(connected); }))
+        return;
+    // The devices open off this thread, and a call that waits for the
+    // stage's first moves (to the saved low-magnification place) waits
+    // painting: the window goes on painting meanwhile.
+    const zh::EventWait::Hold busy;
     if (connected && motorControlWin && g_driver) {
         uint32_t address = 0;
-        if (MotorControlWin::parseIPv4Address(motorControlWin->controllerAddress.toLatin1().constData(), &address))
-            focusOpen = g_driver->initializeFocusControl(address, motorControlWin->controllerPort);
+        if (MotorControlWin::parseIPv4Address(motorControlWin->controllerAddress.toLatin1().constData(), &address)) {
+            const int port = motorControlWin->controllerPort;
+            focusOpen = zh::EventWait::runElsewhereWhenBusy<bool>(
+                [address, port] { return g_driver->initializeFocusControl(address, port); });
+        }
         qDebug() << "Focus_Handle" << static_cast<void*>(g_driver->focusHandle);
         qDebug() << "initialize Focus_Handle" << focusOpen;
         if (instrumentControls.widgets().focusSpeedCombo) {
@@ -205,7 +319,7 @@ void MainWindow::slotMotorConnected(bool connected)
         slotShowMessageBox(tr("Camera"), tr("Could not connect to motor"), 1, false);
     }
 
-    cameraOpen = g_driver && g_driver->initializeCamera();
+    cameraOpen = g_driver && zh::EventWait::runElsewhereWhenBusy<bool>([] { return g_driver->initializeCamera(); });
     qDebug() << "camera handle:" << cameraOpen;
     if (motorControlWin)
         motorControlWin->showMagnification();
@@ -213,7 +327,7 @@ void MainWindow::slotMotorConnected(bool connected)
     if (cameraOpen) {
         applyImageDecimation(decimationOn);
         qDebug() << "getImageDecimation" << g_driver->getImageDecimation();
-        const int code = g_microscope->startStream();
+        const int code = zh::EventWait::runElsewhereWhenBusy<int>([] { return g_microscope->startStream(); });
         qDebug() << "startStream code:" << code;
         if (code == 0) {
             cameraInfo = fromLibrary(g_microscope->getCameraInfo());
@@ -254,6 +368,8 @@ void MainWindow::slotMotorConnected(bool connected)
 
     if (connected)
         slotCloseMessageBox();
+    if (DevicesStarting* starting = DevicesStarting::of(this))
+        starting->end();
 }
 
 void MainWindow::startStreaming()
@@ -347,7 +463,7 @@ void MainWindow::setCameraImage(QPixmap pixmap)
 
 void MainWindow::slotFullScreenSnapShot(QImage image)
 {
-    fullScreenSnapshotPending = true;
+    openImages.setFullScreenSnapshotPending(true);
     const QString style = Theme::kImageViewFrame;
     for (snapshotView* view : {mainView, secondView}) {
         if (!view)
@@ -405,7 +521,7 @@ void MainWindow::slotStartTest()
 
 void MainWindow::abortCapture()
 {
-    qWarning().noquote() << "capture ended:" << captureAbortText;
+    qWarning().noquote() << "capture ended:" << localSequence->abortText();
     snapshotRole = 2;
     narrowFocus = false;
     mpoSequenceActive = false;
@@ -415,8 +531,8 @@ void MainWindow::abortCapture()
     // box).
     if (!localSequence->exitRequested()) {
         slotCloseMessageBox();
-        const bool controller = captureAbortText == controllerGoneText(motorControlWin);
-        slotShowMessageBox(controller ? tr("Motion Controller") : tr("Camera"), captureAbortText, 1, false);
+        const bool controller = localSequence->abortText() == controllerGoneText(motorControlWin);
+        slotShowMessageBox(controller ? tr("Motion Controller") : tr("Camera"), localSequence->abortText(), 1, false);
     }
     setStartTestIdle(true);
 }
@@ -436,8 +552,8 @@ void MainWindow::slotCaptureAnalyzeImage()
     struct CaptureMark {
         bool& running;
         ~CaptureMark() { running = false; }
-    } captureMark{captureRunning};
-    captureRunning = true;
+    } captureMark{localSequence->captureRunning()};
+    localSequence->setCaptureRunning(true);
     busyCursor();
     localSequence->beginCapture();
     // Without the controller nothing can be captured; an analysis now would
@@ -451,17 +567,17 @@ void MainWindow::slotCaptureAnalyzeImage()
     // A step of a local test that failed ends the capture.
     auto failed = [this] {
         const int focusResult = localSequence->focusResult();
-        if (!captureAborted && focusResult != 0) {
+        if (!localSequence->captureAborted() && focusResult != 0) {
             // A sweep fails when the controller went away: say so.
             if (motorControlWin && motorControlWin->motorWorker)
                 motorControlWin->motorWorker->invokeReopenIfLost();
             localSequence->abortCapture(motorConnected() ? tr("Autofocus failed (%1)").arg(focusResult)
                                                          : controllerGoneText(motorControlWin));
         }
-        return captureAborted;
+        return localSequence->captureAborted();
     };
     const bool fromStartTest = _analysisState == AnalysisState::LocalTest;
-    if (!captureAborted) {
+    if (!localSequence->captureAborted()) {
         // Busy until the capture has returned: what arrives meanwhile and
         // would start work waits for that; the controls are off.
         const zh::EventWait::Hold busy;
@@ -552,7 +668,7 @@ void MainWindow::find_CladdingsLM()
 
     // 4.
     slotAutoFocus();
-    if (localSequence->focusResult() != 0 || captureAborted)
+    if (localSequence->focusResult() != 0 || localSequence->captureAborted())
         return;
     showTestPhase(tr("Locating the fiber"));
 
@@ -656,10 +772,10 @@ void MainWindow::find_CladdingsLM()
 
 bool MainWindow::captureEndedAfterMove()
 {
-    if (!captureAborted && !motorConnected()) {
+    if (!localSequence->captureAborted() && !motorConnected()) {
         localSequence->abortCapture(controllerGoneText(motorControlWin));
     }
-    return captureAborted;
+    return localSequence->captureAborted();
 }
 
 void MainWindow::applyCameraValues(int exposure, int gain)
@@ -829,9 +945,8 @@ void MainWindow::setSnapShot(QImage image)
     // A second snapshot within the same second takes "_2", "_3" ... before
     // the ending: every snapshot keeps a file of its own.
     const QString base = g_cacheDir + QString("%1_%2_%3").arg(timeStamp(), station, high ? "10x" : "2x");
-    QString name = base + ".png";
-    for (int n = 2; QFileInfo::exists(name); ++n)
-        name = QString("%1_%2.png").arg(base).arg(n);
+    const QString name =
+        zh::files::freeStem(base, [](const QString& stem) { return QFileInfo::exists(stem + ".png"); }) + ".png";
     const float scale = high ? 450.0f : 2250.0f;
     if (xmlParser)
         xmlParser->nmPerPixel = scale;

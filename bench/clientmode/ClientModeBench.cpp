@@ -1,7 +1,9 @@
 // The program in instrument-client mode on the simulated instrument
 // (zh-instrument-sim on free ports of 127.0.0.1), as its users load it:
-// the latency of the REST API's GET state (median and 99th percentile) with
-// 1, 10 and 50 clients asking at once, and the frames per second its image
+// the latency of the REST API's GET state (median, 99th percentile and
+// longest, beside the machine's load average) with 1, 10 and 50 clients
+// asking at once (and with 50 against a bare server of the bench's own, for
+// what the machine allows at that moment), and the frames per second its image
 // stream delivers to 1 and 10 clients; then the same under attack (idle
 // connections past the cap, unfinished large bodies, a 4 MB one-line note,
 // stream clients that never read), with the program's peak resident memory
@@ -131,8 +133,19 @@ int replyStatus(int fd)
     return status;
 }
 
+// The machine's load average over the last minute, as /proc/loadavg gives
+// it: the latencies depend on it (other work shares the cores).
+std::string loadAverage()
+{
+    QFile file("/proc/loadavg");
+    if (!file.open(QIODevice::ReadOnly))
+        return "?";
+    return file.readAll().split(' ').value(0).toStdString();
+}
+
 void stateLatency(int restPort, int clients, int requestsEach)
 {
+    const std::string loadBefore = loadAverage();
     std::vector<std::vector<double>> perClient(static_cast<size_t>(clients));
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
@@ -155,10 +168,53 @@ void stateLatency(int restPort, int clients, int requestsEach)
     std::vector<double> all;
     for (const auto& list : perClient)
         all.insert(all.end(), list.begin(), list.end());
-    std::printf("GET state, %2d concurrent clients: %5zu replies, median %7.2f ms, p99 %7.2f ms, %7.0f replies/s, "
-                "%d failed\n",
-                clients, all.size(), percentile(all, 50), percentile(all, 99), double(all.size()) / seconds,
-                failures.load());
+    std::printf("GET state, %2d concurrent clients: %5zu replies, median %7.2f ms, p99 %7.2f ms, max %7.2f ms, "
+                "%7.0f replies/s, %d failed (load %s)\n",
+                clients, all.size(), percentile(all, 50), percentile(all, 99), percentile(all, 100),
+                double(all.size()) / seconds, failures.load(), loadBefore.c_str());
+}
+
+// What the machine allows at this moment: the same GET state exchange with
+// 50 clients against a bare server of this bench (one thread, plain
+// sockets: accept, read the request, send a fixed answer of the same size
+// in one piece, close), so that the program's figures can be read against
+// the load of the moment.
+void bareServerLatency(int clients, int requestsEach)
+{
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener, 1024) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        if (listener >= 0)
+            close(listener);
+        return;
+    }
+    const int port = ntohs(address.sin_port);
+    std::atomic<bool> stop{false};
+    std::thread server([&] {
+        const std::string answer =
+            "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
+            "Date: Sun, 27 Dec 2026 12:00:00 GMT\r\n\r\n{\n    \"result\": {\n        \"busycode\": \"none\",\n"
+            "        \"schema\": 1,\n        \"state\": \"idle\"\n    },\n    \"success\": \"true\"\n}\n";
+        char buffer[4096];
+        while (!stop) {
+            const int fd = accept(listener, nullptr, nullptr);
+            if (fd < 0)
+                continue;
+            recv(fd, buffer, sizeof buffer, 0);
+            send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+            close(fd);
+        }
+    });
+    std::printf("  bare server of the bench: ");
+    stateLatency(port, clients, requestsEach);
+    stop = true;
+    close(connectTo(port));
+    server.join();
+    close(listener);
 }
 
 // JPEG frames received by one stream client within the time.
@@ -219,6 +275,9 @@ void attacks(int restPort, int streamPort, double streamSeconds)
     for (int i = 0; i < 500; ++i)
         if (const int fd = connectTo(restPort); fd >= 0)
             idle.push_back(fd);
+    // A new connection at the cap takes the place of one idle for a second:
+    // before that, it is refused.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     std::printf("  500 idle connections held; ");
     stateLatency(restPort, 10, 50);
     for (int fd : idle)
@@ -321,11 +380,14 @@ void runBench(Settings& s)
             return;
         }
     }
+    std::printf("load average %s at the start\n", loadAverage().c_str());
     for (int clients : {1, 10, 50})
         stateLatency(s.restPort, clients, clients == 50 ? std::max(1, s.requestsEach / 5) : s.requestsEach);
+    bareServerLatency(50, std::max(1, s.requestsEach / 5));
     for (int clients : {1, 10})
         streamRate(s.streamPort, clients, s.streamSeconds);
     attacks(s.restPort, s.streamPort, s.streamSeconds);
+    std::printf("load average %s at the end\n", loadAverage().c_str());
     s.ok = true;
 }
 

@@ -1,6 +1,7 @@
 #include "FileNames.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -32,6 +33,31 @@ QStringList listFilesByName(const QString& folder, const QStringList& nameFilter
         return c != 0 ? c < 0 : a < b;
     });
     return names;
+}
+
+QString freeStem(const QString& stem, const std::function<bool(const QString& stem)>& taken)
+{
+    QString name = stem;
+    for (int n = 2; taken(name); ++n)
+        name = QString("%1_%2").arg(stem).arg(n);
+    return name;
+}
+
+bool resultFilesExist(const QString& stem)
+{
+    const QFileInfo info(stem);
+    const QString name = info.fileName();
+    if (name.isEmpty())
+        return false;
+    // Names are matched as they are, not as wildcard patterns: a stem may
+    // hold "[" or "*".
+    const QStringList names = QDir(info.path()).entryList(QDir::Files | QDir::Hidden);
+    return std::any_of(names.begin(), names.end(), [&name](const QString& file) {
+        if (!file.startsWith(name))
+            return false;
+        const QStringRef rest = file.midRef(name.size());
+        return rest.startsWith('.') || rest.startsWith(QLatin1String("_fiber"));
+    });
 }
 
 } // namespace zh::files

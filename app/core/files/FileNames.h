@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace zh::files {
 
 // The longest component safeFileNameComponent returns.
@@ -23,5 +25,16 @@ QString safeFileNameComponent(const QString& text);
 // to case, as a listing on the operator's systems gives them (names equal
 // but for case by their exact text). Empty when the folder is missing.
 QStringList listFilesByName(const QString& folder, const QStringList& nameFilters = {});
+
+// A name that is not taken yet, for files written together under one stem:
+// the stem itself when it is free, else the stem with "_2", "_3" ... after
+// it, the first that is free (two sets of files made in the same second
+// keep a name each).
+QString freeStem(const QString& stem, const std::function<bool(const QString& stem)>& taken);
+
+// Whether a result file set of the stem (a path without its ending) is on
+// disk: a file of the stem's folder named the stem followed by an ending
+// (".xml", ".json", ".png", ".pdf" ...) or by "_fiber" and a fibre's number.
+bool resultFilesExist(const QString& stem);
 
 } // namespace zh::files

@@ -20,6 +20,13 @@ public:
     // (closed after 10,000 ms); in local mode modally, returning when the
     // launcher's modal run ends.
     virtual void showStartupWin() = 0;
+    // The steps after the launcher (adapter, links, devices, engine worker)
+    // begin: they run from the event loop while the window paints, and the
+    // controls that need them stay off, with the state shown, until they
+    // are done (devicesStarted; the motion controller's answer may come
+    // later).
+    virtual void devicesStarting() = 0;
+    virtual void devicesStarted() = 0;
     // Stores and shows the computer's address on the instrument's USB network.
     virtual void setPcAddress(const QString& address) = 0;
     // Instrument-client mode: starts the REST server thread (port 8081).

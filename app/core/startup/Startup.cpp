@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "EventWait.h"
 #include "Globals.h"
 #include "MainWindowServices.h"
 #include "StartupServices.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QThread>
+#include <QTimer>
 #include <QTranslator>
 
 namespace zh::startup {
@@ -68,6 +70,49 @@ void closeTraceLog()
     if (g_traceFile.isOpen())
         g_traceFile.close();
 }
+
+// The start-up steps after the launcher, in their order: the camera
+// network adapter, then the REST server and the instrument's clock
+// (instrument-client mode) or the agent link, the motion controller and the
+// image-engine worker (local mode). The worker is returned.
+QObject* startDevices(StartupServices& services, QThread& ieThread)
+{
+    // One sequence: what would start other work meanwhile (the exit among
+    // it) waits until its last step has returned.
+    const zh::EventWait::Hold busy;
+    g_mainWindow->devicesStarting();
+
+    // The adapter's search waits between its tries: off this thread.
+    g_mainWindow->setPcAddress(
+        zh::EventWait::runElsewhere<QString>([&services] { return services.configureCameraAdapter(); }));
+
+    if (g_instrumentClientMode) {
+        g_mainWindow->startRestServer();
+        services.invokeDateTime(g_ravlinThread);
+    } else {
+        g_mainWindow->startFerrydockLink();
+        g_mainWindow->connectMicroscope();
+    }
+
+    QObject* ieWorker = nullptr;
+    if (!g_instrumentClientMode) {
+        // The worker's constructor opens the analyser: it is made off this
+        // thread and handed from there to its own.
+        const Created<IE_Thread> created = zh::EventWait::runElsewhere<Created<IE_Thread>>([&services, &ieThread] {
+            const Created<IE_Thread> made = services.createIEThread();
+            if (made.object)
+                made.object->moveToThread(&ieThread);
+            return made;
+        });
+        g_ieThread = created.pointer;
+        ieWorker = created.object;
+        ieThread.start(QThread::InheritPriority);
+    }
+
+    g_mainWindow->devicesStarted();
+    return ieWorker;
+}
+
 } // namespace
 
 void stopWorkerThread(QThread& thread, const std::function<void()>& abandon)
@@ -132,26 +177,12 @@ int runMain(int& argc, char** argv, StartupServices& services, const std::string
 
     g_mainWindow = services.createMainWindow();
     g_mainWindow->showStartupWin();
-    g_mainWindow->setPcAddress(services.configureCameraAdapter());
 
-    if (g_instrumentClientMode) {
-        g_mainWindow->startRestServer();
-        services.invokeDateTime(g_ravlinThread);
-    } else {
-        g_mainWindow->startFerrydockLink();
-        g_mainWindow->connectMicroscope();
-    }
-
+    // The steps after the launcher run from the event loop, once the
+    // window is up: it paints at once and goes on painting while they run.
     QThread ieThread;
     QObject* ieWorker = nullptr;
-    if (!g_instrumentClientMode) {
-        const Created<IE_Thread> created = services.createIEThread();
-        g_ieThread = created.pointer;
-        ieWorker = created.object;
-        if (ieWorker)
-            ieWorker->moveToThread(&ieThread);
-        ieThread.start(QThread::InheritPriority);
-    }
+    QTimer::singleShot(0, app.get(), [&] { ieWorker = startDevices(services, ieThread); });
 
     const int status = app->exec();
 

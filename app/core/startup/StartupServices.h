@@ -52,7 +52,9 @@ public:
     // Sends the serial switch command ("findComPorts"); the result is not used.
     virtual void findComPorts() = 0;
     // Gives the camera network adapter its static address for the mode
-    // ("configureCameraAdapter") and returns the computer's address.
+    // ("configureCameraAdapter") and returns the computer's address. Runs on
+    // a thread of its own (its search waits between tries); a notice it
+    // shows is shown on the GUI thread.
     virtual QString configureCameraAdapter() = 0;
 
     virtual CreatedDriver createDriver() = 0;
@@ -68,7 +70,8 @@ public:
     virtual void invokeDateTime(RavlinThread* worker) = 0;
     // Without parent; deleted through MainWindowServices.
     virtual MainWindowServices* createMainWindow() = 0;
-    // The image-engine worker (its constructor opens the analyser).
+    // The image-engine worker (its constructor opens the analyser). Called
+    // on a thread of its own; the caller moves the worker to its thread.
     virtual Created<IE_Thread> createIEThread() = 0;
     // At exit, while main waits for the worker's thread (called repeatedly):
     // the worker frees its records instead of handing them over and the

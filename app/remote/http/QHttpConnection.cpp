@@ -190,10 +190,18 @@ void QHttpConnection::readArrived()
 {
     if (!m_socket || m_refused || m_phase != Phase::Receiving || m_socket->bytesAvailable() > 0)
         return;
-    // Only when bytes wait: then the toolkit reads them at once and reports
-    // them as it would from the event loop (parseRequest).
-    if (zh::platform::bytesWaiting(int(m_socket->socketDescriptor())) > 0)
-        m_socket->waitForReadyRead(0);
+    // What waits is read here at once, past the socket's own buffer (which
+    // is empty); what comes later reaches parseRequest from the event loop.
+    const int fd = int(m_socket->socketDescriptor());
+    char buffer[16384];
+    for (;;) {
+        const long n = zh::platform::receiveWithoutWaiting(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            return;  // nothing (more) now, the end or a fault: the socket sees those itself
+        feed(QByteArray(buffer, int(n)));
+        if (!m_socket || m_refused || m_phase != Phase::Receiving || size_t(n) < sizeof buffer)
+            return;
+    }
 }
 
 void QHttpConnection::parseRequest()
@@ -250,12 +258,27 @@ void QHttpConnection::completeMessage(bool bytesFollow)
     emit request->end();
 }
 
-void QHttpConnection::write(const QByteArray& data)
+void QHttpConnection::write(const QByteArray& data, bool last)
 {
-    if (!m_socket)
+    if (!m_socket || data.isEmpty())
         return;
-    m_socket->write(data);
     m_transmitLen += data.size();
+    const int fd = int(m_socket->socketDescriptor());
+    if (last && !m_corked) {
+        // A last answer and the end of the connection leave in one segment.
+        zh::platform::setCork(fd, true);
+        m_corked = true;
+    }
+    // Handed to the system at once when nothing waits before it (an answer
+    // the system takes whole costs no turn of the socket's own buffer); what
+    // it does not take now waits in the socket and leaves in order.
+    qint64 sent = 0;
+    if (fd >= 0 && m_socket->state() == QAbstractSocket::ConnectedState && m_socket->bytesToWrite() == 0)
+        sent = qMax<qint64>(0, zh::platform::sendWithoutWaiting(fd, data.constData(), size_t(data.size())));
+    if (sent < data.size())
+        m_socket->write(data.constData() + sent, data.size() - sent);
+    if (sent > 0)
+        updateWriteCount(sent);
 }
 
 void QHttpConnection::flush()
@@ -281,7 +304,10 @@ void QHttpConnection::responseDone()
             // Handed to the system at once, so that the connection can close
             // now instead of at a later turn of the event loop; the answer's
             // tail and the end of the connection then go in one segment.
-            zh::platform::setCork(int(m_socket->socketDescriptor()), true);
+            if (!m_corked) {
+                zh::platform::setCork(int(m_socket->socketDescriptor()), true);
+                m_corked = true;
+            }
             m_socket->flush();
             m_socket->disconnectFromHost();
             // The answer must be taken within the time, too.

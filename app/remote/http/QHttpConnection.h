@@ -39,7 +39,8 @@ public:
     void readArrived();
 
     // For the response.
-    void write(const QByteArray& data);
+    // last: the connection's final bytes follow (they leave together).
+    void write(const QByteArray& data, bool last = false);
     void flush();
     void waitForBytesWritten();
 
@@ -93,6 +94,7 @@ private:
     bool m_requestHandedOut = false;
     bool m_messageComplete = false;
     bool m_lengthless = false;  // a PUT or POST without length or chunks
+    bool m_corked = false;
     Phase m_phase = Phase::Receiving;
     QPointer<QHttpServer> m_server;
     QElapsedTimer m_deadline;  // since the current phase's time started

@@ -7,6 +7,8 @@
 #include <QDebug>
 #include <QLocale>
 
+#include <utility>
+
 QHttpResponse::QHttpResponse(QHttpConnection* connection) : m_connection(connection)
 {
     connect(m_connection, &QHttpConnection::allBytesWritten, this, &QHttpResponse::allBytesWritten);
@@ -37,21 +39,16 @@ void QHttpResponse::setHeader(const QString& field, const QString& value)
     m_headers[field] = value;
 }
 
-void QHttpResponse::writeHeader(const char* field, const QString& value)
+void QHttpResponse::writeHeader(QByteArray& head, const char* field, const QString& value)
 {
-    if (m_finished || !m_connection)
-        return;
-    QByteArray line(field);
-    line += ": ";
-    line += value.toLatin1();
-    line += "\r\n";
-    m_connection->write(line);
+    head += field;
+    head += ": ";
+    head += value.toLatin1();
+    head += "\r\n";
 }
 
-void QHttpResponse::writeHeaders()
+void QHttpResponse::writeHeaders(QByteArray& head)
 {
-    if (m_finished)
-        return;
     for (auto it = m_headers.cbegin(); it != m_headers.cend(); ++it) {
         const QString& name = it.key();
         const QString& value = it.value();
@@ -70,25 +67,25 @@ void QHttpResponse::writeHeaders()
         } else if (name.compare("date", Qt::CaseInsensitive) == 0) {
             m_sentDate = true;
         }
-        writeHeader(name.toLatin1().constData(), value);
+        writeHeader(head, name.toLatin1().constData(), value);
     }
 
     if (!m_sentConnectionHeader) {
         if (m_keepAlive && (m_sentContentLengthHeader || m_useChunkedEncoding)) {
-            writeHeader("Connection", "keep-alive");
+            writeHeader(head, "Connection", "keep-alive");
         } else {
             m_last = true;
-            writeHeader("Connection", "close");
+            writeHeader(head, "Connection", "close");
         }
     }
     if (!m_sentContentLengthHeader && !m_sentTransferEncodingHeader) {
         if (m_useChunkedEncoding)
-            writeHeader("Transfer-Encoding", "chunked");
+            writeHeader(head, "Transfer-Encoding", "chunked");
         else
             m_last = true;
     }
     if (!m_sentDate)
-        writeHeader("Date", dateText());
+        writeHeader(head, "Date", dateText());
 }
 
 void QHttpResponse::writeHead(int statusCode)
@@ -104,13 +101,35 @@ void QHttpResponse::writeHead(int statusCode)
     if (!m_connection)
         return;
     auto& table = QHttpServer::statusCodes();
-    if (!table.contains(statusCode))
-        table.insert(statusCode, QString());
-    m_connection->write(
-        QString("HTTP/1.1 %1 %2\r\n").arg(statusCode).arg(table.value(statusCode)).toLatin1());
-    writeHeaders();
-    m_connection->write("\r\n");
+    auto phrase = table.find(statusCode);
+    if (phrase == table.end())
+        phrase = table.insert(statusCode, QString());
+    // The head waits for the first body bytes, the end or a flush, and
+    // leaves with them in one piece.
+    QByteArray head;
+    head.reserve(256);
+    head += "HTTP/1.1 ";
+    head += QByteArray::number(statusCode);
+    head += ' ';
+    head += phrase->toLatin1();
+    head += "\r\n";
+    writeHeaders(head);
+    head += "\r\n";
+    m_head = head;
     m_headerWritten = true;
+}
+
+void QHttpResponse::send(const QByteArray& data, bool last)
+{
+    if (!m_connection)
+        return;
+    if (m_head.isEmpty()) {
+        m_connection->write(data, last);
+        return;
+    }
+    QByteArray bytes = std::exchange(m_head, QByteArray());
+    bytes += data;
+    m_connection->write(bytes, last);
 }
 
 void QHttpResponse::write(const QByteArray& data)
@@ -123,17 +142,19 @@ void QHttpResponse::write(const QByteArray& data)
         qWarning() << "QHttpResponse::write() You must call writeHead() before writing body data.";
         return;
     }
-    m_connection->write(data);
+    send(data, false);
 }
 
 void QHttpResponse::flush()
 {
+    send(QByteArray(), false);
     if (m_connection)
         m_connection->flush();
 }
 
 void QHttpResponse::waitForBytesWritten()
 {
+    send(QByteArray(), false);
     if (m_connection)
         m_connection->waitForBytesWritten();
 }
@@ -144,8 +165,10 @@ void QHttpResponse::end(const QByteArray& data)
         qWarning() << "QHttpResponse::end() Cannot write end after response has finished.";
         return;
     }
-    if (data.size() > 0)
-        write(data);
+    if (data.size() > 0 && !m_headerWritten)
+        qWarning() << "QHttpResponse::write() You must call writeHead() before writing body data.";
+    else if (m_headerWritten)
+        send(data, m_last);
     m_finished = true;
     emit done();
     deleteLater();

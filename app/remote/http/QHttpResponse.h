@@ -37,13 +37,17 @@ private slots:
 
 private:
     friend class QHttpConnection;
-    void writeHeader(const char* field, const QString& value);
-    void writeHeaders();
+    static void writeHeader(QByteArray& head, const char* field, const QString& value);
+    void writeHeaders(QByteArray& head);
     // The current time as the "Date" header gives it (RFC 1123, GMT).
     static QString dateText();
+    // The held head and data to the connection; last: the connection's
+    // final bytes.
+    void send(const QByteArray& data, bool last);
 
     QHttpConnection* m_connection;
     HeaderHash m_headers;
+    QByteArray m_head;  // written and not yet sent
     bool m_headerWritten = false;
     bool m_sentConnectionHeader = false;
     bool m_sentContentLengthHeader = false;

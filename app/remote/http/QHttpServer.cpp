@@ -4,6 +4,8 @@
 #include "QHttpRequest.h"
 #include "QHttpResponse.h"
 
+#include "TcpSocket.h"
+
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -90,6 +92,9 @@ bool QHttpServer::listen(quint16 port)
         m_tcpServer = nullptr;
         return false;
     }
+    // The toolkit queues 50 connections at most: a burst of more clients
+    // would see their connects dropped and retried a second later.
+    zh::platform::setListenBacklog(int(m_tcpServer->socketDescriptor()), listenBacklog);
     connect(m_tcpServer, &QTcpServer::newConnection, this, &QHttpServer::newConnection);
     m_sweep = new QTimer(this);
     connect(m_sweep, &QTimer::timeout, this, [this] {

@@ -49,6 +49,8 @@ public:
     // time of the answer's end; else it is closed. A request that has
     // arrived and waits for its answer has no limit here.
     static constexpr int requestTimeoutMs = 10000;
+    // Connections that may wait for their accept.
+    static constexpr int listenBacklog = 1024;
 
     int connectionCount() const { return m_connections.size(); }
     qint64 pendingBodyBytes() const { return m_pendingBodyBytes; }

@@ -19,6 +19,13 @@ inline constexpr char kHeaderColour[] = "#646464";        // table headers of th
 inline constexpr char kGridColour[] = "#fffff8";          // their grid and header borders
 inline constexpr char kMarkedLabelColour[] = "#ffff00";   // a selected light channel (motor control)
 inline constexpr char kUnmarkedLabelColour[] = "#ffffff";
+// The analysis overlays: particles and scratches found here (red and green),
+// particles the companion instrument found (blue), each at alpha 0.85, and
+// the defect highlighted from the defect table (orange).
+QColor particleColour();
+QColor scratchColour();
+QColor instrumentParticleColour();
+QColor highlightColour();
 
 // ---- the auxiliary windows
 // The database windows: the set-up's two pages, its tiles (and the set-up
@@ -100,7 +107,9 @@ enum class BannerLook { Pass, Fail, Warning };
 inline constexpr char kBannerPassFill[] = "#42FF42";
 inline constexpr char kBannerPassText[] = "#255A25";
 inline constexpr char kBannerFailFill[] = "#FF3333";
-inline constexpr char kBannerFailText[] = "#5A2323";
+// A dark red deep enough to read on the red fill (5.2 to 1; "#5A2323" gave
+// 3.4 to 1).
+inline constexpr char kBannerFailText[] = "#2B0000";
 inline constexpr char kBannerWarningFill[] = "#4D431A";
 inline constexpr char kBannerWarningText[] = "#FBBF00";
 QString idleBanner();

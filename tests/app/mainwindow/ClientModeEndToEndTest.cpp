@@ -11,6 +11,7 @@
 #include "../remote/stream/MultipartParts.h"
 #include "ChildProgram.h"
 #include "ClientModeRunSupport.h"
+#include "EventWait.h"
 #include "Globals.h"
 #include "MainWindowTestSupport.h"
 #include "InstrumentPicture.h"
@@ -163,6 +164,9 @@ private slots:
         w = dynamic_cast<MainWindow*>(g_mainWindow);
         QVERIFY(w);
         QVERIFY(g_instrumentClientMode);
+        // The start-up's steps run from the event loop: the REST server is
+        // up once they have returned.
+        QTRY_VERIFY_WITH_TIMEOUT(w->restServer && !zh::EventWait::busy(), 30000);
     }
 
     void startsDisconnectedOrIdleAndReachesIdle()

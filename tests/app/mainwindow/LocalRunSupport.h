@@ -5,6 +5,7 @@
 // simulated microscope's installation files in the working directory. The
 // end-to-end test and the benchmark of a local test share it.
 
+#include "EventWait.h"
 #include "Globals.h"
 #include "MainWindow.h"
 #include "ProgramRunSupport.h"
@@ -110,6 +111,9 @@ public:
     bool launcherLeft = false;
     bool exitAnswered = false;
     bool timedOut = false;
+    // Paint events that reached the main window while the start-up's steps
+    // waited (before the work began).
+    int paintsWhileStarting = 0;
     // How the operator leaves the launcher (once it is shown); by default
     // its sigCloseWin.
     std::function<void(MainWindow*)> leaveLauncher;
@@ -121,6 +125,11 @@ public:
         auto* timer = new QTimer(mainWindow);
         QObject::connect(timer, &QTimer::timeout, mainWindow, [this, mainWindow, timer] { step(mainWindow, timer); });
         timer->start(50);
+        // A child of the window: it goes with it.
+        new PaintCounter(mainWindow, [this] {
+            if (!m_worked && zh::EventWait::waiting())
+                ++paintsWhileStarting;
+        });
         QTimer::singleShot(m_timeLimitMs, mainWindow, [this] {
             timedOut = true;
             QCoreApplication::exit(3);
@@ -129,6 +138,31 @@ public:
     }
 
 private:
+    // Calls back for each paint event of a widget of the window.
+    class PaintCounter : public QObject
+    {
+    public:
+        PaintCounter(QWidget* window, std::function<void()> paint)
+            : QObject(window), m_window(window), m_paint(std::move(paint))
+        {
+            qApp->installEventFilter(this);
+        }
+        ~PaintCounter() override { qApp->removeEventFilter(this); }
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint && watched->isWidgetType()
+                && static_cast<QWidget*>(watched)->window() == m_window)
+                m_paint();
+            return false;
+        }
+
+    private:
+        QWidget* m_window;
+        std::function<void()> m_paint;
+    };
+
     std::function<void(MainWindow*)> m_work;
     int m_timeLimitMs;
     bool m_worked = false;
@@ -146,7 +180,9 @@ private:
             return;
         }
         if (!m_worked) {
-            if (!window->isVisible() || window->startupWin->isVisible())
+            // The operator acts once the window is up and its start-up
+            // steps have returned.
+            if (!window->isVisible() || window->startupWin->isVisible() || zh::EventWait::busy())
                 return;
             m_worked = true;
             timer->stop();

@@ -142,8 +142,7 @@ public slots:
     bool slotSnapShot()
     {
         if (++snapshots == failingSnapshot) {
-            captureAborted = true;
-            captureAbortText = "Could not take an image";
+            localSequence->abortCapture("Could not take an image");
             return false;
         }
         loadThisImage(QImage(), writePng(QString("snap%1.png").arg(snapshots)));
@@ -725,6 +724,58 @@ private slots:
         QFile xml(g_cacheDir + files[0]);
         QVERIFY(xml.open(QIODevice::ReadOnly));
         QVERIFY(QString::fromUtf8(xml.readAll()).contains("<iec61300>FAIL</iec61300>"));
+    }
+
+    // Two analyses within one second: the second set of result files takes
+    // a name of its own, the first stays as it was written.
+    void secondAnalysisInTheSameSecondKeepsTheFirstFiles()
+    {
+        Harness h;
+        Engine e;
+        h.w->configWin->findChild<talCheckBox*>("xmlChkBox")->setChecked(true);
+        h.w->configWin->findChild<talCheckBox*>("jsonChkBox")->setChecked(true);
+        h.w->profileWin->zones = {zone("A", 100, 0)};
+        const ZH_Cladding c = cladding("C1", 200, 150);
+        int particles = 1;
+        scripted::Script s;
+        s.claddings = {c};
+        s.analyse = [&particles, c](const scripted::Call&, ZH_ResultCallback cb) {
+            for (int i = 0; i < particles; ++i)
+                deliverParticle(c, cb);
+        };
+        scripted::setScript(s);
+        h.w->fiberType = 1;
+        h.w->stationEdit->setText("Twice");
+        h.w->openThisImage(QImage(), writePng("twice_10x.png"));
+
+        // Both within the second that has just begun (on a slow machine the
+        // second may have passed: then the names differ anyway, and still no
+        // file may be lost).
+        QVERIFY(waitUntil([] { return QTime::currentTime().msec() < 100; }, 2000));
+        const QString second = QDateTime::currentDateTime().toString("yyyyMMddhhmmss");
+        for (const char* verdict : {"FAIL", "PASS"}) {
+            h.w->instrumentControls.widgets().analyzeBtn->click();
+            QVERIFY(waitUntil([&] { return h.w->instrumentControls.widgets().analyzeBtn->isEnabled(); }));
+            QCOMPARE(h.w->resultBanner->text(), QString("TEST %1").arg(verdict));
+            particles = 0;
+        }
+        const bool oneSecond = QDateTime::currentDateTime().toString("yyyyMMddhhmmss") == second;
+
+        for (const char* ending : {"xml", "json"}) {
+            const QStringList files = QDir(g_cacheDir).entryList({QString("*_Twice*.%1").arg(ending)});
+            if (oneSecond)
+                QCOMPARE(files, QStringList({QString("%1_Twice.%2").arg(second, ending),
+                                             QString("%1_Twice_2.%2").arg(second, ending)}));
+            QCOMPARE(files.size(), 2);
+            QStringList verdicts;
+            for (const QString& name : files) {
+                QFile file(g_cacheDir + name);
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                static const QRegularExpression iec(R"(iec61300(>|": ")(PASS|FAIL))");
+                verdicts << iec.match(QString::fromUtf8(file.readAll())).captured(2);
+            }
+            QCOMPARE(verdicts, QStringList({"FAIL", "PASS"}));
+        }
     }
 
     // The tool bar's Save As in local mode: an analysed image under the

@@ -6,6 +6,7 @@
 #include "ConfigWin.h"
 #include "ExpectedStyleSheets.h"
 #include "DockWidget.h"
+#include "ElidedLabel.h"
 #include "Globals.h"
 #include "MainWindow.h"
 #include "MainWindowTestSupport.h"
@@ -36,6 +37,7 @@
 #include <QToolButton>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -158,6 +160,8 @@ private slots:
     void dateTimeFormatReachesTheInstrumentModel();
     void styleSheetsFollowTheTextSize_data();
     void styleSheetsFollowTheTextSize();
+    void testPhaseNeverChangesTheDutDock();
+    void controlsWaitForTheDevicesToStart();
 };
 
 void MainWindowPanelsTest::initTestCase()
@@ -586,6 +590,98 @@ void MainWindowPanelsTest::styleSheetsFollowTheTextSize()
         QVERIFY(tabs->styleSheet().contains("font-size: 10px; width: 92px; height: 18px;"));
     QVERIFY(w->zoneTable->styleSheet().contains("font-size: 12px; selection-background-color: #8C8C8C"));
     QVERIFY(settings.styleSheet().contains("font-size: 12px"));
+}
+
+
+// The step of a running test beside Start Test, however long its text,
+// leaves the DUT dock and its row as they were: it is shortened to the room
+// it has.
+void MainWindowPanelsTest::testPhaseNeverChangesTheDutDock()
+{
+    auto w = makeWindow(false);
+    w->showMaximized();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QTest::qWait(50);
+    const QRect dock = w->dutDock->geometry();
+    const QSize least = w->dutDock->minimumSizeHint();
+    const QRect newTest = w->newTestBtn->geometry();
+
+    w->set_startBtn("Testing", QColor("#42FF42"), true);
+    const QString longest = "Locating the fiber, then focusing and capturing it at high magnification";
+    for (const QString& phase : {QString("Locating the fiber"), longest, QString()}) {
+        w->showTestPhase(phase);
+        QTest::qWait(50);
+        QCOMPARE(w->dutDock->geometry(), dock);
+        QCOMPARE(w->dutDock->minimumSizeHint(), least);
+        QCOMPARE(w->newTestBtn->geometry(), newTest);
+        QCOMPARE(w->instrumentControls.widgets().testPhaseLabel->isVisible(), !phase.isEmpty());
+        QCOMPARE(w->instrumentControls.widgets().testPhaseLabel->text(), phase);
+    }
+    QVERIFY(qobject_cast<ElidedLabel*>(w->instrumentControls.widgets().testPhaseLabel));
+    w->set_startBtn("Start Test", QColor("#42FF42"), false);
+
+    // The label in a row with room for a short text only: the long one is
+    // shortened to that room, the row asks for no more room than before.
+    QWidget row;
+    auto* layout = new QHBoxLayout(&row);
+    auto* button = new QPushButton("+  New Test");
+    button->setFixedWidth(125);
+    auto* label = new ElidedLabel;
+    label->setRoom(250);
+    layout->addWidget(button);
+    layout->addWidget(label);
+    const QSize rowLeast = row.minimumSizeHint();
+    const QSize rowHint = row.sizeHint();
+    row.resize(300, 40);
+    row.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&row));
+    label->setText("Locating");
+    QCOMPARE(label->shownText(), QString("Locating"));
+    label->setText(longest);
+    QTest::qWait(20);
+    QCOMPARE(row.minimumSizeHint(), rowLeast);
+    QCOMPARE(row.sizeHint(), rowHint);
+    QCOMPARE(row.width(), 300);
+    QVERIFY(label->width() > 50);
+    QVERIFY2(label->shownText().endsWith(QChar(0x2026)), qPrintable(label->shownText()));
+    QVERIFY(label->fontMetrics().horizontalAdvance(label->shownText()) <= label->contentsRect().width());
+    // Hidden, it keeps its room: the button stays where it is.
+    const QRect buttonAt = button->geometry();
+    label->hide();
+    QTest::qWait(20);
+    QCOMPARE(button->geometry(), buttonAt);
+}
+
+// From the start of the steps after the launcher until every part of them
+// (the steps, the motion controller's answer) has ended: Start Test and the
+// device controls are off, and the window says why; then each is as it was.
+void MainWindowPanelsTest::controlsWaitForTheDevicesToStart()
+{
+    auto w = makeWindow(false);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const QList<QWidget*> controls = {w->startTestBtn, w->instrumentControls.widgets().cameraTab, w->instrumentControls.widgets().magnificationTab, w->instrumentControls.widgets().analysisTab};
+    for (QWidget* c : controls)
+        QVERIFY(c && c->isEnabled());
+    w->instrumentControls.widgets().analysisTab->setEnabled(false);  // off before: stays off after
+
+    w->devicesStarting();  // the steps
+    w->devicesStarting();  // the controller's answer still to come
+    for (int part = 0; part < 2; ++part) {
+        for (QWidget* c : controls)
+            QVERIFY2(!c->isEnabled(), qPrintable(c->objectName()));
+        QVERIFY(w->instrumentControls.widgets().testPhaseLabel->isVisible());
+        QCOMPARE(w->instrumentControls.widgets().testPhaseLabel->text(), QString("Starting the microscope"));
+        QVERIFY(w->statusbar->currentMessage().startsWith("Starting the microscope"));
+        w->devicesStarted();
+    }
+    QVERIFY(w->startTestBtn->isEnabled() && w->instrumentControls.widgets().cameraTab->isEnabled() && w->instrumentControls.widgets().magnificationTab->isEnabled());
+    QVERIFY(!w->instrumentControls.widgets().analysisTab->isEnabled());
+    QVERIFY(w->instrumentControls.widgets().testPhaseLabel->isHidden());
+    QCOMPARE(w->statusbar->currentMessage(), QString());
+    // A late answer changes nothing.
+    w->devicesStarted();
+    QVERIFY(w->startTestBtn->isEnabled());
 }
 
 QTEST_MAIN(MainWindowPanelsTest)

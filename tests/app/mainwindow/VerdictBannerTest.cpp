@@ -10,15 +10,31 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const QString kPassSheet = "QLabel { background-color: #42FF42; color : #255A25; font-size: 48px; font: bold; "
                            "qproperty-alignment: AlignCenter; border-radius: 4px }";
-const QString kFailSheet = "QLabel { background-color: #FF3333; color : #5A2323; font-size: 48px; font: bold; "
+const QString kFailSheet = "QLabel { background-color: #FF3333; color : #2B0000; font-size: 48px; font: bold; "
                            "qproperty-alignment: AlignCenter; border-radius: 4px }";
 const QString kErrorSheet = "QLabel { background-color: #4D431A; color : #FBBF00; font-size: 24px; font: bold; "
                             "qproperty-alignment: AlignCenter; border-radius: 4px }";
 const QString kClearedSheet = "QLabel { background-color: #242424; color : white; }";
+
+// The contrast ratio of two colours as the web's accessibility guidelines
+// define it (1 to 21).
+double contrast(const QColor& a, const QColor& b)
+{
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 zh::verdict::InspectionVerdict verdict(bool failed, bool unjudged)
 {
@@ -119,6 +135,37 @@ private slots:
         QCOMPARE(label.text(), text);
         QCOMPARE(label.styleSheet(), sheet);
         QCOMPARE(banner.sourceText(), text);
+    }
+
+    // Each look as the label draws it: its text stands out from its fill
+    // (at least 4.5 to 1, what small text needs; the banner's words are
+    // large and bold besides).
+    void everyLookIsReadable_data()
+    {
+        QTest::addColumn<bool>("failed");
+        QTest::addColumn<bool>("unjudged");
+        QTest::addColumn<int>("pixels");
+        QTest::newRow("pass") << false << false << 48;
+        QTest::newRow("fail") << true << false << 48;
+        QTest::newRow("error") << false << true << 24;
+    }
+    void everyLookIsReadable()
+    {
+        QFETCH(bool, failed);
+        QFETCH(bool, unjudged);
+        QFETCH(int, pixels);
+        QLabel label;
+        VerdictBanner banner;
+        banner.label() = &label;
+        banner.setVerdict(verdict(failed, unjudged));
+        label.ensurePolished();
+        const QColor text = label.palette().color(label.foregroundRole());
+        const QColor fill = label.palette().color(label.backgroundRole());
+        QVERIFY2(contrast(text, fill) >= 4.5, qPrintable(QString("%1 on %2: %3 to 1")
+                                                            .arg(text.name(), fill.name())
+                                                            .arg(contrast(text, fill), 0, 'f', 2)));
+        QCOMPARE(label.font().pixelSize(), pixels);
+        QVERIFY(label.font().bold());
     }
 
     void clearingEmptiesInTheWindowBackground()

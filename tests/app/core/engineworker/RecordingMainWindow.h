@@ -37,6 +37,8 @@ public:
     void startRestServer() override {}
     void startFerrydockLink() override {}
     void connectMicroscope() override {}
+    void devicesStarting() override {}
+    void devicesStarted() override {}
 
     float getCoreDiameter() override { return 50.0f; }
     float getCladdingDiameter() override { return 126.0f; }

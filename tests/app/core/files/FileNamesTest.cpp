@@ -66,6 +66,41 @@ TEST(ListFilesByName, SortsWithoutRegardToCaseAndSkipsFolders)
     EXPECT_TRUE(zh::files::listFilesByName(dir.filePath("none")).isEmpty());
 }
 
+// A set of result files takes the next free name when one of its files
+// (of the whole image or of a fibre, any ending) is already there; other
+// files that only begin like it (a snapshot's "_10x", "_2x") leave it free.
+TEST(FreeStem, ResultFileSetsOfOneSecondNeverShareAName)
+{
+    struct Case {
+        const char* name;
+        QStringList present;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"empty folder", {}, "T_S"},
+        {"snapshots only", {"T_S_10x.png", "T_S_2x.png", "T_S_2x_2.png", "T_Sx.xml"}, "T_S"},
+        {"xml", {"T_S.xml"}, "T_S_2"},
+        {"report picture only", {"T_S.png"}, "T_S_2"},
+        {"fibre file only", {"T_S_fiber3.json"}, "T_S_2"},
+        {"second taken too", {"T_S.json", "T_S_2.pdf", "T_S_2x.png"}, "T_S_3"},
+        {"gap", {"T_S.xml", "T_S_3.xml"}, "T_S_2"},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        for (const QString& name : c.present)
+            writeBytes(dir.filePath(name), "x");
+        EXPECT_EQ(zh::files::freeStem(dir.filePath("T_S"), zh::files::resultFilesExist),
+                  dir.filePath(c.expected))
+            << c.name;
+    }
+    // A stem with wildcard characters is matched as it stands.
+    QTemporaryDir dir;
+    writeBytes(dir.filePath("T_[a].xml"), "x");
+    writeBytes(dir.filePath("T_b.xml"), "x");
+    EXPECT_EQ(zh::files::freeStem(dir.filePath("T_[a]"), zh::files::resultFilesExist), dir.filePath("T_[a]_2"));
+    EXPECT_EQ(zh::files::freeStem(dir.filePath("T_*"), zh::files::resultFilesExist), dir.filePath("T_*"));
+}
+
 TEST(WriteFileWhole, FailedWriteKeepsTheOldFile)
 {
     QTemporaryDir dir;

@@ -41,6 +41,11 @@ struct ChildRun {
     }
 };
 
+// The two slow steps after the launcher: each ran off the GUI thread, which
+// went on processing its events (painting the window) meanwhile.
+const QString kAdapterStep = "configureCameraAdapter off the GUI thread, events processed meanwhile";
+const QString kEngineWorkerStep = "IE_Thread (main window set) off the GUI thread, events processed meanwhile";
+
 // The calls of both modes up to the camera network adapter.
 const QStringList kCommonStart = {
     "createApplication",
@@ -51,7 +56,8 @@ const QStringList kCommonStart = {
     "RavlinThread verbose=0 (api set)",
     "MainWindow (worker set)",
     "showStartupWin (g_mainWindow)",
-    "configureCameraAdapter",
+    "devicesStarting",
+    kAdapterStep,
 };
 
 class StartupRun : public ::testing::Test {
@@ -163,7 +169,8 @@ TEST_F(StartupRun, LocalModeCreatesObjectsAndTearsThemDownInOrder)
         "setPcAddress 127.0.0.2",
         "startFerrydockLink",
         "connectMicroscope",
-        "IE_Thread (main window set)",
+        kEngineWorkerStep,
+        "devicesStarted",
         "~cDatabase",
         "~RavlinThread on a finished thread",
         "abandonIEThread",
@@ -194,6 +201,7 @@ TEST_F(StartupRun, InstrumentClientModeStartsTheRestServerAndNoEngineWorker)
         "setPcAddress 127.0.0.3",
         "startRestServer",
         "invokeDateTime on a running thread",
+        "devicesStarted",
         "~cDatabase",
         "~RavlinThread on a finished thread",
         "~MainWindow",
@@ -264,7 +272,7 @@ TEST_F(StartupRun, CrashedRunLeavesItsFatalLineLastAndDoesNotBlockTheNextStart)
     const ChildRun next = start({"ZH", "x"});
     ASSERT_EQ(next.exitStatus, QProcess::NormalExit);
     EXPECT_EQ(next.exitCode, 0);
-    EXPECT_TRUE(next.calls.contains("IE_Thread (main window set)"));
+    EXPECT_TRUE(next.calls.contains(kEngineWorkerStep));
     EXPECT_TRUE(next.calls.filter("showRefusalNotice").isEmpty());
 }
 

@@ -46,7 +46,7 @@ public slots:
             }
             if (request->path() == "/hold")
                 hold.acquire();
-            const QByteArray answer = "hello";
+            const QByteArray answer = request->path() == "/big" ? bigAnswer() : QByteArray("hello");
             if (!contentLength.isEmpty())
                 response->setHeader("Content-Length", contentLength);
             response->writeHead(path599(request) ? 599 : 200);
@@ -55,6 +55,15 @@ public slots:
             response->end(answer);
             request->deleteLater();
         });
+    }
+
+    // Far more than the system takes at once from a reader that waits.
+    static QByteArray bigAnswer()
+    {
+        QByteArray bytes(24 * 1024 * 1024, Qt::Uninitialized);
+        for (int i = 0; i < bytes.size(); ++i)
+            bytes[i] = char(i % 251);
+        return bytes;
     }
 
 private:
@@ -297,6 +306,77 @@ private slots:
         for (int i = 0; i < kQueued; ++i)
             expected << QString::number(i);
         QCOMPARE(order, expected);
+    }
+
+    void aLongAnswerToASlowReaderArrivesWholeAndInOrder()
+    {
+        QTcpSocket s;
+        s.setReadBufferSize(64 * 1024);
+        s.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(s.waitForConnected(2000));
+        s.write("GET /big HTTP/1.1\r\n\r\n");
+        QVERIFY(s.waitForBytesWritten(1000));
+        // The reader waits: what the system does not take at once waits on
+        // the server's side, behind what it took.
+        QTest::qWait(300);
+        QByteArray got;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 20000) {
+            if (s.bytesAvailable() == 0 && !s.waitForReadyRead(200) && s.state() != QAbstractSocket::ConnectedState)
+                break;
+            got += s.read(16 * 1024);
+        }
+        got += s.readAll();
+        const int body = got.indexOf("\r\n\r\n") + 4;
+        QVERIFY(body >= 4);
+        QVERIFY2(got.startsWith("HTTP/1.1 200 OK\r\n"), got.left(80).constData());
+        QCOMPARE(got.size() - body, Handler::bigAnswer().size());
+        QVERIFY(got.mid(body) == Handler::bigAnswer());
+    }
+
+    void connectsInABurstWaitForTheBusyServer()
+    {
+        // While the server's thread is held, more connections come than the
+        // toolkit's own listen queue holds: all are taken by the system at
+        // once (none dropped to be tried again later) and then served.
+        const auto seenNow = [this] {
+            QMutexLocker l(&handler->lock);
+            return int(handler->seen.size());
+        };
+        const int before = seenNow();
+        QTcpSocket holder;
+        holder.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(holder.waitForConnected(2000));
+        holder.write("GET /hold HTTP/1.1\r\n\r\n");
+        QVERIFY(holder.waitForBytesWritten(1000));
+        QTRY_COMPARE(seenNow(), before + 1);
+        // Released also when a check below fails.
+        std::unique_ptr<QSemaphore, void (*)(QSemaphore*)> release(&handler->hold,
+                                                                  [](QSemaphore* hold) { hold->release(); });
+
+        constexpr int kBurst = 90; // under the connection cap, above 50
+        std::vector<std::unique_ptr<QTcpSocket>> burst;
+        for (int i = 0; i < kBurst; ++i) {
+            burst.push_back(std::make_unique<QTcpSocket>());
+            burst.back()->connectToHost(QHostAddress::LocalHost, port);
+        }
+        // A dropped connect is tried again only after a second.
+        int connected = 0;
+        QElapsedTimer t;
+        t.start();
+        for (auto& socket : burst)
+            if (socket->waitForConnected(int(qMax<qint64>(1, 3000 - t.elapsed()))))
+                ++connected;
+        QCOMPARE(connected, kBurst);
+        for (auto& socket : burst)
+            socket->write("GET /burst HTTP/1.1\r\n\r\n");
+        for (auto& socket : burst)
+            QVERIFY(socket->waitForBytesWritten(1000));
+        release.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(seenNow(), before + 1 + kBurst, 10000);
+        for (auto& socket : burst)
+            QVERIFY(socket->state() == QAbstractSocket::UnconnectedState || socket->waitForDisconnected(5000));
     }
 
     void statusTableHasItsPhrases()

@@ -8,11 +8,29 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
+
 namespace zh::startup::doubles {
 
 namespace {
 QMutex g_lock;
 QStringList g_calls;
+
+std::atomic<int> g_beats{0};
+
+// A step that takes kSlowStepMs: where it ran, and whether the GUI thread
+// went on processing its events meanwhile.
+QString slowStep()
+{
+    const bool onGui = QThread::currentThread() == QCoreApplication::instance()->thread();
+    const int before = g_beats.load();
+    QThread::msleep(kSlowStepMs);
+    // A 10 ms timer ticks many times in that time, even on a loaded machine,
+    // unless the thread is blocked.
+    const bool painted = g_beats.load() - before >= 3;
+    return QString(onGui ? "on the GUI thread" : "off the GUI thread")
+           + (painted ? ", events processed meanwhile" : ", no events meanwhile");
+}
 
 // Whether a worker runs on a thread of its own that is running (or, at its
 // deletion, has finished).
@@ -53,8 +71,11 @@ std::unique_ptr<QCoreApplication> RecordingStartupServices::createApplication(in
 {
     record("createApplication");
     auto app = std::make_unique<QGuiApplication>(argc, argv);
-    const int status = exitStatus;
-    QTimer::singleShot(0, app.get(), [status] { QCoreApplication::exit(status); });
+    MainWindow::exitStatus = exitStatus;
+    // The GUI thread's heartbeat: ticks only while it processes events.
+    auto* heartbeat = new QTimer(app.get());
+    QObject::connect(heartbeat, &QTimer::timeout, [] { ++g_beats; });
+    heartbeat->start(10);
     return app;
 }
 
@@ -70,7 +91,7 @@ void RecordingStartupServices::findComPorts()
 
 QString RecordingStartupServices::configureCameraAdapter()
 {
-    record("configureCameraAdapter");
+    record("configureCameraAdapter " + slowStep());
     return g_instrumentClientMode ? "127.0.0.3" : "127.0.0.2";
 }
 
@@ -134,6 +155,8 @@ void RecordingStartupServices::abandonIEThread(IE_Thread* worker)
 using zh::startup::doubles::record;
 using zh::startup::doubles::threadState;
 
+int MainWindow::exitStatus = 0;
+
 Microscope::~Microscope() = default;
 
 zhDriver::zhDriver()
@@ -183,7 +206,7 @@ void RavlinThread::invokeDateTime()
 
 IE_Thread::IE_Thread()
 {
-    record(QString("IE_Thread") + (g_mainWindow ? " (main window set)" : ""));
+    record(QString("IE_Thread") + (g_mainWindow ? " (main window set) " : " ") + zh::startup::doubles::slowStep());
 }
 
 IE_Thread::~IE_Thread()
@@ -228,4 +251,16 @@ void MainWindow::startFerrydockLink()
 void MainWindow::connectMicroscope()
 {
     record("connectMicroscope");
+}
+
+void MainWindow::devicesStarting()
+{
+    record("devicesStarting");
+}
+
+void MainWindow::devicesStarted()
+{
+    record("devicesStarted");
+    const int status = exitStatus;
+    QTimer::singleShot(0, this, [status] { QCoreApplication::exit(status); });
 }

@@ -16,6 +16,8 @@
 
 namespace zh::startup::doubles {
 
+constexpr int kSlowStepMs = 300;
+
 void record(const QString& call);
 QStringList calls();
 void clearCalls();
@@ -74,7 +76,12 @@ public:
     void startRestServer() override;
     void startFerrydockLink() override;
     void connectMicroscope() override;
+    void devicesStarting() override;
+    // Ends the event loop with exitStatus (the operator leaves once the
+    // program is up).
+    void devicesStarted() override;
 
+    static int exitStatus;
     // Run inside showStartupWin, after it was recorded (the launcher is where
     // an operator would act).
     static std::function<void()> onShowStartupWin;
@@ -84,7 +91,10 @@ namespace zh::startup::doubles {
 
 // Services that make the doubles above. The application is a QGuiApplication,
 // so that the toolkit's own options are taken from the command line; its
-// event loop ends at once with exitStatus.
+// event loop ends with exitStatus once the devices have started. The
+// adapter set-up and the engine worker's construction each take a while
+// (kSlowStepMs) and record whether they ran on the GUI thread and whether
+// that thread went on processing its events meanwhile.
 class RecordingStartupServices : public StartupServices {
 public:
     int exitStatus = 0;
