@@ -320,8 +320,11 @@ void snapshotView::paintEvent(QPaintEvent* event)
 
 void snapshotView::keyPressEvent(QKeyEvent* event)
 {
-    if (m_miniView || event->key() != Qt::Key_Delete)
+    // Every other key goes on to the window (F11 switches full screen there).
+    if (m_miniView || event->key() != Qt::Key_Delete) {
+        event->ignore();
         return;
+    }
     // The item under the last press may have been a display copy that a
     // hide has deleted since.
     if (m_selectedItem && !m_scene->holdsItem(m_selectedItem))

@@ -10,8 +10,11 @@ talListWidget::talListWidget(bool locked, QWidget* parent)
 
 void talListWidget::keyPressEvent(QKeyEvent* event)
 {
-    if (m_locked || event->key() != Qt::Key_Delete)
+    // Every other key goes on to the window (F11 switches full screen there).
+    if (m_locked || event->key() != Qt::Key_Delete) {
+        event->ignore();
         return;
+    }
     QList<int> rows;
     const QList<QListWidgetItem*> selected = selectedItems();
     for (QListWidgetItem* item : selected) {

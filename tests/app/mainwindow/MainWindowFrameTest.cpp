@@ -13,6 +13,7 @@
 #include "MotorControlWin.h"
 #include "StartupWin.h"
 #include "snapshotView.h"
+#include "talListWidget.h"
 #include "talFlatButton.h"
 #include "wMetroPanel.h"
 #include "zhDriver.h"
@@ -164,6 +165,16 @@ private slots:
         QTest::keyClick(f.w.get(), Qt::Key_F11);
         QCOMPARE(f.shownDocks(), QString("DUTMode,MiniMap,LowMag,LiveStream,Images,Results"));
         QVERIFY(!f.w->menus.widgets().fullScreenAct->isChecked());
+
+        // Pressed where the operator works (an image view, the image list),
+        // F11 still reaches the window, in and out of full screen.
+        for (QWidget* focused : {static_cast<QWidget*>(f.w->mainView),
+                                 static_cast<QWidget*>(f.w->imagesPanel.widgets().imageListWidget)}) {
+            QTest::keyClick(focused, Qt::Key_F11);
+            QVERIFY2(f.w->menus.widgets().fullScreenAct->isChecked(), focused->metaObject()->className());
+            QTest::keyClick(f.w->mainView, Qt::Key_F11);
+            QVERIFY2(!f.w->menus.widgets().fullScreenAct->isChecked(), focused->metaObject()->className());
+        }
     }
 
     void leavingWithoutEnteringRestoresTheStoredLayout()
