@@ -71,6 +71,16 @@ void refill(QComboBox* combo, const QStringList& names)
 
 InstrumentLinkPanel::InstrumentLinkPanel(MainWindow& window) : w(window) {}
 
+QString InstrumentLinkPanel::useAddress()
+{
+    const QString asRead = m_address;
+    if (!m_address.startsWith("http://"))
+        m_address.prepend("http://");
+    if (g_ravlinThread)
+        g_ravlinThread->setBaseUrl(m_address);
+    return asRead.section(':', 0, 0);
+}
+
 QString InstrumentLinkPanel::testState() const
 {
     // The link flag, not the (translated) tool tip of the connection icon.

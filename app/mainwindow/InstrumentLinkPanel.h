@@ -72,6 +72,15 @@ public:
     // The serial switch-over watcher.
     ComPort_Thread& comPortThread() { return m_comPortThread; }
 
+    // The instrument's address as the settings give it ("host:port").
+    void setAddress(const QString& address) { m_address = address; }
+    // After useAddress, with "http://" in front.
+    const QString& address() const { return m_address; }
+    // Instrument-client mode: the instrument client is given the address
+    // with "http://" in front; the host part as the settings give it is
+    // returned (the stream's host).
+    QString useAddress();
+
 private:
     // Empty verdict banner on the background colour.
     void clearVerdictBanner();
@@ -84,6 +93,7 @@ private:
     void showSliderPosition(QSlider* slider, void (MainWindow::*move)(int), int steps, bool fromInstrument);
 
     MainWindow& w;
+    QString m_address;
     QList<int> m_profileIndexList;
     QList<int> m_connectorIndexList;
     bool m_linkUp = false;

@@ -1,5 +1,6 @@
 #pragma once
 // The state of the local test sequence: what started the running analysis,
+// whether it runs and at which magnification, the test's verdict so far,
 // the capture under way (its snapshot role, the narrow focus, why it ended
 // early, an exit asked for meanwhile), the low-magnification location's
 // bounding values and the multi-fibre plan with its position. The window
@@ -68,6 +69,26 @@ public:
     void captureFromCameraPanel();
     void focusCaptureAndAnalyse();
 
+    // ---- the running analysis and the test's verdict so far
+    void setAnalysisRunning(bool running) { m_analysisRunning = running; }
+    bool analysisRunning() const { return m_analysisRunning; }
+    // The magnification the running analysis was asked for (0 high, 1 low).
+    void setAnalysisMagnification(int magnification) { m_analysisMagnification = magnification; }
+    int analysisMagnification() const { return m_analysisMagnification; }
+    // An image of the running test failed (the window's `testFailed`).
+    bool& testFailed() { return m_testFailed; }
+    // The running test met an image it could not judge (no zones or no
+    // claddings).
+    void markInspectionError() { m_inspectionError = true; }
+    bool inspectionError() const { return m_inspectionError; }
+    // The test's verdict was shown: the next test starts neither failed nor
+    // in error.
+    void clearTestVerdict()
+    {
+        m_testFailed = false;
+        m_inspectionError = false;
+    }
+
     // ---- a capture
     // A capture starts: an ordinary image, a full focus sweep, nothing ended.
     void beginCapture();
@@ -133,6 +154,10 @@ public:
 
 private:
     AnalysisStateValue m_analysisState;
+    bool m_analysisRunning = false;
+    int m_analysisMagnification = 0;
+    bool m_testFailed = false;
+    bool m_inspectionError = false;
     // 0: the first image of a two-exposure pair; 1: its second exposure (to
     // the engine only); 2: an ordinary image.
     int m_snapshotRole = 2;

@@ -45,15 +45,13 @@ MainWindow::MainWindow(QWidget* parent)
       instrumentLink(std::make_unique<InstrumentLinkPanel>(*this)),
       profileIndexList(instrumentLink->profileIndexList()),
       connectorIndexList(instrumentLink->connectorIndexList()),
-      ravlinLinkUp(instrumentLink->linkUp()),
       comPortThread(instrumentLink->comPortThread()),
       remoteFlow(std::make_unique<RemoteTestFlow>(*this)),
       fibreImageNames(remoteFlow->fibreImageNames()),
       lowMagImageNames(remoteFlow->lowMagImageNames()),
       overlayImageNames(remoteFlow->overlayImageNames()),
       testBaseName(remoteFlow->testBaseName()),
-      endFaceFolder(remoteFlow->endFaceFolder()),
-      ravlinReportPath(remoteFlow->reportPath())
+      endFaceFolder(remoteFlow->endFaceFolder())
 {
     // 1. Members are default-constructed in the class; reportThread is made,
     //    not started (the agent link keeps its own request body).
@@ -169,23 +167,13 @@ void MainWindow::initMembers()
     mpoSequenceActive = false;
     testFailed = false;
     agentLinkUp = false;
-    fullScreenSnapshotPending = false;
     streamStartPending = true;
-
-    highlightColor = QColor("#FF6F00");
-    particleColor = QColor(Qt::red);
-    particleColor.setAlphaF(0.85);
-    instrumentParticleColor = QColor(Qt::blue);
-    instrumentParticleColor.setAlphaF(0.85);
-    scratchColor = QColor(Qt::green);
-    scratchColor.setAlphaF(0.85);
 
     snapshotRole = 2;
     localSequence->enterDutMode(g_instrumentClientMode);
     fiberType = 2;
-    lastFolder.clear();
     cameraInfo.clear();
-    instrumentAddress = configWin->getMapPath();
+    instrumentLink->setAddress(configWin->getMapPath());
 
     // The agent link with its HTTP worker (finished replies to its
     // handle_result) and request body; opened by startFerrydockLink.
@@ -240,12 +228,7 @@ void MainWindow::applyInitialState(bool clientMode)
     if (clientMode) {
         // The address as read: its host part goes to the stream view, the
         // address with "http://" in front to the instrument client.
-        const QString asRead = instrumentAddress;
-        if (!instrumentAddress.startsWith("http://"))
-            instrumentAddress.prepend("http://");
-        if (g_ravlinThread)
-            g_ravlinThread->setBaseUrl(instrumentAddress);
-        streamJpeg->setHost(asRead.section(':', 0, 0));
+        streamJpeg->setHost(instrumentLink->useAddress());
     }
 }
 

@@ -18,6 +18,11 @@
 //                           API's view of it
 //   InstrumentLinkPanel     the companion-instrument panel, link state and
 //                           serial switch-over
+//   WriteFailureNotice      the notice of files that could not be written
+//   OpenImages              the image dialogs' folder, the images showing a
+//                           stored result, the current image's verdict
+//   ReportAnnouncer         which reports the operator is told of
+//   StageSetup              the stage calibration and the adapter file
 //   InstrumentPanel         the instrument panel of local mode (camera,
 //                           magnification and analysis tabs, camera values)
 //   HistogramPlot           the current image's histogram plot
@@ -30,6 +35,10 @@
 #include "InstrumentPanel.h"
 #include "VerdictBanner.h"
 #include "ViewTools.h"
+#include "OpenImages.h"
+#include "ReportAnnouncer.h"
+#include "StageSetup.h"
+#include "WriteFailureNotice.h"
 #include "EngineWorkerServices.h"
 #include "FeatureRecords.h"
 #include "InspectionResult.h"
@@ -199,13 +208,10 @@ public:
     void takeAgentSnapshot() override;
     bool testOrAnalysisRunning() const override;
     // The local test sequence's state (LocalSequence.h): what started the
-    // running analysis, the capture under way, the multi-fibre plan. The
-    // members below that carry its names are references into it.
+    // running analysis and whether it runs, the test's verdict so far, the
+    // capture under way, the multi-fibre plan. The members below that carry
+    // its names are references into it.
     const std::unique_ptr<LocalSequence> localSequence = std::make_unique<LocalSequence>(false);
-    // Set while a capture (slotCaptureAnalyzeImage) or an analysis (from its
-    // request to its completion) runs.
-    bool& captureRunning = localSequence->captureRunning();
-    bool analysisRunning = false;
 
     // Empties folder (files, sub-folders, hidden and system entries); the
     // folder itself stays. True when everything went (or the folder does not
@@ -272,11 +278,8 @@ public:
     QList<ZH_Cladding*> claddingList;
     QList<InspectionResult*> inspectionResults;
     talMessageBox* messageBox = nullptr;
-    // The notice of files that could not be written, its files and whether
-    // the disk was full (MainWindowMessages.cpp).
-    talMessageBox* writeFailureBox = nullptr;
-    QStringList unwrittenFiles;
-    bool unwrittenDiskFull = false;
+    // The notice of files that could not be written (WriteFailureNotice.h).
+    WriteFailureNotice writeFailureNotice;
     // What started the running analysis (AnalysisState), read and set as its
     // number 0 to 6.
     AnalysisStateValue& _analysisState = localSequence->analysisState();
@@ -285,12 +288,11 @@ public:
     bool& narrowFocus = localSequence->narrowFocus();
     bool& lowMagImageTaken = localSequence->lowMagImageTaken();
     bool& mpoSequenceActive = localSequence->mpoSequenceActive();
-    bool testFailed = false;
+    bool& testFailed = localSequence->testFailed();
     QList<QPointF>& mpoMoves = localSequence->mpoMoves();
     int& mpoStep = localSequence->mpoStep();
     double distance2xTo10x = 28.0;
     bool agentLinkUp = false;
-    bool fullScreenSnapshotPending = false;
     bool streamStartPending = true;
 
     // The DUT panel (DutPanel.h): the device-under-test fields, the
@@ -324,14 +326,8 @@ public:
     int histogramBins = 256;
     double* histogramX = nullptr;
 
-    // ---- appearance and texts
-    QColor particleColor;
-    QColor scratchColor;
-    QColor instrumentParticleColor;
-    QColor highlightColor;
+    // ---- appearance and texts (the overlay colours: Theme.h)
     QMap<int, QString> fontSizes;
-    QString instrumentAddress;
-    QString lastFolder;
     QString cameraInfo;
     QString dateTimeFormat;
     bool fullScreenToggle = false;
@@ -453,16 +449,17 @@ public:
     // Index = ring channel - 1.
     std::array<int, 8>& ringLightLevels = dut.illumination().ringLightLevels;
 
-    // The calibration as read (or its defaults) and the chassis it belongs to.
-    StageCalibration stageCalibration;
-    QString chassisSerialNumber;
-    QString chassisPartNumber;
+    // The calibration as read (or its defaults), the chassis it belongs to
+    // and the adapter file (StageSetup.h).
+    StageSetup stageSetup;
+    QString& chassisSerialNumber = stageSetup.chassisSerialNumber();
+    QString& chassisPartNumber = stageSetup.chassisPartNumber();
     // The rest of the multi-fibre layout (rows, columns, spacings and pin-hole
     // diameter are above).
     QString& mpoType = dut.layout().type;
     double& pinDistanceMM = dut.layout().pinDistanceMM;
     // "SimplexAdapter.json" or "MPOAdapter.json".
-    QString adapterFileName;
+    QString& adapterFileName = stageSetup.adapterFileName();
 
     // Selectors and controls of the DUT panel, set by its builder (null
     // until it exists; the instrument panel's are in its form).
@@ -507,11 +504,10 @@ public:
     // as their image) fill the tables and give it its verdict colour; without
     // them the tables are empty.
     void showStoredResult(const QString& imagePath);
-    // The images whose result was read back from their result files (until
-    // they are analysed again or closed).
-    QSet<const talImage*> storedResultImages;
-    // The verdict of the current image, as setResultTables last judged it.
-    zh::verdict::InspectionVerdict currentVerdict;
+    // The image dialogs' folder, the images whose result was read back from
+    // their result files, the verdict of the current image as
+    // setResultTables last judged it (OpenImages.h).
+    OpenImages openImages;
     // Closes every open image, as the close-image action does one by one.
     void closeAllImages();
     // The folder the image dialogs start in (the last save folder or the
@@ -527,7 +523,6 @@ public:
     QLabel* pathLabel = nullptr;               // status bar: folder of the shown image
     talListWidget* imageListWidget = nullptr;  // "Images"
     snapshotView* cropView = nullptr;          // "addSnapShotView", until saved
-    QString lastSaveFolder;
 
     // Image list and the current image.
     void loadThisImage(QImage image, QString path);
@@ -538,8 +533,6 @@ public:
     bool isSecondViewSameImage() const;
     // Sets the "Overlay" check box without running its toggled handler.
     void setOverlayCheckQuietly(bool checked);
-    // Raw ".HI"/".LO" files larger than this many pixels are refused.
-    static constexpr qint64 kMaxRawPixels = 64LL * 1024 * 1024;
 
 public slots:
     void saveImage();
@@ -673,11 +666,10 @@ public:
     void connectInstrumentPanelSignals();
 
     // The instrument's index of the entry in each row of the profile and
-    // connector combo boxes, the link as last reported, and the serial
-    // switch-over watcher: the panel's.
+    // connector combo boxes and the serial switch-over watcher: the
+    // panel's (the link as last reported is its linkUp).
     QList<int>& profileIndexList;
     QList<int>& connectorIndexList;
-    bool& ravlinLinkUp;
     ComPort_Thread& comPortThread;
 
 public slots:
@@ -718,13 +710,12 @@ public:
     // The about box text for the state of this moment.
     QString aboutText();
 
-    // Print Report was pressed and its report is still to be announced.
-    bool reportPrintPending = false;
-    // Per-fibre reports written since Print Report was pressed.
-    QStringList printedReports;
-    // The operator was told once that reports are not written without a
-    // template.
-    bool reportNotWrittenShown = false;
+    // What the operator is told of reports (ReportAnnouncer.h): Print Report
+    // was pressed and its report is still to be announced, and the
+    // per-fibre reports written since the press.
+    ReportAnnouncer reportAnnouncer;
+    bool& reportPrintPending = reportAnnouncer.printPending();
+    QStringList& printedReports = reportAnnouncer.printedReports();
 
 public slots:
     void slotPrintReport();
@@ -882,14 +873,8 @@ public:
     // After a highlight: the overlays drawn again, tables left as they are.
     void redrawWithoutTables();
 
-    // The magnification of the running analysis (0 high, 1 low).
-    int analysisMagnification = 0;
-
     // The defect last highlighted from the defect table (-1: none yet).
     int lastSelectedDefect = -1;
-    // The running test met an image it could not judge (no zones or no
-    // claddings).
-    bool inspectionError = false;
 
 
 public slots:
@@ -936,10 +921,6 @@ public:
     // the instrument panel's frameRetryMs; the camera's last code (0: a
     // frame).
     int fetchFrame(unsigned char* buffer);
-    // The capture in progress ended early (no frame, a failed autofocus);
-    // the message that says why.
-    bool& captureAborted = localSequence->captureAbortedFlag();
-    QString& captureAbortText = localSequence->captureAbortTextRef();
     // After a blocking move of the capture: true when the capture ends
     // (ended already, or the motion controller stopped answering).
     bool captureEndedAfterMove();
@@ -1066,13 +1047,12 @@ public:
     void loadRavlinResultFile(const QString& path);
 
     // File names of the last remote result, by end face, its base name and
-    // folder, and the report file posted for it: the flow's.
+    // folder: the flow's (the report file posted for it is its reportPath).
     QStringList& fibreImageNames;
     QStringList& lowMagImageNames;
     QStringList& overlayImageNames;
     QString& testBaseName;
     QString& endFaceFolder;
-    QString& ravlinReportPath;
 
 public slots:
     void slotTestStarted();

@@ -53,5 +53,5 @@ bool MainWindow::testOrAnalysisRunning() const
     // and an analysis mark themselves while they run. (A disabled image list
     // is no sign: it is disabled too while no image is open.)
     const bool testing = mpoSequenceActive || (startTestBtn && startTestBtn->isBusy());
-    return testing || captureRunning || analysisRunning;
+    return testing || localSequence->captureRunning() || localSequence->analysisRunning();
 }

@@ -144,12 +144,10 @@ void MainWindow::saveDutSettings()
 void MainWindow::readCalibration()
 {
     qDebug() << "reading talcal.json";
-    const auto result = stageCalibration.read(g_configDir + "talcal.json");
-    if (result == StageCalibration::ReadResult::Read) {
-        chassisSerialNumber = stageCalibration.chassisSerialNumber;
-        chassisPartNumber = stageCalibration.chassisPartNumber;
+    const auto result = stageSetup.readCalibration(g_configDir + "talcal.json");
+    if (result == StageCalibration::ReadResult::Read)
         qDebug() << "serial number" << chassisSerialNumber << "part number" << chassisPartNumber;
-    }
+    const StageCalibration& stageCalibration = stageSetup.calibration();
     if (motorControlWin && result != StageCalibration::ReadResult::Unreadable) {
         motorControlWin->panCenterHighMag = stageCalibration.panCenterHighMag;
         motorControlWin->scanCenterHighMag = stageCalibration.scanCenterHighMag;
@@ -189,7 +187,7 @@ void MainWindow::slotFiberTypeChanged(QString text)
     fiberType = mpo ? 2 : 1;
     showIf(instrumentControls.widgets().mpoTypeLabel, mpo);
     showIf(instrumentControls.widgets().mpoTypeCombo, mpo);
-    adapterFileName = mpo ? "MPOAdapter.json" : "SimplexAdapter.json";
+    stageSetup.selectAdapter(mpo);
     if (motorControlWin)
         motorControlWin->readAdapterSetting(adapterFileName);
     // The exposure range and field of the present magnification, not sent to

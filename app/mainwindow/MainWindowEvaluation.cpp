@@ -18,6 +18,7 @@
 #include "talCheckBox.h"
 #include "talImage.h"
 #include "talListWidget.h"
+#include "Theme.h"
 
 #include <QDebug>
 #include <QTableWidget>
@@ -144,7 +145,7 @@ bool MainWindow::setResultTables()
     // from its files carries each zone's verdict but not the limits it was
     // judged by: the verdict stands as written. Client mode: the
     // instrument's flags exist for the zones its end face has.
-    const bool storedVerdict = !g_instrumentClientMode && storedResultImages.contains(currentImage);
+    const bool storedVerdict = !g_instrumentClientMode && openImages.showsStoredResult(currentImage);
     QVector<zh::verdict::InstrumentZoneFlags> flags;
     if (g_instrumentClientMode && g_ravlinAPI) {
         const int remoteZones = g_ravlinAPI->withLock([currentRow](const RavlinAPI& api) {
@@ -159,14 +160,16 @@ bool MainWindow::setResultTables()
     const zh::verdict::Source source = g_instrumentClientMode ? zh::verdict::Source::Instrument
                                        : storedVerdict        ? zh::verdict::Source::Stored
                                                               : zh::verdict::Source::Limits;
-    currentVerdict = zh::verdict::judge(source, currentImage->claddings, currentImage->allParticles(),
-                                        currentImage->allScratches(), currentImage->zones, flags);
+    openImages.setCurrentVerdict(zh::verdict::judge(source, currentImage->claddings,
+                                                    currentImage->allParticles(),
+                                                    currentImage->allScratches(), currentImage->zones,
+                                                    flags));
     if (zoneTable) {
         zoneTable->clearContents();
-        zoneTable->setRowCount(currentVerdict.fibres.size() * currentImage->zones.size());
+        zoneTable->setRowCount(openImages.currentVerdict().fibres.size() * currentImage->zones.size());
         int row = 0;
-        for (int i = 0; i < currentVerdict.fibres.size(); ++i) {
-            const zh::verdict::FibreVerdict& fibreVerdict = currentVerdict.fibres.at(i);
+        for (int i = 0; i < openImages.currentVerdict().fibres.size(); ++i) {
+            const zh::verdict::FibreVerdict& fibreVerdict = openImages.currentVerdict().fibres.at(i);
             for (const zh::verdict::ZoneVerdict& z : fibreVerdict.zones) {
                 QList<QTableWidgetItem*> cells;
                 if (!g_instrumentClientMode) {
@@ -208,7 +211,7 @@ bool MainWindow::setResultTables()
     }
 
     // The zone records carry the verdict into the result files.
-    currentVerdict.writeInto(currentImage->zones);
+    openImages.currentVerdict().writeInto(currentImage->zones);
 
     // 3. The defect table: particles, then scratches.
     if (defectTable) {
@@ -247,7 +250,7 @@ bool MainWindow::setResultTables()
         defectTable->resizeColumnsToContents();
         defectTable->setSortingEnabled(true);
     }
-    return currentVerdict.failed;
+    return openImages.currentVerdict().failed;
 }
 
 void MainWindow::clearResultTables()
@@ -278,14 +281,15 @@ void MainWindow::slotDefectItemSelected(QTableWidgetItem* item)
     if (!item || !currentImage)
         return;
     const int k = item->data(Qt::WhatsThisRole).toInt();
-    resetDefectColours(currentImage, particleColor, instrumentParticleColor, scratchColor);
+    resetDefectColours(currentImage, Theme::particleColour(), Theme::instrumentParticleColour(),
+                       Theme::scratchColour());
     if (k != lastSelectedDefect) {
         const QList<ZH_FullParticle*> particles = currentImage->allParticles();
         const QList<ZH_FullScratch*> scratches = currentImage->allScratches();
         if (k >= 0 && k < particles.size())
-            particles.at(k)->color = highlightColor;
+            particles.at(k)->color = Theme::highlightColour();
         else if (k >= particles.size() && k - particles.size() < scratches.size())
-            scratches.at(k - particles.size())->color = highlightColor;
+            scratches.at(k - particles.size())->color = Theme::highlightColour();
         lastSelectedDefect = k;
     }
     redrawWithoutTables();
@@ -299,9 +303,10 @@ void MainWindow::slotScratchItemSelected(QTableWidgetItem* item)
     const QList<ZH_FullScratch*> scratches = currentImage->allScratches();
     for (int i = 0; i < scratches.size(); ++i) {
         if (i != k)
-            scratches.at(i)->color = scratchColor;
+            scratches.at(i)->color = Theme::scratchColour();
         else
-            scratches.at(i)->color = scratches.at(i)->color == highlightColor ? scratchColor : highlightColor;
+            scratches.at(i)->color =
+                scratches.at(i)->color == Theme::highlightColour() ? Theme::scratchColour() : Theme::highlightColour();
     }
     redrawWithoutTables();
 }

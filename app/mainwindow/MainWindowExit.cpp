@@ -84,9 +84,9 @@ void MainWindow::slotCloseApp()
     // A file that could not be kept is named before the window goes: the
     // notice waits for the operator, half a minute at most.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    if (writeFailureBox && writeFailureBox->isVisible()) {
-        QTimer::singleShot(kExitNoticeMs, writeFailureBox, [box = writeFailureBox] { box->close(); });
-        writeFailureBox->exec();
+    if (talMessageBox* notice = writeFailureNotice.box(); notice && notice->isVisible()) {
+        QTimer::singleShot(kExitNoticeMs, notice, [notice] { notice->close(); });
+        notice->exec();
     }
 
     motorControlWin->close();

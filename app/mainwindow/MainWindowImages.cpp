@@ -68,6 +68,9 @@ QString fromLibrary(const char* text) { return text ? QString::fromLatin1(text) 
 
 QString lastPart(const QString& path) { return path.split('/').last(); }
 
+// Raw ".HI"/".LO" files larger than this many pixels are refused.
+constexpr qint64 kMaxRawPixels = 64LL * 1024 * 1024;
+
 QString folderOf(const QString& path)
 {
     QString folder = QFileInfo(path).absolutePath();
@@ -266,7 +269,7 @@ bool MainWindow::saveImageFile(QImage image, QString path)
 
 QString MainWindow::imageDialogFolder() const
 {
-    return lastSaveFolder.isEmpty() ? g_cacheDir : lastSaveFolder;
+    return openImages.saveFolderOr(g_cacheDir);
 }
 
 void MainWindow::addImageListItem(QImage image, QString path)
@@ -330,14 +333,14 @@ void MainWindow::saveAsImage()
                                                       QFileDialog::DontUseNativeDialog);
     if (path.isEmpty())
         return;
-    lastSaveFolder = folderOf(path);
+    openImages.setSaveFolder(folderOf(path));
     qDebug() << "saveAsImage" << path;
 
     if (g_instrumentClientMode) {
         if (!currentImage)
             return;
         QImage image = *currentImage->layers[currentImage->currentLayer]->image;
-        if (!currentImage->remoteImage.isNull() && fullScreenSnapshotPending)
+        if (!currentImage->remoteImage.isNull() && openImages.fullScreenSnapshotPending())
             image = currentImage->remoteImage;
         else if (overlayCheckBox && overlayCheckBox->isChecked() && mainView)
             image = mainView->grab(mainView->mapFromScene(QRectF(image.rect())).boundingRect()).toImage();
@@ -380,7 +383,7 @@ void MainWindow::saveTestResults()
         saveAsImage();
         return;
     }
-    const QString folder = lastSaveFolder.isEmpty() ? g_reportsDir : lastSaveFolder;
+    const QString folder = openImages.saveFolderOr(g_reportsDir);
     const QString path = QFileDialog::getSaveFileName(this, tr("Save Test Results"), folder,
                                                       tr("Test Report Files (*.json)"), nullptr,
                                                       QFileDialog::DontUseNativeDialog);
@@ -446,11 +449,11 @@ void MainWindow::openImage()
 {
     if (g_instrumentClientMode) {
         const QString path = QFileDialog::getOpenFileName(
-            this, tr("Load File Set"), lastSaveFolder.isEmpty() ? g_resultsDir : lastSaveFolder, "*.json",
+            this, tr("Load File Set"), openImages.saveFolderOr(g_resultsDir), "*.json",
             nullptr, QFileDialog::DontUseNativeDialog);
         if (!path.isEmpty()) {
             loadRavlinResultFile(path);
-            lastSaveFolder = folderOf(path);
+            openImages.setSaveFolder(folderOf(path));
         }
         return;
     }
@@ -475,7 +478,7 @@ void MainWindow::openImage()
             setBackgroundImage(image, path);
     }
     QApplication::restoreOverrideCursor();
-    lastSaveFolder = folderOf(path);
+    openImages.setSaveFolder(folderOf(path));
 }
 
 QString MainWindow::convertBurrowerImageToPNG(QString path)
@@ -559,10 +562,10 @@ void MainWindow::showStoredResult(const QString& imagePath)
         return;
     qDebug() << "showStoredResult" << results;
     loadOverlayFile(results);
-    storedResultImages.insert(currentImage);
+    openImages.markStoredResult(currentImage);
     setResultTables();
     // As after an analysis: an image without zones or claddings was not judged.
-    const bool failed = currentVerdict.imageFails();
+    const bool failed = openImages.currentVerdict().imageFails();
     currentImage->failed = failed;
     currentImage->verdictColor = failed ? QColor(Qt::red) : QColor(Qt::green);
     for (snapshotView* view : {mainView, secondView})
@@ -627,7 +630,7 @@ void MainWindow::setCurrentImage(QModelIndex index)
         return;
     const bool fromList = imageListWidget && sender() == imageListWidget;
 
-    fullScreenSnapshotPending = false;
+    openImages.setFullScreenSnapshotPending(false);
     for (snapshotView* view : {mainView, secondView})
         if (view) {
             view->clearOverlays(true);
@@ -710,7 +713,7 @@ void MainWindow::setOverlayCheckQuietly(bool checked)
 
 void MainWindow::openOverlayFile()
 {
-    const QString folder = QString("%1/overlay").arg(lastSaveFolder.isEmpty() ? g_programDir : lastSaveFolder);
+    const QString folder = QString("%1/overlay").arg(openImages.saveFolderOr(g_programDir));
     const QString path = QFileDialog::getOpenFileName(this, tr("Open Overlay File"), folder,
                                                       tr("Image Files (*.xml *.json)"), nullptr,
                                                       QFileDialog::DontUseNativeDialog);
@@ -805,7 +808,7 @@ void MainWindow::slotCloseCurrentImage()
         imageList.removeAt(row);
     else
         imageList.removeAll(currentImage);
-    storedResultImages.remove(currentImage);
+    openImages.forgetStoredResult(currentImage);
     delete currentImage;
     currentImage = nullptr;
     if (imageListWidget && row >= 0)
@@ -821,7 +824,7 @@ void MainWindow::slotListItemsDeleted(QList<int> rows)
     currentImage = nullptr;
     for (int row : rows)
         if (row >= 0 && row < imageList.size()) {
-            storedResultImages.remove(imageList.at(row));
+            openImages.forgetStoredResult(imageList.at(row));
             delete imageList.takeAt(row);
         }
     if (!g_instrumentClientMode && g_ieThread)

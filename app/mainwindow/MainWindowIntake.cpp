@@ -121,7 +121,7 @@ void MainWindow::slotAnalyzeImage()
         instrumentControls.widgets().analyzeBtn->setChecked(true);
     setOverlayCheckQuietly(true);
     setAnalysisControlsEnabled(false);
-    analysisRunning = true;
+    localSequence->setAnalysisRunning(true);
     if (agentLink)
         agentLink->putBusy(true);
 
@@ -139,7 +139,7 @@ void MainWindow::slotAnalyzeImage()
         }
 
     currentImage->clearAnalysis(false);
-    storedResultImages.remove(currentImage);
+    openImages.forgetStoredResult(currentImage);
     currentImage->overlayVisible = true;
     clearResultTables();
     deleteCladdingList();
@@ -155,9 +155,10 @@ void MainWindow::slotAnalyzeImage()
 
     // The scale recorded with the image tells its magnification (the
     // metadata window may still show another image's values).
-    analysisMagnification = currentImage->nmPerPixel < kLowMagScaleFrom ? 0 : 1;
+    localSequence->setAnalysisMagnification(currentImage->nmPerPixel < kLowMagScaleFrom ? 0 : 1);
     if (g_ieThread) {
-        g_ieThread->invokeAnalyzeImage(ZH_FiberType(fiberType), ZH_MotorMagnification(analysisMagnification));
+        g_ieThread->invokeAnalyzeImage(ZH_FiberType(fiberType),
+                                       ZH_MotorMagnification(localSequence->analysisMagnification()));
     } else {
         // Nothing would ever complete the run: it ends as a failed one.
         qWarning() << "slotAnalyzeImage: no image-engine worker";
@@ -244,14 +245,14 @@ void takeDefect(Record* record, bool complete, talImage* image, const QColor& co
 
 void MainWindow::slotParticle(ZH_FullParticle* particle)
 {
-    takeDefect(particle, particle && particle->particle, currentImage, particleColor, analysisViews(),
+    takeDefect(particle, particle && particle->particle, currentImage, Theme::particleColour(), analysisViews(),
                [](talImage* image, ZH_FullParticle* p) { image->addParticle(p); },
                [](snapshotView* view, const ZH_FullParticle& p) { view->addParticle(p); });
 }
 
 void MainWindow::slotScratch(ZH_FullScratch* scratch)
 {
-    takeDefect(scratch, scratch && scratch->scratch, currentImage, scratchColor, analysisViews(),
+    takeDefect(scratch, scratch && scratch->scratch, currentImage, Theme::scratchColour(), analysisViews(),
                [](talImage* image, ZH_FullScratch* s) { image->addScratch(s); },
                [](snapshotView* view, const ZH_FullScratch& s) { view->addScratch(s); });
 }
@@ -377,7 +378,8 @@ void MainWindow::slotAnalysisComplete(bool ok)
         if (ok) {
             const QRectF seen =
                 mainView ? mainView->mapToScene(mainView->viewport()->rect()).boundingRect() : QRectF();
-            if (_analysisState != AnalysisState::LoadedImage && fiberType == 1 && analysisMagnification == 0)
+            if (_analysisState != AnalysisState::LoadedImage && fiberType == 1
+                && localSequence->analysisMagnification() == 0)
                 fetchTwoExposureResult();
 
             // A field of view of a multi-fibre test numbers its fibres on
@@ -389,9 +391,9 @@ void MainWindow::slotAnalysisComplete(bool ok)
             bool failed = setResultTables();
             // An image without zones or claddings was not judged: it cannot
             // pass.
-            if (!g_instrumentClientMode && currentVerdict.unjudged) {
+            if (!g_instrumentClientMode && openImages.currentVerdict().unjudged) {
                 failed = true;
-                inspectionError = true;
+                localSequence->markInspectionError();
             }
             testFailed = testFailed || failed;
             currentImage->failed = failed;
@@ -439,7 +441,7 @@ void MainWindow::slotAnalysisComplete(bool ok)
     }
 
     setAnalysisControlsEnabled(true);
-    analysisRunning = false;
+    localSequence->setAnalysisRunning(false);
     if (instrumentControls.widgets().analyzeBtn)
         instrumentControls.widgets().analyzeBtn->setChecked(false);
     QApplication::restoreOverrideCursor();
@@ -454,10 +456,10 @@ void MainWindow::slotAnalysisComplete(bool ok)
         localSequence->resumeForNextField();
         bool taken = false;
         QMetaObject::invokeMethod(this, "slotAutoFocus", Qt::DirectConnection);
-        if (!captureAborted)
+        if (!localSequence->captureAborted())
             QMetaObject::invokeMethod(this, "slotSnapShot", Qt::DirectConnection, Q_RETURN_ARG(bool, taken));
         QPointF step;
-        if (taken && !captureAborted) {
+        if (taken && !localSequence->captureAborted()) {
             if (localSequence->nextStep(&step))
                 performMpoStep(int(step.x()), float(step.y()));
             slotAnalyzeImage();
@@ -465,22 +467,22 @@ void MainWindow::slotAnalysisComplete(bool ok)
         } else {
             // Analysing the previous image again would judge it twice: the
             // test ends, failed, with the capture's reason.
-            qWarning().noquote() << "slotAnalysisComplete: the next field of view was not taken" << captureAbortText;
+            qWarning().noquote() << "slotAnalysisComplete: the next field of view was not taken"
+                                 << localSequence->abortText();
             testFailed = true;
             notTaken = true;
         }
     }
     if (!chained) {
         setStartTestIdle(true);
-        showTestVerdict(testFailed, inspectionError);
+        showTestVerdict(testFailed, localSequence->inspectionError());
         if (motorControlWin && motorControlWin->connected && _analysisState == AnalysisState::LocalTest)
             motorControlWin->slotMagTabChanged(1);
         localSequence->endTest();
-        testFailed = false;
-        inspectionError = false;
+        localSequence->clearTestVerdict();
         slotCloseMessageBox();
-        if (notTaken && !captureAbortText.isEmpty() && !localSequence->exitRequested())
-            slotShowMessageBox(tr("Camera"), captureAbortText, kButtonsOk);
+        if (notTaken && !localSequence->abortText().isEmpty() && !localSequence->exitRequested())
+            slotShowMessageBox(tr("Camera"), localSequence->abortText(), kButtonsOk);
     }
     qDebug() << "slotAnalysisComplete (3)";
 }

@@ -57,47 +57,14 @@ void MainWindow::slotCloseMessageBox()
     QApplication::restoreOverrideCursor();
 }
 
-// ---- files that could not be written
-
-namespace {
-
-// The most file names the notice lists; the rest are counted.
-constexpr int kListedFiles = 8;
-
-} // namespace
+// ---- files that could not be written (WriteFailureNotice.h)
 
 void MainWindow::slotWriteFailed(QString path, bool diskFull)
 {
-    if (!unwrittenFiles.contains(path))
-        unwrittenFiles.append(path);
-    unwrittenDiskFull = unwrittenDiskFull || diskFull;
-
-    QStringList names;
-    for (const QString& file : unwrittenFiles.mid(0, kListedFiles))
-        names.append(QDir::toNativeSeparators(file));
-    if (unwrittenFiles.size() > kListedFiles)
-        names.append(tr("and %n more", nullptr, unwrittenFiles.size() - kListedFiles));
-    const QString title = unwrittenDiskFull ? tr("Disk full") : tr("File not written");
-    const QString text = (unwrittenDiskFull ? tr("The disk is full. These files could not be written:")
-                                            : tr("These files could not be written:"))
-        + "\n" + names.join('\n') + "\n" + tr("An earlier file of the same name is kept as it was.");
-
-    // One notice: while it is on screen, later files join its list.
-    if (!writeFailureBox) {
-        writeFailureBox = new talMessageBox(nullptr);
-        connect(writeFailureBox, &talMessageBox::sigAccepted, this, &MainWindow::slotCloseWriteFailureNotice);
-    }
-    writeFailureBox->showMessage(title, text, talMessageBox::buttonsOk, false);
-    writeFailureBox->raise();
+    writeFailureNotice.add(path, diskFull);
 }
 
 void MainWindow::slotCloseWriteFailureNotice()
 {
-    unwrittenFiles.clear();
-    unwrittenDiskFull = false;
-    if (writeFailureBox) {
-        writeFailureBox->close();
-        writeFailureBox->deleteLater();
-        writeFailureBox = nullptr;
-    }
+    writeFailureNotice.dismiss();
 }

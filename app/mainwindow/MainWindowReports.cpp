@@ -9,6 +9,7 @@
 #include "Globals.h"
 #include "MotorControlWin.h"
 #include "RavlinAPI.h"
+#include "RemoteTestFlow.h"
 #include "ReportsWin.h"
 #include "StartupWin.h"
 #include "cReports.h"
@@ -70,11 +71,10 @@ void MainWindow::slotPrintReport()
 {
     qDebug() << "slotPrintReport";
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    reportPrintPending = true;
+    reportAnnouncer.beginPrint();
     // New file names for the reports of this press.
     testBaseName = makeTestBaseName();
-    printedReports.clear();
-    ravlinReportPath = generateRavlinReports();
+    remoteFlow->reportPath() = generateRavlinReports();
 }
 
 void MainWindow::slotReportPrinted(QString path)
@@ -104,9 +104,8 @@ void MainWindow::slotReportPrinted(QString path)
 void MainWindow::slotReportNotWritten(QString path)
 {
     qWarning().noquote() << "slotReportNotWritten" << path << "- no report template is loaded";
-    if (reportNotWrittenShown)
+    if (!reportAnnouncer.takeNotWrittenNotice())
         return;
-    reportNotWrittenShown = true;
     // Shown once a run (every later test would say the same), after the end
     // of the analysis, which closes the box it showed meanwhile.
     QTimer::singleShot(0, this, [this] {
@@ -115,7 +114,7 @@ void MainWindow::slotReportNotWritten(QString path)
                                    "Templates are the HTML files in %1; choose one under Settings, Template.")
                                     .arg(g_programDir + "/templates"),
                                 talMessageBox::buttonsOk, false))
-            reportNotWrittenShown = false;
+            reportAnnouncer.notWrittenNoticeDropped();
     });
 }
 

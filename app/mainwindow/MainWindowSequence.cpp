@@ -463,7 +463,7 @@ void MainWindow::setCameraImage(QPixmap pixmap)
 
 void MainWindow::slotFullScreenSnapShot(QImage image)
 {
-    fullScreenSnapshotPending = true;
+    openImages.setFullScreenSnapshotPending(true);
     const QString style = Theme::kImageViewFrame;
     for (snapshotView* view : {mainView, secondView}) {
         if (!view)
@@ -521,7 +521,7 @@ void MainWindow::slotStartTest()
 
 void MainWindow::abortCapture()
 {
-    qWarning().noquote() << "capture ended:" << captureAbortText;
+    qWarning().noquote() << "capture ended:" << localSequence->abortText();
     snapshotRole = 2;
     narrowFocus = false;
     mpoSequenceActive = false;
@@ -531,8 +531,8 @@ void MainWindow::abortCapture()
     // box).
     if (!localSequence->exitRequested()) {
         slotCloseMessageBox();
-        const bool controller = captureAbortText == controllerGoneText(motorControlWin);
-        slotShowMessageBox(controller ? tr("Motion Controller") : tr("Camera"), captureAbortText, 1, false);
+        const bool controller = localSequence->abortText() == controllerGoneText(motorControlWin);
+        slotShowMessageBox(controller ? tr("Motion Controller") : tr("Camera"), localSequence->abortText(), 1, false);
     }
     setStartTestIdle(true);
 }
@@ -552,8 +552,8 @@ void MainWindow::slotCaptureAnalyzeImage()
     struct CaptureMark {
         bool& running;
         ~CaptureMark() { running = false; }
-    } captureMark{captureRunning};
-    captureRunning = true;
+    } captureMark{localSequence->captureRunning()};
+    localSequence->setCaptureRunning(true);
     busyCursor();
     localSequence->beginCapture();
     // Without the controller nothing can be captured; an analysis now would
@@ -567,17 +567,17 @@ void MainWindow::slotCaptureAnalyzeImage()
     // A step of a local test that failed ends the capture.
     auto failed = [this] {
         const int focusResult = localSequence->focusResult();
-        if (!captureAborted && focusResult != 0) {
+        if (!localSequence->captureAborted() && focusResult != 0) {
             // A sweep fails when the controller went away: say so.
             if (motorControlWin && motorControlWin->motorWorker)
                 motorControlWin->motorWorker->invokeReopenIfLost();
             localSequence->abortCapture(motorConnected() ? tr("Autofocus failed (%1)").arg(focusResult)
                                                          : controllerGoneText(motorControlWin));
         }
-        return captureAborted;
+        return localSequence->captureAborted();
     };
     const bool fromStartTest = _analysisState == AnalysisState::LocalTest;
-    if (!captureAborted) {
+    if (!localSequence->captureAborted()) {
         // Busy until the capture has returned: what arrives meanwhile and
         // would start work waits for that; the controls are off.
         const zh::EventWait::Hold busy;
@@ -668,7 +668,7 @@ void MainWindow::find_CladdingsLM()
 
     // 4.
     slotAutoFocus();
-    if (localSequence->focusResult() != 0 || captureAborted)
+    if (localSequence->focusResult() != 0 || localSequence->captureAborted())
         return;
     showTestPhase(tr("Locating the fiber"));
 
@@ -772,10 +772,10 @@ void MainWindow::find_CladdingsLM()
 
 bool MainWindow::captureEndedAfterMove()
 {
-    if (!captureAborted && !motorConnected()) {
+    if (!localSequence->captureAborted() && !motorConnected()) {
         localSequence->abortCapture(controllerGoneText(motorControlWin));
     }
-    return captureAborted;
+    return localSequence->captureAborted();
 }
 
 void MainWindow::applyCameraValues(int exposure, int gain)

@@ -279,7 +279,7 @@ void RemoteTestFlow::endFace(RavlinAPI::EndFace* endFace, int index)
     w.currentImage->failed = !zh::verdict::instrumentFibrePasses(status);
 
     QColor colour = status == QLatin1String("ignored") ? QColor(Qt::gray)
-                    : status.isEmpty()                 ? w.highlightColor
+                    : status.isEmpty()                 ? Theme::highlightColour()
                     : w.currentImage->failed             ? QColor("red")
                                                        : QColor("green");
     w.currentImage->verdictColor = colour;
@@ -385,7 +385,7 @@ void RemoteTestFlow::addParticle(Particle* defect, ZH_Cladding* cladding, QList<
     p->YCentroidUM = float(defect->yCentroidUM);
     p->Passes = defect->passes ? 0 : 1;
     record->points = points;
-    record->color = p->Passes == 1 ? w.particleColor : w.instrumentParticleColor;
+    record->color = p->Passes == 1 ? Theme::particleColour() : Theme::instrumentParticleColour();
     record->label = defect->label;
     w.currentImage->addParticle(record);
 }
@@ -416,7 +416,7 @@ void RemoteTestFlow::addScratch(Scratch* scratch, ZH_Cladding* cladding, float n
     s->endX = toPixels(scratch->x2UM, nmPerPixel) + cladding->centerX;
     s->endY = toPixels(scratch->y2UM, nmPerPixel) + cladding->centerY;
     s->Zones = 0;
-    record->color = w.scratchColor;
+    record->color = Theme::scratchColour();
     record->zoneName = scratch->zoneName;
     w.currentImage->addScratch(record);
 }

@@ -9,6 +9,9 @@
 //   beside the same ratio of twelve items of plain arithmetic on twelve
 //   threads: what the machine's load lets twelve threads reach in that turn
 //   (aim: the claddings at 0.9 of the arithmetic or more);
+//   the processor time each cladding and each item of arithmetic took
+//   with one thread and with twelve (what twelve at once cost each of
+//   them, apart from waiting for a processor);
 //   analyseCladdings with nothing to analyse.
 // Every figure is measured once per turn and the median of the turns is
 // printed with their range; the machine's load average is printed beside
@@ -47,6 +50,15 @@ double msOf(const std::function<void()>& run)
     const auto t0 = std::chrono::steady_clock::now();
     run();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Processor time of the whole process so far (every thread).
+double cpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 std::string loadAverage()
@@ -111,14 +123,18 @@ struct Twelve {
         ZH_Image image = face.image();
         findCladdings(h, &image, ZH_FIBER_SINGLE, &settings[0], nullptr);
     }
-    // The best of three analyses after one that warms the workers up.
-    double analyse(ZHFiberInspector* h)
+    // The best of three analyses after one that warms the workers up (a
+    // fresh worker's first item touches its memory for the first time);
+    // cpu: the processor time per cladding over the three.
+    double analyse(ZHFiberInspector* h, double& cpu)
     {
         auto once = [&] { analyseCladdings(h, ZH_FIBER_SINGLE, settings.data(), 12, nullptr); };
         once();
         double best = 1e300;
+        const double cpu0 = cpuMs();
         for (int i = 0; i < 3; ++i)
             best = std::min(best, msOf(once));
+        cpu = (cpuMs() - cpu0) / 36.0;
         return best;
     }
 };
@@ -133,25 +149,28 @@ void arithmeticItem()
     g_sink = x;
 }
 
-double arithmeticRatio()
+// cpuOne, cpuTwelve: the processor time per item on one thread and on twelve.
+double arithmeticRatio(double& cpuOne, double& cpuTwelve)
 {
-    auto bestOf = [](const std::function<void()>& run) {
+    auto bestOf = [](const std::function<void()>& run, double& cpu) {
         double best = 1e300;
+        const double cpu0 = cpuMs();
         for (int i = 0; i < 3; ++i)
             best = std::min(best, msOf(run));
+        cpu = (cpuMs() - cpu0) / 36.0;
         return best;
     };
     const double one = bestOf([] {
         for (int i = 0; i < 12; ++i)
             arithmeticItem();
-    });
+    }, cpuOne);
     const double twelve = bestOf([] {
         std::vector<std::thread> threads;
         for (int i = 0; i < 12; ++i)
             threads.emplace_back(arithmeticItem);
         for (auto& t : threads)
             t.join();
-    });
+    }, cpuTwelve);
     return one / twelve;
 }
 
@@ -176,6 +195,7 @@ int main(int argc, char** argv)
 
     Figure median, find, analyse, ferrule, cladding, handover, network, whole, findRatio, count0;
     Figure oneWorker, twelveWorkers, claddingsRatio, arithmetic, reach;
+    Figure cpuOneWorker, cpuTwelveWorkers, cpuOneThread, cpuTwelveThreads;
     int claddings = 0, particles = 0, scratches = 0;
     for (int t = 0; t < turns; ++t) {
         // The yardstick on one thread, as a caller's own filter would run.
@@ -217,12 +237,17 @@ int main(int argc, char** argv)
 
         // Twelve claddings on one worker and on twelve, beside the
         // arithmetic of the same turn.
+        double cpu = 0.0, cpuTwelve = 0.0;
         twelve.load(h, 1);
-        oneWorker.add(twelve.analyse(h));
+        oneWorker.add(twelve.analyse(h, cpu));
+        cpuOneWorker.add(cpu);
         twelve.load(h, 12);
-        twelveWorkers.add(twelve.analyse(h));
+        twelveWorkers.add(twelve.analyse(h, cpu));
+        cpuTwelveWorkers.add(cpu);
         claddingsRatio.add(oneWorker.values.back() / twelveWorkers.values.back());
-        arithmetic.add(arithmeticRatio());
+        arithmetic.add(arithmeticRatio(cpu, cpuTwelve));
+        cpuOneThread.add(cpu);
+        cpuTwelveThreads.add(cpuTwelve);
         reach.add(claddingsRatio.values.back() / arithmetic.values.back());
     }
 
@@ -251,6 +276,10 @@ int main(int argc, char** argv)
     print("twelve claddings, 1 / 12 workers:", claddingsRatio, "");
     print("plain arithmetic, 1 / 12 threads:", arithmetic, "");
     print("claddings / arithmetic, turn by turn:", reach, "", "   aim 0.9 or more");
+    print("processor time per cladding, 1 worker:", cpuOneWorker, "ms");
+    print("  with 12 workers:", cpuTwelveWorkers, "ms");
+    print("per item of arithmetic, 1 thread:", cpuOneThread, "ms");
+    print("  with 12 threads:", cpuTwelveThreads, "ms");
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("peak resident memory: %.0f MB\n", usage.ru_maxrss / 1024.0);

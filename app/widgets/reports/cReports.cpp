@@ -209,17 +209,27 @@ void cReports::slotGenerateRavlinReport(InstrumentReportData request)
 
 bool cReports::writeReport(const QString& html, const QString& path)
 {
+    // A folder where the report goes is a report that cannot be written (the
+    // whole-file writer takes a folder's path for no file chosen).
+    const QFileInfo target(path);
+    if (target.isDir()) {
+        zh::files::reportWriteFailure(path, QStringLiteral("a folder of that name is in the way"));
+        return false;
+    }
     if (outputMode() != 1)
         return saveWhole(path, html.toUtf8());
 
     // The printer writes a scratch file in the report's folder; the report
     // counts as written when that has content and replaces the target whole.
-    const QFileInfo target(path);
-    if (target.isDir() || !target.dir().exists())
+    if (!target.dir().exists()) {
+        zh::files::reportWriteFailure(path, QStringLiteral("its folder does not exist"));
         return false;
+    }
     QTemporaryFile scratch(target.dir().filePath(QStringLiteral(".report-XXXXXX.pdf")));
-    if (!scratch.open())
+    if (!scratch.open()) {
+        zh::files::reportWriteFailure(path, scratch.errorString());
         return false;
+    }
     scratch.close();
     {
         QPrinter printer(QPrinter::HighResolution);
@@ -230,8 +240,10 @@ bool cReports::writeReport(const QString& html, const QString& path)
         document.setHtml(html);
         document.print(&printer);
     }
-    if (!scratch.open())
+    if (!scratch.open()) {
+        zh::files::reportWriteFailure(path, scratch.errorString());
         return false;
+    }
     const QByteArray bytes = scratch.readAll();
     scratch.close();
     if (!isWholePdf(bytes)) {

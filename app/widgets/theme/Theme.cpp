@@ -162,6 +162,22 @@ QString microscopeWindow(int pointSize, int titlePointSize)
         .arg(g_colorPanel);
 }
 
+namespace {
+
+QColor overlayColour(Qt::GlobalColor colour)
+{
+    QColor c(colour);
+    c.setAlphaF(0.85);
+    return c;
+}
+
+} // namespace
+
+QColor particleColour() { return overlayColour(Qt::red); }
+QColor scratchColour() { return overlayColour(Qt::green); }
+QColor instrumentParticleColour() { return overlayColour(Qt::blue); }
+QColor highlightColour() { return QColor("#FF6F00"); }
+
 QString dockWidget(const QColor& titleColour, const QFont& font)
 {
     return QString("QDockWidget { font: bold; font-size: %2px; color: white } "

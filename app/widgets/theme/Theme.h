@@ -19,6 +19,13 @@ inline constexpr char kHeaderColour[] = "#646464";        // table headers of th
 inline constexpr char kGridColour[] = "#fffff8";          // their grid and header borders
 inline constexpr char kMarkedLabelColour[] = "#ffff00";   // a selected light channel (motor control)
 inline constexpr char kUnmarkedLabelColour[] = "#ffffff";
+// The analysis overlays: particles and scratches found here (red and green),
+// particles the companion instrument found (blue), each at alpha 0.85, and
+// the defect highlighted from the defect table (orange).
+QColor particleColour();
+QColor scratchColour();
+QColor instrumentParticleColour();
+QColor highlightColour();
 
 // ---- the auxiliary windows
 // The database windows: the set-up's two pages, its tiles (and the set-up

@@ -160,7 +160,7 @@ bool restartSimulator()
     do {                                                                                                               \
         QTRY_VERIFY_WITH_TIMEOUT(!w->resultBanner->text().isEmpty() || !w->testOrAnalysisRunning(), 180000);          \
         QVERIFY2(!w->resultBanner->text().isEmpty(),                                                                   \
-                 qPrintable("the test ended without a verdict: \"" + w->captureAbortText + "\""));                     \
+                 qPrintable("the test ended without a verdict: \"" + w->localSequence->abortText() + "\""));           \
     } while (false)
 
 class LiveWindowTest : public QObject
@@ -257,7 +257,7 @@ private slots:
         qInfo("the test ended %lld ms after the controller went", static_cast<long long>(ended));
         QVERIFY2(ended < 10000, qPrintable(QString("the test ended %1 ms after the controller went").arg(ended)));
         const QString expected = QString("The motion controller at 127.0.0.1:%1 does not answer").arg(g_run->sim.boardPort);
-        QCOMPARE(w->captureAbortText, expected);
+        QCOMPARE(w->localSequence->abortText(), expected);
         QVERIFY(w->messageBox && w->messageBox->isVisible());
         QStringList texts;
         for (const QLabel* label : w->messageBox->findChildren<QLabel*>())
@@ -302,7 +302,7 @@ private slots:
         // The click returns once the capture has returned.
         QVERIFY(confirmed);
         QVERIFY(controlsOff);
-        QVERIFY(w->captureAborted);
+        QVERIFY(w->localSequence->captureAborted());
         const QStringList trace = messagesFrom("slotCaptureAnalyzeImage(1)");
         QCOMPARE(count(trace, "slotCloseApp: ending the capture first"), 1);
         QCOMPARE(count(trace, "doFocusLowMag(1)"), 0);

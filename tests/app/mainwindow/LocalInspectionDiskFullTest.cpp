@@ -108,11 +108,11 @@ private slots:
     {
         w->configWin->writeSettings();
         QCOMPARE(bytesOf(SettingsFile::path()), g_settingsBefore);
-        QTRY_VERIFY(w->writeFailureBox && w->writeFailureBox->isVisible());
-        const QString text = noticeText(w->writeFailureBox);
+        QTRY_VERIFY(w->writeFailureNotice.box() && w->writeFailureNotice.box()->isVisible());
+        const QString text = noticeText(w->writeFailureNotice.box());
         QVERIFY2(text.contains("Disk full") && text.contains("setting.conf"), qPrintable(text));
-        emit w->writeFailureBox->sigAccepted();
-        QVERIFY(!w->writeFailureBox);
+        emit w->writeFailureNotice.box()->sigAccepted();
+        QVERIFY(!w->writeFailureNotice.box());
     }
 
     void aTestOnTheFullDiskEndsWithItsVerdictAndNamesTheLostFiles()
@@ -125,17 +125,17 @@ private slots:
 
         // One notice names the images and result files that could not be
         // kept.
-        QTRY_VERIFY(w->writeFailureBox && w->writeFailureBox->isVisible());
+        QTRY_VERIFY(w->writeFailureNotice.box() && w->writeFailureNotice.box()->isVisible());
         QTest::qWait(500);
-        const QString text = noticeText(w->writeFailureBox);
+        const QString text = noticeText(w->writeFailureNotice.box());
         QVERIFY2(text.contains("Disk full"), qPrintable(text));
         QVERIFY2(text.contains("_10x.png") && text.contains("_2x.png"), qPrintable(text));
         QVERIFY2(text.contains(".xml") && text.contains(".json"), qPrintable(text));
-        QStringList names = w->unwrittenFiles;
+        QStringList names = w->writeFailureNotice.files();
         QCOMPARE(names.removeDuplicates(), 0);
         QVERIFY2(damagedFiles(g_dataRoot).isEmpty(), qPrintable(damagedFiles(g_dataRoot).join(", ")));
         QVERIFY(QDir(g_cacheDir).entryList(QDir::Files).isEmpty());
-        emit w->writeFailureBox->sigAccepted();
+        emit w->writeFailureNotice.box()->sigAccepted();
     }
 };
 
@@ -173,10 +173,11 @@ int main()
         // At the exit the notice waits for the operator: read and dismissed.
         auto* timer = new QTimer(window);
         QObject::connect(timer, &QTimer::timeout, window, [window, &services] {
-            if (services.exitAnswered && window->writeFailureBox && window->writeFailureBox->isVisible()) {
+            if (services.exitAnswered && window->writeFailureNotice.box()
+                && window->writeFailureNotice.box()->isVisible()) {
                 g_toldAtExit = true;
-                g_exitNotice = noticeText(window->writeFailureBox);
-                emit window->writeFailureBox->sigAccepted();
+                g_exitNotice = noticeText(window->writeFailureNotice.box());
+                emit window->writeFailureNotice.box()->sigAccepted();
             }
         });
         timer->start(50);

@@ -142,8 +142,7 @@ public slots:
     bool slotSnapShot()
     {
         if (++snapshots == failingSnapshot) {
-            captureAborted = true;
-            captureAbortText = "Could not take an image";
+            localSequence->abortCapture("Could not take an image");
             return false;
         }
         loadThisImage(QImage(), writePng(QString("snap%1.png").arg(snapshots)));

@@ -151,9 +151,9 @@ private slots:
         // Folders that are not there.
         QVERIFY(!h.w->saveImageFile(image, absolute("taken/face.png")));
         QVERIFY(!h.w->saveImageFile(image, absolute("gone/face.png")));
-        QTRY_VERIFY(h.w->writeFailureBox && h.w->writeFailureBox->isVisible());
-        talMessageBox* notice = h.w->writeFailureBox;
-        QTRY_COMPARE(h.w->unwrittenFiles.size(), 2);
+        QTRY_VERIFY(h.w->writeFailureNotice.box() && h.w->writeFailureNotice.box()->isVisible());
+        talMessageBox* notice = h.w->writeFailureNotice.box();
+        QTRY_COMPARE(h.w->writeFailureNotice.files().size(), 2);
         QStringList labels;
         for (QLabel* label : notice->findChildren<QLabel*>())
             labels << label->text();
@@ -163,16 +163,16 @@ private slots:
         // The same file again joins the notice, it is not named twice.
         QVERIFY(!h.w->saveImageFile(image, absolute("taken/face.png")));
         QTest::qWait(20);
-        QCOMPARE(h.w->unwrittenFiles.size(), 2);
-        QCOMPARE(h.w->writeFailureBox, notice);
+        QCOMPARE(h.w->writeFailureNotice.files().size(), 2);
+        QCOMPARE(h.w->writeFailureNotice.box(), notice);
         QVERIFY(!h.w->messageBox || !h.w->messageBox->isVisible());
 
         // Dismissed, the next failure opens a fresh notice.
         emit notice->sigAccepted();
-        QVERIFY(!h.w->writeFailureBox);
+        QVERIFY(!h.w->writeFailureNotice.box());
         QVERIFY(!h.w->saveImageFile(image, absolute("taken/face.png")));
-        QTRY_VERIFY(h.w->writeFailureBox && h.w->writeFailureBox->isVisible());
-        QCOMPARE(h.w->unwrittenFiles, QStringList{absolute("taken/face.png")});
+        QTRY_VERIFY(h.w->writeFailureNotice.box() && h.w->writeFailureNotice.box()->isVisible());
+        QCOMPARE(h.w->writeFailureNotice.files(), QStringList{absolute("taken/face.png")});
     }
 
     void savedImageCarriesTheWindowsMetadata()
@@ -417,7 +417,7 @@ private slots:
         QCOMPARE(h.w->currentImage->currentLayer, 1);
         QCOMPARE(qGray(h.w->currentImage->layers[1]->image->pixel(0, 0)), 222);
         QCOMPARE(qGray(h.w->currentImage->layers[0]->image->pixel(0, 0)), 0);
-        QCOMPARE(h.w->lastSaveFolder, QFileInfo(second).absolutePath() + "/");
+        QCOMPARE(h.w->openImages.saveFolder(), QFileInfo(second).absolutePath() + "/");
     }
 
     void imageWithoutXmpGetsTheMagnificationsScale()

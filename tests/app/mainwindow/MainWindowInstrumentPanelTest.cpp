@@ -8,6 +8,7 @@
 #include "EventWait.h"
 #include "Globals.h"
 #include "InstrumentApi.h"
+#include "InstrumentLinkPanel.h"
 #include "MainWindow.h"
 #include "ClientThread.h"
 #include "CurlCall.h"
@@ -146,7 +147,7 @@ private:
     void startLink()
     {
         client->invokeDateTime();
-        QVERIFY(waitUntil([this] { return w->ravlinLinkUp; }));
+        QVERIFY(waitUntil([this] { return w->instrumentLink->linkUp(); }));
         QVERIFY(waitUntil([this] { return sim->requestLines().contains("GET /olm/mscope/v1/state"); }));
     }
 
@@ -224,7 +225,7 @@ private slots:
         QFETCH(bool, busy);
         QFETCH(QString, banner);
         QFETCH(QString, state);
-        w->ravlinLinkUp = linkUp;
+        w->instrumentLink->linkUp() = linkUp;
         w->set_startBtn("Testing", Qt::green, busy);
         w->resultBanner->setText(banner);
         QCOMPARE(w->getTestState(), state);
@@ -455,7 +456,7 @@ private slots:
         w->microscopeWin->upgradeInProgress = true;
         const int before = sim->requestLines().size();
         sim->setCloseAtRequest(before + 1);
-        QVERIFY(waitUntil([this] { return !w->ravlinLinkUp; }));
+        QVERIFY(waitUntil([this] { return !w->instrumentLink->linkUp(); }));
         QCOMPARE(w->linkIconLabel->toolTip(), QString("Disconnected"));
         QCOMPARE(w->getTestState(), QString("disconnected"));
         QVERIFY(!pan->isEnabled());
@@ -470,7 +471,7 @@ private slots:
         sim->setCloseAtRequest(0);
         const int lostAt = sim->requestLines().size();
         gateOpen = true;
-        QVERIFY(waitUntil([this] { return w->ravlinLinkUp; }));
+        QVERIFY(waitUntil([this] { return w->instrumentLink->linkUp(); }));
         QVERIFY(w->comPortThread.wait(5000));
         QCOMPARE(logged("ComPort_Thread started"), 1);
         QCOMPARE(logged("slotComPortSwitchOver"), 1);

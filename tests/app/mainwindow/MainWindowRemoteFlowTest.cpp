@@ -17,6 +17,7 @@
 #include "talAnimateButton.h"
 #include "talImage.h"
 #include "talListWidget.h"
+#include "Theme.h"
 
 #include <QAbstractButton>
 #include <QBuffer>
@@ -319,7 +320,7 @@ private slots:
         QCOMPARE(defects[0]->points[0].x, 2);
         QCOMPARE(defects[0]->points[2].x, 0);
         QCOMPARE(defects[0]->particle->Passes, 1);
-        QCOMPARE(defects[0]->color, w->particleColor);
+        QCOMPARE(defects[0]->color, Theme::particleColour());
         QCOMPARE(defects[0]->particle->Type, 0);
         // The counts per zone go back into the model (both scratches lie in
         // zone B by the instrument's word).

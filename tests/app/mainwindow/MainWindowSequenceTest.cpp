@@ -141,7 +141,8 @@ class MainWindowSequenceTest : public QObject
             prepare();
             start();
             if (w->analyzeRequests == requests)
-                QVERIFY2(w->captureAbortText.startsWith("Autofocus failed"), qPrintable(w->captureAbortText));
+                QVERIFY2(w->localSequence->abortText().startsWith("Autofocus failed"),
+                         qPrintable(w->localSequence->abortText()));
         }
         QCOMPARE(w->analyzeRequests, requests + 1);
     }
@@ -368,12 +369,12 @@ private slots:
         for (int channel : {1, 3, 5, 7})
             w->motorControlWin->setRingLightLevel(channel - 1, 0);
         w->focusOpen = false;
-        w->captureAborted = false;
+        w->localSequence->captureAbortedFlag() = false;
         w->find_CladdingsLM();
         w->focusOpen = true;
         for (int channel : {1, 3, 5, 7})
             w->motorControlWin->setRingLightLevel(channel - 1, 80);
-        QVERIFY(!w->captureAborted);
+        QVERIFY(!w->localSequence->captureAborted());
         const zh::sim::BoardState state = board->state();
         QVERIFY(std::abs(state.axes[2].positionMm - (kPanLow + distance)) < 0.001);
         QVERIFY(std::abs(state.axes[1].positionMm - kScanLow) < 0.001);

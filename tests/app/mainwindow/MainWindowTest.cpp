@@ -7,6 +7,7 @@
 #include "DutSetupWin.h"
 #include "FileRemoval.h"
 #include "Globals.h"
+#include "InstrumentLinkPanel.h"
 #include "MainWindow.h"
 #include "MainWindowTestSupport.h"
 #include "MetaDataWin.h"
@@ -649,11 +650,11 @@ void MainWindowTest::agentCommandsReachTheWindow()
     QVERIFY(w.testOrAnalysisRunning());
     w.agentLink->applyAgentCommand("{\"snapshot\": 1}");
     w.set_startBtn("Start Test", QColor("#42FF42"), false);
-    for (bool* running : {&w.analysisRunning, &w.captureRunning}) {
-        *running = true;
+    for (auto setRunning : {&LocalSequence::setAnalysisRunning, &LocalSequence::setCaptureRunning}) {
+        (w.localSequence.get()->*setRunning)(true);
         QVERIFY(w.testOrAnalysisRunning());
         w.agentLink->applyAgentCommand("{\"snapshot\": 1}");
-        *running = false;
+        (w.localSequence.get()->*setRunning)(false);
     }
     QCOMPARE(w.snapshots, 1);
     // The list is disabled while no image is open: the window is idle.
@@ -672,7 +673,7 @@ void MainWindowTest::clientModeGivesTheInstrumentItsAddress()
     g_ravlinThread = &client;
     auto w = makeWindow(true);
     QCOMPARE(client.getBaseUrl(), QString("http://127.0.0.1:8090"));
-    QCOMPARE(w->instrumentAddress, QString("http://127.0.0.1:8090"));
+    QCOMPARE(w->instrumentLink->address(), QString("http://127.0.0.1:8090"));
     QCOMPARE(api.dateTimeFormat, w->configWin->getDateTimeFormat());
     QVERIFY(!api.dateTimeFormat.isEmpty());
     w.reset();

@@ -3,6 +3,7 @@
 // inserted texts, and requests posted to the worker's thread.
 
 #include "ReportFixtures.h"
+#include "WholeFile.h"
 #include "cReports.h"
 #include "talImage.h"
 
@@ -293,7 +294,13 @@ void LocalReportTest::unwritablePathsFail()
     cReports reports;
     reports.setOutputMode(mode);
     reports.slotTemplateChanged("t.html");
-    QVERIFY(!reports.slotGenerateReport(nullptr, "v.png", base));
+    // The operator is told which report could not be written, in either format.
+    QStringList failed;
+    zh::files::setWriteFailureListener([&failed](const zh::files::WriteFailure& f) { failed << f.path; });
+    const bool written = reports.slotGenerateReport(nullptr, "v.png", base);
+    zh::files::setWriteFailureListener({});
+    QVERIFY(!written);
+    QCOMPARE(failed, QStringList{QDir::cleanPath(base + (mode == 1 ? ".pdf" : ".html"))});
     QVERIFY(!QFileInfo::exists("missing"));
     QVERIFY(QFileInfo("taken.html").isDir() && QFileInfo("taken.pdf").isDir());
 }
