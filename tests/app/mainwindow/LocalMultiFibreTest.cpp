@@ -99,8 +99,18 @@ class LocalMultiFibreTest : public QObject
 public:
     MainWindow* w = nullptr;
     int logStart = 0;
+    // Every check after the first reads what the one run left: after a
+    // failed check the rest would only wait out their time-outs.
+    bool earlierFailed = false;
 
 private slots:
+    void init()
+    {
+        if (earlierFailed)
+            QFAIL("an earlier check of this run failed");
+    }
+    void cleanup() { earlierFailed = earlierFailed || QTest::currentTestFailed(); }
+
     void initTestCase()
     {
         QCOMPARE(sequencetest::missingControl(w), QString());

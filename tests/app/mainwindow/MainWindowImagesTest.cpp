@@ -319,6 +319,12 @@ private slots:
         QCOMPARE(qGray(image.pixel(3, 1)), 210);
         QCOMPARE(h.w->xmlParser->nmPerPixel, 450.0f);
         QCOMPARE(h.w->jsonParser->nmPerPixel, 450.0f);
+        // A second conversion (in the same second, as a rule) keeps the first one's file.
+        const QString again = h.w->convertBurrowerImageToPNG(raw);
+        QVERIFY(!again.isEmpty());
+        QVERIFY(again != png);
+        QVERIFY(QFileInfo::exists(png));
+        QVERIFY(QFileInfo::exists(again));
         // A station that names other folders stays one name in the cache.
         h.w->dut.lineField(5)->setText("../../x");
         const QString contained = h.w->convertBurrowerImageToPNG(raw);
