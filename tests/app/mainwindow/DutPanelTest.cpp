@@ -2,6 +2,7 @@
 // the report texts go through the panel's own records unchanged, and the
 // window's named members are those records, not copies of them.
 
+#include "FileFixtures.h"
 #include "DutPanel.h"
 #include "Globals.h"
 #include "MainWindow.h"
@@ -22,19 +23,8 @@
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
+using filefixture::readFile;
+using filefixture::writeFile;
 
 // Latin-1 accents, an empty field, notes of two lines without an end.
 const QByteArray kCustomerFile = QByteArray("Soci\xe9t\xe9 Optique\nT-7\nPN-100\n\nC1/F2/P3\nBench 4\n"

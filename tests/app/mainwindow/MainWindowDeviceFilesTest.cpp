@@ -3,6 +3,7 @@
 // fibre-type selectors with the adapter choice, and the profile written at
 // close. The program folder is the test's working folder.
 
+#include "FileFixtures.h"
 #include "Globals.h"
 #include "MainWindow.h"
 #include "MotorControlWin.h"
@@ -30,19 +31,8 @@
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
+using filefixture::readFile;
+using filefixture::writeFile;
 
 QJsonObject readJson(const QString& path)
 {
