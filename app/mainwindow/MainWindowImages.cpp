@@ -521,12 +521,9 @@ QString MainWindow::convertBurrowerImageToPNG(QString path)
 
     QImage image(reinterpret_cast<const uchar*>(data.constData()), width, height, width,
                  QImage::Format_Grayscale8);
-    const QString station = zh::files::safeFileNameComponent(fieldText(dut.lineField(5)));
-    const QString stem = g_cacheDir + QString("%1_%2")
-                                          .arg(QDateTime::currentDateTime().toString("yyyyMMddhhmmss"),
-                                               station.isEmpty() ? QString("Station") : station);
-    const QString name =
-        zh::files::freeStem(stem, [](const QString& taken) { return QFileInfo::exists(taken + ".png"); }) + ".png";
+    const QString stem = g_cacheDir + QString("%1_%2").arg(QDateTime::currentDateTime().toString("yyyyMMddhhmmss"),
+                                                           stationForName("Station"));
+    const QString name = zh::files::freeFileName(stem, ".png");
     qDebug() << "convertBurrowerImageToPNG" << name;
     QDir().mkpath(g_cacheDir);
     if (!saveImageFile(image.copy(), name))

@@ -946,8 +946,7 @@ void MainWindow::setSnapShot(QImage image)
     // A second snapshot within the same second takes "_2", "_3" ... before
     // the ending: every snapshot keeps a file of its own.
     const QString base = g_cacheDir + QString("%1_%2_%3").arg(timeStamp(), station, high ? "10x" : "2x");
-    const QString name =
-        zh::files::freeStem(base, [](const QString& stem) { return QFileInfo::exists(stem + ".png"); }) + ".png";
+    const QString name = zh::files::freeFileName(base, ".png");
     const float scale = high ? 450.0f : 2250.0f;
     if (xmlParser)
         xmlParser->nmPerPixel = scale;

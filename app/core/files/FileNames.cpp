@@ -43,6 +43,11 @@ QString freeStem(const QString& stem, const std::function<bool(const QString& st
     return name;
 }
 
+QString freeFileName(const QString& stem, const QString& ending)
+{
+    return freeStem(stem, [&ending](const QString& name) { return QFileInfo::exists(name + ending); }) + ending;
+}
+
 bool resultFilesExist(const QString& stem)
 {
     const QFileInfo info(stem);

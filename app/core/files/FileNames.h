@@ -32,6 +32,10 @@ QStringList listFilesByName(const QString& folder, const QStringList& nameFilter
 // keep a name each).
 QString freeStem(const QString& stem, const std::function<bool(const QString& stem)>& taken);
 
+// The path of one file that is not on disk yet: the stem with its ending
+// ("<stem>.png", else "<stem>_2.png" ...), by the rule of freeStem.
+QString freeFileName(const QString& stem, const QString& ending);
+
 // Whether a result file set of the stem (a path without its ending) is on
 // disk: a file of the stem's folder named the stem followed by an ending
 // (".xml", ".json", ".png", ".pdf" ...) or by "_fiber" and a fibre's number.
