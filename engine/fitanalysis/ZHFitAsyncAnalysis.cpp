@@ -122,6 +122,10 @@ int ZHFitAsyncAnalysis::analyzeCladding(int fiberType, const ZH_AnalysisSettings
     w->fibreType = fiberType;
     w->cladding = item;
     w->settings = *settings;
+    // Each worker wakes on a processor of its own beside the dispatcher's
+    // (left to the scheduler, workers woken after an idle spell pile up on
+    // the few processors still awake and wait for each other).
+    w->processor.steerTo(w->processor.processorAfterCaller(idle));
     w->work.set();
     return ZH_ANALYSER_OK;
 }
@@ -140,6 +144,7 @@ void ZHFitAsyncAnalysis::workerMain()
         return;
     }
     FitWorker* w = own.get();
+    w->processor.captureCurrentThread();
     {
         std::lock_guard<std::mutex> lock(m_queueLock);
         m_workers.push_back(std::move(own));
@@ -148,6 +153,8 @@ void ZHFitAsyncAnalysis::workerMain()
 
     for (;;) {
         const bool item = w->work.wait(kWaitSliceMs);
+        if (item)
+            w->processor.release();
         if (w->stop.load())
             break;
         if (!item)

@@ -4,6 +4,7 @@
 // waits for the workers and reports what they found on the caller's thread.
 #pragma once
 #include "Threading.h"
+#include "WakeProcessor.h"
 #include "ZHFiberAnalysis.h"
 
 #include <atomic>
@@ -23,6 +24,7 @@ struct FitWorker {
     std::atomic<bool> stop{false};
     zh::platform::AutoResetEvent work{false};  // set by the dispatcher
     zh::platform::AutoResetEvent ready{true};  // set by the worker when idle
+    zh::platform::WakeProcessor processor;     // steered by the dispatcher, released by the worker
 };
 
 class ZHFitAsyncAnalysis : public ZHFiberAnalysis {

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <thread>
@@ -117,6 +120,33 @@ TEST(FitAsyncAnalysis, ThreeCladdingsGiveThreeBatchesInImageCoordinates)
     CallbackLog::get().clear();
     expectOneBatchPerCladding(e, face);
     EXPECT_EQ(getFoundParticlesNum(e.engine, nullptr), particles);
+}
+
+TEST(FitAsyncAnalysis, WorkersAreFreeToMoveOnceTheirItemsRan)
+{
+    // Each worker is woken on a processor of its own; once it runs, the
+    // scheduler may move it again: no thread stays held to one processor.
+    cpu_set_t process;
+    CPU_ZERO(&process);
+    ASSERT_EQ(sched_getaffinity(0, sizeof process, &process), 0);
+    SpotFace face(2400, 1000,
+                  {{400.0, 480.0, 17.6, 9.6}, {1200.0, 500.0, -25.0, 10.0}, {2000.0, 470.0, 5.0, -30.0}});
+    AsyncEngine e;
+    e.find(face);
+    for (int round = 0; round < 3; ++round) {
+        CallbackLog::get().clear();
+        expectOneBatchPerCladding(e, face);
+    }
+    int threads = 0;
+    for (auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        ASSERT_EQ(sched_getaffinity(std::stoi(task.path().filename().string()), sizeof allowed, &allowed), 0);
+        EXPECT_TRUE(CPU_EQUAL(&allowed, &process)) << "thread " << task.path().filename() << " may run on "
+                                                   << CPU_COUNT(&allowed) << " processors of " << CPU_COUNT(&process);
+        ++threads;
+    }
+    EXPECT_GE(threads, ZHFitAsyncAnalysis::kWorkers);
 }
 
 TEST(FitAsyncAnalysis, OneWorkerTakesTheCladdingsInTurn)
