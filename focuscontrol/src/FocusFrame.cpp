@@ -100,6 +100,8 @@ SampleSlot placeFrame(int32_t frameGap)
     std::lock_guard<std::mutex> g(sampleLock());
     SampleBook& b = book();
     int64_t gap = frameGap;
+    if (gap > 0 && samples().size() + static_cast<uint64_t>(gap) > kMaxPassTriggers)
+        gap = 0; // beyond any pass: how many triggers lost their frames is unknown
     if (gap <= 0) {
         // No count of the triggers since the previous frame.
         b.unanchored = true;

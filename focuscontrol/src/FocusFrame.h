@@ -58,6 +58,11 @@ struct SampleSlot {
     uint64_t pass = 0;
     size_t index = 0;
 };
+// No pass has more triggers than this (one over the whole travel at the
+// fine speed has about two thousand): a frame gap that would place a frame
+// beyond it counts no lost triggers of this pass (a camera whose frame
+// numbers jumped), and the frame is placed as one without a gap.
+constexpr size_t kMaxPassTriggers = 1 << 16;
 SampleSlot placeFrame(int32_t frameGap);
 void fillSample(const SampleSlot& slot, float value);
 

@@ -132,9 +132,6 @@ public:
     // lost never comes), at most kFrameDrainMaxMs after the pass.
     static constexpr int64_t kFrameQuietMs = 5000;
     static constexpr int64_t kFrameDrainMaxMs = 30000;
-    // No pass has more triggers than this (one over the whole travel at the
-    // fine speed has about two thousand).
-    static constexpr size_t kMaxPassTriggers = 1 << 16;
 
     // Whether every sample of a pass of `triggers` triggers lies at its
     // trigger and the peak was seen. Only the fine pass's own peak is the

@@ -139,6 +139,30 @@ TEST_F(FrameCallback, LostTriggersKeepTheirPlaces)
     EXPECT_EQ(copySamples(), (std::vector<float>{m, m, -1, -1, m}));
 }
 
+TEST_F(FrameCallback, AGapBeyondAnyPassCountsNoLostTriggers)
+{
+    // A camera whose frame numbers jumped: the frame is placed after the
+    // samples there are, the pass marked as one whose losses are unknown,
+    // and no sample is reserved for triggers no pass can have.
+    const uint8_t px[3 * 2] = {40, 0, 0, 40, 0, 0};
+    region(0, 0, 3, 2);
+    const float m = rectFocusMeasure(px, 3, 0, 0, 3, 2, 15);
+    focusFrameCallback(px, 3, 2, 6, 1);
+    focusFrameCallback(px, 3, 2, 6, 2000000000);
+    focusFrameCallback(px, 3, 2, 6, int32_t(kMaxPassTriggers));
+    focusFrameCallback(px, 3, 2, 6, 2);
+    const PassSamples pass = takePassSamples(5);
+    EXPECT_EQ(pass.samples, (std::vector<float>{m, m, m, -1, m}));
+    EXPECT_TRUE(pass.unanchored);
+    EXPECT_EQ(pass.lost, (std::vector<size_t>{3}));
+    // The largest gap that still fits a pass keeps its places.
+    clearSamples();
+    focusFrameCallback(px, 3, 2, 6, int32_t(kMaxPassTriggers));
+    EXPECT_EQ(sampleCount(), kMaxPassTriggers);
+    clearSamples();
+    resetFrameGaps();
+}
+
 TEST_F(FrameCallback, TriggersAfterAPassesLastFrameStayOutOfTheNextPass)
 {
     const uint8_t px[3 * 2] = {40, 0, 0, 40, 0, 0};
