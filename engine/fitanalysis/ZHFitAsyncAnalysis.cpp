@@ -203,6 +203,12 @@ void ZHFitAsyncAnalysis::runItem(FitWorker& w, ZHFitAnalysis& analysis)
         inCrop.centerY = c.centerY - static_cast<float>(w.cropY);
         failure = analysis.setImageRegionFor(whole, w.cropX, w.cropY, w.cropWidth, w.cropHeight, w.fibreType, inCrop);
         if (failure == ZH_ANALYSER_OK) {
+            // Each item is an image of its own: its defects start an empty
+            // table. (No ferrule pass ever empties a worker's table, which
+            // would otherwise fill over the claddings of a day and then
+            // take no defect at all.)
+            if (fitValid(analysis.context()))
+                analysis.context()->defects->reset();
             c.centerX -= static_cast<float>(w.cropX);
             c.centerY -= static_cast<float>(w.cropY);
             w.settings.centerX = c.centerX;

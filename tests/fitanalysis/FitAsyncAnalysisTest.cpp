@@ -149,6 +149,32 @@ TEST(FitAsyncAnalysis, WorkersAreFreeToMoveOnceTheirItemsRan)
     EXPECT_GE(threads, ZHFitAsyncAnalysis::kWorkers);
 }
 
+TEST(FitAsyncAnalysis, AWorkerFindsTheDefectsOfItsLastCladdingAsOfItsFirst)
+{
+    // One worker analyses the same dirty cladding over and over, as it does
+    // one cladding of each image of a long day: what it finds in the last
+    // one is what it found in the first, however many defects came before.
+    SpotFace face(800, 800, {{400.0, 400.0, 20.0, 10.0}});
+    for (int row = -4; row <= 4; ++row)
+        for (int col = -4; col <= 4; ++col)
+            if (row * row + col * col <= 16 && (row != 0 || col != 0))
+                face.scene.particles.push_back(
+                    {400.0 + face.scene.umToPx(11.0 * col), 400.0 + face.scene.umToPx(11.0 * row), 4.0, 40});
+    face.pixels = zh::sim::render(face.scene);
+    AsyncEngine e(1);
+    e.find(face);
+    const ZH_AnalysisSettings s = face.settings(0);
+    ASSERT_EQ(analyseCladdings(e.engine, 1, &s, 1, nullptr), 0);
+    const int first = getFoundParticlesNum(e.engine, nullptr);
+    ASSERT_GT(first, 40);
+    // More than the defects a table of 25,000 entries holds.
+    const int rounds = 25000 / first + 10;
+    for (int i = 0; i < rounds; ++i)
+        ASSERT_EQ(analyseCladdings(e.engine, 1, &s, 1, nullptr), 0);
+    EXPECT_EQ(getFoundParticlesNum(e.engine, nullptr), first) << "after " << rounds << " analyses";
+    EXPECT_EQ(getAnalyserLastError(), 0);
+}
+
 TEST(FitAsyncAnalysis, OneWorkerTakesTheCladdingsInTurn)
 {
     // With the only worker busy, each dispatch waits until it is idle again.
