@@ -42,10 +42,14 @@ inline void sobelRowBody(const int32_t* __restrict up, const int32_t* __restrict
         dir[x] = code;
         // The gradient projected on the direction of its code, in
         // twentieths: 20 along the axes (20 g / 10 = 2 g), 14 (2 x 7) on
-        // the diagonals.
-        const int straight = code == 1 ? -gx : code == 3 ? -gy : code == 5 ? gx : gy;
-        const int diagonal = code == 2 ? -gx - gy : code == 4 ? gx - gy : code == 6 ? gx + gy : gy - gx;
-        mag[x] = (code & 1) ? 2 * straight : 14 * diagonal / 10;
+        // the diagonals. A code's sector lies within the half-plane (axis
+        // codes) or the quadrant (diagonal codes) its direction points to,
+        // so the projection is the larger magnitude of the two components
+        // along the axes and the sum of both on the diagonals: no choice of
+        // signs per code, and a division of a sum that is never negative.
+        const int ax = gx < 0 ? -gx : gx, ay = gy < 0 ? -gy : gy;
+        const unsigned sum = static_cast<unsigned>(ax + ay);
+        mag[x] = (code & 1) ? 2 * (ax > ay ? ax : ay) : static_cast<int>(14u * sum / 10u);
         if (Components) {
             gyOut[x] = gy;
             gxOut[x] = gx;

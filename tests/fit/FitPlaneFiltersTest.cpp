@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace {
@@ -153,6 +154,38 @@ TEST(FitPlaneFilters, DirectionCodesPointTowardsTheBrighterSide)
         fitSobel(src.get(), mag.get(), dir.get(), nullptr, nullptr);
         EXPECT_EQ(dir.at(4, 4), c.code) << c.dx << "," << c.dy;
         EXPECT_GT(mag.at(4, 4), 0);
+    }
+}
+
+TEST(FitPlaneFilters, MagnitudeIsTheGradientProjectedOnItsCodesDirection)
+{
+    // Planes of every slope, sign and noise: at each pixel the magnitude is
+    // the gradient's component along its code's direction, in twentieths
+    // (twice the component along an axis, 14 / 10 of the sum on a diagonal).
+    std::mt19937 random(11);
+    for (int range : {3, 40, 255, 1200}) {
+        std::uniform_int_distribution<int> value(-range, range);
+        Plane src(96, 64), mag(96, 64), dir(96, 64), gy(96, 64), gx(96, 64);
+        for (int32_t& v : src.memory)
+            v = value(random);
+        Plane head(96, 64);
+        std::copy(head.memory.begin(), head.memory.begin() + 4, src.memory.begin());
+        fitSobel(src.get(), mag.get(), dir.get(), gy.get(), gx.get());
+        int seen[9] = {};
+        for (int y = 2; y < 62; ++y) {
+            for (int x = 2; x < 94; ++x) {
+                const int code = dir.at(x, y);
+                ASSERT_GE(code, 1);
+                ASSERT_LE(code, 8);
+                ++seen[code];
+                const int along = kFitCodeDx[code] * gx.at(x, y) + kFitCodeDy[code] * gy.at(x, y);
+                const int expected = (code & 1) ? 2 * along : 14 * along / 10;
+                ASSERT_EQ(mag.at(x, y), expected) << "range " << range << " at " << x << "," << y << " code " << code
+                                                  << " gradient " << gx.at(x, y) << "," << gy.at(x, y);
+            }
+        }
+        for (int code = 1; code <= 8; ++code)
+            EXPECT_GT(seen[code], 0) << "range " << range << ": no pixel of code " << code;
     }
 }
 
