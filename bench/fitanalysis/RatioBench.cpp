@@ -108,7 +108,9 @@ int g_records = 0;
 void countRecords(ZH_FeatureHead**, uint32_t count) { g_records += static_cast<int>(count); }
 
 // The twelve fibres' frame handed to the engine (a find call gives every
-// analyser the image; the claddings are analysed at their drawn centres).
+// analyser the image) with its twelve claddings listed where they are
+// drawn, as after a find that located them all: each analysis then
+// replaces the defects of the one before, as a caller's does.
 struct Twelve {
     SpotFace face = twelveFibres(kWidth, kHeight);
     std::vector<ZH_AnalysisSettings> settings;
@@ -122,6 +124,12 @@ struct Twelve {
         h->setAnalyser(3, std::make_unique<ZHFitAsyncAnalysis>(workers));
         ZH_Image image = face.image();
         findCladdings(h, &image, ZH_FIBER_SINGLE, &settings[0], nullptr);
+        h->clearResults();
+        for (const SpotFibre& f : face.fibres)
+            h->results().push_back(&makeCladding(static_cast<float>(f.x), static_cast<float>(f.y),
+                                                 static_cast<float>(f.claddingUm),
+                                                 static_cast<float>(face.scene.nmPerPixel))
+                                        ->head);
     }
     // The best of three analyses after one that warms the workers up (a
     // fresh worker's first item touches its memory for the first time);
