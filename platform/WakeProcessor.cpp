@@ -60,8 +60,13 @@ bool WakeProcessor::steerTo(int processor)
 
 void WakeProcessor::release()
 {
-    if (m_steered.exchange(-1) >= 0)
+    const int was = m_steered.exchange(-1);
+    if (was >= 0) {
+        m_woken = was;
         restrict(m_thread, m_processors);
+    }
 }
+
+bool WakeProcessor::settleWhereWoken() { return m_woken >= 0 && steerTo(m_woken); }
 
 } // namespace zh::platform

@@ -6,7 +6,8 @@
 // starts only when that one has finished. A dispatcher that wakes a pool
 // steers each thread to a processor of its own just before waking it; the
 // thread lifts the restriction as soon as it runs, so that the scheduler may
-// still move it wherever the load of the moment asks.
+// still move it wherever the load of the moment asks, and goes back there
+// before it sleeps again, so that the next dispatch need not steer it.
 #pragma once
 #include <atomic>
 #include <vector>
@@ -38,11 +39,16 @@ public:
     void release();
     // The processor the thread was last steered to and has not released, or -1.
     int steered() const { return m_steered.load(); }
+    // Called by the thread before it sleeps again: steered back to where it
+    // was woken last, so that waking it there next time costs its waker
+    // nothing. False when it was never steered or the system refused.
+    bool settleWhereWoken();
 
 private:
     long m_thread = 0;
     std::vector<int> m_processors;
     std::atomic<int> m_steered{-1};
+    int m_woken = -1; // where the last release found the thread steered to
 };
 
 } // namespace zh::platform

@@ -125,7 +125,9 @@ int ZHFitAsyncAnalysis::analyzeCladding(int fiberType, const ZH_AnalysisSettings
     // Each worker wakes on a processor of its own beside the dispatcher's
     // (left to the scheduler, workers woken after an idle spell pile up on
     // the few processors still awake and wait for each other).
-    w->processor.steerTo(w->processor.processorAfterCaller(idle));
+    const int processor = w->processor.processorAfterCaller(idle);
+    if (w->processor.steered() != processor)
+        w->processor.steerTo(processor);
     w->work.set();
     return ZH_ANALYSER_OK;
 }
@@ -160,6 +162,9 @@ void ZHFitAsyncAnalysis::workerMain()
         if (!item)
             continue;
         runItem(*w, *analysis);
+        // Back where it was woken while it sleeps: the next dispatch finds
+        // it there and need not steer it.
+        w->processor.settleWhereWoken();
         w->ready.set();
         m_wentIdle.set();
     }

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -122,13 +123,16 @@ TEST(FitAsyncAnalysis, ThreeCladdingsGiveThreeBatchesInImageCoordinates)
     EXPECT_EQ(getFoundParticlesNum(e.engine, nullptr), particles);
 }
 
-TEST(FitAsyncAnalysis, WorkersAreFreeToMoveOnceTheirItemsRan)
+TEST(FitAsyncAnalysis, WorkersThatTookItemsWaitOnProcessorsOfTheirOwn)
 {
-    // Each worker is woken on a processor of its own; once it runs, the
-    // scheduler may move it again: no thread stays held to one processor.
+    // Each worker that took a cladding waits for the next one on a
+    // processor of its own, where its next dispatch wakes it (while it runs
+    // its item the scheduler may move it); no other thread is held.
     cpu_set_t process;
     CPU_ZERO(&process);
     ASSERT_EQ(sched_getaffinity(0, sizeof process, &process), 0);
+    if (CPU_COUNT(&process) < 4)
+        GTEST_SKIP() << "fewer than four processors";
     SpotFace face(2400, 1000,
                   {{400.0, 480.0, 17.6, 9.6}, {1200.0, 500.0, -25.0, 10.0}, {2000.0, 470.0, 5.0, -30.0}});
     AsyncEngine e;
@@ -137,16 +141,24 @@ TEST(FitAsyncAnalysis, WorkersAreFreeToMoveOnceTheirItemsRan)
         CallbackLog::get().clear();
         expectOneBatchPerCladding(e, face);
     }
-    int threads = 0;
+    std::set<int> held;
+    int threads = 0, heldThreads = 0;
     for (auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
         cpu_set_t allowed;
         CPU_ZERO(&allowed);
         ASSERT_EQ(sched_getaffinity(std::stoi(task.path().filename().string()), sizeof allowed, &allowed), 0);
-        EXPECT_TRUE(CPU_EQUAL(&allowed, &process)) << "thread " << task.path().filename() << " may run on "
-                                                   << CPU_COUNT(&allowed) << " processors of " << CPU_COUNT(&process);
         ++threads;
+        if (CPU_EQUAL(&allowed, &process))
+            continue;
+        ASSERT_EQ(CPU_COUNT(&allowed), 1) << "thread " << task.path().filename();
+        ++heldThreads;
+        for (int p = 0; p < CPU_SETSIZE; ++p)
+            if (CPU_ISSET(p, &allowed))
+                held.insert(p);
     }
     EXPECT_GE(threads, ZHFitAsyncAnalysis::kWorkers);
+    EXPECT_EQ(heldThreads, 3) << "the three workers that took the claddings";
+    EXPECT_EQ(held.size(), 3u) << "each on a processor of its own";
 }
 
 TEST(FitAsyncAnalysis, AWorkerFindsTheDefectsOfItsLastCladdingAsOfItsFirst)

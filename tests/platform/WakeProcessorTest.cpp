@@ -42,7 +42,8 @@ TEST(WakeProcessor, SteeredThreadWakesThereAndMayRunAnywhereAfterRelease)
         GTEST_SKIP() << "one processor: nothing to steer";
     WakeProcessor wake;
     AutoResetEvent captured, go;
-    int woke = -1, allowedWhileSteered = 0, allowedAfter = 0, steeredAfter = 0;
+    int woke = -1, allowedWhileSteered = 0, allowedAfter = 0, steeredAfter = 0, settledOn = -1, allowedSettled = 0;
+    bool settled = false;
     Thread t([&] {
         wake.captureCurrentThread();
         captured.set();
@@ -53,6 +54,10 @@ TEST(WakeProcessor, SteeredThreadWakesThereAndMayRunAnywhereAfterRelease)
         wake.release();
         allowedAfter = allowedCount();
         steeredAfter = wake.steered();
+        // Before it sleeps again: back where it was woken.
+        settled = wake.settleWhereWoken();
+        settledOn = sched_getcpu();
+        allowedSettled = allowedCount();
     });
     ASSERT_TRUE(captured.wait(5000));
     EXPECT_EQ(wake.processors(), allowedCount());
@@ -66,6 +71,10 @@ TEST(WakeProcessor, SteeredThreadWakesThereAndMayRunAnywhereAfterRelease)
     EXPECT_EQ(allowedWhileSteered, 1);
     EXPECT_EQ(allowedAfter, allowedCount()) << "released, the thread may run wherever it could before";
     EXPECT_EQ(steeredAfter, -1);
+    EXPECT_TRUE(settled);
+    EXPECT_EQ(settledOn, target);
+    EXPECT_EQ(allowedSettled, 1);
+    EXPECT_EQ(wake.steered(), target) << "the next dispatch finds it steered already";
 }
 
 TEST(WakeProcessor, ThreadsInARowGetProcessorsOfTheirOwnBesideTheCaller)
@@ -100,7 +109,9 @@ TEST(WakeProcessor, ThreadOnOneProcessorIsNotSteered)
     EXPECT_EQ(wake.processors(), 1);
     EXPECT_EQ(wake.processorAfterCaller(0), -1);
     EXPECT_FALSE(wake.steerTo(wake.processorAfterCaller(0)));
+    EXPECT_FALSE(wake.settleWhereWoken()) << "never woken from a steer";
     WakeProcessor none; // never captured
     EXPECT_EQ(none.processorAfterCaller(0), -1);
     EXPECT_FALSE(none.steerTo(here.processor));
+    EXPECT_FALSE(none.settleWhereWoken());
 }
