@@ -9,6 +9,7 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -131,8 +132,8 @@ TEST(FitAsyncAnalysis, WorkersThatTookItemsWaitOnProcessorsOfTheirOwn)
     cpu_set_t process;
     CPU_ZERO(&process);
     ASSERT_EQ(sched_getaffinity(0, sizeof process, &process), 0);
-    if (CPU_COUNT(&process) < 4)
-        GTEST_SKIP() << "fewer than four processors";
+    // Beside the dispatcher's processor there are n - 1 (none with one).
+    const int n = CPU_COUNT(&process);
     SpotFace face(2400, 1000,
                   {{400.0, 480.0, 17.6, 9.6}, {1200.0, 500.0, -25.0, 10.0}, {2000.0, 470.0, 5.0, -30.0}});
     AsyncEngine e;
@@ -157,8 +158,8 @@ TEST(FitAsyncAnalysis, WorkersThatTookItemsWaitOnProcessorsOfTheirOwn)
                 held.insert(p);
     }
     EXPECT_GE(threads, ZHFitAsyncAnalysis::kWorkers);
-    EXPECT_EQ(heldThreads, 3) << "the three workers that took the claddings";
-    EXPECT_EQ(held.size(), 3u) << "each on a processor of its own";
+    EXPECT_EQ(heldThreads, n < 2 ? 0 : 3) << "the three workers that took the claddings";
+    EXPECT_EQ(int(held.size()), n < 2 ? 0 : std::min(3, n - 1)) << "each on a processor of its own";
 }
 
 TEST(FitAsyncAnalysis, AWorkerFindsTheDefectsOfItsLastCladdingAsOfItsFirst)

@@ -38,8 +38,6 @@ struct StayHere {
 
 TEST(WakeProcessor, SteeredThreadWakesThereAndMayRunAnywhereAfterRelease)
 {
-    if (allowedCount() < 2)
-        GTEST_SKIP() << "one processor: nothing to steer";
     WakeProcessor wake;
     AutoResetEvent captured, go;
     int woke = -1, allowedWhileSteered = 0, allowedAfter = 0, steeredAfter = 0, settledOn = -1, allowedSettled = 0;
@@ -62,6 +60,12 @@ TEST(WakeProcessor, SteeredThreadWakesThereAndMayRunAnywhereAfterRelease)
     ASSERT_TRUE(captured.wait(5000));
     EXPECT_EQ(wake.processors(), allowedCount());
     const int target = wake.processorAfterCaller(0);
+    if (allowedCount() < 2) {
+        // One processor: nothing to steer to.
+        EXPECT_EQ(target, -1);
+        go.set();
+        return;
+    }
     ASSERT_GE(target, 0);
     ASSERT_TRUE(wake.steerTo(target));
     EXPECT_EQ(wake.steered(), target);
@@ -82,9 +86,11 @@ TEST(WakeProcessor, ThreadsInARowGetProcessorsOfTheirOwnBesideTheCaller)
     WakeProcessor wake;
     wake.captureCurrentThread();
     const int n = wake.processors();
-    if (n < 2)
-        GTEST_SKIP() << "one processor: nothing to steer";
     StayHere here;
+    if (n < 2) {
+        EXPECT_EQ(wake.processorAfterCaller(0), -1) << "one processor: nothing to steer to";
+        return;
+    }
     std::set<int> given;
     for (int k = 0; k < n - 1; ++k) {
         const int p = wake.processorAfterCaller(k);
