@@ -99,6 +99,24 @@ class HttpServerTest : public QObject
         return got;
     }
 
+    int seenCount()
+    {
+        QMutexLocker l(&handler->lock);
+        return int(handler->seen.size());
+    }
+
+    // Sends the request that the handler holds on the server's thread until
+    // its hold is released; true once the handler has it.
+    bool holdServerThread(QTcpSocket& holder)
+    {
+        const int before = seenCount();
+        holder.connectToHost(QHostAddress::LocalHost, port);
+        if (!holder.waitForConnected(2000))
+            return false;
+        holder.write("GET /hold HTTP/1.1\r\n\r\n");
+        return holder.waitForBytesWritten(1000) && QTest::qWaitFor([&] { return seenCount() == before + 1; }, 5000);
+    }
+
     QVariantMap lastSeen()
     {
         QMutexLocker l(&handler->lock);
@@ -261,10 +279,6 @@ private slots:
         // each with its request at once. Earlier ones leave fds free, so
         // that the later connections' descriptors are not in the order
         // they came.
-        const auto seenNow = [this] {
-            QMutexLocker l(&handler->lock);
-            return int(handler->seen.size());
-        };
         std::vector<std::unique_ptr<QTcpSocket>> early;
         for (int i = 0; i < 12; ++i) {
             early.push_back(std::make_unique<QTcpSocket>());
@@ -273,13 +287,9 @@ private slots:
         }
         for (int i = 0; i < 12; i += 2)
             exchange(*early[size_t(i)], "GET /early HTTP/1.1\r\n\r\n");
-        const int before = seenNow();
+        const int before = seenCount();
         QTcpSocket holder;
-        holder.connectToHost(QHostAddress::LocalHost, port);
-        QVERIFY(holder.waitForConnected(2000));
-        holder.write("GET /hold HTTP/1.1\r\n\r\n");
-        QVERIFY(holder.waitForBytesWritten(1000));
-        QTRY_COMPARE(seenNow(), before + 1);
+        QVERIFY(holdServerThread(holder));
 
         constexpr int kQueued = 24;
         std::vector<std::unique_ptr<QTcpSocket>> queued;
@@ -294,7 +304,7 @@ private slots:
                 early[size_t(i)]->write("GET /early HTTP/1.1\r\n\r\n");
         }
         handler->hold.release();
-        QTRY_COMPARE_WITH_TIMEOUT(seenNow(), before + 1 + 6 + kQueued, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(seenCount(), before + 1 + 6 + kQueued, 10000);
         QStringList order;
         {
             QMutexLocker l(&handler->lock);
@@ -340,17 +350,9 @@ private slots:
         // While the server's thread is held, more connections come than the
         // toolkit's own listen queue holds: all are taken by the system at
         // once (none dropped to be tried again later) and then served.
-        const auto seenNow = [this] {
-            QMutexLocker l(&handler->lock);
-            return int(handler->seen.size());
-        };
-        const int before = seenNow();
+        const int before = seenCount();
         QTcpSocket holder;
-        holder.connectToHost(QHostAddress::LocalHost, port);
-        QVERIFY(holder.waitForConnected(2000));
-        holder.write("GET /hold HTTP/1.1\r\n\r\n");
-        QVERIFY(holder.waitForBytesWritten(1000));
-        QTRY_COMPARE(seenNow(), before + 1);
+        QVERIFY(holdServerThread(holder));
         // Released also when a check below fails.
         std::unique_ptr<QSemaphore, void (*)(QSemaphore*)> release(&handler->hold,
                                                                   [](QSemaphore* hold) { hold->release(); });
@@ -374,7 +376,7 @@ private slots:
         for (auto& socket : burst)
             QVERIFY(socket->waitForBytesWritten(1000));
         release.reset();
-        QTRY_COMPARE_WITH_TIMEOUT(seenNow(), before + 1 + kBurst, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(seenCount(), before + 1 + kBurst, 10000);
         for (auto& socket : burst)
             QVERIFY(socket->state() == QAbstractSocket::UnconnectedState || socket->waitForDisconnected(5000));
     }
