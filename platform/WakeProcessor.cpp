@@ -10,13 +10,14 @@ namespace zh::platform {
 
 namespace {
 
-bool restrict(long thread, const std::vector<int>& processors)
+// The thread may run on the processors from first to last (valid numbers).
+template <typename It>
+bool allowOnly(long thread, It first, It last)
 {
     cpu_set_t set;
     CPU_ZERO(&set);
-    for (int p : processors)
-        if (p >= 0 && p < CPU_SETSIZE)
-            CPU_SET(p, &set);
+    for (It p = first; p != last; ++p)
+        CPU_SET(*p, &set);
     return sched_setaffinity(static_cast<pid_t>(thread), sizeof set, &set) == 0;
 }
 
@@ -52,7 +53,7 @@ bool WakeProcessor::steerTo(int processor)
 {
     if (m_thread == 0 || std::find(m_processors.begin(), m_processors.end(), processor) == m_processors.end())
         return false;
-    if (!restrict(m_thread, {processor}))
+    if (!allowOnly(m_thread, &processor, &processor + 1))
         return false;
     m_steered.store(processor);
     return true;
@@ -63,7 +64,7 @@ void WakeProcessor::release()
     const int was = m_steered.exchange(-1);
     if (was >= 0) {
         m_woken = was;
-        restrict(m_thread, m_processors);
+        allowOnly(m_thread, m_processors.begin(), m_processors.end());
     }
 }
 
