@@ -44,6 +44,13 @@ zh::verdict::InspectionVerdict verdict(bool failed, bool unjudged)
     return v;
 }
 
+// A banner that shows its verdict on a label of its own.
+struct ShownBanner {
+    QLabel label;
+    VerdictBanner banner;
+    ShownBanner() { banner.label() = &label; }
+};
+
 // Translates the banner's texts into upper-case French-like words.
 class BannerTranslator : public QTranslator
 {
@@ -90,9 +97,8 @@ private slots:
         QFETCH(bool, unjudged);
         QFETCH(QString, text);
         QFETCH(QString, sheet);
-        QLabel label;
-        VerdictBanner banner;
-        banner.label() = &label;
+        ShownBanner shown;
+        auto& [label, banner] = shown;
         banner.setVerdict(verdict(failed, unjudged));
         QCOMPARE(label.text(), text);
         QCOMPARE(label.styleSheet(), sheet);
@@ -127,9 +133,8 @@ private slots:
         QFETCH(QString, input);
         QFETCH(QString, text);
         QFETCH(QString, sheet);
-        QLabel label;
-        VerdictBanner banner;
-        banner.label() = &label;
+        ShownBanner shown;
+        auto& [label, banner] = shown;
         banner.clearVerdict();
         banner.setVerdict(VerdictBanner::RemoteState{VerdictBanner::RemoteState::Kind(kind), input});
         QCOMPARE(label.text(), text);
@@ -154,9 +159,8 @@ private slots:
         QFETCH(bool, failed);
         QFETCH(bool, unjudged);
         QFETCH(int, pixels);
-        QLabel label;
-        VerdictBanner banner;
-        banner.label() = &label;
+        ShownBanner shown;
+        auto& [label, banner] = shown;
         banner.setVerdict(verdict(failed, unjudged));
         label.ensurePolished();
         const QColor text = label.palette().color(label.foregroundRole());
@@ -170,9 +174,8 @@ private slots:
 
     void clearingEmptiesInTheWindowBackground()
     {
-        QLabel label;
-        VerdictBanner banner;
-        banner.label() = &label;
+        ShownBanner shown;
+        auto& [label, banner] = shown;
         banner.setVerdict(verdict(true, false));
         banner.clearVerdict();
         QCOMPARE(label.text(), QString());
@@ -184,9 +187,8 @@ private slots:
     {
         BannerTranslator translator;
         QVERIFY(QCoreApplication::installTranslator(&translator));
-        QLabel label;
-        VerdictBanner banner;
-        banner.label() = &label;
+        ShownBanner shown;
+        auto& [label, banner] = shown;
         banner.setVerdict(verdict(true, false));
         QCOMPARE(label.text(), QString("ESSAI ECHOUE"));
         QCOMPARE(banner.sourceText(), QString("TEST FAIL"));
