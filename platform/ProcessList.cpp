@@ -1,10 +1,11 @@
 #include "ProcessList.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 namespace zh::platform {
 
@@ -21,10 +22,29 @@ bool allDigits(const char* text)
     return true;
 }
 
+// A process may end between listing /proc and reading its files; reading
+// then fails (ESRCH) and the process counts as gone: empty text, no throw.
 std::string readFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string text;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got > 0) {
+            text.append(buffer, size_t(got));
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            text.clear();
+        break;
+    }
+    ::close(fd);
+    return text;
 }
 
 // The file name of the first argument (the path the program was started
@@ -45,16 +65,16 @@ std::string programName(const std::string& pidDir)
 
 } // namespace
 
-std::vector<ProcessEntry> listProcesses()
+std::vector<ProcessEntry> listProcesses(const std::string& procRoot)
 {
     std::vector<ProcessEntry> entries;
-    DIR* proc = opendir("/proc");
+    DIR* proc = opendir(procRoot.c_str());
     if (!proc)
         return entries;
     while (dirent* entry = readdir(proc)) {
         if (!allDigits(entry->d_name))
             continue;
-        const std::string dir = std::string("/proc/") + entry->d_name;
+        const std::string dir = procRoot + '/' + entry->d_name;
         std::string name = programName(dir);
         if (name.empty())
             continue; // ended meanwhile

@@ -13,8 +13,9 @@ struct ProcessEntry {
 };
 
 // Every process that can be seen now; processes that end while the list
-// is read are left out.
-std::vector<ProcessEntry> listProcesses();
+// is read, and those whose files cannot be read, are left out. procRoot is
+// where the process folders are.
+std::vector<ProcessEntry> listProcesses(const std::string& procRoot = "/proc");
 
 // The list as text, one "name pid" line per process.
 std::string processListText();

@@ -9,8 +9,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -61,6 +63,28 @@ TEST(ProcessList, NamesThisProcessByItsProgramFile)
     const std::string name = first.substr(first.rfind('/') + 1);
     EXPECT_TRUE(contains(findProcesses(name), getpid()));
     EXPECT_NE(processListText().find(name + ' ' + std::to_string(getpid()) + '\n'), std::string::npos);
+}
+
+TEST(ProcessList, ProcessWhoseFilesCannotBeReadIsLeftOut)
+{
+    // A process that ends between the listing and the reading of its files
+    // fails the read (no such process); a folder in place of the file fails
+    // it the same way, every time.
+    char root[] = "/tmp/zh-proc-XXXXXX";
+    ASSERT_NE(mkdtemp(root), nullptr);
+    const std::string gone = std::string(root) + "/41";
+    const std::string alive = std::string(root) + "/42";
+    ASSERT_EQ(mkdir(gone.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((gone + "/cmdline").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((gone + "/comm").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(alive.c_str(), 0700), 0);
+    std::ofstream(alive + "/cmdline") << std::string("/opt/ZhAlive.exe\0--flag\0", 24);
+    std::vector<ProcessEntry> entries;
+    ASSERT_NO_THROW(entries = listProcesses(root));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].pid, 42);
+    EXPECT_EQ(entries[0].name, "ZhAlive.exe");
+    std::system((std::string("rm -rf ") + root).c_str());
 }
 
 TEST(DetachedStart, StartedProgramIsListedAndNotOurChild)
