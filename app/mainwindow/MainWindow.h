@@ -574,6 +574,13 @@ public slots:
     void setStartTestIdle(bool idle);
     void set_startBtn(QString text, QColor color, bool busy = false);
 
+public:
+    // For a box shown just before work that holds the GUI thread: returns
+    // once the box is on the screen (shown by the window system and
+    // painted), at most half a second later; the events meanwhile are
+    // processed as a wait does.
+    void waitUntilMessageBoxShows();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

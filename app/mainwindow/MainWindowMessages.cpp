@@ -3,14 +3,18 @@
 
 #include "MainWindow.h"
 
+#include "EventWait.h"
 #include "Globals.h"
 #include "MotorControlWin.h"
 #include "talMessageBox.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMetaMethod>
+#include <QThread>
 #include <QToolButton>
+#include <QWindow>
 
 bool MainWindow::slotShowMessageBox(QString title, QString text, int buttons, bool busy)
 {
@@ -55,6 +59,27 @@ void MainWindow::slotCloseMessageBox()
             menus.widgets().aboutToolBtn->setChecked(false);
     }
     QApplication::restoreOverrideCursor();
+}
+
+void MainWindow::waitUntilMessageBoxShows()
+{
+    // A new window is shown by the window system later and paints only
+    // then: without this, work that follows on this thread would run with
+    // the box announced but not on the screen.
+    constexpr qint64 kLongestMs = 500;
+    QElapsedTimer waited;
+    waited.start();
+    while (messageBox && messageBox->isVisible()) {
+        QWindow* window = messageBox->windowHandle();
+        if (window && window->isExposed()) {
+            messageBox->repaint();
+            return;
+        }
+        if (waited.elapsed() >= kLongestMs)
+            return;
+        zh::EventWait::processPending();
+        QThread::msleep(2);
+    }
 }
 
 // ---- files that could not be written (WriteFailureNotice.h)

@@ -11,6 +11,7 @@
 #include "snapshotView.h"
 #include "talCheckBox.h"
 #include "talImage.h"
+#include "talMessageBox.h"
 #include "talSlider.h"
 
 #include <QDebug>
@@ -355,7 +356,11 @@ void ViewTools::show3D(bool on)
 {
     MainWindow& w = m_window;
     if (!w.imageList.isEmpty() && on && w.currentImage && !w.currentImage->reliefLoaded) {
-        w.slotShowMessageBox(MainWindow::tr("3D View"), MainWindow::tr("Please wait for 3D image to load."), 0);
+        // A wait without buttons: nothing can be chosen while the build holds
+        // this thread (for seconds on a large image).
+        w.slotShowMessageBox(MainWindow::tr("3D View"), MainWindow::tr("Please wait for 3D image to load."),
+                             talMessageBox::buttonsNone, false);
+        w.waitUntilMessageBoxShows();
         if (w.centralArea.widgets().glWidget)
             w.centralArea.widgets().glWidget->initVertexes();
         w.currentImage->reliefLoaded = true;

@@ -38,6 +38,7 @@
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include <functional>
@@ -650,6 +651,51 @@ private slots:
         QCOMPARE(h.w->centralArea.widgets().imageStack->currentIndex(), 0);
         h.w->show3DImage(true);
         QCOMPARE(boxes(), before + 1);
+    }
+
+    // The relief is built on the GUI thread: its wait message is on the
+    // screen (shown by the window system, painted) before the build begins,
+    // not only queued to appear once the build is over, and offers no
+    // button, since none could be pressed while the build runs.
+    void reliefWaitMessageIsOnTheScreenWhileTheBuildRuns()
+    {
+        Harness h;
+        openImages(h, 1);
+        struct ShownPaints : QObject {
+            int count = 0;
+            bool eventFilter(QObject* target, QEvent* event) override
+            {
+                auto* widget = qobject_cast<QWidget*>(target);
+                if (event->type() == QEvent::Paint && widget && qobject_cast<talMessageBox*>(widget->window()) &&
+                    widget->window()->windowHandle() && widget->window()->windowHandle()->isExposed())
+                    ++count;
+                return false;
+            }
+        } paints;
+        qApp->installEventFilter(&paints);
+        static int paintsAtBuild = -1;
+        static int buttonsAtBuild = -1;
+        static const ShownPaints* probe = nullptr;
+        paintsAtBuild = buttonsAtBuild = -1;
+        probe = &paints;
+        static QtMessageHandler previous = nullptr;
+        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (text.startsWith("done initVertexes")) {
+                paintsAtBuild = probe->count;
+                buttonsAtBuild = 0;
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (qobject_cast<talMessageBox*>(top) && top->isVisible())
+                        for (QPushButton* b : top->findChildren<QPushButton*>())
+                            buttonsAtBuild += b->isVisible() ? 1 : 0;
+            }
+            previous(type, context, text);
+        });
+        h.w->show3DImage(true);
+        qInstallMessageHandler(previous);
+        qApp->removeEventFilter(&paints);
+        QVERIFY2(paintsAtBuild >= 0, "no relief was built");
+        QVERIFY2(paintsAtBuild > 0, "the wait message was not on the screen while the relief was built");
+        QCOMPARE(buttonsAtBuild, 0);
     }
 
     // Setting the Overlay box quietly (opening an image, starting an
