@@ -54,6 +54,7 @@
 #include <QXmlStreamReader>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -77,6 +78,48 @@ QString folderOf(const QString& path)
     if (!folder.endsWith('/'))
         folder += '/';
     return folder;
+}
+
+// The save dialog as the desktop the program was designed on gives it: a
+// name typed without an ending gets the filter's first ending before the
+// dialog takes it (so its question about replacing a file asks about the
+// file that will be written). Qt's own dialog keeps the bare name (its
+// default suffix is skipped whenever the folder's path holds a dot): the
+// file then gets no ending, and the open dialog's filter never shows it.
+class SaveFileDialog : public QFileDialog
+{
+public:
+    SaveFileDialog(QWidget* parent, const QString& title, const QString& folder, const QString& filter,
+                   QString ending)
+        : QFileDialog(parent, title, folder, filter), m_ending(std::move(ending))
+    {
+        setOption(QFileDialog::DontUseNativeDialog);
+        setAcceptMode(QFileDialog::AcceptSave);
+        setFileMode(QFileDialog::AnyFile);
+    }
+
+    void accept() override
+    {
+        if (auto* name = findChild<QLineEdit*>("fileNameEdit")) {
+            const QString typed = name->text().trimmed();
+            if (!typed.isEmpty() && !QFileInfo(typed).fileName().contains('.'))
+                name->setText(typed + '.' + m_ending);
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    QString m_ending;
+};
+
+// Empty when nothing was chosen.
+QString askSaveFileName(QWidget* parent, const QString& title, const QString& folder, const QString& filter,
+                        const QString& ending)
+{
+    SaveFileDialog dialog(parent, title, folder, filter, ending);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
 }
 
 } // namespace
@@ -331,9 +374,8 @@ void MainWindow::saveImage()
 
 void MainWindow::saveAsImage()
 {
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save Image"), imageDialogFolder(),
-                                                      tr("Image Files (*.png *.jpg *.bmp *.tif)"), nullptr,
-                                                      QFileDialog::DontUseNativeDialog);
+    const QString path =
+        askSaveFileName(this, tr("Save Image"), imageDialogFolder(), tr("Image Files (*.png *.jpg *.bmp *.tif)"), "png");
     if (path.isEmpty())
         return;
     openImages.setSaveFolder(folderOf(path));
@@ -388,9 +430,7 @@ void MainWindow::saveTestResults()
         return;
     }
     const QString folder = openImages.saveFolderOr(g_reportsDir);
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save Test Results"), folder,
-                                                      tr("Test Report Files (*.json)"), nullptr,
-                                                      QFileDialog::DontUseNativeDialog);
+    const QString path = askSaveFileName(this, tr("Save Test Results"), folder, tr("Test Report Files (*.json)"), "json");
     if (path.isEmpty() || !g_ravlinAPI)
         return;
     zh::files::writeFileWhole(path, g_ravlinAPI->resultJsonOriginal);

@@ -252,6 +252,27 @@ private slots:
         QCOMPARE(QDir(folder).absolutePath(), QDir(absolute("elsewhere")).absolutePath());
     }
 
+    // A name typed without an ending is saved as a PNG under that name with
+    // ".png", so that the Load dialog's filter shows it; a name with any
+    // ending keeps it (and its format follows it).
+    void saveAsNameWithoutEndingGetsPng()
+    {
+        Harness h;
+        openImages(h, 1);
+        answerFileDialog(absolute("plain"), nullptr, nullptr);
+        h.w->saveAsImage();
+        QVERIFY(!QFile::exists(absolute("plain")));
+        QImageReader reader(absolute("plain.png"));
+        reader.setDecideFormatFromContent(true);
+        QCOMPARE(reader.format(), QByteArray("png"));
+        QCOMPARE(h.w->imageList.size(), 2);
+
+        answerFileDialog(absolute("kept.tif"), nullptr, nullptr);
+        h.w->saveAsImage();
+        QVERIFY(QFile::exists(absolute("kept.tif")));
+        QVERIFY(!QFile::exists(absolute("kept.tif.png")));
+    }
+
     void saveKeepsTheFilesMetadataAndWritesTheLayer()
     {
         Harness h;
