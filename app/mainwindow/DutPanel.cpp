@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTextEdit>
 
 CustomerDutFields DutPanel::fields() const
@@ -127,4 +128,13 @@ void DutPanel::build(MainWindow& w, bool clientMode, QWidget* phaseLabel, QLabel
     grid->addLayout(testButtons, 11, 1);
 
     grid->addWidget(banner, 12, 0, 1, 2);
+
+    // Until a mode is chosen the panel shares its column with the instrument
+    // panel and gets less height than it needs: it scrolls then, rather than
+    // spilling over the docks below it (Start Test out of reach under them).
+    ui.dutScroll = new QScrollArea;
+    ui.dutScroll->setFrameShape(QFrame::NoFrame);
+    ui.dutScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui.dutScroll->setWidgetResizable(true);
+    ui.dutScroll->setWidget(ui.dutPanel);
 }

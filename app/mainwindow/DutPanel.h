@@ -21,6 +21,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QTextEdit;
 class QWidget;
 class talAnimateButton;
@@ -70,6 +71,7 @@ public:
     // buttons.
     struct Widgets {
         QWidget* dutPanel = nullptr;
+        QScrollArea* dutScroll = nullptr;      // the dock's content: the panel, scrolled when squeezed
         QLabel* tipNameLabel = nullptr;        // client mode
         QComboBox* connectorCombo = nullptr;   // client mode
         QComboBox* profileCombo = nullptr;     // client mode
@@ -86,7 +88,7 @@ public:
     // selectors (local mode), the six fields and the notes, the instructions
     // (local mode), Start Test with "+  New Test", "Print Report" (hidden)
     // and phaseLabel (which keeps the row's room) beside it, and the banner
-    // below. The fields and buttons
+    // below, in a scroll area (the dock's content). The fields and buttons
     // come from the window's factories.
     void build(MainWindow& window, bool clientMode, QWidget* phaseLabel, QLabel* banner);
 

@@ -87,7 +87,7 @@ void MainWindow::createDockWidgets()
     contents.images = imagesPanel.widgets().imageListWidget;
     contents.lowMag = viewOrEmpty(lowMagView);
     contents.results = resultsPanel.widgets().resultTabs;
-    contents.dut = dut.widgets().dutPanel;
+    contents.dut = dut.widgets().dutScroll;
     contents.stream = liveStream.widgets().streamPanel;
     dockSet.build(*this, QColor(g_colorBackground), contents);
 }

@@ -207,7 +207,7 @@ void MainWindowPanelsTest::panelsOfEachMode()
     };
     const DockRow dockRows[] = {
         {"instrumentMode", "Instrument Mode", Qt::LeftDockWidgetArea, w->instrumentControls.widgets().instrumentPanel},
-        {"DUTMode", "DUT Mode", Qt::LeftDockWidgetArea, w->dut.widgets().dutPanel},
+        {"DUTMode", "DUT Mode", Qt::LeftDockWidgetArea, w->dut.widgets().dutScroll},
         {"MiniMap", "MiniMap", Qt::RightDockWidgetArea, w->miniMapView},
         {"LowMag", "Low Mag", Qt::RightDockWidgetArea, w->lowMagView},
         {"Images", "Images", Qt::RightDockWidgetArea, w->imagesPanel.widgets().imageListWidget},

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTabBar>
@@ -63,18 +64,38 @@ bool isControl(QWidget* w)
            || qobject_cast<QHeaderView*>(w) || qobject_cast<QAbstractSpinBox*>(w);
 }
 
+// The viewport of the scroll area a control lies in, below area; null
+// when it lies in none.
+QWidget* scrollViewportOf(QWidget* control, QWidget* area)
+{
+    for (QWidget* p = control->parentWidget(); p && p != area; p = p->parentWidget())
+        if (auto* scroll = qobject_cast<QAbstractScrollArea*>(p->parentWidget()); scroll && scroll->viewport() == p)
+            return p;
+    return nullptr;
+}
+
 // What is wrong with one control of a shown dock (or of the central area);
-// empty when nothing is.
+// empty when nothing is. A control inside a scroll area counts with the part
+// its viewport shows: the rest is reached by scrolling.
 QString fault(QWidget* control, QWidget* area, MainWindow& window, const QList<QDockWidget*>& docks)
 {
     const QRect r = inWindow(control, &window);
-    if (!window.rect().contains(r))
+    QWidget* viewport = scrollViewportOf(control, area);
+    const QRect shown = viewport ? r & inWindow(viewport, &window) : r;
+    if (shown.isEmpty())
+        return QString();
+    if (!window.rect().contains(shown))
         return "lies outside the window";
     for (QDockWidget* other : docks)
-        if (other != area && other->isVisible() && other->geometry().intersects(r))
+        if (other != area && other->isVisible() && other->geometry().intersects(shown))
             return QString("lies under the dock \"%1\"").arg(other->windowTitle());
+    bool inside = viewport != nullptr; // below the viewport, in the scrolled content
     for (QWidget* p = control->parentWidget(); p && p != window.parentWidget(); p = p->parentWidget()) {
-        if (!inWindow(p, &window).contains(r))
+        if (p == viewport) {
+            inside = false;
+            continue;
+        }
+        if (!inWindow(p, &window).contains(inside ? r : shown))
             return QString("is cut by %1").arg(nameOf(p));
         if (p == area)
             break;
@@ -139,16 +160,20 @@ void MainWindowScreenTest::initTestCase()
 void MainWindowScreenTest::firstViewShowsEveryControl_data()
 {
     QTest::addColumn<bool>("clientMode");
-    QTest::addColumn<bool>("dutMode");
-    QTest::newRow("local, DUT Mode") << false << true;
-    QTest::newRow("local, Instrument Mode") << false << false;
-    QTest::newRow("instrument client, DUT Mode") << true << true;
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("local, DUT Mode") << false << "DUT";
+    QTest::newRow("local, Instrument Mode") << false << "Instrument";
+    // Escape, Configuration Setup, Profiles or Database leave the launcher
+    // without a mode: both left docks shown, one above the other.
+    QTest::newRow("local, no mode chosen") << false << "";
+    QTest::newRow("instrument client, DUT Mode") << true << "DUT";
 }
 
 void MainWindowScreenTest::firstViewShowsEveryControl()
 {
     QFETCH(bool, clientMode);
-    QFETCH(bool, dutMode);
+    QFETCH(QString, mode);
+    const bool dutMode = mode == "DUT";
     useFreeWindowPorts();
     g_instrumentClientMode = clientMode;
     MainWindow w;
@@ -156,7 +181,7 @@ void MainWindowScreenTest::firstViewShowsEveryControl()
     w.showMaximized();
     if (dutMode)
         w.slotSetDUTMode();
-    else
+    else if (mode == "Instrument")
         w.slotSetInstrumentMode();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QTRY_COMPARE(w.size(), QGuiApplication::primaryScreen()->availableSize());
@@ -193,6 +218,16 @@ void MainWindowScreenTest::firstViewShowsEveryControl()
     QVERIFY(panel->isVisible());
     if (!clientMode && dutMode)
         QVERIFY(w.dut.widgets().startTestBtn->isVisible() && w.dut.widgets().startTestBtn->isEnabled());
+    if (mode.isEmpty()) {
+        // Both panels are there; the DUT panel's Start Test is reached by
+        // scrolling it into view.
+        QVERIFY(w.dockSet.widgets().instrumentDock->isVisible() && w.dockSet.widgets().dutDock->isVisible());
+        QAbstractButton* start = w.dut.widgets().startTestBtn;
+        w.dut.widgets().dutScroll->ensureWidgetVisible(start);
+        QCOMPARE(fault(start, w.dockSet.widgets().dutDock, w, docks), QString());
+        const QRect shown = inWindow(start, &w) & inWindow(w.dut.widgets().dutScroll->viewport(), &w);
+        QCOMPARE(shown.size(), start->size());
+    }
 }
 
 void MainWindowScreenTest::pathLabelLeavesRoomForTheOtherStatusItems_data()
